@@ -1,0 +1,19 @@
+# Every third-party dependency, found once; scripts/setup installs them all.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Test)
+find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(tg_owt REQUIRED)
+find_package(Qt6Keychain REQUIRED)
+find_package(ZXing REQUIRED)
+find_package(X11 REQUIRED)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+# libxdo ships no pkg-config file.
+find_library(XDO_LIBRARY xdo REQUIRED)
+find_path(XDO_INCLUDE_DIR xdo.h REQUIRED)
+add_library(xdo::xdo UNKNOWN IMPORTED)
+set_target_properties(xdo::xdo PROPERTIES IMPORTED_LOCATION "${XDO_LIBRARY}"
+  INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${XDO_INCLUDE_DIR}")

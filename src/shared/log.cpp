@@ -1,0 +1,44 @@
+#include "shared/log.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace bruneld {
+
+namespace {
+std::mutex &logMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+LogSink &logSink()
+{
+    static LogSink sink;
+    return sink;
+}
+} // namespace
+
+void logLine(std::string_view component, std::string_view message)
+{
+    std::string line;
+    line.reserve(component.size() + message.size() + 3);
+    line += '[';
+    line += component;
+    line += "] ";
+    line += message;
+    std::lock_guard lock(logMutex());
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (logSink())
+        logSink()(line);
+}
+
+void setLogSink(LogSink sink)
+{
+    std::lock_guard lock(logMutex());
+    logSink() = std::move(sink);
+}
+
+} // namespace bruneld
