@@ -1,0 +1,11 @@
+#pragma once
+
+#include "domain/action_definition.h"
+
+namespace bruneld {
+
+// Turns an earlier volumeKnob action into a volume action (value, repeat, label, subtitle and
+// icon rewritten); any other action comes back unchanged. Idempotent.
+ActionDefinition normalizeLegacyActionDefinition(const ActionDefinition &action);
+
+} // namespace bruneld
