@@ -1,0 +1,66 @@
+#include "domain/profile_bundle.h"
+
+#include "domain/strict_json.h"
+
+#include <utility>
+
+namespace bruneld {
+
+namespace {
+
+constexpr std::string_view record = "ProfileBundle";
+
+} // namespace
+
+Json ProfileBundle::toJson() const
+{
+    Json json = Json::object();
+    json["version"] = version;
+    json["exportedAt"] = toEpochMs(exportedAt);
+    json["activeProfileId"] = activeProfileId ? Json(*activeProfileId) : Json(nullptr);
+    Json list = Json::array();
+    for (const Profile &profile : profiles)
+        list.push_back(profile.toJson());
+    json["profiles"] = std::move(list);
+    return json;
+}
+
+std::string ProfileBundle::toJsonString() const
+{
+    return strict::compactText(toJson());
+}
+
+ProfileBundle ProfileBundle::fromJson(const Json &map, TimePoint now)
+{
+    using namespace strict;
+    ProfileBundle bundle;
+    bundle.version = integerOr(map, record, "version", 1);
+    bundle.exportedAt = timeOr(map, record, "exportedAt", now);
+    bundle.activeProfileId = optionalString(map, record, "activeProfileId");
+    if (const Json *list = optionalArray(map, record, "profiles")) {
+        bundle.profiles.reserve(list->size());
+        for (const Json &element : *list) {
+            if (!element.is_object())
+                fail(record, "profiles", "an array of objects");
+            bundle.profiles.push_back(Profile::fromJson(element, now));
+        }
+    }
+    return bundle;
+}
+
+ProfileBundle ProfileBundle::fromJsonString(std::string_view text, TimePoint now)
+{
+    return fromJson(strict::parseObject(text, record), now);
+}
+
+ProfileBundle ProfileBundle::copyWith(TimePoint newExportedAt, ProfileBundleChanges changes) const
+{
+    ProfileBundle copy = *this;
+    copy.exportedAt = newExportedAt;
+    copy.activeProfileId = applied(changes.activeProfileId, activeProfileId);
+    if (changes.profiles)
+        copy.profiles = std::move(*changes.profiles);
+    return copy;
+}
+
+} // namespace bruneld
