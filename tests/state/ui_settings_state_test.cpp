@@ -298,8 +298,9 @@ TEST_F(UiSettingsStateTest, WithoutSecureStoreTheKeyIsKeptForThisRunOnly)
     EXPECT_EQ(settings->marketDataApiKey(), "s3cret");
     EXPECT_FALSE(settings->isMarketDataApiKeyStored());
     QFile raw(file());
-    if (raw.open(QIODevice::ReadOnly))
+    if (raw.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(raw.readAll().contains("s3cret"));
+    }
     for (const auto &line : lines)
         EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
     EXPECT_EQ(loaded()->marketDataApiKey(), "");
