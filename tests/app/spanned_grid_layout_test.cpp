@@ -1,4 +1,5 @@
 #include "app/spanned_grid_layout.h"
+#include "domain/action_definition.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,32 @@ TEST(SpannedGridLayout, EmptyCallbacksMeanShownAndOneByOne)
     const SpannedGridArguments<Box> arguments{.columns = 2, .items = items, .rows = 2};
     EXPECT_EQ(describe(buildSpannedGridLayout(arguments).tiles), "a#0@0:0,0 1x1 b#1@0:0,1 1x1");
     EXPECT_EQ(describe(buildPackedSpannedGridPages(arguments).tiles), "a#0@0:0,0 1x1 b#1@0:0,1 1x1");
+}
+
+// The deck lays out actions with the spans kept in their payloads.
+TEST(SpannedGridLayout, ActionsWithPayloadSpans)
+{
+    const auto action = [](const char *json) { return std::optional(ActionDefinition::fromJson(Json::parse(json))); };
+    const std::vector<std::optional<ActionDefinition>> actions{
+        action(R"({"id":"wide","kind":"text","payload":{"columnSpan":2}})"),
+        action(R"({"id":"off","kind":"text","isEnabled":false})"),
+        action(R"({"id":"tall","kind":"text","payload":{"rowSpan":"2"}})"),
+    };
+    const SpannedGridArguments<ActionDefinition> arguments{
+        .columnSpan = [](const ActionDefinition &a) { return a.columnSpan(); },
+        .columns = 3,
+        .include = [](const ActionDefinition &a) { return a.isEnabled; },
+        .items = actions,
+        .rowSpan = [](const ActionDefinition &a) { return a.rowSpan(); },
+        .rows = 2,
+    };
+    const auto layout = buildPackedSpannedGridPages(arguments);
+    ASSERT_EQ(layout.tiles.size(), 2u);
+    EXPECT_EQ(layout.tiles[0].item.id, "wide");
+    EXPECT_EQ(layout.tiles[1].item.id, "tall");
+    EXPECT_EQ(layout.tiles[1].column, 2);
+    EXPECT_EQ(layout.tiles[1].rowSpan, 2);
+    EXPECT_EQ(layout.pageCount, 1);
 }
 
 } // namespace
