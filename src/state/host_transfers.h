@@ -1,0 +1,102 @@
+#pragma once
+
+// Uploads from the served phone: chunked transfers written to a temporary file in the
+// receive folder and moved to a unique safe name when complete (or put on the clipboard for
+// text), plus the single-message forms. Owned by the host state, which hands it every
+// transfer message of the current client and calls discardIncomingTransfers() when that
+// client leaves. GUI thread only.
+
+#include "domain/json.h"
+#include "shared/clock.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QFile;
+
+namespace bruneld {
+
+class HostTransfers final
+{
+public:
+    // Sends one data-channel message (type name such as "transferStatus" and its body) to
+    // the current client; sending nothing when no channel is open is the sender's business.
+    using SendMessage = std::function<void(std::string_view type, const Json &body)>;
+    using SetClipboardText = std::function<void(const std::string &text)>;
+    // Value of an environment variable; nullopt when unset.
+    using Environment = std::function<std::optional<std::string>(const char *name)>;
+
+    // At most this many chunked uploads are open at once; each holds an open file.
+    static constexpr std::size_t maxIncomingTransfers = 16;
+
+    HostTransfers(SendMessage send, SetClipboardText setClipboardText,
+                  const Clock &clock = Clock::system(), Environment environment = {});
+    ~HostTransfers();
+    HostTransfers(const HostTransfers &) = delete;
+    HostTransfers &operator=(const HostTransfers &) = delete;
+
+    // "" (after trimming) means the default folder. Uploads already running keep theirs.
+    void setMediaReceiveDirectoryPath(std::string_view path);
+    const std::string &mediaReceiveDirectoryPath() const { return m_mediaReceiveDirectoryPath; }
+
+    // The folder uploads go to, created with its parents when missing; throws TransferError.
+    QString receiveDirectory() const;
+
+    // Data-channel handlers. None throws: failures go to the phone as transferStatus
+    // "failed" (chunked uploads) or to the log (single-message forms).
+    void handleClipboardTransfer(const Json &body);
+    void handleMediaTransfer(const Json &body);
+    void handleTransferStart(const Json &body);
+    void handleTransferChunk(const Json &body);
+    void handleTransferComplete(const Json &body);
+
+    // The phone left: forget every unfinished upload and remove its temporary file,
+    // without answering.
+    void discardIncomingTransfers();
+
+    std::size_t incomingTransferCount() const { return m_incomingTransfers.size(); }
+
+    // Puts text on the system clipboard (QGuiApplication::clipboard()).
+    static SetClipboardText systemClipboard();
+
+private:
+    struct IncomingTransfer;
+
+    struct Status
+    {
+        std::string transferId;
+        std::string status;
+        std::string fileName;
+        std::string mediaType;
+        std::int64_t totalBytes = 0;
+        std::int64_t receivedBytes = 0;
+        std::string message;
+    };
+
+    void transferStart(const Json &body);
+    void transferChunk(const Json &body);
+    void transferComplete(const Json &body);
+    void mediaTransfer(const Json &body);
+    std::string finalizeIncomingTransfer(IncomingTransfer &transfer);
+    void failIncomingTransfer(const std::string &transferId, const std::string &message);
+    void sendTransferStatus(const Status &status);
+    void sendStatusOf(const IncomingTransfer &transfer, std::string status,
+                      std::string message);
+    std::optional<std::string> environmentValue(const char *name) const;
+
+    SendMessage m_send;
+    SetClipboardText m_setClipboardText;
+    const Clock &m_clock;
+    Environment m_environment;
+    std::string m_mediaReceiveDirectoryPath;
+    std::map<std::string, std::unique_ptr<IncomingTransfer>> m_incomingTransfers;
+};
+
+} // namespace bruneld
