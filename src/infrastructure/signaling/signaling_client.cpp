@@ -1,0 +1,175 @@
+#include "infrastructure/signaling/signaling_client.h"
+
+#include "infrastructure/signaling/transport_error.h"
+#include "shared/completion.h"
+#include "shared/log.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <exception>
+#include <variant>
+
+namespace bruneld {
+
+namespace {
+
+constexpr char clientTag[] = "Client";
+// Closing waits for the peer's close reply no longer than this.
+constexpr std::chrono::milliseconds closeTimeout{3000};
+
+std::string secondsText(std::chrono::milliseconds duration)
+{
+    if (duration.count() % 1000 == 0)
+        return std::to_string(duration.count() / 1000);
+    return QString::number(static_cast<double>(duration.count()) / 1000.0).toStdString();
+}
+
+} // namespace
+
+SignalingClient::SignalingClient(QObject *parent)
+    : SignalingClient(defaultConnectTimeout, parent)
+{
+}
+
+SignalingClient::SignalingClient(std::chrono::milliseconds connectTimeout, QObject *parent)
+    : QObject(parent)
+    , m_connectTimeout(connectTimeout)
+{
+}
+
+SignalingClient::~SignalingClient() = default;
+
+std::string SignalingClient::webSocketUrl(std::string url)
+{
+    if (url.starts_with("http"))
+        url.replace(0, 4, "ws");
+    return url;
+}
+
+QCoro::Task<void> SignalingClient::connect(std::string url)
+{
+    const std::string target = webSocketUrl(std::move(url));
+    logLine(clientTag, "Connecting to " + target + " (timeout: " + secondsText(m_connectTimeout) + "s)");
+
+    QPointer<SignalingClient> self(this);
+    QPointer<QWebSocket> socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    const Completion<std::monostate> ready;
+    QObject::connect(socket, &QWebSocket::connected, socket, [ready] { ready.resolve({}); });
+    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), socket,
+                     [ready, socket] { ready.fail(TransportError(socket->errorString().toStdString())); });
+    // The client (and with it the socket) going away must not leave the caller waiting; the
+    // failure is posted so the caller does not resume inside a destructor.
+    QObject::connect(socket, &QObject::destroyed, QCoreApplication::instance(), [ready] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [ready] { ready.fail(TransportError("signaling client destroyed while connecting")); },
+            Qt::QueuedConnection);
+    });
+    auto *deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, socket, [ready, timeout = m_connectTimeout] {
+        ready.fail(TransportError("connection not ready within " + secondsText(timeout) + " s"));
+    });
+    deadline->start(m_connectTimeout);
+    socket->open(QUrl(QString::fromStdString(target)));
+
+    std::exception_ptr failure;
+    try {
+        co_await ready;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (socket) {
+            QObject::disconnect(socket, nullptr, nullptr, nullptr);
+            socket->abort();
+            socket->deleteLater();
+        }
+        std::rethrow_exception(failure);
+    }
+    delete deadline;
+    QObject::disconnect(socket, nullptr, socket, nullptr);
+    QObject::disconnect(socket, &QObject::destroyed, nullptr, nullptr);
+    if (!self)
+        throw TransportError("signaling client destroyed while connecting");
+    self->adopt(socket);
+    logLine(clientTag, "WebSocket connected");
+}
+
+void SignalingClient::adopt(QWebSocket *socket)
+{
+    forget();
+    m_socket = socket;
+    QObject::connect(socket, &QWebSocket::textMessageReceived, this, &SignalingClient::handleTextFrame);
+    QObject::connect(socket, &QWebSocket::disconnected, this, &SignalingClient::forget);
+    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                     &SignalingClient::forget);
+}
+
+void SignalingClient::forget()
+{
+    if (!m_socket)
+        return;
+    QWebSocket *socket = std::exchange(m_socket, nullptr);
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void SignalingClient::send(const SignalingMessage &message)
+{
+    if (m_socket)
+        m_socket->sendTextMessage(QString::fromStdString(message.encode()));
+}
+
+QCoro::Task<void> SignalingClient::disconnect()
+{
+    if (!m_socket)
+        co_return;
+    QPointer<QWebSocket> socket = std::exchange(m_socket, nullptr);
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    if (socket->state() != QAbstractSocket::UnconnectedState) {
+        const Completion<std::monostate> closed;
+        QObject::connect(socket, &QWebSocket::disconnected, socket, [closed] { closed.resolve({}); });
+        QObject::connect(socket, &QObject::destroyed, QCoreApplication::instance(), [closed] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [closed] { closed.resolve({}); },
+                                      Qt::QueuedConnection);
+        });
+        QTimer::singleShot(closeTimeout, socket, [closed] { closed.resolve({}); });
+        socket->close();
+        co_await closed;
+    }
+    if (socket) {
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+void SignalingClient::handleTextFrame(const QString &text)
+{
+    SignalingMessage message;
+    try {
+        message = SignalingMessage::decode(text.toStdString());
+    } catch (const std::exception &) {
+        return; // not an envelope of ours: dropped, the socket stays open
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, message = std::move(message)] {
+            try {
+                Q_EMIT messageReceived(message);
+            } catch (const std::exception &error) {
+                logLine(clientTag, std::string("Signaling listener failed: ") + error.what());
+            } catch (...) {
+                logLine(clientTag, "Signaling listener failed");
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace bruneld

@@ -1,0 +1,61 @@
+#pragma once
+
+// The phone's end of the signaling WebSocket. One object makes one connection; a new
+// attempt uses a new client.
+//
+// Threads: GUI thread only. messageReceived is emitted from a posted event, after the frame
+// handler has returned.
+
+#include "infrastructure/signaling/envelope.h"
+
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <string>
+
+class QWebSocket;
+
+namespace bruneld {
+
+class SignalingClient final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds defaultConnectTimeout{8000};
+
+    explicit SignalingClient(QObject *parent = nullptr);
+    explicit SignalingClient(std::chrono::milliseconds connectTimeout, QObject *parent = nullptr);
+    ~SignalingClient() override;
+
+    // Connects to one URL ("http…" is rewritten to "ws…"); completes when the WebSocket is
+    // ready. Throws TransportError on a connection error, after the time limit, or when the
+    // client is destroyed meanwhile; the attempt is then dropped.
+    QCoro::Task<void> connect(std::string url);
+
+    bool isConnected() const { return m_socket != nullptr; }
+
+    // Writes message.encode() as one text frame; does nothing when not connected.
+    void send(const SignalingMessage &message);
+
+    // Stops receiving, closes the socket and waits (briefly) for the close to finish. Safe
+    // to call when not connected.
+    QCoro::Task<void> disconnect();
+
+    // "http://h:p" -> "ws://h:p", "https://…" -> "wss://…"; other URLs unchanged.
+    static std::string webSocketUrl(std::string url);
+
+Q_SIGNALS:
+    void messageReceived(const bruneld::SignalingMessage &message);
+
+private:
+    void adopt(QWebSocket *socket);
+    void forget();
+    void handleTextFrame(const QString &text);
+
+    std::chrono::milliseconds m_connectTimeout;
+    QWebSocket *m_socket = nullptr;
+};
+
+} // namespace bruneld

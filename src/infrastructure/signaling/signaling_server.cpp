@@ -1,0 +1,184 @@
+#include "infrastructure/signaling/signaling_server.h"
+
+#include "infrastructure/signaling/transport_error.h"
+#include "shared/log.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocketServer>
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+namespace bruneld {
+
+namespace {
+
+constexpr char serverTag[] = "Server";
+
+// True when the head asks to switch to the WebSocket protocol; whether the rest of the
+// handshake is valid is for the WebSocket layer to judge (and to answer).
+bool isUpgradeRequest(const QByteArray &head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        if (line.left(colon).trimmed().toLower() != "upgrade")
+            continue;
+        for (const QByteArray &token : line.mid(colon + 1).split(','))
+            if (token.trimmed().toLower() == "websocket")
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SignalingServer::SignalingServer(QObject *parent)
+    : SignalingServer(Options{}, parent)
+{
+}
+
+SignalingServer::SignalingServer(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
+{
+}
+
+SignalingServer::~SignalingServer() = default;
+
+void SignalingServer::start()
+{
+    if (m_listener)
+        throw TransportError("signaling server already started");
+    auto *listener = new QTcpServer(this);
+    if (!listener->listen(QHostAddress::AnyIPv4, m_options.preferredPort)) {
+        logLine(serverTag, "Port " + std::to_string(m_options.preferredPort) + " unavailable ("
+                               + listener->errorString().toStdString()
+                               + "), falling back to OS-assigned port");
+        if (!listener->listen(QHostAddress::AnyIPv4, 0)) {
+            const std::string error = listener->errorString().toStdString();
+            delete listener;
+            throw TransportError(error);
+        }
+    }
+    m_listener = listener;
+    m_port = m_listener->serverPort();
+    logLine(serverTag, "Bound to 0.0.0.0:" + std::to_string(m_port));
+
+    m_upgrader = new QWebSocketServer(QStringLiteral("bruneld"), QWebSocketServer::NonSecureMode, this);
+    connect(m_upgrader, &QWebSocketServer::newConnection, this, &SignalingServer::addClient);
+    connect(m_listener, &QTcpServer::newConnection, this, &SignalingServer::acceptPending);
+}
+
+void SignalingServer::acceptPending()
+{
+    while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+        // Bounds the time a half-sent request head may hold the socket.
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        deadline->start(m_options.requestHeadTimeout);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspectRequestHead(socket); });
+    }
+}
+
+void SignalingServer::inspectRequestHead(QTcpSocket *socket)
+{
+    const auto limit = static_cast<qint64>(m_options.maxRequestHeadBytes);
+    // Peek only: the WebSocket layer reads the handshake itself.
+    const QByteArray buffered = socket->peek(limit);
+    const qsizetype end = buffered.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (buffered.size() >= limit)
+            socket->abort();
+        return;
+    }
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    if (!isUpgradeRequest(buffered.left(end))) {
+        answerStatus(socket);
+        return;
+    }
+    // From here the WebSocket layer owns the handshake and its own timeout.
+    delete socket->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    m_upgrader->handleConnection(socket);
+}
+
+void SignalingServer::answerStatus(QTcpSocket *socket)
+{
+    const std::string body = "{\"status\":\"ok\",\"clients\":" + std::to_string(m_clients.size()) + "}";
+    const std::string response = "HTTP/1.1 200 OK\r\n"
+                                 "Content-Type: application/json; charset=utf-8\r\n"
+                                 "Content-Length: "
+        + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    socket->write(response.data(), static_cast<qint64>(response.size()));
+    socket->disconnectFromHost();
+}
+
+void SignalingServer::addClient()
+{
+    while (QWebSocket *socket = m_upgrader->nextPendingConnection()) {
+        socket->setParent(this);
+        m_clients.push_back(socket);
+        logLine(serverTag, "WebSocket client connected (" + socket->peerAddress().toString().toStdString() + ":"
+                               + std::to_string(socket->peerPort())
+                               + "), total: " + std::to_string(m_clients.size()));
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, socket](const QString &text) { handleTextFrame(socket, text); });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            removeClient(socket);
+            logLine(serverTag, "WebSocket client disconnected, remaining: " + std::to_string(m_clients.size()));
+            socket->deleteLater();
+        });
+        connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                [this, socket](QAbstractSocket::SocketError) {
+                    removeClient(socket);
+                    logLine(serverTag, "WebSocket client error: " + socket->errorString().toStdString()
+                                           + ", remaining: " + std::to_string(m_clients.size()));
+                });
+    }
+}
+
+void SignalingServer::removeClient(QWebSocket *socket)
+{
+    m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), socket), m_clients.end());
+}
+
+void SignalingServer::handleTextFrame(QWebSocket *socket, const QString &text)
+{
+    SignalingMessage message;
+    try {
+        message = SignalingMessage::decode(text.toStdString());
+    } catch (const std::exception &) {
+        return; // not an envelope of ours: dropped, the socket stays open
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, message = std::move(message), origin = QPointer<QWebSocket>(socket)] {
+            try {
+                Q_EMIT messageReceived(message, origin);
+            } catch (const std::exception &error) {
+                logLine(serverTag, std::string("Signaling listener failed: ") + error.what());
+            } catch (...) {
+                logLine(serverTag, "Signaling listener failed");
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void SignalingServer::send(QWebSocket *socket, const SignalingMessage &message)
+{
+    if (!socket)
+        return;
+    socket->sendTextMessage(QString::fromStdString(message.encode()));
+}
+
+} // namespace bruneld

@@ -1,0 +1,77 @@
+#pragma once
+
+// The host's signaling endpoint: one TCP port that upgrades WebSocket requests and answers
+// every other request with a small status reply.
+//
+// Threads: GUI thread only. Signals are emitted from a posted event, after the handler that
+// received the frame has returned, so listeners may call back into the server freely.
+
+#include "infrastructure/signaling/envelope.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWebSocket>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocketServer;
+
+namespace bruneld {
+
+class SignalingServer final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::uint16_t defaultPort = 9876;
+
+    struct Options {
+        // Tried first; when it cannot be bound the system picks a free port instead.
+        std::uint16_t preferredPort = defaultPort;
+        // A connection that has not sent a whole request head by then is dropped.
+        std::chrono::milliseconds requestHeadTimeout{10000};
+        std::size_t maxRequestHeadBytes = 16 * 1024;
+    };
+
+    explicit SignalingServer(QObject *parent = nullptr);
+    explicit SignalingServer(Options options, QObject *parent = nullptr);
+    ~SignalingServer() override;
+
+    // Binds the IPv4 any-address (preferred port, else one the system picks) and serves
+    // from then on. Throws TransportError when neither bind works. Call once.
+    void start();
+
+    // The bound port; 0 before start.
+    std::uint16_t port() const { return m_port; }
+
+    // Open WebSocket connections, in connection order.
+    const std::vector<QWebSocket *> &clients() const { return m_clients; }
+
+    // Writes message.encode() as one text frame. A socket that has gone (null) or whose
+    // connection has ended loses the frame silently.
+    void send(QWebSocket *socket, const SignalingMessage &message);
+
+Q_SIGNALS:
+    // A well-formed frame from a client. The socket is deleted some time after its end has
+    // been handled: keep it in a QPointer, never as a raw pointer.
+    void messageReceived(const bruneld::SignalingMessage &message, QPointer<QWebSocket> socket);
+
+private:
+    void acceptPending();
+    void inspectRequestHead(QTcpSocket *socket);
+    void answerStatus(QTcpSocket *socket);
+    void addClient();
+    void removeClient(QWebSocket *socket);
+    void handleTextFrame(QWebSocket *socket, const QString &text);
+
+    Options m_options;
+    QTcpServer *m_listener = nullptr;
+    QWebSocketServer *m_upgrader = nullptr;
+    std::uint16_t m_port = 0;
+    std::vector<QWebSocket *> m_clients;
+};
+
+} // namespace bruneld

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <stdexcept>
+
+namespace bruneld {
+
+// The one error the transport objects throw from their fallible operations (a bind that
+// cannot be made, a connection that fails or times out, a WebRTC step the stack rejects).
+class TransportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace bruneld
