@@ -80,7 +80,7 @@ public:
 };
 
 // Everything the engine and the trackpad use: input plus programs, commands and the clipboard.
-class HostAutomation : public HostInput
+class HostAutomation : public virtual HostInput
 {
 public:
     // Starts the program at the path directly: no shell, no arguments. Done once it started.

@@ -14,7 +14,7 @@ namespace bruneld {
 enum class VolumeKey { up, down, mute };
 enum class MediaKey { playPause, next, previous, stop };
 
-class HostAutomationBackend : public HostInput
+class HostAutomationBackend : public virtual HostInput
 {
 public:
     using Pause = std::function<void(std::chrono::milliseconds)>;

@@ -15,4 +15,8 @@ std::string powerShellLiteral(std::string_view value);
 // One POSIX shell word in single quotes; each ' becomes '\''.
 std::string posixSingleQuoted(std::string_view value);
 
+// Base64 of the text's UTF-16LE bytes: the form PowerShell's -EncodedCommand takes, which no
+// command-line parsing can alter. Invalid UTF-8 bytes become U+FFFD.
+std::string powerShellEncodedCommand(std::string_view command);
+
 } // namespace bruneld

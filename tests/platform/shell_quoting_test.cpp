@@ -26,6 +26,23 @@ TEST(ShellQuoting, PowerShellLiteralDoublesEverySingleQuote)
         EXPECT_EQ(powerShellLiteral(row.value), row.literal) << row.value;
 }
 
+TEST(ShellQuoting, PowerShellEncodedCommandIsUtf16LittleEndianBase64)
+{
+    const struct {
+        const char *command;
+        const char *encoded;
+    } rows[] = {
+        {"", ""},
+        {"dir", "ZABpAHIA"},
+        {"it's", "aQB0ACcAcwA="},
+        {"\xC3\xA9", "6QA="},
+        {"\xF0\x9F\x98\x80", "PdgA3g=="}, // a surrogate pair
+        {"a\xFF" "b", "YQD9/2IA"},           // a stray byte becomes U+FFFD
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(powerShellEncodedCommand(row.command), row.encoded) << row.command;
+}
+
 // The quoted word must reach the program as exactly the original bytes.
 TEST(ShellQuoting, PosixWordSurvivesTheShell)
 {
