@@ -1,0 +1,123 @@
+#pragma once
+
+// A thin RAII layer over the SQLite C API: a connection, prepared statements with bound
+// parameters, and a transaction guard. Values reach SQL only through bind(); statement texts
+// are constants of the caller. Not thread-safe: one connection belongs to one thread.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace bruneld {
+
+// The one error type of the persistence layer.
+class DatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace sqlite {
+
+enum class ColumnType { integer, real, text, blob, null };
+
+class Statement final {
+public:
+    Statement(sqlite3 *db, sqlite3_stmt *statement) noexcept : m_db(db), m_statement(statement) {}
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement();
+
+    // Parameters are numbered from 1, as in SQLite.
+    Statement &bind(int index, std::string_view text);
+    Statement &bind(int index, const std::string &text) { return bind(index, std::string_view(text)); }
+    Statement &bind(int index, const char *text) { return bind(index, std::string_view(text)); }
+    Statement &bind(int index, std::int64_t value);
+    Statement &bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Statement &bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
+    Statement &bind(int index, std::nullopt_t);
+    template <typename T>
+    Statement &bind(int index, const std::optional<T> &value)
+    {
+        return value ? bind(index, *value) : bind(index, std::nullopt);
+    }
+
+    // Binds every argument in order, starting at parameter 1.
+    template <typename... Args>
+    Statement &bindAll(const Args &...args)
+    {
+        int index = 0;
+        (bind(++index, args), ...);
+        return *this;
+    }
+
+    // True while a row is ready; false once the statement is done. Throws on an error.
+    bool step();
+    // Runs the statement to its end, ignoring rows.
+    void run();
+    // Makes the statement ready to run again; bindings are kept until rebound.
+    void reset();
+
+    int columnCount() const;
+    std::string columnName(int column) const;
+    ColumnType columnType(int column) const;
+    // Only meaningful for the matching column type; check columnType() first.
+    std::string text(int column) const;
+    std::int64_t integer(int column) const;
+
+private:
+    void check(int result, const char *what) const;
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+class Connection final {
+public:
+    // Opens (creating when missing) a database file; ":memory:" gives a private in-memory one.
+    static Connection open(const std::string &path);
+
+    Connection(Connection &&other) noexcept;
+    Connection &operator=(Connection &&other) noexcept;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    ~Connection();
+
+    Statement prepare(std::string_view sql);
+    // One statement without parameters, rows ignored.
+    void execute(std::string_view sql);
+
+    int userVersion();
+    void setUserVersion(int version);
+    bool inTransaction() const;
+
+private:
+    explicit Connection(sqlite3 *db) noexcept : m_db(db) {}
+
+    sqlite3 *m_db = nullptr;
+};
+
+// BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() succeeded, so an
+// exception anywhere inside leaves the file as it was.
+class Transaction final {
+public:
+    explicit Transaction(Connection &connection);
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    ~Transaction();
+
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_open = true;
+};
+
+} // namespace sqlite
+} // namespace bruneld
