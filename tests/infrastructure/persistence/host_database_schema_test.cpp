@@ -100,7 +100,7 @@ TEST_F(HostDatabaseSchema, UpgradedFilesHaveTheColumnsOfANewFile)
     const struct {
         const char *name;
         void (*write)(const std::string &);
-    } rows[] = {{"version 1", testing::writeVersion1File}, {"version 4", testing::writeVersion4File}};
+    } rows[] = {{"version 1", test::writeVersion1File}, {"version 4", test::writeVersion4File}};
     for (const auto &row : rows) {
         const std::string path = pathOf(std::string(row.name) + ".db");
         row.write(path);
@@ -116,7 +116,7 @@ TEST_F(HostDatabaseSchema, UpgradedFilesHaveTheColumnsOfANewFile)
 TEST_F(HostDatabaseSchema, VersionOneRowsTakeTheDefaultsOfEveryLaterColumn)
 {
     const std::string path = pathOf("v1.db");
-    testing::writeVersion1File(path);
+    test::writeVersion1File(path);
     sqlite::Connection db = sqlite::Connection::open(path);
     prepareHostSchema(db, path);
 
@@ -137,7 +137,7 @@ TEST_F(HostDatabaseSchema, VersionOneRowsTakeTheDefaultsOfEveryLaterColumn)
 TEST_F(HostDatabaseSchema, VersionFourRebuildKeepsEveryValueAndMakesIdsUniquePerProfile)
 {
     const std::string path = pathOf("v4.db");
-    testing::writeVersion4File(path);
+    test::writeVersion4File(path);
     sqlite::Connection db = sqlite::Connection::open(path);
     prepareHostSchema(db, path);
 
@@ -168,7 +168,7 @@ TEST_F(HostDatabaseSchema, RebuildNumbersRepeatedIdsInSortOrder)
     int fileNumber = 0;
     for (const auto &row : rows) {
         const std::string path = pathOf("ids" + std::to_string(++fileNumber) + ".db");
-        testing::writeVersion4File(path);
+        test::writeVersion4File(path);
         {
             sqlite::Connection db = sqlite::Connection::open(path);
             db.execute("DELETE FROM actions");
@@ -191,7 +191,7 @@ TEST_F(HostDatabaseSchema, RefusesANewerOrUnknownVersionAndLeavesTheFileAsItWas)
 {
     for (const int version : {8, 100, -1}) {
         const std::string path = pathOf("future" + std::to_string(version) + ".db");
-        testing::writeFileOfVersion(path, version);
+        test::writeFileOfVersion(path, version);
         const std::string before = readBytes(path);
         {
             sqlite::Connection db = sqlite::Connection::open(path);
@@ -214,7 +214,7 @@ TEST_F(HostDatabaseSchema, RefusesANewerOrUnknownVersionAndLeavesTheFileAsItWas)
 TEST_F(HostDatabaseSchema, AFailingStepRollsEverythingBack)
 {
     const std::string path = pathOf("broken.db");
-    testing::writeVersion4File(path);
+    test::writeVersion4File(path);
     {
         sqlite::Connection db = sqlite::Connection::open(path);
         db.execute("INSERT INTO actions (id, profile_id, label, kind, icon_code_point, accent_value) "

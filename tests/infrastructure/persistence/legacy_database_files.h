@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace bruneld::testing {
+namespace bruneld::test {
 
 // Version 1: no grid size, no gesture links, images, animations or haptics, action ids not
 // unique within a profile, devices without profile sets.
@@ -77,4 +77,4 @@ inline void writeFileOfVersion(const std::string &path, int version)
     db.setUserVersion(version);
 }
 
-} // namespace bruneld::testing
+} // namespace bruneld::test
