@@ -177,6 +177,32 @@ HostTransfers::SetClipboardText HostTransfers::systemClipboard()
     };
 }
 
+bool HostTransfers::handleDataMessage(const DataChannelMessage &message)
+{
+    switch (message.type) {
+    case DataMessageType::clipboardTransfer:
+        handleClipboardTransfer(message.data);
+        return true;
+    case DataMessageType::imageTransfer:
+    case DataMessageType::mediaTransfer:
+        handleMediaTransfer(message.data);
+        return true;
+    case DataMessageType::transferStart:
+        handleTransferStart(message.data);
+        return true;
+    case DataMessageType::transferChunk:
+        handleTransferChunk(message.data);
+        return true;
+    case DataMessageType::transferComplete:
+        handleTransferComplete(message.data);
+        return true;
+    case DataMessageType::transferStatus:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void HostTransfers::handleClipboardTransfer(const Json &body)
 {
     guarded("Clipboard transfer", [&] {
@@ -453,7 +479,7 @@ void HostTransfers::sendTransferStatus(const Status &status)
                  {"receivedBytes", status.receivedBytes}};
     if (!status.message.empty())
         body["message"] = status.message;
-    m_send("transferStatus", body);
+    m_send(DataChannelMessage{.type = DataMessageType::transferStatus, .data = std::move(body)});
 }
 
 } // namespace bruneld

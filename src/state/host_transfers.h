@@ -7,6 +7,7 @@
 // client leaves. GUI thread only.
 
 #include "domain/json.h"
+#include "infrastructure/signaling/envelope.h"
 #include "shared/clock.h"
 
 #include <QString>
@@ -26,9 +27,9 @@ namespace bruneld {
 class HostTransfers final
 {
 public:
-    // Sends one data-channel message (type name such as "transferStatus" and its body) to
-    // the current client; sending nothing when no channel is open is the sender's business.
-    using SendMessage = std::function<void(std::string_view type, const Json &body)>;
+    // Sends one data-channel message (transferStatus) to the current client; sending nothing
+    // when no channel is open is the sender's business.
+    using SendMessage = std::function<void(const DataChannelMessage &message)>;
     using SetClipboardText = std::function<void(const std::string &text)>;
     // Value of an environment variable; nullopt when unset.
     using Environment = std::function<std::optional<std::string>(const char *name)>;
@@ -48,6 +49,10 @@ public:
 
     // The folder uploads go to, created with its parents when missing; throws TransferError.
     QString receiveDirectory() const;
+
+    // Hands a transfer message of the current client to its handler below (transferStatus,
+    // which only the host sends, is dropped). False for any other type.
+    bool handleDataMessage(const DataChannelMessage &message);
 
     // Data-channel handlers. None throws: failures go to the phone as transferStatus
     // "failed" (chunked uploads) or to the log (single-message forms).

@@ -21,7 +21,7 @@ const std::string timed = "1700000000123";
 
 struct Sent
 {
-    std::string type;
+    DataMessageType type;
     Json body;
 };
 
@@ -110,7 +110,7 @@ protected:
     std::vector<std::string> m_clipboard;
     std::vector<std::string> m_log;
     HostTransfers m_transfers{
-        [this](std::string_view type, const Json &body) { m_sent.push_back({std::string(type), body}); },
+        [this](const DataChannelMessage &message) { m_sent.push_back({message.type, message.data}); },
         [this](const std::string &text) { m_clipboard.push_back(text); }, m_clock,
         [](const char *) { return std::optional<std::string>(); }};
 };
@@ -150,9 +150,29 @@ TEST_F(HostTransfersTest, ChunkedUploadArrivesByteIdenticalWithStatusSequence)
 
     // Every status speaks in the same keys and order; "message" only when there is one.
     const Json &first = m_sent.front().body;
-    EXPECT_EQ(m_sent.front().type, "transferStatus");
+    EXPECT_EQ(m_sent.front().type, DataMessageType::transferStatus);
     EXPECT_EQ(first.dump(), R"({"transferId":"tx-1","status":"receiving","fileName":"17 chunks.bin",)"
                             R"("mediaType":"file","totalBytes":170,"receivedBytes":0,"message":"Receiving"})");
+}
+
+TEST_F(HostTransfersTest, WireMessagesAreRoutedByType)
+{
+    const char *wire[] = {
+        R"({"t":"transferStart","d":{"transferId":"tx-w","fileName":"w.txt","mediaType":"file","totalBytes":3,"totalChunks":1}})",
+        R"({"t":"transferChunk","d":{"transferId":"tx-w","index":0,"totalChunks":1,"data":"YWJj"}})",
+        R"({"t":"transferStatus","d":{"transferId":"tx-w","status":"failed"}})",
+        R"({"t":"transferComplete","d":{"transferId":"tx-w"}})",
+        R"({"t":"clipboardTransfer","d":{"text":"hi"}})",
+        R"({"t":"imageTransfer","d":{"data":"cG5n","fileName":"i.png"}})",
+        R"({"t":"mediaTransfer","d":{"data":"bXA0","fileName":"m.mp4"}})",
+    };
+    for (const char *text : wire)
+        EXPECT_TRUE(m_transfers.handleDataMessage(DataChannelMessage::decode(text))) << text;
+    EXPECT_FALSE(m_transfers.handleDataMessage({.type = DataMessageType::heartbeat}));
+
+    EXPECT_EQ(statusLine(), (std::vector<std::string>{"receiving 0", "receiving 3", "completed 3"}));
+    EXPECT_EQ(m_clipboard, std::vector<std::string>{"hi"});
+    EXPECT_EQ(allFiles(), QStringList({"inbox/i.png", "inbox/m.mp4", "inbox/w.txt"}));
 }
 
 TEST_F(HostTransfersTest, EmptyUploadCreatesEmptyFile)
@@ -230,7 +250,7 @@ TEST_F(HostTransfersTest, DisconnectMidUploadRemovesTemporaryFileAndAnswersNothi
 TEST_F(HostTransfersTest, TextUploadReachesTheSystemClipboard)
 {
     HostTransfers transfers(
-        [this](std::string_view type, const Json &body) { m_sent.push_back({std::string(type), body}); },
+        [this](const DataChannelMessage &message) { m_sent.push_back({message.type, message.data}); },
         HostTransfers::systemClipboard(), m_clock);
     transfers.setMediaReceiveDirectoryPath(m_inbox.toStdString());
     const QByteArray text = QStringLiteral("Grüße aus dem Telefon ✓").toUtf8();
@@ -421,8 +441,8 @@ TEST_F(HostTransfersTest, FailingClipboardOrSenderNeverEscapesAHandler)
 {
     bool sendThrows = false;
     HostTransfers transfers(
-        [&](std::string_view, const Json &body) {
-            m_sent.push_back({"transferStatus", body});
+        [&](const DataChannelMessage &message) {
+            m_sent.push_back({message.type, message.data});
             if (sendThrows)
                 throw std::runtime_error("channel gone");
         },
