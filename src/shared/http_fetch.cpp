@@ -1,0 +1,104 @@
+#include "shared/http_fetch.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <memory>
+
+namespace bruneld {
+
+namespace {
+
+std::string describe(const QUrl &url)
+{
+    return url.toDisplayString(QUrl::RemoveUserInfo).toStdString();
+}
+
+} // namespace
+
+bool isWebUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+QCoro::Task<HttpResponse> httpGet(QUrl url, HttpHeaders headers, HttpFetchLimits limits)
+{
+    if (!isWebUrl(url))
+        throw HttpFetchError("Only http and https addresses can be fetched: " + describe(url));
+
+    // One manager per request: nothing is shared between calls and nothing outlives the task.
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(limits.maxRedirects);
+    request.setTransferTimeout(static_cast<int>(limits.timeLimit.count()));
+
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QNetworkReply *raw = reply.get();
+    QByteArray body;
+    bool timedOut = false;
+    bool tooLarge = false;
+    bool badRedirect = false;
+
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, &badRedirect](const QUrl &target) {
+        if (isWebUrl(target)) {
+            Q_EMIT raw->redirectAllowed();
+        } else {
+            badRedirect = true;
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &body, &tooLarge, limits] {
+        body += raw->readAll();
+        if (body.size() > limits.maxBodyBytes) {
+            tooLarge = true;
+            raw->abort();
+        }
+    });
+    // The transfer timeout only notices silence; this bounds a server that trickles.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, raw, [raw, &timedOut] {
+        timedOut = true;
+        raw->abort();
+    });
+    deadline.start(limits.timeLimit);
+
+    co_await raw;
+    deadline.stop();
+
+    if (tooLarge)
+        throw HttpFetchError("The answer of " + describe(url) + " is larger than "
+                             + std::to_string(limits.maxBodyBytes) + " bytes");
+    if (badRedirect)
+        throw HttpFetchError(describe(url) + " redirects to an address that is not http(s)");
+    if (timedOut || raw->error() == QNetworkReply::OperationCanceledError)
+        throw HttpFetchError("No answer from " + describe(url) + " within "
+                             + std::to_string(limits.timeLimit.count()) + " ms");
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // A status with a broken connection behind it is a cut-off answer, not a page.
+    const bool networkFailed = raw->error() != QNetworkReply::NoError && raw->error() < QNetworkReply::ProxyConnectionRefusedError;
+    if (!status.isValid() || networkFailed)
+        throw HttpFetchError("Request to " + describe(url) + " failed: " + raw->errorString().toStdString());
+    body += raw->readAll();
+    if (body.size() > limits.maxBodyBytes)
+        throw HttpFetchError("The answer of " + describe(url) + " is larger than "
+                             + std::to_string(limits.maxBodyBytes) + " bytes");
+    co_return HttpResponse{
+        .status = status.toInt(),
+        .contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+        .body = std::move(body),
+        .finalUrl = raw->url(),
+    };
+}
+
+} // namespace bruneld
