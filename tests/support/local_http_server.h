@@ -21,9 +21,9 @@ public:
     struct Reply
     {
         int status = 200;
-        QByteArray body;
+        QByteArray body = {};
         QByteArray contentType = "text/html; charset=utf-8";
-        QByteArray location;  // sent as Location when not empty
+        QByteArray location = {};  // sent as Location when not empty
         bool hang = false;    // accept the request and never answer
     };
 
