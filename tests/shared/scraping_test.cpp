@@ -14,8 +14,8 @@
 namespace bruneld {
 namespace {
 
-using testing::LocalHttpServer;
-using testing::runTask;
+using test::LocalHttpServer;
+using test::runTask;
 
 QByteArray fixture(const char *name)
 {

@@ -13,7 +13,7 @@
 #include <QTcpSocket>
 #include <QUrl>
 
-namespace bruneld::testing {
+namespace bruneld::test {
 
 class LocalHttpServer
 {
@@ -83,4 +83,4 @@ private:
     QList<QByteArray> m_requests;
 };
 
-} // namespace bruneld::testing
+} // namespace bruneld::test
