@@ -6,6 +6,7 @@
 #include "platform/x11/proc_process_names.h"
 #include "platform/x11/x11_key_names.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,30 @@ int ignoreXError(Display *, XErrorEvent *) { return 0; }
 AutomationResult refused(std::string_view what)
 {
     return AutomationResult::failure("The X server did not accept the " + std::string(what));
+}
+
+// The keysym that types the UTF-8 character at `at`; NoSymbol for control characters and bad
+// bytes (xdo then decides). `length` becomes the character's byte count.
+KeySym keysymOfCharacter(std::string_view text, std::size_t at, std::size_t &length)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+    if (at + length > text.size())
+        length = 1;
+    if (length == 1)
+        return lead >= 0x20 && lead < 0x7F ? KeySym(lead) : KeySym(NoSymbol);
+    unsigned long code = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) {
+            length = 1;
+            return NoSymbol;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < 0xA0)
+        return NoSymbol;
+    return code <= 0xFF ? KeySym(code) : KeySym(0x01000000 | code);
 }
 
 int buttonNumber(MouseButton button)
@@ -81,25 +106,80 @@ public:
             if (XStringToKeysym(keysym.c_str()) == NoSymbol)
                 return AutomationResult::failure(unsupportedHotkeyMessage(keysym));
 
+        // Keysyms the layout lacks get spare keycodes for the whole chord, so a client still
+        // reads them correctly when it looks at the press after the chord's other keys.
+        std::vector<ChordKey> keys;
+        std::vector<KeyCode> bound;
+        for (const auto &keysym : plan.keysyms) {
+            const KeySym symbol = XStringToKeysym(keysym.c_str());
+            ChordKey key{&keysym, 0};
+            if (XKeysymToKeycode(m_display, symbol) == 0) {
+                key.spare = bindSpareKeycode(symbol, bound);
+                if (key.spare == 0) {
+                    unbind(bound);
+                    return AutomationResult::failure("No spare key code for " + keysym);
+                }
+            }
+            keys.push_back(key);
+        }
+        XSync(m_display, False);
+
         // Keys down in order; on a refusal release what is down, in reverse, so no modifier
         // stays held. Then every key up in reverse.
-        std::vector<const std::string *> pressed;
-        for (const auto &keysym : plan.keysyms) {
-            if (xdo_send_keysequence_window_down(m_xdo, CURRENTWINDOW, keysym.c_str(), 0) != XDO_SUCCESS) {
-                releaseInReverse(pressed);
-                return refused("key input");
+        std::vector<ChordKey> pressed;
+        bool accepted = true;
+        for (const auto &key : keys) {
+            if (!sendKey(key, true)) {
+                accepted = false;
+                break;
             }
-            pressed.push_back(&keysym);
+            pressed.push_back(key);
         }
-        return releaseInReverse(pressed) ? AutomationResult::success() : refused("key input");
+        for (auto key = pressed.rbegin(); key != pressed.rend(); ++key)
+            accepted = sendKey(*key, false) && accepted;
+        XSync(m_display, False);
+        unbind(bound);
+        return accepted ? AutomationResult::success() : refused("key input");
     }
 
+    // Runs of characters the layout has go through xdo; each other character gets a spare
+    // keycode that stays bound until the client has had time to read it (xdo restores its own
+    // remapping so fast that a busy client can look the key up too late).
     AutomationResult sendText(std::string_view text) override
     {
         if (text.empty())
             return AutomationResult::success();
-        const std::string copy(text);
-        if (xdo_enter_text_window(m_xdo, CURRENTWINDOW, copy.c_str(), textDelayMicroseconds) != XDO_SUCCESS)
+        std::string run;
+        auto flush = [&] {
+            if (run.empty())
+                return true;
+            const bool ok = xdo_enter_text_window(m_xdo, CURRENTWINDOW, run.c_str(), textDelayMicroseconds) == XDO_SUCCESS;
+            run.clear();
+            return ok;
+        };
+        for (std::size_t i = 0; i < text.size();) {
+            std::size_t length = 1;
+            const KeySym symbol = keysymOfCharacter(text, i, length);
+            if (symbol == NoSymbol || XKeysymToKeycode(m_display, symbol) != 0) {
+                run.append(text.substr(i, length));
+            } else {
+                if (!flush())
+                    return refused("text input");
+                std::vector<KeyCode> bound;
+                const KeyCode spare = bindSpareKeycode(symbol, bound);
+                if (spare == 0)
+                    return AutomationResult::failure("No spare key code for a character of the text");
+                XSync(m_display, False);
+                const bool ok = XTestFakeKeyEvent(m_display, spare, True, CurrentTime) != 0
+                    && XTestFakeKeyEvent(m_display, spare, False, CurrentTime) != 0;
+                XSync(m_display, False);
+                unbind(bound);
+                if (!ok)
+                    return refused("text input");
+            }
+            i += length;
+        }
+        if (!flush())
             return refused("text input");
         XSync(m_display, False);
         return AutomationResult::success();
@@ -204,13 +284,59 @@ protected:
     }
 
 private:
-    bool releaseInReverse(const std::vector<const std::string *> &pressed)
+    struct ChordKey
     {
-        bool accepted = true;
-        for (auto key = pressed.rbegin(); key != pressed.rend(); ++key)
-            accepted = xdo_send_keysequence_window_up(m_xdo, CURRENTWINDOW, (*key)->c_str(), 0) == XDO_SUCCESS && accepted;
+        const std::string *keysym;
+        KeyCode spare; // 0: the layout has the keysym; xdo finds its key and level
+    };
+
+    bool sendKey(const ChordKey &key, bool press)
+    {
+        if (key.spare != 0)
+            return XTestFakeKeyEvent(m_display, key.spare, press ? True : False, CurrentTime) != 0;
+        const char *keysym = key.keysym->c_str();
+        return (press ? xdo_send_keysequence_window_down(m_xdo, CURRENTWINDOW, keysym, 0)
+                      : xdo_send_keysequence_window_up(m_xdo, CURRENTWINDOW, keysym, 0))
+            == XDO_SUCCESS;
+    }
+
+    // A keycode without any keysym, not yet used in this chord, now carrying the keysym.
+    KeyCode bindSpareKeycode(KeySym symbol, std::vector<KeyCode> &bound)
+    {
+        int low = 0, high = 0;
+        XDisplayKeycodes(m_display, &low, &high);
+        int perKeycode = 0;
+        KeySym *map = XGetKeyboardMapping(m_display, KeyCode(low), high - low + 1, &perKeycode);
+        if (!map)
+            return 0;
+        KeyCode spare = 0;
+        for (int code = high; code >= low && spare == 0; --code) {
+            bool empty = true;
+            for (int level = 0; level < perKeycode && empty; ++level)
+                empty = map[(code - low) * perKeycode + level] == NoSymbol;
+            if (empty && std::find(bound.begin(), bound.end(), KeyCode(code)) == bound.end())
+                spare = KeyCode(code);
+        }
+        XFree(map);
+        if (spare == 0)
+            return 0;
+        KeySym symbols[2] = {symbol, symbol};
+        XChangeKeyboardMapping(m_display, spare, 2, symbols, 1);
+        bound.push_back(spare);
+        return spare;
+    }
+
+    void unbind(const std::vector<KeyCode> &bound)
+    {
+        if (bound.empty())
+            return;
+        // Clients read the keys after they arrive: let them before the mapping goes.
+        pause(std::chrono::milliseconds(20));
+        for (const KeyCode code : bound) {
+            KeySym none[2] = {NoSymbol, NoSymbol};
+            XChangeKeyboardMapping(m_display, code, 2, none, 1);
+        }
         XSync(m_display, False);
-        return accepted;
     }
 
     AutomationResult tapKeysym(const char *keysym)

@@ -1,0 +1,285 @@
+#include "observer_window.h"
+#include "platform/x11/x11_host_input.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace bruneld {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ObservedEvent;
+using testing::ObserverWindow;
+using Type = ObservedEvent::Type;
+
+#define ASSERT_OK(call)                                                                                                \
+    do {                                                                                                               \
+        const auto result_ = (call);                                                                                   \
+        ASSERT_TRUE(result_) << result_.error;                                                                         \
+    } while (false)
+
+constexpr unsigned shiftMask = 1, controlMask = 4;
+
+std::vector<ObservedEvent> ofType(const std::vector<ObservedEvent> &events, Type type)
+{
+    std::vector<ObservedEvent> matching;
+    for (const auto &event : events)
+        if (event.type == type)
+            matching.push_back(event);
+    return matching;
+}
+
+struct X11Input : ::testing::Test
+{
+    static void SetUpTestSuite()
+    {
+        input = createX11HostInput().release();
+        observer = new ObserverWindow("Bruneld observer");
+    }
+    static void TearDownTestSuite()
+    {
+        delete observer;
+        delete input;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(input, nullptr);
+        // The window manager lists the observer only once it manages it.
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!input->focusApplication("", "bruneld OBSERVER") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_OK(input->focusApplication("", "bruneld OBSERVER"));
+        int x = 0, y = 0;
+        observer->centre(x, y);
+        testing::warpPointer(x, y);
+        std::this_thread::sleep_for(100ms);
+        observer->clear();
+    }
+
+    static HostInput *input;
+    static ObserverWindow *observer;
+};
+
+HostInput *X11Input::input = nullptr;
+ObserverWindow *X11Input::observer = nullptr;
+
+TEST_F(X11Input, ChordIsPressedAsOne)
+{
+    ASSERT_TRUE(input->sendKeystroke(" Shift+Z+ctrl "));
+    ASSERT_TRUE(observer->waitForEvents(6, 3000));
+    const auto events = observer->events();
+    ASSERT_EQ(events.size(), 6u);
+    const std::vector<std::pair<Type, std::string>> expected = {
+        {Type::keyPress, "Control_L"}, {Type::keyPress, "Shift_L"},    {Type::keyPress, "Z"},
+        {Type::keyRelease, "Z"},       {Type::keyRelease, "Shift_L"}, {Type::keyRelease, "Control_L"},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(events[i].type, expected[i].first) << i;
+        EXPECT_EQ(events[i].keysym, expected[i].second) << i;
+    }
+    EXPECT_EQ(events[2].modifiers, shiftMask | controlMask); // z arrives with both held
+}
+
+TEST_F(X11Input, KeySequenceKeepsItsGaps)
+{
+    for (const char *hotkey : {"a", "b", "f5"}) {
+        ASSERT_TRUE(input->sendKeystroke(hotkey));
+        std::this_thread::sleep_for(50ms); // the engine's gap between hotkeys
+    }
+    ASSERT_TRUE(observer->waitForEvents(6, 3000));
+    const auto presses = ofType(observer->events(), Type::keyPress);
+    ASSERT_EQ(presses.size(), 3u);
+    EXPECT_EQ(presses[0].keysym, "a");
+    EXPECT_EQ(presses[1].keysym, "b");
+    EXPECT_EQ(presses[2].keysym, "F5");
+    EXPECT_GE(presses[1].serverTime - presses[0].serverTime, 45u);
+    EXPECT_GE(presses[2].serverTime - presses[1].serverTime, 45u);
+}
+
+TEST_F(X11Input, KeysTheLayoutLacksAreRemapped)
+{
+    ASSERT_TRUE(input->sendKeystroke("ctrl+\xC3\xA9"));
+    ASSERT_TRUE(observer->waitForEvents(4, 3000));
+    const auto presses = ofType(observer->events(), Type::keyPress);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[1].text, "\xC3\xA9");
+    EXPECT_EQ(presses[1].modifiers & controlMask, controlMask);
+}
+
+TEST_F(X11Input, RejectedHotkeysPressNothing)
+{
+    const auto rejected = input->sendKeystroke("a+nosuchkey");
+    EXPECT_FALSE(rejected);
+    EXPECT_EQ(rejected.error, "Invalid argument(s): Unsupported hotkey token: nosuchkey");
+    EXPECT_FALSE(input->sendKeystroke("ctrl+nosuchkey"));
+    EXPECT_TRUE(input->sendKeystroke("  "));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(observer->events().empty());
+}
+
+TEST_F(X11Input, TextWithNonAsciiCharacters)
+{
+    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e, \xE6\x97\xA5\xE6\x9C\xAC! A";
+    ASSERT_TRUE(input->sendText(text));
+    std::string typed;
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (typed != text && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        typed.clear();
+        for (const auto &event : ofType(observer->events(), Type::keyPress))
+            typed += event.text;
+    }
+    EXPECT_EQ(typed, text);
+}
+
+TEST_F(X11Input, RelativeMovesClicksAndWheelNotches)
+{
+    int x0 = 0, y0 = 0;
+    testing::pointerPosition(x0, y0);
+    ASSERT_TRUE(input->moveMouse(30, -20));
+    ASSERT_TRUE(input->sendMouseAction("moveDownLeft", 5));
+    int x1 = 0, y1 = 0;
+    testing::pointerPosition(x1, y1);
+    EXPECT_EQ(x1 - x0, 25);
+    EXPECT_EQ(y1 - y0, -15);
+
+    // No move after this point: under openbox a move right after an injected click can turn
+    // the release into a drag.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(input->clickMouse(MouseButton::left));
+    ASSERT_TRUE(input->sendMouseAction("rightClick"));
+    ASSERT_TRUE(input->scrollMouse(3 * 120, 0)); // three notches up
+    ASSERT_TRUE(input->scrollMouse(60, 0));      // half a notch: held back
+    ASSERT_TRUE(input->scrollMouse(60, 0));      // now a whole one
+    ASSERT_TRUE(input->scrollMouse(0, -120));    // one to the left
+    ASSERT_TRUE(input->sendMouseAction("scrollDown", 2));
+    ASSERT_TRUE(observer->waitForEvents(18, 3000));
+    std::vector<int> pressed;
+    for (const auto &event : ofType(observer->events(), Type::buttonPress))
+        pressed.push_back(event.button);
+    EXPECT_THAT(pressed, ::testing::ElementsAre(1, 3, 4, 4, 4, 4, 6, 5, 5));
+    EXPECT_EQ(ofType(observer->events(), Type::buttonRelease).size(), 9u);
+}
+
+// Two copies of a small window program under different names and titles.
+class FocusWindows : public ::testing::Test
+{
+protected:
+    struct Helper
+    {
+        pid_t pid = 0;
+        unsigned long window = 0;
+    };
+
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / ("bruneld-x11-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        alpha = start("bruneld-alpha", "Alpha notes");
+        beta = start("bruneld-beta", "Beta report");
+        ASSERT_NE(alpha.window, 0u);
+        ASSERT_NE(beta.window, 0u);
+        input = createX11HostInput();
+        ASSERT_NE(input, nullptr);
+        waitUntilManaged();
+    }
+
+    void TearDown() override
+    {
+        for (const auto &helper : {alpha, beta}) {
+            if (helper.pid > 0) {
+                kill(helper.pid, SIGTERM);
+                waitpid(helper.pid, nullptr, 0);
+            }
+        }
+        std::filesystem::remove_all(folder);
+    }
+
+    Helper start(const std::string &name, const std::string &title)
+    {
+        const auto program = folder / name;
+        std::filesystem::copy_file(BRUNELD_FOCUS_WINDOW, program, std::filesystem::copy_options::overwrite_existing);
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return {};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            execl(program.c_str(), program.c_str(), title.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        FILE *out = fdopen(pipeEnds[0], "r");
+        unsigned long window = 0;
+        if (!out || std::fscanf(out, "%lu", &window) != 1)
+            window = 0;
+        if (out)
+            std::fclose(out);
+        return {pid, window};
+    }
+
+    // Openbox lists a window once it manages it; wait for both before searching.
+    void waitUntilManaged()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (input->focusApplication("bruneld-alpha", "") && input->focusApplication("bruneld-beta", ""))
+                return;
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    std::filesystem::path folder;
+    Helper alpha;
+    Helper beta;
+    std::unique_ptr<HostInput> input;
+};
+
+TEST_F(FocusWindows, ByProcessNameAndByTitle)
+{
+    ASSERT_OK(input->focusApplication("bruneld-alpha", ""));
+    EXPECT_EQ(testing::activeWindow(), alpha.window);
+
+    ASSERT_OK(input->focusApplication("", "  beta REPORT "));
+    EXPECT_EQ(testing::activeWindow(), beta.window);
+
+    // Windows-style names normalise to the same process.
+    ASSERT_OK(input->focusApplication("C:\\Apps\\Bruneld-Alpha.EXE", "notes"));
+    EXPECT_EQ(testing::activeWindow(), alpha.window);
+}
+
+TEST_F(FocusWindows, NothingMatchingAnswersFalse)
+{
+    ASSERT_OK(input->focusApplication("bruneld-beta", ""));
+    const auto wrongTitle = input->focusApplication("bruneld-alpha", "report");
+    EXPECT_FALSE(wrongTitle);
+    EXPECT_THAT(wrongTitle.error, ::testing::HasSubstr("No window found"));
+    EXPECT_FALSE(input->focusApplication("bruneld-gamma", ""));
+    EXPECT_FALSE(input->focusApplication("", "no such title"));
+    EXPECT_FALSE(input->focusApplication(" ", " "));
+    EXPECT_EQ(testing::activeWindow(), beta.window);
+}
+
+TEST_F(FocusWindows, MinimisedWindowIsRestored)
+{
+    ASSERT_OK(input->focusApplication("bruneld-alpha", ""));
+    ASSERT_TRUE(input->sendKeystroke("ctrl+win+d")); // harmless if unbound
+    ASSERT_OK(input->focusApplication("bruneld-beta", ""));
+    EXPECT_EQ(testing::activeWindow(), beta.window);
+    ASSERT_OK(input->focusApplication("", "alpha"));
+    EXPECT_EQ(testing::activeWindow(), alpha.window);
+}
+
+} // namespace
+} // namespace bruneld
