@@ -127,6 +127,20 @@ TEST_F(X11Input, RejectedHotkeysPressNothing)
     EXPECT_TRUE(observer->events().empty());
 }
 
+TEST_F(X11Input, VolumeAndMediaKeys)
+{
+    ASSERT_TRUE(input->sendVolumeAction("up", 2));
+    ASSERT_TRUE(input->sendVolumeAction("mute", 5));
+    ASSERT_TRUE(input->sendMediaAction("next"));
+    ASSERT_TRUE(input->sendMediaAction("pause")); // no such operation: nothing
+    ASSERT_TRUE(observer->waitForEvents(8, 3000));
+    std::vector<std::string> presses;
+    for (const auto &event : ofType(observer->events(), Type::keyPress))
+        presses.push_back(event.keysym);
+    EXPECT_THAT(presses, ::testing::ElementsAre("XF86AudioRaiseVolume", "XF86AudioRaiseVolume", "XF86AudioMute",
+                                                "XF86AudioNext"));
+}
+
 TEST_F(X11Input, TextWithNonAsciiCharacters)
 {
     const std::string text = "Gr\xC3\xBC\xC3\x9F" "e, \xE6\x97\xA5\xE6\x9C\xAC! A";
