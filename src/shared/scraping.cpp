@@ -52,7 +52,9 @@ std::string htmlBodyAsUtf8(const HttpResponse &response)
     const QByteArray contentType = response.contentType.toLower();
     if (qsizetype at = contentType.indexOf("charset="); at >= 0) {
         QByteArray name = contentType.mid(at + 8);
-        name = name.left(name.indexOf(';')).trimmed();
+        if (qsizetype end = name.indexOf(';'); end >= 0)
+            name.truncate(end);
+        name = name.trimmed();
         if (name.size() >= 2 && (name.startsWith('"') || name.startsWith('\'')))
             name = name.mid(1, name.size() - 2);
         decoder = QStringDecoder(name.constData());

@@ -63,6 +63,16 @@ TEST_F(ScrapingTest, TextModeTakesTheFirstMatchNormalised)
     EXPECT_TRUE(server.requests().front().contains("\r\nUser-Agent: Mozilla/5.0"));
 }
 
+TEST_F(ScrapingTest, BodyIsDecodedByItsCharset)
+{
+    const QByteArray shiftJis = "\x8a\x94\x89\xbf 1,000"; // 株価 1,000
+    server.route("/header", {.body = "<p>" + shiftJis, .contentType = "text/html; charset=Shift_JIS"});
+    server.route("/meta", {.body = "<meta charset='shift_jis'><p>" + shiftJis, .contentType = "text/html"});
+    server.route("/plain", {.body = "<p>\xe6\xa0\xaa\xe4\xbe\xa1 1,000", .contentType = "text/html"});
+    for (const char *path : {"/header", "/meta", "/plain"})
+        EXPECT_EQ(text(page(path), "p"), "株価 1,000") << path;
+}
+
 TEST_F(ScrapingTest, NoPageIsNoResultAndNoError)
 {
     server.route("/gone", {.status = 404, .body = fixture("text.html")});
