@@ -1,9 +1,15 @@
 #include "main.h"
 
+#include "app/quillet_app.h"
 #include "shared/log.h"
+#include "state/app_state_scope.h"
+#include "state/ui_settings_state.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <string>
 
 namespace bruneld {
 
@@ -11,10 +17,19 @@ int appMain(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bruneld"));
-    logLine("App", "Platform role: desktopHost (linux)");
-    QLabel window(QStringLiteral("BRUNELD"));
-    window.setWindowTitle(QStringLiteral("BRUNELD"));
-    window.resize(480, 320);
+    const PlatformRole role = platformRoleFromArguments(QApplication::arguments());
+    logLine("App", "Platform role: " + std::string(name(role)) + " (linux)");
+
+    UiSettingsState settings;
+    try {
+        QCoro::waitFor(settings.init());
+    } catch (const std::exception &error) {
+        logLine("App", std::string("Start-up failed: ") + error.what());
+        return 1;
+    }
+    AppStateScope scope(&settings);
+    QuilletApp window(role, scope);
+    window.resize(1280, 800);
     window.show();
     return application.exec();
 }

@@ -1,0 +1,122 @@
+#include "app/app_theme.h"
+
+#include <QWidget>
+
+namespace bruneld {
+
+namespace {
+
+QString css(QRgb rgb, double opacity = 1.0)
+{
+    const QColor c = QColor::fromRgba(rgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(qRound(opacity * 255));
+}
+
+struct StyleSpec
+{
+    int pixelSize;
+    int weight;
+    QRgb color;
+    double lineHeight;
+};
+
+// Material 3 sizes; the weights, colours and line heights that carry the brand.
+StyleSpec spec(TextStyle style)
+{
+    switch (style) {
+    case TextStyle::displayLarge: return {57, 400, AppColors::ink, 0};
+    case TextStyle::displayMedium: return {45, 400, AppColors::ink, 0};
+    case TextStyle::displaySmall: return {36, 400, AppColors::ink, 0};
+    case TextStyle::headlineMedium: return {28, 700, AppColors::ink, 0};
+    case TextStyle::titleLarge: return {22, 700, AppColors::ink, 0};
+    case TextStyle::titleMedium: return {16, 600, AppColors::ink, 0};
+    case TextStyle::labelLarge: return {14, 700, AppColors::ink, 0};
+    case TextStyle::labelMedium: return {12, 500, AppColors::ink, 0};
+    case TextStyle::bodyLarge: return {16, 400, AppColors::ink, 1.4};
+    case TextStyle::bodyMedium: return {14, 400, AppColors::muted, 1.45};
+    }
+    return {14, 400, AppColors::ink, 0};
+}
+
+} // namespace
+
+QPalette AppTheme::palette()
+{
+    QPalette p;
+    const QColor ink = QColor::fromRgba(AppColors::ink);
+    p.setColor(QPalette::Window, QColor::fromRgba(AppColors::surface));
+    p.setColor(QPalette::WindowText, ink);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor::fromRgba(AppColors::chipBackground));
+    p.setColor(QPalette::Text, ink);
+    p.setColor(QPalette::Button, QColor::fromRgba(AppColors::surface));
+    p.setColor(QPalette::ButtonText, ink);
+    p.setColor(QPalette::Highlight, QColor::fromRgba(AppColors::primary));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor::fromRgba(AppColors::secondary));
+    p.setColor(QPalette::PlaceholderText, QColor::fromRgba(AppColors::muted));
+    p.setColor(QPalette::ToolTipBase, QColor::fromRgba(AppColors::messageBarBackground));
+    p.setColor(QPalette::ToolTipText, QColor::fromRgba(AppColors::navigationInk));
+    p.setColor(QPalette::Mid, QColor::fromRgba(AppColors::hairline));
+    return p;
+}
+
+QString AppTheme::styleSheet()
+{
+    using namespace AppColors;
+    return QStringLiteral(
+               "QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 18px; }\n"
+               "QPushButton { background: %3; color: white; border: none; border-radius: 12px;"
+               " padding: 8px 18px; font-weight: 700; }\n"
+               "QPushButton:disabled { background: %4; color: %5; }\n"
+               "QPushButton[outlined=\"true\"] { background: transparent; color: %6; border: 1px solid %4; }\n"
+               "QPushButton[chip=\"true\"], QLabel[chip=\"true\"] { background: %7; color: %6;"
+               " border: 1px solid %4; border-radius: 14px; padding: 4px 12px; font-weight: 600; }\n"
+               "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: %8;"
+               " border: 1px solid %4; border-radius: 12px; padding: 6px 10px; color: %6; }\n"
+               "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
+               " QComboBox:focus { border: 1.4px solid %9; }\n"
+               "QLabel[messageBar=\"true\"] { background: %10; color: %11; border-radius: 12px; padding: 12px 16px; }\n"
+               "QTabBar[navigation=\"true\"] { background: %12; }\n"
+               "QTabBar[navigation=\"true\"]::tab { background: transparent; color: %13; font-weight: 700;"
+               " padding: 10px 16px; }\n"
+               "QTabBar[navigation=\"true\"]::tab:selected { color: %11; font-weight: 800; background: %14;"
+               " border-radius: 14px; }\n")
+        .arg(css(0xFFFFFFFF, 0.94), css(hairline, 0.86), css(secondary), css(hairline), css(muted), css(ink),
+             css(chipBackground), css(0xFFFFFFFF, 0.82), css(primary))
+        .arg(css(messageBarBackground), css(navigationInk), css(navigationBackground), css(navigationInk, 0.64),
+             css(primary, 0.18));
+}
+
+QFont AppTheme::font(TextStyle style)
+{
+    const StyleSpec s = spec(style);
+    QFont f(fontFamily);
+    f.setPixelSize(s.pixelSize);
+    f.setWeight(static_cast<QFont::Weight>(s.weight));
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    return f;
+}
+
+QColor AppTheme::textColor(TextStyle style)
+{
+    return QColor::fromRgba(spec(style).color);
+}
+
+double AppTheme::lineHeight(TextStyle style)
+{
+    return spec(style).lineHeight;
+}
+
+void AppTheme::apply(QWidget &root)
+{
+    root.setPalette(palette());
+    root.setFont(font(TextStyle::bodyLarge));
+    root.setStyleSheet(styleSheet());
+}
+
+} // namespace bruneld

@@ -1,0 +1,61 @@
+#pragma once
+
+// The single light theme of both roles: colours, type styles and the look of cards, buttons,
+// fields, chips, message bars and the phone's navigation bar.
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+class QWidget;
+
+namespace bruneld {
+
+namespace AppColors {
+inline constexpr QRgb primary = 0xFF00A7A0;   // teal, white text on it
+inline constexpr QRgb secondary = 0xFF326DFF; // blue, black text on it (white on filled buttons)
+inline constexpr QRgb error = 0xFFD75A44;
+inline constexpr QRgb surface = 0xFFEFF4F8; // surface and page background
+inline constexpr QRgb ink = 0xFF10161A;     // text on the surface
+inline constexpr QRgb hairline = 0xFFD6E0E8; // dividers and borders
+inline constexpr QRgb muted = 0xFF5C6773;   // body-medium text
+inline constexpr QRgb green = 0xFF19A96B;
+inline constexpr QRgb navigationBackground = 0xFF12191D;
+inline constexpr QRgb navigationInk = 0xFFF4FAFC;
+inline constexpr QRgb chipBackground = 0xFFF6FAFC;
+inline constexpr QRgb messageBarBackground = 0xFF1A2328;
+} // namespace AppColors
+
+enum class TextStyle {
+    displayLarge,
+    displayMedium,
+    displaySmall,
+    headlineMedium,
+    titleLarge,
+    titleMedium,
+    labelLarge,
+    labelMedium,
+    bodyLarge,
+    bodyMedium,
+};
+
+class AppTheme
+{
+public:
+    static inline const QString fontFamily = QStringLiteral("IBM Plex Sans JP");
+
+    static QPalette palette();
+    // Widgets opt into a look with a dynamic property: "card", "outlined", "chip", "messageBar",
+    // "navigation" set to true.
+    static QString styleSheet();
+    static QFont font(TextStyle style);
+    static QColor textColor(TextStyle style);
+    // Line height as a multiple of the font size; 0 for the font's own.
+    static double lineHeight(TextStyle style);
+
+    // Palette, base font and style sheet on one widget tree.
+    static void apply(QWidget &root);
+};
+
+} // namespace bruneld

@@ -1,0 +1,30 @@
+#include "features/host/presentation/host_home_screen.h"
+
+#include "app/app_strings.h"
+#include "app/app_theme.h"
+#include "state/app_state_scope.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace bruneld {
+
+HostHomeScreen::HostHomeScreen(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("hostHomeScreen"));
+    auto *layout = new QVBoxLayout(this);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("hostStatus"));
+    m_status->setFont(AppTheme::font(TextStyle::headlineMedium));
+    m_status->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_status);
+    connect(&m_scope, &AppStateScope::refresh, this, &HostHomeScreen::refresh);
+    refresh();
+}
+
+void HostHomeScreen::refresh()
+{
+    m_status->setText(pickText(m_scope, QStringLiteral("Ready"), QStringLiteral("待機中")));
+}
+
+} // namespace bruneld

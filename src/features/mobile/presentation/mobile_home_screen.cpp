@@ -1,0 +1,30 @@
+#include "features/mobile/presentation/mobile_home_screen.h"
+
+#include "app/app_strings.h"
+#include "app/app_theme.h"
+#include "state/app_state_scope.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace bruneld {
+
+MobileHomeScreen::MobileHomeScreen(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("mobileHomeScreen"));
+    auto *layout = new QVBoxLayout(this);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("mobileStatus"));
+    m_status->setFont(AppTheme::font(TextStyle::headlineMedium));
+    m_status->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_status);
+    connect(&m_scope, &AppStateScope::refresh, this, &MobileHomeScreen::refresh);
+    refresh();
+}
+
+void MobileHomeScreen::refresh()
+{
+    m_status->setText(pickText(m_scope, QStringLiteral("Not connected"), QStringLiteral("未接続")));
+}
+
+} // namespace bruneld
