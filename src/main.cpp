@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "app/app_fonts.h"
 #include "app/quillet_app.h"
 #include "shared/log.h"
 #include "state/app_state_scope.h"
@@ -17,6 +18,7 @@ int appMain(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bruneld"));
+    loadAppFonts();
     const PlatformRole role = platformRoleFromArguments(QApplication::arguments());
     logLine("App", "Platform role: " + std::string(name(role)) + " (linux)");
 
