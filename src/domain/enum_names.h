@@ -4,7 +4,6 @@
 // type name and its value names in index order.
 
 #include <array>
-#include <concepts>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,11 +14,19 @@ namespace bruneld {
 template <typename E>
 struct EnumTraits; // { static constexpr std::string_view typeName; static constexpr std::array names; }
 
+// Qt's moc cannot parse concepts; it only needs to skip over this header.
+#ifdef Q_MOC_RUN
+#define NamedEnum typename
+#else
+#include <concepts>
+#include <type_traits>
+
 template <typename E>
 concept NamedEnum = std::is_enum_v<E> && requires {
     { EnumTraits<E>::typeName } -> std::convertible_to<std::string_view>;
     EnumTraits<E>::names.size();
 };
+#endif
 
 template <NamedEnum E>
 constexpr std::string_view name(E value)
