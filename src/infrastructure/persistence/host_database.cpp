@@ -1,0 +1,95 @@
+#include "infrastructure/persistence/host_database.h"
+
+#include "infrastructure/persistence/host_database_schema.h"
+#include "infrastructure/persistence/host_store.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace bruneld {
+
+namespace {
+
+QString filePathIn(QString appDataFolder)
+{
+    // AppDataLocation is the per-user, per-application folder that is kept across runs
+    // (%APPDATA%\<app> on Windows, ~/.local/share/<app> on Linux): the platform's
+    // application-support folder.
+    if (appDataFolder.isEmpty())
+        appDataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(appDataFolder).filePath(QStringLiteral("quillet/quillet.db"));
+}
+
+} // namespace
+
+HostDatabase::HostDatabase(QString appDataFolder) : m_filePath(filePathIn(std::move(appDataFolder))) {}
+
+HostDatabase::~HostDatabase() = default;
+
+HostStore &HostDatabase::store()
+{
+    if (!m_store)
+        throw DatabaseError("The host database is not open");
+    return *m_store;
+}
+
+QCoro::Task<> HostDatabase::open()
+{
+    auto job = [this, path = m_filePath] {
+        if (m_store)
+            throw DatabaseError("The host database is already open");
+        // Fails early, with a clear message, when the SQLite library itself is unusable.
+        sqlite::Connection::open(":memory:");
+
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder))
+            throw DatabaseError("Could not create the folder " + folder.toStdString());
+        const std::string file = QDir::toNativeSeparators(path).toStdString();
+        try {
+            sqlite::Connection connection = sqlite::Connection::open(file);
+            prepareHostSchema(connection, file);
+            m_store = std::make_unique<HostStore>(std::move(connection));
+        } catch (const DatabaseError &error) {
+            throw DatabaseError("Could not open the host database " + file + ": " + error.what());
+        }
+    };
+    co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<std::vector<Device>> HostDatabase::loadDevices()
+{
+    auto job = [this] { return store().loadDevices(); };
+    co_return co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<std::vector<Profile>> HostDatabase::loadProfiles()
+{
+    auto job = [this] { return store().loadProfiles(); };
+    co_return co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<> HostDatabase::saveDevice(Device device)
+{
+    auto job = [this, device = std::move(device)] { store().saveDevice(device); };
+    co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<> HostDatabase::saveProfile(Profile profile)
+{
+    auto job = [this, profile = std::move(profile)] { store().saveProfile(profile); };
+    co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<> HostDatabase::deleteDevice(std::string id)
+{
+    auto job = [this, id = std::move(id)] { store().deleteDevice(id); };
+    co_await m_worker.run(std::move(job));
+}
+
+QCoro::Task<> HostDatabase::deleteProfile(std::string id)
+{
+    auto job = [this, id = std::move(id)] { store().deleteProfile(id); };
+    co_await m_worker.run(std::move(job));
+}
+
+} // namespace bruneld
