@@ -48,6 +48,11 @@ QCoro::Task<> HostDatabase::open()
         try {
             sqlite::Connection connection = sqlite::Connection::open(file);
             prepareHostSchema(connection, file);
+            // The host rewrites every profile after each change. A write-ahead log keeps each
+            // commit atomic across a crash without a disk flush per save; only a power cut can
+            // lose the last commits, never half of one.
+            connection.execute("PRAGMA journal_mode = WAL");
+            connection.execute("PRAGMA synchronous = NORMAL");
             m_store = std::make_unique<HostStore>(std::move(connection));
         } catch (const DatabaseError &error) {
             throw DatabaseError("Could not open the host database " + file + ": " + error.what());
