@@ -18,8 +18,8 @@ namespace {
 
 using test::runTask;
 
-// Starts the writer and kills it (SIGKILL) `delay` after it has finished `rounds` rounds, so
-// that the kill lands at different points of the next round's saves.
+// Starts the writer and kills it (SIGKILL) `delay` after it has finished at least `rounds`
+// rounds, so that the kill lands at different points of the next round's saves.
 void writeAndKill(const QString &appData, int firstRound, int rounds, std::chrono::milliseconds delay)
 {
     QProcess writer;
@@ -38,7 +38,8 @@ void writeAndKill(const QString &appData, int firstRound, int rounds, std::chron
             if (writer.readLine().startsWith("round "))
                 ++finished;
     }
-    ASSERT_EQ(finished, rounds) << "the writer did not get far enough in time";
+    // Lines can arrive together, so more rounds may be done by now; that is fine.
+    ASSERT_GE(finished, rounds) << "the writer did not get far enough in time";
     // A real pause: the point to hit is inside another process's file writes.
     QThread::msleep(static_cast<unsigned long>(delay.count()));
     writer.kill();
