@@ -1,5 +1,9 @@
 #include "state/seed_workspace.h"
 
+#include "shared/timer_source.h"
+
+#include <QHostInfo>
+
 #include <chrono>
 
 namespace bruneld {
@@ -166,6 +170,30 @@ std::vector<Profile> seedProfiles(TimePoint now)
         }));
 
     return profiles;
+}
+
+PairingSession seedPairingSession(TimePoint now, const std::string &hostName)
+{
+    const TimePoint expiresAt = now + 1500s;
+    PairingPayload payload;
+    payload.version = 1;
+    payload.hostId = "host-001";
+    payload.hostName = hostName;
+    payload.urls = {"http://192.168.0.10:0"};
+    payload.token = "demo-token-7f3k9q";
+    payload.expiresAt = expiresAt;
+    return PairingSession{.code = "QU-7F3K-9Q", .expiresAt = expiresAt, .payload = std::move(payload)};
+}
+
+std::unique_ptr<HostState> createSeedHostState(TimerSource &timers, HostAutomation &automation,
+                                               HostState::Options options, QObject *parent)
+{
+    const TimePoint now = timers.now();
+    HostIdentity identity{.id = "host-001", .name = QHostInfo::localHostName().toStdString()};
+    PairingSession session = seedPairingSession(now, identity.name);
+    return std::make_unique<HostState>(std::move(session), std::vector<Device>{}, std::move(identity),
+                                       seedProfiles(now), SyncRevision{.revision = 42, .updatedAt = now}, timers,
+                                       automation, std::move(options), parent);
 }
 
 } // namespace bruneld

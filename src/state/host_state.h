@@ -1,0 +1,194 @@
+#pragma once
+
+// The host role's one observable state object: the devices and their trust, the profiles, the
+// pairing session, the one phone served at a time (the current client) with its peer session,
+// and the saving of the workspace. Screens read it and call its operations; every change ends
+// with changed().
+//
+// The implementation is split by concern: host_state.cpp (construction, lookups, loading and
+// saving), host_state_pairing.cpp (hosting, signaling, trust, the current client, the offer),
+// host_state_dispatch.cpp (data-channel messages), host_state_snapshot.cpp (dashboard).
+//
+// Threads: GUI thread only. Operations interleave only at their co_awaits.
+
+// moc cannot parse the concepts these headers pull in.
+#ifndef Q_MOC_RUN
+#include "domain/device.h"
+#include "domain/host_identity.h"
+#include "domain/pairing_session.h"
+#include "domain/profile.h"
+#include "domain/sync_revision.h"
+#include "infrastructure/signaling/envelope.h"
+#include "shared/completion.h"
+#include "shared/dashboard_records.h"
+#include "state/host_transfers.h"
+#include "state/peer_session.h"
+#endif
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QWebSocket>
+
+#include <QCoro/QCoroTask>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bruneld {
+
+class HostAutomation;
+class HostStore;
+class SignalingServer;
+class TimerHandle;
+class TimerSource;
+
+// What the host state is given besides its workspace.
+struct HostStateOptions
+{
+    // Tried first by the signaling server; when taken, the system picks a port.
+    std::uint16_t signalingPort = 9876;
+    // The addresses the pairing code advertises; empty: the machine's IPv4 addresses.
+    std::function<std::vector<std::string>()> localAddresses{};
+    // Makes the one peer session of the run at startHosting; empty: no peer session, so
+    // accepted phones get no offer (logged).
+    std::function<std::unique_ptr<PeerSession>()> makePeerSession{};
+    // Environment lookups of the receive folder; empty: the process environment.
+    HostTransfers::Environment environment{};
+};
+
+class HostState final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds pairingSessionLifetime{1800};
+    static constexpr std::chrono::seconds pairingExpiryCheckInterval{60};
+
+    using Options = HostStateOptions;
+
+    HostState(PairingSession session, std::vector<Device> devices, HostIdentity identity,
+              std::vector<Profile> profiles, SyncRevision revision, TimerSource &timers,
+              HostAutomation &automation, Options options = {}, QObject *parent = nullptr);
+    ~HostState() override;
+
+    const HostIdentity &hostIdentity() const { return m_hostIdentity; }
+    const SyncRevision &syncRevision() const { return m_syncRevision; }
+    // The device waiting for the user's decision; the approval prompt shows while it is set.
+    const std::optional<Device> &pendingDevice() const { return m_pendingDevice; }
+    std::vector<Device> devices() const { return m_devices; }
+    // devices() without the offline devices never seen and without a network label.
+    std::vector<Device> visibleDevices() const;
+    const std::vector<Profile> &profiles() const { return m_profiles; }
+    const PairingSession &pairingSession() const { return m_pairingSession; }
+    const std::optional<std::string> &currentDeviceId() const { return m_currentDeviceId; }
+    bool isDataChannelOpen() const { return m_rtcSession && m_rtcSession->isOpen(); }
+    // The signaling server's bound port; 0 before startHosting.
+    std::uint16_t signalingPort() const;
+
+    const std::string &mediaReceiveDirectoryPath() const;
+    void setMediaReceiveDirectoryPath(std::string_view path);
+
+    // Takes the store for every later save and loads the stored devices (de-duplicated by id)
+    // and profiles over the seed's; an empty stored list keeps the seed's. Saves nothing.
+    QCoro::Task<void> initPersistence(HostStore &store);
+
+    // Starts the signaling server (throws TransportError when no port can be bound), makes the
+    // peer session and the first real pairing session, and starts the 60-second expiry check.
+    QCoro::Task<void> startHosting();
+
+    // Trusts the pending device, hands it its device secret in pairAccepted and makes it the
+    // current client; stops when the pending request changed while it waited.
+    QCoro::Task<void> approvePendingDevice();
+    // Answers the pending device with pairRejected and forgets its new record.
+    void rejectPendingDevice();
+    QCoro::Task<void> approveDevice(std::string deviceId);
+    // Ends the device's session when it is the current client; its later requests are rejected.
+    QCoro::Task<void> revokeDevice(std::string deviceId);
+    QCoro::Task<void> removeDevice(std::string deviceId);
+
+    // Saves every device, then every profile, as they are when the pass starts. Passes never
+    // overlap: a save asked for while one runs gets one more pass after it. Throws the store's
+    // error of the pass it waited for.
+    QCoro::Task<void> persistState();
+
+    HostDashboardSnapshot toSnapshot() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void notify();
+
+    // Lookups; device ids compare exactly.
+    const Device *deviceById(const std::optional<std::string> &id) const;
+    int deviceIndex(std::string_view id) const;
+    void upsertDevice(Device device);
+    void replaceDevice(std::string_view id, const DeviceChanges &changes);
+    bool hasDeviceBundleOverride(std::string_view deviceId) const;
+    std::optional<std::string> timerRuntimeScopeDeviceId(const std::optional<std::string> &deviceId) const;
+    static bool isOfflineUnknownDevice(const Device &device);
+    static std::vector<Device> dedupeDevices(const std::vector<Device> &devices);
+    static bool preferDevice(const Device &candidate, const Device &kept);
+
+    QCoro::Task<void> runPersistPasses();
+    void persistInBackground();
+
+    // Pairing and the phone session.
+    void generatePairingSession();
+    void checkPairingExpiry();
+    bool isCurrentPairingToken(std::string_view token) const;
+    QCoro::Task<void> handleSignaling(SignalingMessage message, QPointer<QWebSocket> socket);
+    QCoro::Task<void> handlePairRequest(const Json &body, QPointer<QWebSocket> socket);
+    // Trusted, connected, seen now; a given secret hash replaces the stored one.
+    QCoro::Task<void> trustDevice(std::string deviceId, std::optional<std::string> secretHash);
+    QCoro::Task<void> resetCurrentClientSession();
+    QCoro::Task<void> startRtcNegotiation(QPointer<QWebSocket> socket);
+    void handleDeviceDisconnect();
+    void setCurrentClient(QPointer<QWebSocket> socket, std::string deviceId);
+    void clearCurrentClient();
+    bool isCurrentClientSocket(const QPointer<QWebSocket> &socket) const;
+    void sendSignaling(const QPointer<QWebSocket> &socket, SignalingType type, Json body = Json::object());
+    void sendLocalCandidate(const PeerCandidate &candidate);
+
+    // Data-channel messages of the current client.
+    void handleDataMessage(const DataChannelMessage &message);
+    bool sendData(DataMessageType type, Json body);
+    // Sends the profiles the current client sees, with the reason of the push.
+    void pushProfileToMobile(std::string_view reason);
+
+    std::string timeAgo(TimePoint time) const;
+    ProfilePreview profilePreview(const Profile &profile) const;
+    static TrustedDevicePreview devicePreview(const Device &device);
+
+    TimerSource &m_timers;
+    HostAutomation &m_automation;
+    Options m_options;
+
+    HostIdentity m_hostIdentity;
+    SyncRevision m_syncRevision;
+    std::vector<Device> m_devices;
+    std::vector<Profile> m_profiles;
+    PairingSession m_pairingSession;
+    std::unique_ptr<HostTransfers> m_transfers;
+
+    HostStore *m_database = nullptr;
+    std::unique_ptr<SignalingServer> m_signalingServer;
+    std::unique_ptr<PeerSession> m_rtcSession;
+    QPointer<QWebSocket> m_currentClientSocket;
+    std::optional<std::string> m_currentDeviceId;
+    QMetaObject::Connection m_currentSocketWatch;
+    std::unique_ptr<TimerHandle> m_pairingExpiryTimer;
+    std::optional<Device> m_pendingDevice;
+    QPointer<QWebSocket> m_pendingSocket;
+
+    bool m_persistRunning = false;
+    std::vector<Completion<bool>> m_persistWaiters;
+};
+
+} // namespace bruneld

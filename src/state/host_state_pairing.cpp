@@ -1,0 +1,441 @@
+// Hosting, the signaling exchange, device trust and the one phone served at a time.
+
+#include "state/host_state.h"
+
+#include "domain/json_values.h"
+#include "infrastructure/network_info/local_addresses.h"
+#include "infrastructure/signaling/signaling_server.h"
+#include "shared/detached_task.h"
+#include "shared/log.h"
+#include "shared/timer_source.h"
+#include "state/device_secret.h"
+#include "state/host_store.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace bruneld {
+
+namespace {
+
+constexpr const char *kTag = "Host";
+
+// A signaling body value of the wrong kind: the message is dropped before anything changes.
+class BodyError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Absent and null read as nothing; anything else must be text.
+std::optional<std::string> optionalText(const Json &body, const char *key)
+{
+    const auto found = body.find(key);
+    if (found == body.end() || found->is_null())
+        return std::nullopt;
+    if (!found->is_string())
+        throw BodyError(std::string("\"") + key + "\" is not text");
+    return found->get<std::string>();
+}
+
+std::string requiredText(const Json &body, const char *key)
+{
+    auto value = optionalText(body, key);
+    if (!value)
+        throw BodyError(std::string("\"") + key + "\" is missing");
+    return std::move(*value);
+}
+
+std::optional<std::int64_t> optionalInteger(const Json &body, const char *key)
+{
+    const auto found = body.find(key);
+    if (found == body.end() || found->is_null())
+        return std::nullopt;
+    if (!found->is_number_integer())
+        throw BodyError(std::string("\"") + key + "\" is not an integer");
+    return found->get<std::int64_t>();
+}
+
+// "(a, b, c)": the body's keys, never their values (a pair request carries secrets).
+std::string keyList(const Json &body)
+{
+    std::string text = "(";
+    bool first = true;
+    if (body.is_object()) {
+        for (const auto &item : body.items()) {
+            if (!first)
+                text += ", ";
+            text += item.key();
+            first = false;
+        }
+    }
+    return text + ")";
+}
+
+Json textOrNull(const std::optional<std::string> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+bool isOpenSocket(const QPointer<QWebSocket> &socket)
+{
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
+} // namespace
+
+// --- Hosting and the pairing session ---------------------------------------------------------
+
+QCoro::Task<void> HostState::startHosting()
+{
+    if (m_signalingServer)
+        co_return;
+    SignalingServer::Options serverOptions;
+    serverOptions.preferredPort = m_options.signalingPort;
+    auto server = std::make_unique<SignalingServer>(serverOptions);
+    server->start();
+    m_signalingServer = std::move(server);
+
+    if (m_options.makePeerSession)
+        m_rtcSession = m_options.makePeerSession();
+    if (!m_rtcSession)
+        logLine(kTag, "No peer session available: accepted phones get no WebRTC offer");
+
+    generatePairingSession();
+    logLine(kTag, "Signaling server started on " + m_pairingSession.payload.signalingUrl());
+
+    connect(m_signalingServer.get(), &SignalingServer::messageReceived, this,
+            [this](const SignalingMessage &message, QPointer<QWebSocket> socket) {
+                startDetached(handleSignaling(message, std::move(socket)), kTag);
+            });
+    if (m_rtcSession) {
+        connect(m_rtcSession.get(), &PeerSession::messageReceived, this, &HostState::handleDataMessage);
+        connect(m_rtcSession.get(), &PeerSession::localCandidate, this, &HostState::sendLocalCandidate);
+        connect(m_rtcSession.get(), &PeerSession::dataChannelOpened, this,
+                [this] { pushProfileToMobile("connected"); });
+    }
+    m_pairingExpiryTimer = m_timers.periodic(pairingExpiryCheckInterval, [this] { checkPairingExpiry(); });
+    notify();
+}
+
+void HostState::generatePairingSession()
+{
+    std::vector<std::string> addresses =
+        m_options.localAddresses ? m_options.localAddresses() : getAllLocalIpAddresses();
+    if (addresses.empty())
+        addresses = {"127.0.0.1"};
+    const std::string token = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
+    const TimePoint now = m_timers.now();
+    const TimePoint expiresAt = now + pairingSessionLifetime;
+
+    PairingPayload payload;
+    payload.version = 1;
+    payload.hostId = m_hostIdentity.id;
+    payload.hostName = m_hostIdentity.name;
+    for (const std::string &address : addresses)
+        payload.urls.push_back("http://" + address + ":" + std::to_string(signalingPort()));
+    payload.token = token;
+    payload.expiresAt = expiresAt;
+
+    std::string code = "QU-" + token.substr(0, 4);
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    m_pairingSession = PairingSession{.code = std::move(code), .expiresAt = expiresAt, .payload = std::move(payload)};
+    notify();
+}
+
+void HostState::checkPairingExpiry()
+{
+    if (m_timers.now() > m_pairingSession.expiresAt)
+        generatePairingSession();
+}
+
+bool HostState::isCurrentPairingToken(std::string_view token) const
+{
+    return !token.empty() && token == m_pairingSession.payload.token
+        && m_timers.now() <= m_pairingSession.expiresAt;
+}
+
+// --- Signaling -------------------------------------------------------------------------------
+
+QCoro::Task<void> HostState::handleSignaling(SignalingMessage message, QPointer<QWebSocket> socket)
+{
+    logLine(kTag, "Signaling received: " + std::string(name(message.type)) + " " + keyList(message.data));
+    try {
+        switch (message.type) {
+        case SignalingType::pairRequest:
+            co_await handlePairRequest(message.data, socket);
+            break;
+        case SignalingType::sdpAnswer:
+            if (isCurrentClientSocket(socket) && m_rtcSession) {
+                PeerDescription answer{.sdp = requiredText(message.data, "sdp"),
+                                       .type = requiredText(message.data, "type")};
+                startDetached(m_rtcSession->setRemoteAnswer(std::move(answer)), kTag);
+            }
+            break;
+        case SignalingType::iceCandidate:
+            if (isCurrentClientSocket(socket) && m_rtcSession) {
+                PeerCandidate candidate{.candidate = optionalText(message.data, "candidate"),
+                                        .sdpMid = optionalText(message.data, "sdpMid"),
+                                        .sdpMLineIndex = optionalInteger(message.data, "sdpMLineIndex")};
+                startDetached(m_rtcSession->addIceCandidate(std::move(candidate)), kTag);
+            }
+            break;
+        case SignalingType::disconnect:
+            if (isCurrentClientSocket(socket))
+                handleDeviceDisconnect();
+            break;
+        case SignalingType::pairAccepted:
+        case SignalingType::pairRejected:
+        case SignalingType::sdpOffer:
+            break;
+        }
+    } catch (const BodyError &error) {
+        logLine(kTag, "Dropped " + logForm(message.type) + ": " + error.what());
+    } catch (const std::exception &error) {
+        logLine(kTag, "Error handling " + logForm(message.type) + ": " + error.what());
+    }
+}
+
+QCoro::Task<void> HostState::handlePairRequest(const Json &body, QPointer<QWebSocket> socket)
+{
+    const std::string deviceName = optionalText(body, "deviceName").value_or("Unknown device");
+    const std::string deviceId =
+        optionalText(body, "deviceId").value_or("dev-" + std::to_string(toEpochMs(m_timers.now())));
+    const std::string token = optionalText(body, "token").value_or("");
+    const std::string deviceToken = optionalText(body, "deviceToken").value_or("");
+    const bool priority = token == m_pairingSession.payload.token;
+    logLine(kTag, "Pair request from \"" + deviceName + "\" (id=" + deviceId
+                      + "), priority=" + (priority ? "true" : "false"));
+
+    const Device *known = deviceById(deviceId);
+    if (known && known->trustLevel == TrustLevel::trusted && deviceSecretMatches(deviceToken, known->secretHash)) {
+        logLine(kTag, "Device already trusted → auto-accept");
+        co_await resetCurrentClientSession();
+        // Another acceptance may have taken the place while the old session closed.
+        while (m_currentDeviceId)
+            co_await resetCurrentClientSession();
+        if (!isOpenSocket(socket) || !deviceById(deviceId)) {
+            logLine(kTag, "Phone left before it was accepted: " + deviceId);
+            co_return;
+        }
+        setCurrentClient(socket, deviceId);
+        sendSignaling(socket, SignalingType::pairAccepted);
+        replaceDevice(deviceId, {.presence = DevicePresence::connected, .lastSeenAt = m_timers.now()});
+        persistInBackground();
+        notify();
+        co_await startRtcNegotiation(socket);
+        co_return;
+    }
+    if (known && known->trustLevel == TrustLevel::revoked) {
+        logLine(kTag, "Device is revoked → reject");
+        sendSignaling(socket, SignalingType::pairRejected);
+        co_return;
+    }
+    // Only someone who can see the host's current pairing code may ask the user.
+    if (!isCurrentPairingToken(token)) {
+        logLine(kTag, "Pairing code is not current → reject");
+        sendSignaling(socket, SignalingType::pairRejected);
+        co_return;
+    }
+
+    if (known && known->trustLevel == TrustLevel::trusted)
+        logLine(kTag, "Trusted device without its device secret → asking the host again");
+    logLine(kTag, "Priority QR scan → resetting current session");
+    co_await resetCurrentClientSession();
+    logLine(kTag, "New device → waiting for host approval");
+    Device pending;
+    pending.id = deviceId;
+    pending.name = deviceName;
+    pending.presence = DevicePresence::waitingApproval;
+    pending.trustLevel = TrustLevel::pending;
+    m_pendingDevice = pending;
+    m_pendingSocket = socket;
+    // A trusted record asked for without its secret stays as it is until the user decides: the
+    // request may come from someone else who learnt the id.
+    const Device *stored = deviceById(deviceId);
+    if (!stored || stored->trustLevel == TrustLevel::pending)
+        upsertDevice(std::move(pending));
+    persistInBackground();
+    notify();
+}
+
+// --- Trust -----------------------------------------------------------------------------------
+
+QCoro::Task<void> HostState::approvePendingDevice()
+{
+    if (!m_pendingDevice)
+        co_return;
+    if (!isOpenSocket(m_pendingSocket)) {
+        logLine(kTag, "Pending phone has left: " + m_pendingDevice->id);
+        m_pendingDevice.reset();
+        m_pendingSocket.clear();
+        notify();
+        co_return;
+    }
+    const std::string deviceId = m_pendingDevice->id;
+    const QPointer<QWebSocket> socket = m_pendingSocket;
+    const auto stillPending = [&] {
+        return m_pendingDevice && m_pendingDevice->id == deviceId && m_pendingSocket == socket
+            && isOpenSocket(socket);
+    };
+
+    co_await resetCurrentClientSession();
+    if (!stillPending()) {
+        logLine(kTag, "Pending request changed during approval → not accepted: " + deviceId);
+        co_return;
+    }
+    const DeviceSecret secret = makeDeviceSecret();
+    co_await trustDevice(deviceId, secret.hash);
+    while (m_currentDeviceId)
+        co_await resetCurrentClientSession();
+    const Device *device = deviceById(deviceId);
+    if (!stillPending() || !device || device->trustLevel != TrustLevel::trusted) {
+        logLine(kTag, "Pending request changed during approval → not accepted: " + deviceId);
+        co_return;
+    }
+    setCurrentClient(socket, deviceId);
+    sendSignaling(socket, SignalingType::pairAccepted, Json{{"deviceToken", secret.token}});
+    m_pendingDevice.reset();
+    m_pendingSocket.clear();
+    co_await startRtcNegotiation(socket);
+}
+
+void HostState::rejectPendingDevice()
+{
+    if (m_pendingSocket)
+        sendSignaling(m_pendingSocket, SignalingType::pairRejected);
+    if (m_pendingDevice) {
+        // Only the record the request made is forgotten; a trusted phone whose id someone else
+        // used stays trusted.
+        const Device *stored = deviceById(m_pendingDevice->id);
+        if (stored && stored->trustLevel == TrustLevel::pending)
+            startDetached(removeDevice(m_pendingDevice->id), kTag);
+    }
+    m_pendingDevice.reset();
+    m_pendingSocket.clear();
+    notify();
+}
+
+QCoro::Task<void> HostState::approveDevice(std::string deviceId)
+{
+    co_await trustDevice(std::move(deviceId), std::nullopt);
+}
+
+QCoro::Task<void> HostState::trustDevice(std::string deviceId, std::optional<std::string> secretHash)
+{
+    if (deviceIndex(deviceId) < 0)
+        co_return;
+    replaceDevice(deviceId, {.presence = DevicePresence::connected,
+                             .trustLevel = TrustLevel::trusted,
+                             .lastSeenAt = m_timers.now(),
+                             .secretHash = std::move(secretHash)});
+    co_await persistState();
+    notify();
+}
+
+QCoro::Task<void> HostState::revokeDevice(std::string deviceId)
+{
+    if (deviceIndex(deviceId) < 0)
+        co_return;
+    replaceDevice(deviceId, {.presence = DevicePresence::offline, .trustLevel = TrustLevel::revoked});
+    if (m_currentDeviceId == deviceId)
+        co_await resetCurrentClientSession();
+    co_await persistState();
+    notify();
+}
+
+QCoro::Task<void> HostState::removeDevice(std::string deviceId)
+{
+    std::erase_if(m_devices, [&](const Device &device) { return device.id == deviceId; });
+    if (m_database)
+        co_await m_database->deleteDevice(deviceId);
+    notify();
+}
+
+// --- The current client ----------------------------------------------------------------------
+
+QCoro::Task<void> HostState::resetCurrentClientSession()
+{
+    if (m_currentDeviceId) {
+        logLine(kTag, "Kicking current client: " + *m_currentDeviceId);
+        sendSignaling(m_currentClientSocket, SignalingType::disconnect);
+    }
+    clearCurrentClient();
+    if (m_rtcSession)
+        co_await m_rtcSession->close();
+    notify();
+}
+
+QCoro::Task<void> HostState::startRtcNegotiation(QPointer<QWebSocket> socket)
+{
+    if (!m_rtcSession)
+        co_return;
+    logLine(kTag, "Starting WebRTC negotiation (creating offer)");
+    const PeerDescription offer = co_await m_rtcSession->createOffer();
+    if (!isCurrentClientSocket(socket)) {
+        logLine(kTag, "Client changed while the offer was made → offer dropped");
+        co_return;
+    }
+    logLine(kTag, "SDP offer created, sending to mobile");
+    sendSignaling(socket, SignalingType::sdpOffer, Json{{"sdp", offer.sdp}, {"type", offer.type}});
+}
+
+void HostState::handleDeviceDisconnect()
+{
+    if (m_currentDeviceId && deviceIndex(*m_currentDeviceId) >= 0) {
+        logLine(kTag, "Current client left: " + *m_currentDeviceId);
+        replaceDevice(*m_currentDeviceId, {.presence = DevicePresence::offline, .lastSeenAt = m_timers.now()});
+        persistInBackground();
+    }
+    clearCurrentClient();
+    m_transfers->discardIncomingTransfers();
+    if (m_rtcSession)
+        startDetached(m_rtcSession->close(), kTag);
+    notify();
+}
+
+void HostState::setCurrentClient(QPointer<QWebSocket> socket, std::string deviceId)
+{
+    QObject::disconnect(m_currentSocketWatch);
+    m_currentClientSocket = socket;
+    m_currentDeviceId = std::move(deviceId);
+    // A phone that vanishes without saying so leaves like one that sent disconnect.
+    m_currentSocketWatch = connect(socket.data(), &QWebSocket::disconnected, this, [this, socket] {
+        if (isCurrentClientSocket(socket))
+            handleDeviceDisconnect();
+    });
+}
+
+void HostState::clearCurrentClient()
+{
+    QObject::disconnect(m_currentSocketWatch);
+    m_currentClientSocket.clear();
+    m_currentDeviceId.reset();
+}
+
+bool HostState::isCurrentClientSocket(const QPointer<QWebSocket> &socket) const
+{
+    return socket && m_currentDeviceId && socket.data() == m_currentClientSocket.data();
+}
+
+void HostState::sendSignaling(const QPointer<QWebSocket> &socket, SignalingType type, Json body)
+{
+    if (m_signalingServer && socket)
+        m_signalingServer->send(socket.data(), SignalingMessage{.type = type, .data = std::move(body)});
+}
+
+void HostState::sendLocalCandidate(const PeerCandidate &candidate)
+{
+    if (!m_currentDeviceId)
+        return;
+    sendSignaling(m_currentClientSocket, SignalingType::iceCandidate,
+                  Json{{"candidate", textOrNull(candidate.candidate)},
+                       {"sdpMid", textOrNull(candidate.sdpMid)},
+                       {"sdpMLineIndex", candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json(nullptr)}});
+}
+
+} // namespace bruneld

@@ -1,0 +1,254 @@
+#pragma once
+
+// A host state on 127.0.0.1 with a manual clock, an in-memory store and scripted phones made
+// from the project's own signaling client.
+
+#include "infrastructure/signaling/signaling_client.h"
+#include "platform/recording_host_automation.h"
+#include "shared/completion.h"
+#include "shared/timer_source.h"
+#include "state/host_state.h"
+#include "state/host_store.h"
+#include "state/seed_workspace.h"
+
+#include "support/log_capture.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bruneld::test {
+
+// Keeps records by id as the database does; saves can be held back to test interleaving.
+class MemoryHostStore final : public HostStore
+{
+public:
+    std::vector<Device> storedDevices;
+    std::vector<Profile> storedProfiles;
+    std::map<std::string, Device> devices;
+    std::map<std::string, Profile> profiles;
+    std::vector<std::string> deletedDevices;
+    int saveCalls = 0;
+    std::optional<Completion<bool>> gate; // while set, every save waits for it
+    std::string failSavesWith;
+
+    QCoro::Task<std::vector<Device>> loadDevices() override { co_return storedDevices; }
+    QCoro::Task<std::vector<Profile>> loadProfiles() override { co_return storedProfiles; }
+    QCoro::Task<void> saveDevice(Device device) override
+    {
+        co_await waitAtGate();
+        devices[device.id] = device;
+    }
+    QCoro::Task<void> saveProfile(Profile profile) override
+    {
+        co_await waitAtGate();
+        profiles[profile.id] = profile;
+    }
+    QCoro::Task<void> deleteDevice(std::string deviceId) override
+    {
+        devices.erase(deviceId);
+        deletedDevices.push_back(deviceId);
+        co_return;
+    }
+
+    void holdSaves() { gate = Completion<bool>(); }
+    void releaseSaves()
+    {
+        auto held = std::exchange(gate, std::nullopt);
+        if (held)
+            held->resolve(true);
+    }
+
+private:
+    QCoro::Task<void> waitAtGate()
+    {
+        ++saveCalls;
+        if (gate) {
+            const Completion<bool> held = *gate;
+            co_await held;
+        }
+        if (!failSavesWith.empty())
+            throw std::runtime_error(failSavesWith);
+    }
+};
+
+// Stands in for the WebRTC session: records what the host asks of it.
+class ScriptedPeerSession final : public PeerSession
+{
+public:
+    std::vector<PeerDescription> answers;
+    std::vector<PeerCandidate> remoteCandidates;
+    std::vector<DataChannelMessage> sent;
+    int offers = 0;
+    int closes = 0;
+    bool open = false;
+
+    QCoro::Task<PeerDescription> createOffer() override
+    {
+        ++offers;
+        co_return PeerDescription{.sdp = "v=0 offer " + std::to_string(offers), .type = "offer"};
+    }
+    QCoro::Task<void> setRemoteAnswer(PeerDescription answer) override
+    {
+        answers.push_back(std::move(answer));
+        co_return;
+    }
+    QCoro::Task<void> addIceCandidate(PeerCandidate candidate) override
+    {
+        remoteCandidates.push_back(std::move(candidate));
+        co_return;
+    }
+    bool send(const DataChannelMessage &message) override
+    {
+        if (!open)
+            return false;
+        sent.push_back(message);
+        return true;
+    }
+    bool isOpen() const override { return open; }
+    QCoro::Task<void> close() override
+    {
+        ++closes;
+        open = false;
+        co_return;
+    }
+
+    void openChannel()
+    {
+        open = true;
+        Q_EMIT dataChannelOpened();
+    }
+};
+
+// A phone made of our own signaling client, remembering everything the host sent it.
+class ScriptedPhone
+{
+public:
+    explicit ScriptedPhone(std::uint16_t port) : m_url("http://127.0.0.1:" + std::to_string(port))
+    {
+        QObject::connect(&client, &SignalingClient::messageReceived, &client,
+                         [this](const SignalingMessage &message) { received.push_back(message); });
+        runTask(client.connect(m_url));
+    }
+
+    void pair(const std::string &token, const std::string &deviceId, const std::string &deviceName,
+              const std::string &deviceToken = {})
+    {
+        Json body{{"token", token}, {"deviceId", deviceId}, {"deviceName", deviceName}};
+        if (!deviceToken.empty())
+            body["deviceToken"] = deviceToken;
+        send(SignalingType::pairRequest, std::move(body));
+    }
+    void send(SignalingType type, Json body = Json::object())
+    {
+        client.send(SignalingMessage{.type = type, .data = std::move(body)});
+    }
+
+    std::vector<SignalingType> types() const
+    {
+        std::vector<SignalingType> result;
+        for (const auto &message : received)
+            result.push_back(message.type);
+        return result;
+    }
+    const SignalingMessage *first(SignalingType type) const
+    {
+        const auto found = std::find_if(received.begin(), received.end(),
+                                        [&](const SignalingMessage &message) { return message.type == type; });
+        return found == received.end() ? nullptr : &*found;
+    }
+    bool waitFor(SignalingType type, int timeoutMs = 5000) const
+    {
+        return QTest::qWaitFor([&] { return first(type) != nullptr; }, timeoutMs);
+    }
+
+    SignalingClient client;
+    std::vector<SignalingMessage> received;
+
+private:
+    std::string m_url;
+};
+
+// Starts the task and sets `done` when it has finished (also by an exception).
+inline QCoro::Task<void> awaitAndMark(QCoro::Task<void> task, bool &done)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+    done = true;
+}
+
+class HostStateTest : public ::testing::Test
+{
+protected:
+    HostStateTest()
+    {
+        HostState::Options options;
+        options.signalingPort = 0;
+        options.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
+        options.makePeerSession = [this] {
+            auto session = std::make_unique<ScriptedPeerSession>();
+            peer = session.get();
+            return session;
+        };
+        host = createSeedHostState(timers, automation, std::move(options));
+        QObject::connect(host.get(), &HostState::changed, [this] { ++notifications; });
+    }
+
+    void startHosting(bool withStore = true)
+    {
+        if (withStore)
+            runTask(host->initPersistence(store));
+        runTask(host->startHosting());
+    }
+
+    std::string token() const { return host->pairingSession().payload.token; }
+
+    std::unique_ptr<ScriptedPhone> connectPhone() { return std::make_unique<ScriptedPhone>(host->signalingPort()); }
+
+    // Lets queued signals and detached tasks run.
+    static void settle(int ms = 50) { QTest::qWait(ms); }
+
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor(condition, timeoutMs);
+    }
+
+    std::optional<Device> device(const std::string &id) const
+    {
+        for (const Device &candidate : host->devices())
+            if (candidate.id == id)
+                return candidate;
+        return std::nullopt;
+    }
+
+    // A phone that asked with the current token and was approved; returns its device secret.
+    std::string pairAndApprove(ScriptedPhone &phone, const std::string &deviceId)
+    {
+        phone.pair(token(), deviceId, "Phone " + deviceId);
+        EXPECT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+        runTask(host->approvePendingDevice());
+        EXPECT_TRUE(phone.waitFor(SignalingType::sdpOffer));
+        const SignalingMessage *accepted = phone.first(SignalingType::pairAccepted);
+        return accepted ? accepted->data.value("deviceToken", std::string()) : std::string();
+    }
+
+    LogCapture log;
+    ManualTimerSource timers;
+    RecordingHostAutomation automation;
+    MemoryHostStore store;
+    ScriptedPeerSession *peer = nullptr;
+    std::unique_ptr<HostState> host;
+    int notifications = 0;
+};
+
+} // namespace bruneld::test

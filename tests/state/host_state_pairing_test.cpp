@@ -1,0 +1,387 @@
+#include "state/host_state_fixture.h"
+
+#include "state/device_secret.h"
+
+#include <gmock/gmock.h>
+
+namespace bruneld::test {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+TEST_F(HostStateTest, StartHostingMakesARealPairingSession)
+{
+    const std::string placeholderCode = host->pairingSession().code;
+    startHosting();
+    const PairingSession &session = host->pairingSession();
+    const std::string url = "http://127.0.0.1:" + std::to_string(host->signalingPort());
+    EXPECT_NE(session.code, placeholderCode);
+    ASSERT_EQ(session.payload.token.size(), 36u);
+    EXPECT_EQ(session.code, "QU-" + QString::fromStdString(session.payload.token.substr(0, 4)).toUpper().toStdString());
+    EXPECT_EQ(session.expiresAt, timers.now() + 1800s);
+    EXPECT_EQ(session.payload.expiresAt, session.expiresAt);
+    EXPECT_EQ(session.payload.hostId, "host-001");
+    EXPECT_THAT(session.payload.urls, ElementsAre(url));
+    EXPECT_TRUE(log.contains("[Host] Signaling server started on " + url));
+}
+
+TEST_F(HostStateTest, PairingUrlsFollowTheAddressListing)
+{
+    host = createSeedHostState(timers, automation,
+                               {.signalingPort = 0,
+                                .localAddresses = [] { return std::vector<std::string>{"192.168.1.20", "10.0.0.7"}; }});
+    runTask(host->startHosting());
+    const std::string port = std::to_string(host->signalingPort());
+    EXPECT_THAT(host->pairingSession().payload.urls,
+                ElementsAre("http://192.168.1.20:" + port, "http://10.0.0.7:" + port));
+}
+
+TEST_F(HostStateTest, PairingSessionIsRenewedAtTheFirstCheckAfter1800Seconds)
+{
+    startHosting();
+    const std::string first = token();
+    timers.advance(1800s); // the 30th check sees the expiry itself: not yet after it
+    EXPECT_EQ(token(), first);
+    timers.advance(60s);
+    EXPECT_NE(token(), first);
+    EXPECT_EQ(host->pairingSession().expiresAt, timers.now() + 1800s);
+}
+
+TEST_F(HostStateTest, NewDeviceWithTheCurrentTokenWaitsForApproval)
+{
+    startHosting();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    settle();
+
+    EXPECT_EQ(host->pendingDevice()->id, "mob-1");
+    const auto record = device("mob-1");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->name, "Pixel");
+    EXPECT_EQ(record->presence, DevicePresence::waitingApproval);
+    EXPECT_EQ(record->trustLevel, TrustLevel::pending);
+    EXPECT_TRUE(store.devices.contains("mob-1"));
+    EXPECT_TRUE(phone->received.empty()) << "the phone hears nothing until the user decides";
+    EXPECT_TRUE(log.contains("[Host] Signaling received: pairRequest (token, deviceId, deviceName)"));
+    EXPECT_TRUE(log.contains("[Host] Pair request from \"Pixel\" (id=mob-1), priority=true"));
+    EXPECT_TRUE(log.contains("[Host] New device → waiting for host approval"));
+}
+
+TEST_F(HostStateTest, ApprovalHandsOutADeviceSecretThenTheOfferAndServesThePhone)
+{
+    startHosting();
+    auto phone = connectPhone();
+    const std::string secret = pairAndApprove(*phone, "mob-1");
+
+    EXPECT_THAT(phone->types(), ElementsAre(SignalingType::pairAccepted, SignalingType::sdpOffer));
+    ASSERT_EQ(secret.size(), 43u) << "256 bits in unpadded base64url";
+    EXPECT_EQ(secret.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+              std::string::npos);
+    EXPECT_EQ(phone->first(SignalingType::sdpOffer)->data, (Json{{"sdp", "v=0 offer 1"}, {"type", "offer"}}));
+    EXPECT_EQ(host->currentDeviceId(), "mob-1");
+    EXPECT_FALSE(host->pendingDevice());
+    const auto record = device("mob-1");
+    EXPECT_EQ(record->trustLevel, TrustLevel::trusted);
+    EXPECT_EQ(record->presence, DevicePresence::connected);
+    EXPECT_EQ(record->lastSeenAt, timers.now());
+    EXPECT_EQ(store.devices.at("mob-1").secretHash, hashDeviceSecret(secret));
+    for (const std::string &line : log.lines())
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+
+    // Answer and candidates go to the peer session; the host's own candidates to the phone.
+    phone->send(SignalingType::sdpAnswer, {{"sdp", "v=0 answer"}, {"type", "answer"}});
+    phone->send(SignalingType::iceCandidate, {{"candidate", "candidate:1 1 udp 1 127.0.0.1 5000 typ host"},
+                                              {"sdpMid", "0"},
+                                              {"sdpMLineIndex", 0}});
+    ASSERT_TRUE(waitUntil([&] { return !peer->answers.empty() && !peer->remoteCandidates.empty(); }));
+    EXPECT_EQ(peer->answers[0].sdp, "v=0 answer");
+    EXPECT_EQ(peer->remoteCandidates[0].sdpMLineIndex, 0);
+    Q_EMIT peer->localCandidate(PeerCandidate{.candidate = "candidate:2", .sdpMid = "0", .sdpMLineIndex = 0});
+    ASSERT_TRUE(phone->waitFor(SignalingType::iceCandidate));
+    EXPECT_EQ(phone->first(SignalingType::iceCandidate)->data,
+              (Json{{"candidate", "candidate:2"}, {"sdpMid", "0"}, {"sdpMLineIndex", 0}}));
+
+    // The channel opens: the profiles go out; a heartbeat is echoed.
+    peer->openChannel();
+    ASSERT_EQ(peer->sent.size(), 1u);
+    const DataChannelMessage &sync = peer->sent[0];
+    EXPECT_EQ(sync.type, DataMessageType::profileSync);
+    std::vector<std::string> keys;
+    for (const auto &item : sync.data.items())
+        keys.push_back(item.key());
+    EXPECT_THAT(keys, ElementsAre("profiles", "activeProfileId", "revision", "reason", "syncedAt"));
+    EXPECT_EQ(sync.data["profiles"].size(), 6u);
+    EXPECT_EQ(sync.data["activeProfileId"], "prof-001");
+    EXPECT_EQ(sync.data["revision"], 42);
+    EXPECT_EQ(sync.data["reason"], "connected");
+    EXPECT_EQ(sync.data["syncedAt"], toEpochMs(timers.now()));
+    Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::heartbeat});
+    ASSERT_EQ(peer->sent.size(), 2u);
+    EXPECT_EQ(peer->sent[1].type, DataMessageType::heartbeat);
+    EXPECT_EQ(peer->sent[1].data, Json::object());
+}
+
+TEST_F(HostStateTest, TrustedPhoneWithItsSecretIsAcceptedAtOnceWithoutItGoesToApproval)
+{
+    startHosting();
+    auto first = connectPhone();
+    const std::string secret = pairAndApprove(*first, "mob-1");
+    runTask(first->client.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return !host->currentDeviceId(); }));
+
+    // Same phone, any token, its secret: accepted at once, name of the request not taken.
+    auto again = connectPhone();
+    again->pair("stale-token", "mob-1", "Renamed", secret);
+    ASSERT_TRUE(again->waitFor(SignalingType::sdpOffer));
+    EXPECT_EQ(again->first(SignalingType::pairAccepted)->data, Json::object());
+    EXPECT_EQ(host->currentDeviceId(), "mob-1");
+    EXPECT_EQ(device("mob-1")->name, "Phone mob-1");
+    EXPECT_TRUE(log.contains("[Host] Device already trusted → auto-accept"));
+
+    // The id alone (or a wrong secret) is not enough: the user is asked, the record stays.
+    for (const std::string &offered : {std::string(), std::string("not-the-secret")}) {
+        SCOPED_TRACE(offered.empty() ? "no secret" : "wrong secret");
+        auto impostor = connectPhone();
+        impostor->pair(token(), "mob-1", "Impostor", offered);
+        ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+        EXPECT_EQ(host->pendingDevice()->name, "Impostor");
+        EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
+        EXPECT_EQ(impostor->first(SignalingType::pairAccepted), nullptr);
+
+        // Rejecting the impostor keeps the trusted phone.
+        host->rejectPendingDevice();
+        ASSERT_TRUE(impostor->waitFor(SignalingType::pairRejected));
+        settle();
+        ASSERT_TRUE(device("mob-1"));
+        EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
+        EXPECT_TRUE(store.deletedDevices.empty());
+    }
+}
+
+TEST_F(HostStateTest, RequestsThatMayNotReachTheUserAreRejected)
+{
+    store.storedDevices = {Device{.id = "mob-revoked", .name = "Old", .trustLevel = TrustLevel::revoked}};
+    startHosting();
+    const auto devicesBefore = host->devices();
+
+    struct Row
+    {
+        const char *name;
+        std::function<std::string()> token;
+        const char *deviceId;
+        const char *logLine;
+    } rows[] = {
+        {"revoked device", [this] { return token(); }, "mob-revoked", "[Host] Device is revoked → reject"},
+        {"wrong token", [] { return std::string("0000-not-the-token"); }, "mob-new", "[Host] Pairing code is not current → reject"},
+        {"no token", [] { return std::string(); }, "mob-new", "[Host] Pairing code is not current → reject"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto phone = connectPhone();
+        phone->pair(row.token(), row.deviceId, "Phone");
+        ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
+        EXPECT_EQ(phone->first(SignalingType::pairRejected)->data, Json::object());
+        EXPECT_TRUE(log.contains(row.logLine));
+        EXPECT_FALSE(host->pendingDevice());
+        EXPECT_EQ(host->devices(), devicesBefore);
+    }
+}
+
+TEST_F(HostStateTest, TheCurrentTokenIsRefusedOnceTheSessionHasExpired)
+{
+    startHosting();
+    const std::string expired = token();
+    timers.advance(1800s + 30s); // expired, the next renewal check not yet run
+    EXPECT_EQ(token(), expired);
+    auto phone = connectPhone();
+    phone->pair(expired, "mob-late", "Phone");
+    ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
+    EXPECT_FALSE(device("mob-late"));
+}
+
+TEST_F(HostStateTest, APriorityRequestDropsTheCurrentClientAndAStaleOneLeavesItAlone)
+{
+    startHosting();
+    auto served = connectPhone();
+    pairAndApprove(*served, "mob-1");
+    const int closesBefore = peer->closes;
+
+    auto stale = connectPhone();
+    stale->pair("stale", "mob-2", "Stale");
+    ASSERT_TRUE(stale->waitFor(SignalingType::pairRejected));
+    EXPECT_EQ(host->currentDeviceId(), "mob-1");
+    EXPECT_EQ(served->first(SignalingType::disconnect), nullptr);
+
+    auto priority = connectPhone();
+    priority->pair(token(), "mob-3", "New");
+    ASSERT_TRUE(served->waitFor(SignalingType::disconnect));
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_GT(peer->closes, closesBefore);
+    EXPECT_TRUE(log.contains("[Host] Kicking current client: mob-1"));
+    // The dropped phone's record is left as it was.
+    EXPECT_EQ(device("mob-1")->presence, DevicePresence::connected);
+
+    // Its echo of the disconnect comes from a socket that is no longer served: nothing changes.
+    served->send(SignalingType::disconnect);
+    settle();
+    EXPECT_EQ(device("mob-1")->presence, DevicePresence::connected);
+}
+
+TEST_F(HostStateTest, DisconnectOrAClosedSocketMakesTheCurrentClientOffline)
+{
+    startHosting();
+    for (const bool bySocketClose : {false, true}) {
+        SCOPED_TRACE(bySocketClose ? "socket closed" : "disconnect message");
+        auto phone = connectPhone();
+        const std::string id = bySocketClose ? "mob-close" : "mob-bye";
+        pairAndApprove(*phone, id);
+        const TimePoint acceptedAt = timers.now();
+        timers.advance(5s);
+        const int closesBefore = peer->closes;
+        if (bySocketClose)
+            runTask(phone->client.disconnect());
+        else
+            phone->send(SignalingType::disconnect);
+        ASSERT_TRUE(waitUntil([&] { return !host->currentDeviceId(); }));
+        settle();
+        EXPECT_EQ(device(id)->presence, DevicePresence::offline);
+        EXPECT_EQ(device(id)->lastSeenAt, acceptedAt + 5s);
+        EXPECT_EQ(store.devices.at(id).presence, DevicePresence::offline);
+        EXPECT_GT(peer->closes, closesBefore);
+    }
+}
+
+TEST_F(HostStateTest, MessagesFromSocketsOtherThanTheCurrentClientChangeNothing)
+{
+    startHosting();
+    auto served = connectPhone();
+    pairAndApprove(*served, "mob-1");
+    auto pending = connectPhone();
+    pending->pair(token(), "mob-2", "Waiting");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    // Asking again from the served phone's socket was its own choice; use the pending one.
+    pending->send(SignalingType::sdpAnswer, {{"sdp", "x"}, {"type", "answer"}});
+    pending->send(SignalingType::iceCandidate, {{"candidate", "c"}, {"sdpMid", "0"}, {"sdpMLineIndex", 0}});
+    pending->send(SignalingType::disconnect);
+    settle(100);
+    EXPECT_TRUE(peer->answers.empty());
+    EXPECT_TRUE(peer->remoteCandidates.empty());
+    EXPECT_EQ(host->pendingDevice()->id, "mob-2");
+}
+
+TEST_F(HostStateTest, RejectionForgetsTheDeviceAndItsRow)
+{
+    startHosting();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    settle();
+    ASSERT_TRUE(store.devices.contains("mob-1"));
+
+    host->rejectPendingDevice();
+    ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
+    settle();
+    EXPECT_FALSE(host->pendingDevice());
+    EXPECT_FALSE(device("mob-1"));
+    EXPECT_FALSE(store.devices.contains("mob-1"));
+    EXPECT_THAT(store.deletedDevices, ElementsAre("mob-1"));
+
+    // Asking again is a new request for the user.
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+}
+
+TEST_F(HostStateTest, RevokingTheCurrentClientEndsItsSessionAndItsNextRequestIsRejected)
+{
+    startHosting();
+    auto phone = connectPhone();
+    const std::string secret = pairAndApprove(*phone, "mob-1");
+    runTask(host->revokeDevice("mob-1"));
+    ASSERT_TRUE(phone->waitFor(SignalingType::disconnect));
+    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
+    EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
+    EXPECT_EQ(store.devices.at("mob-1").trustLevel, TrustLevel::revoked);
+
+    phone->pair(token(), "mob-1", "Pixel", secret);
+    ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
+}
+
+TEST_F(HostStateTest, ApprovalStopsWhenThePendingRequestChangedWhileItWaited)
+{
+    startHosting();
+    auto first = connectPhone();
+    first->pair(token(), "mob-1", "First");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    settle();
+
+    // Hold the approval's save; meanwhile another phone becomes the pending one.
+    store.holdSaves();
+    bool approvalDone = false;
+    auto approval = awaitAndMark(host->approvePendingDevice(), approvalDone);
+    auto second = connectPhone();
+    second->pair(token(), "mob-2", "Second");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-2"; }));
+    store.releaseSaves();
+    ASSERT_TRUE(waitUntil([&] { return approvalDone; }));
+    settle();
+
+    EXPECT_EQ(first->first(SignalingType::pairAccepted), nullptr);
+    EXPECT_EQ(second->first(SignalingType::pairAccepted), nullptr);
+    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_EQ(host->pendingDevice()->id, "mob-2");
+}
+
+TEST_F(HostStateTest, BodyValuesOfTheWrongKindAreLoggedAndDropped)
+{
+    startHosting();
+    auto phone = connectPhone();
+    const struct
+    {
+        const char *name;
+        SignalingType type;
+        Json body;
+    } rows[] = {
+        {"deviceId number", SignalingType::pairRequest, {{"token", "t"}, {"deviceId", 5}}},
+        {"deviceName list", SignalingType::pairRequest, {{"deviceName", Json::array()}}},
+        {"token object", SignalingType::pairRequest, {{"token", Json::object()}}},
+        {"deviceToken number", SignalingType::pairRequest, {{"deviceToken", 1}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t linesBefore = log.lines().size();
+        phone->send(row.type, row.body);
+        ASSERT_TRUE(waitUntil([&] { return log.lines().size() > linesBefore + 1; }));
+        EXPECT_TRUE(log.lines().back().starts_with("[Host] Dropped SignalingType.pairRequest: ")) << log.lines().back();
+    }
+    settle();
+    EXPECT_TRUE(host->devices().empty());
+    EXPECT_TRUE(phone->received.empty());
+}
+
+TEST_F(HostStateTest, RequestWithoutIdOrNameGetsDefaults)
+{
+    startHosting();
+    auto phone = connectPhone();
+    phone->send(SignalingType::pairRequest, {{"token", token()}});
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    EXPECT_EQ(host->pendingDevice()->id, "dev-" + std::to_string(toEpochMs(timers.now())));
+    EXPECT_EQ(host->pendingDevice()->name, "Unknown device");
+}
+
+TEST_F(HostStateTest, TrustOperationsOnUnknownIdsChangeNothing)
+{
+    startHosting();
+    const int before = notifications;
+    runTask(host->approvePendingDevice());
+    runTask(host->approveDevice("nobody"));
+    runTask(host->revokeDevice("nobody"));
+    EXPECT_EQ(notifications, before);
+    EXPECT_TRUE(host->devices().empty());
+}
+
+} // namespace
+} // namespace bruneld::test
