@@ -28,10 +28,7 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
     , m_pairingSession(std::move(session))
 {
     m_transfers = std::make_unique<HostTransfers>(
-        [this](std::string_view type, const Json &body) {
-            if (const auto parsed = parseEnum<DataMessageType>(type))
-                sendData(*parsed, body);
-        },
+        [this](const DataChannelMessage &message) { sendData(message.type, message.data); },
         [this](const std::string &text) {
             if (const auto result = m_automation.setClipboardText(text); !result)
                 logLine("Host", "Could not set the clipboard: " + result.error);

@@ -4,8 +4,8 @@
 
 #include "shared/log.h"
 #include "shared/timer_source.h"
+#include "state/profile_sync_body.h"
 
-#include <algorithm>
 #include <exception>
 
 namespace bruneld {
@@ -42,20 +42,12 @@ void HostState::handleDataMessage(const DataChannelMessage &message)
             sendData(DataMessageType::heartbeat, Json::object());
             break;
         case DataMessageType::clipboardTransfer:
-            m_transfers->handleClipboardTransfer(message.data);
-            break;
         case DataMessageType::imageTransfer:
         case DataMessageType::mediaTransfer:
-            m_transfers->handleMediaTransfer(message.data);
-            break;
         case DataMessageType::transferStart:
-            m_transfers->handleTransferStart(message.data);
-            break;
         case DataMessageType::transferChunk:
-            m_transfers->handleTransferChunk(message.data);
-            break;
         case DataMessageType::transferComplete:
-            m_transfers->handleTransferComplete(message.data);
+            m_transfers->handleDataMessage(message);
             break;
         }
     } catch (const std::exception &error) {
@@ -70,23 +62,15 @@ bool HostState::sendData(DataMessageType type, Json body)
 
 void HostState::pushProfileToMobile(std::string_view reason)
 {
-    Json profiles = Json::array();
-    for (const Profile &profile : m_profiles)
-        profiles.push_back(profile.toJson());
-    Json activeProfileId = nullptr;
-    if (!m_profiles.empty()) {
-        const auto primary = std::find_if(m_profiles.begin(), m_profiles.end(),
-                                          [](const Profile &profile) { return profile.isPrimary; });
-        activeProfileId = primary != m_profiles.end() ? primary->id : m_profiles.front().id;
-    }
-    Json body = Json::object();
-    body["profiles"] = std::move(profiles);
-    body["activeProfileId"] = std::move(activeProfileId);
-    body["revision"] = m_syncRevision.revision;
-    body["reason"] = std::string(reason);
-    body["syncedAt"] = toEpochMs(m_timers.now());
-    if (sendData(DataMessageType::profileSync, std::move(body)))
-        logLine(kTag, "Pushed " + std::to_string(m_profiles.size()) + " profile(s) to mobile for "
+    // The host's own profiles; per-device sets come with the profile store.
+    const TimePoint now = m_timers.now();
+    ProfileBundle bundle{.version = 1,
+                         .exportedAt = now,
+                         .activeProfileId = resolveActiveProfileId(std::nullopt, m_profiles),
+                         .profiles = m_profiles};
+    const std::size_t count = bundle.profiles.size();
+    if (sendData(DataMessageType::profileSync, buildProfileSyncBody(bundle, m_syncRevision.revision, reason, now)))
+        logLine(kTag, "Pushed " + std::to_string(count) + " profile(s) to mobile for "
                           + m_currentDeviceId.value_or("default"));
 }
 
