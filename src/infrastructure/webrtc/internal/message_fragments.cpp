@@ -1,0 +1,88 @@
+#include "infrastructure/webrtc/internal/message_fragments.h"
+
+#include <algorithm>
+
+namespace bruneld {
+
+namespace {
+
+constexpr char firstMark = 'F';
+constexpr char continuationMark = 'C';
+constexpr std::size_t lengthBytes = 8;
+
+} // namespace
+
+std::vector<std::string> splitIntoFragments(std::string_view text, std::size_t maxFragmentBytes)
+{
+    std::vector<std::string> fragments;
+    const std::size_t firstRoom = maxFragmentBytes - 1 - lengthBytes;
+    const std::size_t room = maxFragmentBytes - 1;
+    std::string first(1, firstMark);
+    const std::uint64_t total = text.size();
+    for (int shift = 56; shift >= 0; shift -= 8)
+        first += static_cast<char>((total >> shift) & 0xff);
+    const std::size_t head = std::min(firstRoom, text.size());
+    first.append(text.substr(0, head));
+    fragments.push_back(std::move(first));
+    for (std::size_t offset = head; offset < text.size(); offset += room) {
+        std::string next(1, continuationMark);
+        next.append(text.substr(offset, room));
+        fragments.push_back(std::move(next));
+    }
+    return fragments;
+}
+
+FragmentAssembler::FragmentAssembler(std::size_t maxMessageBytes)
+    : m_maxMessageBytes(maxMessageBytes)
+{
+}
+
+void FragmentAssembler::reset()
+{
+    m_expected = 0;
+    m_received = 0;
+    m_skipping = false;
+    m_text = std::string();
+}
+
+std::optional<std::string> FragmentAssembler::add(std::string_view fragment)
+{
+    if (fragment.empty())
+        return std::nullopt;
+    std::string_view body;
+    if (fragment.front() == firstMark && fragment.size() >= 1 + lengthBytes) {
+        reset(); // a new message starts: an unfinished one can never complete
+        std::uint64_t total = 0;
+        for (std::size_t i = 0; i < lengthBytes; ++i)
+            total = (total << 8) | static_cast<unsigned char>(fragment[1 + i]);
+        if (total == 0)
+            return std::string();
+        m_expected = total;
+        m_skipping = total > m_maxMessageBytes;
+        if (!m_skipping)
+            m_text.reserve(static_cast<std::size_t>(total));
+        body = fragment.substr(1 + lengthBytes);
+    } else if (fragment.front() == continuationMark && hasPartial()) {
+        body = fragment.substr(1);
+    } else {
+        return std::nullopt;
+    }
+
+    m_received += body.size();
+    if (m_received > m_expected) { // more than announced: not a message of ours
+        reset();
+        return std::nullopt;
+    }
+    if (!m_skipping)
+        m_text.append(body);
+    if (m_received < m_expected)
+        return std::nullopt;
+    const bool complete = !m_skipping;
+    std::string text = std::move(m_text);
+    reset();
+    if (!complete)
+        return std::nullopt;
+    return text;
+}
+
+} // namespace bruneld

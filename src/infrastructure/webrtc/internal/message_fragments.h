@@ -1,0 +1,44 @@
+#pragma once
+
+// Carries a text message larger than the channel's maximum message size as binary
+// fragments, and puts it back together on the receiving side. The channel is ordered and
+// reliable and a sender never interleaves two messages, so fragments need no message id.
+//
+// Wire form of one fragment (a binary message):
+//   first:        'F' | total text length, 8 bytes big-endian | text bytes
+//   continuation: 'C' | text bytes
+// Any other binary message is not ours and is ignored.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bruneld {
+
+// Each fragment is at most maxFragmentBytes long, header included (maxFragmentBytes > 9).
+std::vector<std::string> splitIntoFragments(std::string_view text, std::size_t maxFragmentBytes);
+
+class FragmentAssembler {
+public:
+    explicit FragmentAssembler(std::size_t maxMessageBytes);
+
+    // Feeds one binary message; returns the whole text once its last fragment is in. A
+    // message announced larger than the cap is skipped to its end and never returned.
+    std::optional<std::string> add(std::string_view fragment);
+
+    // Drops a partly received message (channel closed, or a text message came between).
+    void reset();
+    bool hasPartial() const { return m_expected > 0; }
+
+private:
+    std::size_t m_maxMessageBytes;
+    std::uint64_t m_expected = 0; // bytes of the message under way, 0 when none
+    std::uint64_t m_received = 0;
+    bool m_skipping = false;
+    std::string m_text;
+};
+
+} // namespace bruneld

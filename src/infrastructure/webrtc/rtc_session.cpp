@@ -1,0 +1,623 @@
+#include "infrastructure/webrtc/rtc_session.h"
+
+#include "infrastructure/network_info/local_addresses.h"
+#include "infrastructure/signaling/transport_error.h"
+#include "infrastructure/webrtc/internal/message_fragments.h"
+#include "infrastructure/webrtc/internal/rtc_engine.h"
+#include "shared/completion.h"
+#include "shared/log.h"
+
+#include <api/data_channel_interface.h>
+#include <api/jsep.h>
+#include <api/peer_connection_interface.h>
+#include <api/set_local_description_observer_interface.h>
+#include <api/set_remote_description_observer_interface.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <atomic>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <variant>
+
+namespace bruneld {
+
+namespace {
+
+constexpr char rtcTag[] = "Rtc";
+// Without a negotiated value the SDP default applies; fragments never exceed the largest.
+constexpr std::size_t defaultMaxMessageBytes = 64 * 1024;
+constexpr std::size_t largestFragmentBytes = 256 * 1024;
+constexpr std::size_t smallestFragmentBytes = 1024;
+// Sends wait for the channel's buffer to drain below this before queuing more.
+constexpr std::uint64_t sendHighWaterBytes = 1024 * 1024;
+
+// Hands work from the library's threads to the GUI thread, into the context object of one
+// connection. Closing it drops everything posted afterwards; deleting the context drops
+// what was posted before.
+class Mailbox {
+public:
+    explicit Mailbox(QObject *context)
+        : m_context(context)
+    {
+    }
+
+    void post(std::function<void()> task)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_context)
+            return;
+        QMetaObject::invokeMethod(
+            m_context,
+            [task = std::move(task)] {
+                try {
+                    task();
+                } catch (const std::exception &error) {
+                    logLine(rtcTag, std::string("Peer event handler failed: ") + error.what());
+                } catch (...) {
+                    logLine(rtcTag, "Peer event handler failed");
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_context = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    QObject *m_context;
+};
+
+using MailboxPtr = std::shared_ptr<Mailbox>;
+
+TransportError stackError(const webrtc::RTCError &error)
+{
+    return TransportError(error.message()[0] ? error.message() : "WebRTC operation failed");
+}
+
+// Called on the signaling thread.
+class ChannelObserver final : public webrtc::DataChannelObserver {
+public:
+    struct Events {
+        std::function<void(webrtc::DataChannelInterface::DataState)> stateChanged;
+        std::function<void(std::string data, bool binary)> message;
+        std::function<void()> drained;
+    };
+
+    ChannelObserver(MailboxPtr mailbox, Events events)
+        : m_mailbox(std::move(mailbox))
+        , m_events(std::move(events))
+    {
+    }
+
+    void attach(rtc::scoped_refptr<webrtc::DataChannelInterface> channel)
+    {
+        m_channel = std::move(channel);
+        m_channel->RegisterObserver(this);
+        // A channel may already be open when it reaches us; its open must not be missed.
+        if (m_channel->state() == webrtc::DataChannelInterface::kOpen)
+            OnStateChange();
+    }
+
+    // On the signaling thread: after this no callback comes, and the channel reference is
+    // gone before the library's threads stop.
+    void detach()
+    {
+        if (!m_channel)
+            return;
+        m_channel->UnregisterObserver();
+        m_channel->Close();
+        m_channel = nullptr;
+    }
+
+    void OnStateChange() override
+    {
+        const auto state = m_channel->state();
+        m_mailbox->post([events = m_events, state] { events.stateChanged(state); });
+    }
+
+    void OnMessage(const webrtc::DataBuffer &buffer) override
+    {
+        std::string data(buffer.data.cdata<char>(), buffer.data.size());
+        m_mailbox->post([events = m_events, data = std::move(data), binary = buffer.binary]() mutable {
+            events.message(std::move(data), binary);
+        });
+    }
+
+    void OnBufferedAmountChange(uint64_t) override
+    {
+        if (!m_drainPosted.exchange(true))
+            m_mailbox->post([events = m_events] { events.drained(); });
+    }
+
+    void drainHandled() { m_drainPosted = false; }
+
+private:
+    MailboxPtr m_mailbox;
+    Events m_events;
+    rtc::scoped_refptr<webrtc::DataChannelInterface> m_channel;
+    std::atomic<bool> m_drainPosted{false};
+};
+
+// Called on the signaling thread.
+class ConnectionObserver final : public webrtc::PeerConnectionObserver {
+public:
+    ConnectionObserver(MailboxPtr mailbox, ChannelObserver *channelObserver,
+                       std::function<void(rtc::scoped_refptr<webrtc::DataChannelInterface>)> channelArrived,
+                       std::function<void(IceCandidate)> candidateFound)
+        : m_mailbox(std::move(mailbox))
+        , m_channelObserver(channelObserver)
+        , m_channelArrived(std::move(channelArrived))
+        , m_candidateFound(std::move(candidateFound))
+    {
+    }
+
+    void OnSignalingChange(webrtc::PeerConnectionInterface::SignalingState) override {}
+    void OnIceGatheringChange(webrtc::PeerConnectionInterface::IceGatheringState) override {}
+
+    void OnDataChannel(rtc::scoped_refptr<webrtc::DataChannelInterface> channel) override
+    {
+        // Posted first, so the GUI side knows the channel before any of its events; the
+        // observer is registered here, before anything can be received on it.
+        m_mailbox->post([arrived = m_channelArrived, channel] { arrived(channel); });
+        m_channelObserver->attach(channel);
+    }
+
+    void OnIceCandidate(const webrtc::IceCandidateInterface *candidate) override
+    {
+        IceCandidate found;
+        std::string text;
+        if (candidate->ToString(&text))
+            found.candidate = std::move(text);
+        found.sdpMid = candidate->sdp_mid();
+        found.sdpMLineIndex = candidate->sdp_mline_index();
+        m_mailbox->post([found = std::move(found), handler = m_candidateFound] { handler(found); });
+    }
+
+private:
+    MailboxPtr m_mailbox;
+    ChannelObserver *m_channelObserver;
+    std::function<void(rtc::scoped_refptr<webrtc::DataChannelInterface>)> m_channelArrived;
+    std::function<void(IceCandidate)> m_candidateFound;
+};
+
+class DescriptionCreated : public webrtc::CreateSessionDescriptionObserver {
+public:
+    DescriptionCreated(MailboxPtr mailbox, Completion<SessionDescription> done)
+        : m_mailbox(std::move(mailbox))
+        , m_done(std::move(done))
+    {
+    }
+
+    void OnSuccess(webrtc::SessionDescriptionInterface *created) override
+    {
+        const std::unique_ptr<webrtc::SessionDescriptionInterface> owned(created);
+        SessionDescription description;
+        owned->ToString(&description.sdp);
+        description.type = owned->type();
+        m_mailbox->post([done = m_done, description] { done.resolve(description); });
+    }
+
+    void OnFailure(webrtc::RTCError error) override
+    {
+        m_mailbox->post([done = m_done, failure = stackError(error)] { done.fail(failure); });
+    }
+
+private:
+    MailboxPtr m_mailbox;
+    Completion<SessionDescription> m_done;
+};
+
+template <typename Interface>
+class DescriptionApplied : public Interface {
+public:
+    DescriptionApplied(MailboxPtr mailbox, Completion<std::monostate> done)
+        : m_mailbox(std::move(mailbox))
+        , m_done(std::move(done))
+    {
+    }
+
+    void OnSetLocalDescriptionComplete(webrtc::RTCError error) { complete(error); }
+    void OnSetRemoteDescriptionComplete(webrtc::RTCError error) { complete(error); }
+
+private:
+    void complete(const webrtc::RTCError &error)
+    {
+        if (error.ok())
+            m_mailbox->post([done = m_done] { done.resolve({}); });
+        else
+            m_mailbox->post([done = m_done, failure = stackError(error)] { done.fail(failure); });
+    }
+
+    MailboxPtr m_mailbox;
+    Completion<std::monostate> m_done;
+};
+
+std::unique_ptr<webrtc::SessionDescriptionInterface> parseDescription(const SessionDescription &description)
+{
+    const absl::optional<webrtc::SdpType> type = webrtc::SdpTypeFromString(description.type);
+    if (!type)
+        throw TransportError("unknown session description type \"" + description.type + "\"");
+    webrtc::SdpParseError error;
+    auto parsed = webrtc::CreateSessionDescription(*type, description.sdp, &error);
+    if (!parsed)
+        throw TransportError("session description does not parse: " + error.description);
+    return parsed;
+}
+
+} // namespace
+
+struct OutgoingMessage {
+    std::string bytes;
+    bool binary = false;
+};
+
+// One peer connection and its channel; lives on the GUI thread.
+struct RtcConnection {
+    explicit RtcConnection(std::size_t maxMessageBytes)
+        : mailbox(std::make_shared<Mailbox>(context.get()))
+        , assembler(maxMessageBytes)
+    {
+    }
+
+    std::uint64_t generation = 0;
+    std::unique_ptr<QObject> context = std::make_unique<QObject>();
+    MailboxPtr mailbox;
+    std::unique_ptr<ChannelObserver> channelObserver;
+    std::unique_ptr<ConnectionObserver> observer;
+    rtc::scoped_refptr<webrtc::PeerConnectionInterface> peer;
+    rtc::scoped_refptr<webrtc::DataChannelInterface> channel;
+    bool open = false;
+    std::size_t fragmentBytes = defaultMaxMessageBytes;
+    std::deque<OutgoingMessage> outgoing;
+    FragmentAssembler assembler;
+    // Fails each operation still waiting when the connection closes.
+    std::vector<std::function<void(std::exception_ptr)>> pending;
+
+    template <typename T>
+    Completion<T> track()
+    {
+        Completion<T> done;
+        pending.push_back([done](std::exception_ptr error) { done.fail(std::move(error)); });
+        return done;
+    }
+};
+
+namespace {
+
+std::uint64_t nextGeneration()
+{
+    static std::uint64_t generation = 0;
+    return ++generation;
+}
+
+} // namespace
+
+RtcSession::Options RtcSession::productionOptions()
+{
+    return Options{
+        .iceServers = {"stun:stun.l.google.com:19302", "stun:stun1.l.google.com:19302"},
+        .candidateAddresses = [] { return getAllLocalIpAddresses(); },
+    };
+}
+
+RtcSession::Options RtcSession::loopbackOptions()
+{
+    return Options{
+        .iceServers = {},
+        .candidateAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; },
+    };
+}
+
+RtcSession::RtcSession(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_engine(std::make_unique<RtcEngine>())
+{
+}
+
+RtcSession::~RtcSession()
+{
+    shutdownConnection();
+    m_engine.reset();
+    m_retired.clear();
+}
+
+void RtcSession::setOnIceCandidate(std::function<void(const IceCandidate &)> callback)
+{
+    m_onIceCandidate = std::move(callback);
+}
+
+void RtcSession::setOnDataChannelOpen(std::function<void()> callback)
+{
+    m_onDataChannelOpen = std::move(callback);
+}
+
+void RtcSession::ensureConnection()
+{
+    if (m_connection)
+        return;
+    auto connection = std::make_unique<RtcConnection>(m_options.maxMessageBytes);
+    connection->generation = nextGeneration();
+    RtcConnection *raw = connection.get();
+    connection->channelObserver = std::make_unique<ChannelObserver>(
+        connection->mailbox,
+        ChannelObserver::Events{
+            .stateChanged =
+                [this](webrtc::DataChannelInterface::DataState state) {
+                    if (state == webrtc::DataChannelInterface::kOpen)
+                        handleChannelOpen();
+                    else if (state == webrtc::DataChannelInterface::kClosed)
+                        handleChannelClosed();
+                },
+            .message = [this](std::string data, bool binary) { handleChannelMessage(std::move(data), binary); },
+            .drained =
+                [this, raw] {
+                    raw->channelObserver->drainHandled();
+                    pumpOutgoing();
+                },
+        });
+    connection->observer = std::make_unique<ConnectionObserver>(
+        connection->mailbox, connection->channelObserver.get(),
+        [raw](rtc::scoped_refptr<webrtc::DataChannelInterface> channel) { raw->channel = std::move(channel); },
+        [this](IceCandidate candidate) { handleLocalCandidate(candidate); });
+    const std::vector<std::string> addresses = m_options.candidateAddresses
+        ? m_options.candidateAddresses()
+        : std::vector<std::string>{"127.0.0.1"};
+    connection->peer = m_engine->createPeerConnection(connection->observer.get(), m_options.iceServers, addresses);
+    m_connection = std::move(connection);
+}
+
+void RtcSession::shutdownConnection()
+{
+    if (!m_connection)
+        return;
+    std::unique_ptr<RtcConnection> connection = std::move(m_connection);
+    connection->mailbox->close();
+    // On the signaling thread, so it cannot cross a channel arriving at the same moment.
+    m_engine->signalingThread()->BlockingCall([&connection] { connection->channelObserver->detach(); });
+    if (connection->peer)
+        connection->peer->Close();
+    connection->channel = nullptr;
+    connection->peer = nullptr;
+    m_retired.push_back(std::shared_ptr<ChannelObserver>(std::move(connection->channelObserver)));
+    m_retired.push_back(std::shared_ptr<ConnectionObserver>(std::move(connection->observer)));
+    // Waiting operations learn of the close from a later event, not from inside close().
+    for (auto &fail : connection->pending) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [fail = std::move(fail)] { fail(std::make_exception_ptr(TransportError("peer session closed"))); },
+            Qt::QueuedConnection);
+    }
+}
+
+namespace {
+
+// Throws when the connection an operation started on is no longer the session's.
+void ensureCurrent(const QPointer<RtcSession> &self, const std::unique_ptr<RtcConnection> &connection,
+                   std::uint64_t generation)
+{
+    if (!self || !connection || connection->generation != generation)
+        throw TransportError("peer session closed");
+}
+
+QCoro::Task<void> applyLocalDescription(RtcConnection &connection, const SessionDescription &description)
+{
+    auto applied = connection.track<std::monostate>();
+    connection.peer->SetLocalDescription(
+        parseDescription(description),
+        rtc::make_ref_counted<DescriptionApplied<webrtc::SetLocalDescriptionObserverInterface>>(connection.mailbox,
+                                                                                                applied));
+    co_await applied;
+}
+
+QCoro::Task<void> applyRemoteDescription(RtcConnection &connection, const SessionDescription &description)
+{
+    auto applied = connection.track<std::monostate>();
+    // Issued before the first suspension, so candidates added right after queue behind it.
+    connection.peer->SetRemoteDescription(
+        parseDescription(description),
+        rtc::make_ref_counted<DescriptionApplied<webrtc::SetRemoteDescriptionObserverInterface>>(connection.mailbox,
+                                                                                                 applied));
+    co_await applied;
+}
+
+} // namespace
+
+QCoro::Task<SessionDescription> RtcSession::createOffer()
+{
+    ensureConnection();
+    const QPointer<RtcSession> self(this);
+    RtcConnection &connection = *m_connection;
+    const std::uint64_t generation = connection.generation;
+    if (!connection.channel) {
+        webrtc::DataChannelInit init;
+        init.ordered = true;
+        init.protocol = "sctp";
+        auto created = connection.peer->CreateDataChannelOrError("commands", &init);
+        if (!created.ok())
+            throw stackError(created.error());
+        connection.channel = created.MoveValue();
+        connection.channelObserver->attach(connection.channel);
+    }
+    auto offered = connection.track<SessionDescription>();
+    const auto observer = rtc::make_ref_counted<DescriptionCreated>(connection.mailbox, offered);
+    connection.peer->CreateOffer(observer.get(), webrtc::PeerConnectionInterface::RTCOfferAnswerOptions());
+    SessionDescription offer = co_await offered;
+    ensureCurrent(self, m_connection, generation);
+    co_await applyLocalDescription(connection, offer);
+    ensureCurrent(self, m_connection, generation);
+    co_return offer;
+}
+
+QCoro::Task<SessionDescription> RtcSession::acceptOffer(SessionDescription offer)
+{
+    ensureConnection();
+    const QPointer<RtcSession> self(this);
+    RtcConnection &connection = *m_connection;
+    const std::uint64_t generation = connection.generation;
+    co_await applyRemoteDescription(connection, offer);
+    ensureCurrent(self, m_connection, generation);
+    auto answered = connection.track<SessionDescription>();
+    const auto observer = rtc::make_ref_counted<DescriptionCreated>(connection.mailbox, answered);
+    connection.peer->CreateAnswer(observer.get(), webrtc::PeerConnectionInterface::RTCOfferAnswerOptions());
+    SessionDescription answer = co_await answered;
+    ensureCurrent(self, m_connection, generation);
+    co_await applyLocalDescription(connection, answer);
+    ensureCurrent(self, m_connection, generation);
+    co_return answer;
+}
+
+QCoro::Task<void> RtcSession::setRemoteAnswer(SessionDescription answer)
+{
+    if (!m_connection)
+        throw TransportError("no peer connection to take the answer");
+    const QPointer<RtcSession> self(this);
+    const std::uint64_t generation = m_connection->generation;
+    co_await applyRemoteDescription(*m_connection, answer);
+    ensureCurrent(self, m_connection, generation);
+}
+
+QCoro::Task<void> RtcSession::addIceCandidate(IceCandidate candidate)
+{
+    if (!m_connection || !candidate.candidate)
+        co_return;
+    const QPointer<RtcSession> self(this);
+    RtcConnection &connection = *m_connection;
+    const std::uint64_t generation = connection.generation;
+    webrtc::SdpParseError error;
+    std::unique_ptr<webrtc::IceCandidateInterface> parsed(webrtc::CreateIceCandidate(
+        candidate.sdpMid.value_or(std::string()), candidate.sdpMLineIndex.value_or(0), *candidate.candidate, &error));
+    if (!parsed)
+        throw TransportError("ICE candidate does not parse: " + error.description);
+    auto added = connection.track<std::monostate>();
+    connection.peer->AddIceCandidate(std::move(parsed), [mailbox = connection.mailbox, added](webrtc::RTCError result) {
+        if (result.ok())
+            mailbox->post([added] { added.resolve({}); });
+        else
+            mailbox->post([added, failure = stackError(result)] { added.fail(failure); });
+    });
+    co_await added;
+    ensureCurrent(self, m_connection, generation);
+}
+
+bool RtcSession::isOpen() const
+{
+    return m_connection && m_connection->channel && m_connection->open;
+}
+
+bool RtcSession::send(const DataChannelMessage &message)
+{
+    if (!isOpen())
+        return false;
+    RtcConnection &connection = *m_connection;
+    std::string text = message.encode();
+    if (text.size() <= connection.fragmentBytes) {
+        connection.outgoing.push_back({std::move(text), false});
+    } else {
+        // A text above the negotiated maximum would make the library close the channel.
+        for (std::string &fragment : splitIntoFragments(text, connection.fragmentBytes))
+            connection.outgoing.push_back({std::move(fragment), true});
+    }
+    pumpOutgoing();
+    return true;
+}
+
+void RtcSession::pumpOutgoing()
+{
+    if (!m_connection || !m_connection->channel)
+        return;
+    RtcConnection &connection = *m_connection;
+    while (!connection.outgoing.empty()) {
+        if (connection.channel->buffered_amount() > sendHighWaterBytes)
+            return; // resumed by the channel's next buffered-amount change
+        const OutgoingMessage &next = connection.outgoing.front();
+        const webrtc::DataBuffer buffer(rtc::CopyOnWriteBuffer(next.bytes.data(), next.bytes.size()), next.binary);
+        if (!connection.channel->Send(buffer)) {
+            logLine(rtcTag, "Data channel refused a message; dropping " + std::to_string(connection.outgoing.size())
+                                + " queued");
+            connection.outgoing.clear();
+            return;
+        }
+        connection.outgoing.pop_front();
+    }
+}
+
+QCoro::Task<void> RtcSession::close()
+{
+    shutdownConnection();
+    co_return;
+}
+
+void RtcSession::handleLocalCandidate(const IceCandidate &candidate)
+{
+    if (m_onIceCandidate)
+        m_onIceCandidate(candidate);
+}
+
+void RtcSession::handleChannelOpen()
+{
+    if (!m_connection || !m_connection->channel)
+        return;
+    RtcConnection &connection = *m_connection;
+    if (connection.open)
+        return;
+    connection.open = true;
+    std::size_t limit = defaultMaxMessageBytes;
+    if (const auto transport = connection.peer->GetSctpTransport()) {
+        const absl::optional<double> negotiated = transport->Information().MaxMessageSize();
+        // Zero means no limit was announced; fragments still stay moderate.
+        if (negotiated && *negotiated > 0)
+            limit = static_cast<std::size_t>(std::min<double>(*negotiated, largestFragmentBytes));
+        else if (negotiated)
+            limit = largestFragmentBytes;
+    }
+    connection.fragmentBytes = std::max(limit, smallestFragmentBytes);
+    if (m_onDataChannelOpen)
+        m_onDataChannelOpen();
+}
+
+void RtcSession::handleChannelClosed()
+{
+    if (!m_connection)
+        return;
+    m_connection->open = false;
+    m_connection->outgoing.clear();
+    m_connection->assembler.reset();
+}
+
+void RtcSession::handleChannelMessage(std::string data, bool binary)
+{
+    if (!m_connection)
+        return;
+    FragmentAssembler &assembler = m_connection->assembler;
+    if (binary) {
+        if (std::optional<std::string> text = assembler.add(data))
+            publishText(*text);
+        return;
+    }
+    if (assembler.hasPartial()) {
+        logLine(rtcTag, "Dropped an unfinished fragmented message");
+        assembler.reset();
+    }
+    publishText(data);
+}
+
+void RtcSession::publishText(const std::string &text)
+{
+    DataChannelMessage message;
+    try {
+        message = DataChannelMessage::decode(text);
+    } catch (const std::exception &) {
+        return; // not an envelope of ours: dropped, the channel stays open
+    }
+    Q_EMIT messageReceived(message);
+}
+
+} // namespace bruneld

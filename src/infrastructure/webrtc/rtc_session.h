@@ -1,0 +1,118 @@
+#pragma once
+
+// One WebRTC peer connection between host and phone and its single data channel
+// "commands", over which every DataChannelMessage travels. The host offers and creates the
+// channel; the phone answers and receives it. The session is reusable: after close() the
+// next createOffer or acceptOffer builds a new connection, and messageReceived listeners and
+// the callbacks carry over.
+//
+// Threads: every method must be called on the GUI thread, and every callback and signal is
+// delivered there, from a posted event (never re-entrantly from inside a call). The WebRTC
+// library runs on threads of its own that nothing outside this folder sees.
+//
+// Text messages larger than the channel's maximum message size are sent as binary fragments
+// and put back together by the receiving session (up to Options::maxMessageBytes); other
+// binary messages are ignored.
+
+#include "infrastructure/signaling/envelope.h"
+
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bruneld {
+
+// An SDP text and its type, "offer" or "answer".
+struct SessionDescription {
+    std::string sdp;
+    std::string type;
+};
+
+// One ICE candidate; every part may be absent.
+struct IceCandidate {
+    std::optional<std::string> candidate;
+    std::optional<std::string> sdpMid;
+    std::optional<int> sdpMLineIndex;
+};
+
+class RtcEngine;
+struct RtcConnection;
+
+class RtcSession final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // "stun:host:port" URLs; empty means host candidates only.
+        std::vector<std::string> iceServers;
+        // The addresses candidates are gathered on, asked for each new connection.
+        std::function<std::vector<std::string>()> candidateAddresses;
+        // Largest text message put back together from fragments; larger ones are dropped.
+        std::size_t maxMessageBytes = 64 * 1024 * 1024;
+    };
+
+    // Two public STUN servers and the machine's LAN IPv4 addresses.
+    static Options productionOptions();
+    // No STUN server, 127.0.0.1 only: nothing leaves the machine.
+    static Options loopbackOptions();
+
+    explicit RtcSession(Options options, QObject *parent = nullptr);
+    ~RtcSession() override;
+
+    // Host: ensures the connection, creates the channel "commands", makes an offer and sets
+    // it as the local description. Throws TransportError with the stack's message, or when
+    // the session is closed meanwhile.
+    QCoro::Task<SessionDescription> createOffer();
+    // Phone: ensures the connection, sets the offer as remote description, makes and sets
+    // the answer, and returns it.
+    QCoro::Task<SessionDescription> acceptOffer(SessionDescription offer);
+    // Host: sets the phone's answer. Throws TransportError when there is no connection.
+    QCoro::Task<void> setRemoteAnswer(SessionDescription answer);
+    // Adds a remote candidate; does nothing without a connection or without candidate text.
+    QCoro::Task<void> addIceCandidate(IceCandidate candidate);
+
+    // False, sending nothing, unless the channel is open; otherwise queues message.encode()
+    // (in order with earlier sends) and returns true.
+    bool send(const DataChannelMessage &message);
+    bool isOpen() const;
+
+    // Closes the channel and the connection, then forgets both. Safe at any time; pending
+    // operations of the closed connection fail with TransportError.
+    QCoro::Task<void> close();
+
+    // Called with each local candidate found (to forward over signaling).
+    void setOnIceCandidate(std::function<void(const IceCandidate &)> callback);
+    // Called when the data channel opens.
+    void setOnDataChannelOpen(std::function<void()> callback);
+
+Q_SIGNALS:
+    // A well-formed message received on the channel.
+    void messageReceived(const bruneld::DataChannelMessage &message);
+
+private:
+    void ensureConnection();
+    void shutdownConnection();
+    void handleLocalCandidate(const IceCandidate &candidate);
+    void handleChannelOpen();
+    void handleChannelClosed();
+    void handleChannelMessage(std::string data, bool binary);
+    void publishText(const std::string &text);
+    void pumpOutgoing();
+
+    Options m_options;
+    std::unique_ptr<RtcEngine> m_engine;
+    std::unique_ptr<RtcConnection> m_connection;
+    std::function<void(const IceCandidate &)> m_onIceCandidate;
+    std::function<void()> m_onDataChannelOpen;
+    // Observers of closed connections: the library may call them until its threads stop.
+    std::vector<std::shared_ptr<void>> m_retired;
+};
+
+} // namespace bruneld

@@ -1,0 +1,68 @@
+#include "infrastructure/webrtc/internal/message_fragments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace bruneld {
+namespace {
+
+std::string pattern(std::size_t size)
+{
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    return text;
+}
+
+TEST(MessageFragmentsTest, SplitsWithinTheLimitAndReassembles)
+{
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(91), std::size_t(92),
+                                   std::size_t(100), std::size_t(1000), std::size_t(99999)}) {
+        SCOPED_TRACE(size);
+        const std::string text = pattern(size);
+        const auto fragments = splitIntoFragments(text, 100);
+        FragmentAssembler assembler(1 << 20);
+        std::optional<std::string> whole;
+        for (std::size_t i = 0; i < fragments.size(); ++i) {
+            EXPECT_LE(fragments[i].size(), 100u);
+            EXPECT_FALSE(whole) << "finished before the last fragment";
+            whole = assembler.add(fragments[i]);
+        }
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(*whole, text);
+        EXPECT_FALSE(assembler.hasPartial());
+    }
+}
+
+TEST(MessageFragmentsTest, DropsWhatCannotBeAWholeMessage)
+{
+    const auto big = splitIntoFragments(pattern(500), 100);
+    const auto small = splitIntoFragments(pattern(150), 100);
+
+    FragmentAssembler capped(400); // announced 500 > cap: skipped to its end, then usable
+    for (const std::string &fragment : big)
+        EXPECT_FALSE(capped.add(fragment));
+    EXPECT_EQ(capped.add(small[0]), std::nullopt);
+    EXPECT_EQ(capped.add(small[1]), pattern(150));
+
+    FragmentAssembler restarted(1 << 20); // a new first fragment abandons the unfinished one
+    restarted.add(big[0]);
+    restarted.add(small[0]);
+    EXPECT_EQ(restarted.add(small[1]), pattern(150));
+
+    FragmentAssembler closed(1 << 20); // reset on close: continuations of the old one ignored
+    closed.add(big[0]);
+    closed.reset();
+    for (std::size_t i = 1; i < big.size(); ++i)
+        EXPECT_FALSE(closed.add(big[i]));
+
+    FragmentAssembler foreign(1 << 20); // binary messages not of ours are ignored
+    EXPECT_FALSE(foreign.add(""));
+    EXPECT_FALSE(foreign.add("C stray continuation"));
+    EXPECT_FALSE(foreign.add("\x89PNG"));
+    EXPECT_FALSE(foreign.hasPartial());
+}
+
+} // namespace
+} // namespace bruneld

@@ -1,0 +1,212 @@
+#include "infrastructure/signaling/signaling_client.h"
+#include "infrastructure/signaling/signaling_server.h"
+#include "infrastructure/signaling/transport_error.h"
+#include "infrastructure/webrtc/rtc_session.h"
+
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace bruneld {
+namespace {
+
+Json candidateBody(const IceCandidate &candidate)
+{
+    Json body = Json::object();
+    body["candidate"] = candidate.candidate ? Json(*candidate.candidate) : Json();
+    body["sdpMid"] = candidate.sdpMid ? Json(*candidate.sdpMid) : Json();
+    body["sdpMLineIndex"] = candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json();
+    return body;
+}
+
+IceCandidate candidateOf(const Json &body)
+{
+    IceCandidate candidate;
+    if (body.value("candidate", Json()).is_string())
+        candidate.candidate = body["candidate"].get<std::string>();
+    if (body.value("sdpMid", Json()).is_string())
+        candidate.sdpMid = body["sdpMid"].get<std::string>();
+    if (body.value("sdpMLineIndex", Json()).is_number_integer())
+        candidate.sdpMLineIndex = body["sdpMLineIndex"].get<int>();
+    return candidate;
+}
+
+SessionDescription descriptionOf(const Json &body)
+{
+    return {body.value("sdp", std::string()), body.value("type", std::string())};
+}
+
+Json descriptionBody(const SessionDescription &description)
+{
+    return {{"sdp", description.sdp}, {"type", description.type}};
+}
+
+// Host and phone sessions in one process, negotiating through a real signaling server and
+// client on 127.0.0.1, the way the two roles drive them.
+class RtcSessionTest : public ::testing::Test {
+protected:
+    RtcSessionTest()
+    {
+        server.start();
+        host.setOnIceCandidate([this](const IceCandidate &candidate) {
+            server.send(phoneSocket, {SignalingType::iceCandidate, candidateBody(candidate)});
+        });
+        host.setOnDataChannelOpen([this] { ++hostOpens; });
+        phone.setOnIceCandidate([this](const IceCandidate &candidate) {
+            client.send({SignalingType::iceCandidate, candidateBody(candidate)});
+        });
+        QObject::connect(&server, &SignalingServer::messageReceived, &server,
+                         [this](const SignalingMessage &message, QPointer<QWebSocket> socket) {
+                             switch (message.type) {
+                             case SignalingType::pairRequest: phoneSocket = socket; break;
+                             case SignalingType::sdpAnswer:
+                                 detach(host.setRemoteAnswer(descriptionOf(message.data)));
+                                 break;
+                             case SignalingType::iceCandidate:
+                                 detach(host.addIceCandidate(candidateOf(message.data)));
+                                 break;
+                             default: break;
+                             }
+                         });
+        QObject::connect(&client, &SignalingClient::messageReceived, &client, [this](const SignalingMessage &message) {
+            if (message.type == SignalingType::sdpOffer)
+                detach(answer(descriptionOf(message.data)));
+            else if (message.type == SignalingType::iceCandidate)
+                detach(phone.addIceCandidate(candidateOf(message.data)));
+        });
+        QObject::connect(&host, &RtcSession::messageReceived, &host,
+                         [this](const DataChannelMessage &message) { atHost.push_back(message); });
+        QObject::connect(&phone, &RtcSession::messageReceived, &phone,
+                         [this](const DataChannelMessage &message) { atPhone.push_back(message); });
+    }
+
+    ~RtcSessionTest() override { EXPECT_TRUE(failures.empty()) << failures.front(); }
+
+    QCoro::Task<void> answer(SessionDescription offer)
+    {
+        const SessionDescription reply = co_await phone.acceptOffer(std::move(offer));
+        client.send({SignalingType::sdpAnswer, descriptionBody(reply)});
+    }
+
+    void detach(QCoro::Task<void> task) { guard(std::move(task)); }
+
+    QCoro::Task<void> guard(QCoro::Task<void> task)
+    {
+        try {
+            co_await std::move(task);
+        } catch (const std::exception &error) {
+            failures.emplace_back(error.what());
+        }
+    }
+
+    void pair()
+    {
+        test::runTask(client.connect("http://127.0.0.1:" + std::to_string(server.port())));
+        client.send({SignalingType::pairRequest});
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !phoneSocket.isNull(); }, 5000));
+    }
+
+    // What the host does on accepting a phone: drop any earlier connection, then offer.
+    void connectPeers()
+    {
+        test::runTask(host.close());
+        test::runTask(phone.close());
+        const SessionDescription offer = test::runTask(host.createOffer());
+        EXPECT_EQ(offer.type, "offer");
+        server.send(phoneSocket, {SignalingType::sdpOffer, descriptionBody(offer)});
+        ASSERT_TRUE(QTest::qWaitFor([this] { return host.isOpen() && phone.isOpen(); }, 15000))
+            << "channel did not open";
+    }
+
+    SignalingServer server{SignalingServer::Options{.preferredPort = 0}};
+    SignalingClient client;
+    RtcSession host{RtcSession::loopbackOptions()};
+    RtcSession phone{RtcSession::loopbackOptions()};
+    QPointer<QWebSocket> phoneSocket;
+    std::vector<DataChannelMessage> atHost;
+    std::vector<DataChannelMessage> atPhone;
+    std::vector<std::string> failures;
+    int hostOpens = 0;
+};
+
+TEST_F(RtcSessionTest, FreshSessionSendsNothingAndIgnoresCandidates)
+{
+    EXPECT_FALSE(host.isOpen());
+    EXPECT_FALSE(host.send({DataMessageType::heartbeat}));
+    test::runTask(host.addIceCandidate({"candidate:1 1 udp 1 127.0.0.1 9 typ host", "0", 0}));
+    EXPECT_THROW(test::runTask(host.setRemoteAnswer({"v=0", "answer"})), TransportError);
+    test::runTask(host.close());
+    EXPECT_FALSE(host.send({DataMessageType::heartbeat}));
+}
+
+TEST_F(RtcSessionTest, OpensAndCarriesMessagesInOrderBothWays)
+{
+    pair();
+    connectPeers();
+    EXPECT_EQ(hostOpens, 1);
+
+    constexpr int count = 1000;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(phone.send({DataMessageType::executeAction, {{"i", i}}}));
+    ASSERT_TRUE(host.send({DataMessageType::heartbeat, {{"at", 5}}}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return atHost.size() == count && atPhone.size() == 1; }, 15000))
+        << atHost.size() << " arrived";
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(atHost[i].type, DataMessageType::executeAction);
+        ASSERT_EQ(atHost[i].data.at("i"), i) << "out of order";
+    }
+    EXPECT_EQ(atPhone[0].data, (Json{{"at", 5}}));
+
+    test::runTask(host.close());
+    EXPECT_FALSE(host.isOpen());
+    EXPECT_FALSE(host.send({DataMessageType::heartbeat}));
+}
+
+TEST_F(RtcSessionTest, MessagesAboveTheChannelLimitArriveWhole)
+{
+    pair();
+    connectPeers();
+    std::string blob(3 * 1024 * 1024, 'x');
+    for (std::size_t i = 0; i < blob.size(); i += 4099)
+        blob[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(host.send({DataMessageType::profileSync, {{"blob", blob}}}));
+    ASSERT_TRUE(host.send({DataMessageType::timerSync, {{"after", true}}}));
+    ASSERT_TRUE(phone.send({DataMessageType::imageTransfer, {{"blob", blob}}}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return atPhone.size() == 2 && !atHost.empty(); }, 20000));
+    EXPECT_EQ(atPhone[0].type, DataMessageType::profileSync);
+    EXPECT_TRUE(atPhone[0].data.at("blob") == blob) << "large message damaged";
+    EXPECT_EQ(atPhone[1].type, DataMessageType::timerSync) << "order kept after a large message";
+    EXPECT_TRUE(atHost[0].data.at("blob") == blob);
+    EXPECT_TRUE(host.isOpen()) << "channel survived the large message";
+}
+
+TEST_F(RtcSessionTest, ReconnectsAfterCloseWithTheSameListeners)
+{
+    pair();
+    connectPeers();
+    ASSERT_TRUE(phone.send({DataMessageType::requestProfileSync, {{"round", 1}}}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return atHost.size() == 1; }, 10000));
+
+    connectPeers(); // closes both and negotiates anew
+    EXPECT_EQ(hostOpens, 2);
+    ASSERT_TRUE(phone.send({DataMessageType::requestProfileSync, {{"round", 2}}}));
+    ASSERT_TRUE(host.send({DataMessageType::heartbeat}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return atHost.size() == 2 && atPhone.size() == 1; }, 10000));
+    EXPECT_EQ(atHost[1].data.at("round"), 2);
+}
+
+TEST_F(RtcSessionTest, CloseDuringNegotiationFailsTheWaitingOperation)
+{
+    auto pending = host.createOffer();
+    test::runTask(host.close());
+    EXPECT_THROW(test::runTask(std::move(pending)), TransportError);
+    EXPECT_FALSE(host.isOpen());
+}
+
+} // namespace
+} // namespace bruneld
