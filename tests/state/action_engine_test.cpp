@@ -1,9 +1,6 @@
 #include "state/action_engine.h"
 
-#include "fake_action_engine_host.h"
-#include "platform/recording_host_automation.h"
-#include "shared/timer_source.h"
-#include "support/log_capture.h"
+#include "action_engine_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,67 +15,7 @@ using test::Started;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class FakeScraper final : public ActionScraper
-{
-public:
-    std::optional<std::string> text;
-    std::vector<ScrapedMediaCard> cards;
-    std::optional<std::string> failure;
-    std::vector<std::string> requests;
-
-    QCoro::Task<std::optional<std::string>> fetchText(std::string url, std::string selector) override
-    {
-        requests.push_back("text " + url + " " + selector);
-        if (failure)
-            throw std::runtime_error(*failure);
-        co_return text;
-    }
-    QCoro::Task<std::vector<ScrapedMediaCard>> fetchCards(std::string url, std::string selector,
-                                                          std::string itemSelector) override
-    {
-        requests.push_back("cards " + url + " " + selector + " " + itemSelector);
-        if (failure)
-            throw std::runtime_error(*failure);
-        co_return cards;
-    }
-};
-
-class ActionEngineTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        auto ownedScraper = std::make_unique<FakeScraper>();
-        scraper = ownedScraper.get();
-        engine = std::make_unique<ActionEngine>(host, automation, timers, std::move(ownedScraper));
-    }
-
-    void useActions(std::vector<ActionDefinition> actions)
-    {
-        host.hostProfiles = {makeProfile("p1", "Main", std::move(actions))};
-        host.activeProfileId = "p1";
-    }
-
-    Started<std::string> run(const std::string &actionId, Json runtime = Json::object(), DeviceId device = {})
-    {
-        return Started<std::string>(engine->executeActionById(actionId, std::nullopt, device, std::move(runtime)));
-    }
-
-    // Runs the action with time moving far enough for every pause, and gives its outcome.
-    std::string outcomeOf(const std::string &actionId, Json runtime = Json::object(), DeviceId device = {})
-    {
-        auto started = run(actionId, std::move(runtime), device);
-        timers.advance(10s);
-        return started.outcome();
-    }
-
-    ManualTimerSource timers;
-    RecordingHostAutomation automation{&timers.clock()};
-    test::FakeActionEngineHost host;
-    FakeScraper *scraper = nullptr;
-    std::unique_ptr<ActionEngine> engine;
-    test::LogCapture log;
-};
+using ActionEngineTest = test::ActionEngineFixture;
 
 // --- executeAction from the phone -------------------------------------------------------------
 
@@ -429,6 +366,256 @@ TEST_F(ActionEngineTest, TrackpadTriggerTable)
         EXPECT_TRUE(ActionEngine::magicTrackpadTriggerUsesForegroundWindow(trigger)) << trigger;
     for (const char *trigger : {"tap", "secondaryClick", "missionControl", "desktopLeft", ""})
         EXPECT_FALSE(ActionEngine::magicTrackpadTriggerUsesForegroundWindow(trigger)) << trigger;
+}
+
+// --- kinds the engine runs itself -------------------------------------------------------------
+
+Json keyTask(const std::string &keys)
+{
+    return Json{{"kind", "keystroke"}, {"keys", keys}};
+}
+
+TEST_F(ActionEngineTest, MacroRunsItsTasksWith100msAfterEach)
+{
+    useActions({makeAction("m", "Two", ActionKind::macro, {{"tasks", Json::array({keyTask("a"), keyTask("b")})}}),
+                makeAction("empty", "None", ActionKind::macro, Json::object()),
+                makeAction("fail", "Fails", ActionKind::macro,
+                           {{"tasks", Json::array({keyTask("a"), {{"kind", "actionRef"}, {"actionId", "gone"}},
+                                                   keyTask("never")})}}),
+                makeAction("self", "Self", ActionKind::macro,
+                           {{"tasks", Json::array({keyTask("a"), {{"kind", "actionRef"}, {"actionId", "self"}}})}}),
+                makeAction("bad", "Bad", ActionKind::macro, {{"tasks", "keystroke"}})});
+    const TimePoint start = timers.now();
+    auto started = run("m", {{"volumeAction", "up"}});
+    timers.advance(199ms);
+    EXPECT_FALSE(started.done());
+    timers.advance(1ms);
+    EXPECT_EQ(started.outcome(), "ok: Macro executed: Two");
+    ASSERT_EQ(automation.calls().size(), 2u);
+    EXPECT_EQ(automation.calls()[0].at - start, 0ms);
+    EXPECT_EQ(automation.calls()[1].at - start, 100ms);
+
+    EXPECT_EQ(run("empty").outcome(), "ok: Macro executed: None") << "no pause without tasks";
+
+    struct Row
+    {
+        const char *id;
+        std::string outcome;
+        std::vector<std::string> effects;
+    };
+    const std::vector<Row> rows = {
+        {"fail", "error: Exception: Linked action not found: gone", {"sendKeystroke(a)"}},
+        {"self", "error: Exception: Circular action reference: self", {"sendKeystroke(a)"}},
+        {"bad", "error: Exception: Type error: \"tasks\" of bad is not a list", {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.id);
+        automation.clear();
+        EXPECT_EQ(outcomeOf(row.id), row.outcome);
+        EXPECT_EQ(automation.lines(), row.effects);
+    }
+    // The guard lets go on every way out: the failed macro can run again at once.
+    automation.clear();
+    EXPECT_EQ(outcomeOf("self"), "error: Exception: Circular action reference: self");
+    EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(a)"));
+}
+
+TEST_F(ActionEngineTest, NestedActionRefsShareTheGuard)
+{
+    useActions({makeAction("outer", "Outer", ActionKind::macro,
+                           {{"tasks", Json::array({{{"kind", "actionRef"}, {"actionId", " inner "}},
+                                                   {{"kind", "actionRef"}, {"actionId", "inner"}}})}}),
+                makeAction("inner", "Inner", ActionKind::macro, {{"tasks", Json::array({keyTask("x")})}}),
+                makeAction("ring1", "R1", ActionKind::lcdTicker, {{"tapActionId", "ring2"}}),
+                makeAction("ring2", "R2", ActionKind::toggle, {{"onActionId", "ring1"}})});
+    EXPECT_EQ(outcomeOf("outer"), "ok: Macro executed: Outer") << "an action may run twice in sequence";
+    EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(x)", "sendKeystroke(x)"));
+    EXPECT_EQ(outcomeOf("ring1"), "error: Exception: Circular action reference: ring1");
+}
+
+TEST_F(ActionEngineTest, RandomActionRunsOneOfItsTasks)
+{
+    useActions({makeAction("one", "One", ActionKind::randomAction, {{"tasks", Json::array({keyTask("a")})}}),
+                makeAction("three", "Three", ActionKind::randomAction,
+                           {{"tasks", Json::array({keyTask("a"), keyTask("b"), keyTask("c")})}}),
+                makeAction("none", "None", ActionKind::randomAction, {{"tasks", Json::array()}}),
+                makeAction("entry", "Entry", ActionKind::randomAction, {{"tasks", Json::array({"a"})}})});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(outcomeOf("one"), "ok: Random action executed: One");
+    EXPECT_EQ(automation.lines(), std::vector<std::string>(5, "sendKeystroke(a)"));
+
+    automation.clear();
+    std::set<std::string> seen;
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_EQ(outcomeOf("three"), "ok: Random action executed: Three");
+        seen.insert(automation.lines().back());
+    }
+    EXPECT_EQ(automation.calls().size(), 60u);
+    EXPECT_EQ(seen.size(), 3u) << "every task can be picked";
+
+    EXPECT_EQ(outcomeOf("none"), "error: Exception: Random action has no configured tasks");
+    EXPECT_EQ(outcomeOf("entry"), "error: Exception: Type error: a task entry is not a map");
+}
+
+TEST_F(ActionEngineTest, ToggleRunsTheLinkedActionAndStoresItsNewState)
+{
+    useActions({makeAction("tg", "Mic", ActionKind::toggle, {{"onActionId", "on"}, {"offActionId", "off"}}),
+                makeAction("on", "Mute", ActionKind::keystroke, {{"value", "ctrl+m"}}),
+                makeAction("off", "Unmute", ActionKind::keystroke, {{"value", "ctrl+u"}})});
+
+    EXPECT_EQ(outcomeOf("tg"), "ok: Toggle ON: Executed: Mute");
+    EXPECT_EQ(host.hostAction("p1", "tg")->payload["isOn"], true);
+    EXPECT_EQ(outcomeOf("tg"), "ok: Toggle OFF: Executed: Unmute");
+    EXPECT_EQ(host.hostAction("p1", "tg")->payload["isOn"], false);
+    EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(ctrl+m)", "sendKeystroke(ctrl+u)"));
+    EXPECT_THAT(host.calls, ElementsAre("updateProfile(p1)", "updateProfile(p1)"));
+}
+
+TEST_F(ActionEngineTest, ToggleFailuresKeepTheState)
+{
+    struct Row
+    {
+        const char *name;
+        Json payload;
+        std::string outcome;
+    };
+    const std::vector<Row> rows = {
+        {"on not configured", Json::object(), "error: Exception: Toggle ON action is not configured"},
+        {"off not configured", {{"isOn", true}, {"onActionId", "k"}}, "error: Exception: Toggle OFF action is not configured"},
+        {"linked missing", {{"onActionId", "gone"}}, "error: Exception: Linked action not found: gone"},
+        {"links itself", {{"onActionId", "tg"}}, "error: Exception: Circular action reference: tg"},
+        {"linked fails", {{"onActionId", "bad"}}, "error: nope"},
+        {"isOn not boolean", {{"isOn", "yes"}, {"onActionId", "k"}},
+         "error: Exception: Type error: \"isOn\" of tg is not a boolean"},
+    };
+    automation.failWith("runShell", "nope");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        useActions({makeAction("tg", "Toggle", ActionKind::toggle, row.payload),
+                    makeAction("k", "Key", ActionKind::keystroke, {{"value", "a"}}),
+                    makeAction("bad", "Bad", ActionKind::shell, {{"command", "x"}})});
+        host.calls.clear();
+        EXPECT_EQ(outcomeOf("tg"), row.outcome);
+        EXPECT_THAT(host.calls, IsEmpty());
+        EXPECT_EQ(host.hostAction("p1", "tg")->payload, row.payload);
+    }
+}
+
+TEST_F(ActionEngineTest, ToggleWritesIntoTheProfileAsItIsAtWriteTime)
+{
+    useActions({makeAction("tg", "Lights", ActionKind::toggle, {{"onActionId", "slow"}}),
+                makeAction("slow", "Slow", ActionKind::macro, {{"tasks", Json::array({keyTask("a")})}}),
+                makeAction("other", "Other", ActionKind::keystroke)});
+    auto started = run("tg");
+    // An edit lands while the linked macro waits.
+    host.hostProfiles[0].actions[2] = host.hostProfiles[0].actions[2].copyWith({.label = "Renamed"});
+    host.hostProfiles[0].name = "Renamed profile";
+    timers.advance(100ms);
+    EXPECT_EQ(started.outcome(), "ok: Toggle ON: Macro executed: Slow");
+    EXPECT_EQ(host.hostProfiles[0].name, "Renamed profile");
+    EXPECT_EQ(host.hostAction("p1", "other")->label, "Renamed");
+    EXPECT_EQ(host.hostAction("p1", "tg")->payload["isOn"], true);
+    EXPECT_EQ(host.hostProfiles[0].updatedAt, timers.now());
+}
+
+TEST_F(ActionEngineTest, SwitchStateOfADeviceWithItsOwnBundleGoesIntoThatBundle)
+{
+    const auto bundleProfile =
+        makeProfile("d1", "Phone deck", {makeAction("tg", "T", ActionKind::toggle, {{"onActionId", "k"}}),
+                                         makeAction("hs", "H", ActionKind::hotkeySwitch, {{"onKeys", "f1"}}),
+                                         makeAction("k", "K", ActionKind::keystroke, {{"value", "a"}})});
+    host.deviceBundles["mob-1"] = {bundleProfile};
+    useActions({makeAction("tg", "Host toggle", ActionKind::toggle, {{"onActionId", "k"}})});
+    EXPECT_EQ(outcomeOf("tg", Json::object(), "mob-1"), "ok: Toggle ON: Executed: K");
+    EXPECT_EQ(outcomeOf("hs", Json::object(), "mob-1"), "ok: Hotkey switch ON: H");
+    EXPECT_THAT(host.calls, ElementsAre("updateDeviceBundleProfile(mob-1, d1)", "updateDeviceBundleProfile(mob-1, d1)"));
+    EXPECT_EQ(host.deviceBundles["mob-1"][0].actions[0].payload["isOn"], true);
+    EXPECT_EQ(host.deviceBundles["mob-1"][0].actions[1].payload["isOn"], true);
+    EXPECT_EQ(host.hostAction("p1", "tg")->payload.contains("isOn"), false);
+}
+
+TEST_F(ActionEngineTest, HotkeySwitchPressesTheKeysOfItsNewState)
+{
+    useActions({makeAction("hs", "Caps", ActionKind::hotkeySwitch, {{"onKeys", "ctrl+1"}, {"offKeys", "ctrl+2"}}),
+                makeAction("none", "None", ActionKind::hotkeySwitch, {{"isOn", true}, {"onKeys", "a"}})});
+    host.hostProfiles[0].name = "Editor";
+    host.hostProfiles[0].targetWindowTitle = "Report";
+
+    EXPECT_EQ(outcomeOf("hs"), "ok: Hotkey switch ON: Caps");
+    EXPECT_EQ(outcomeOf("hs"), "ok: Hotkey switch OFF: Caps");
+    EXPECT_THAT(automation.lines(), ElementsAre("focusApplication(, Report)", "sendKeystroke(ctrl+1)",
+                                                "focusApplication(, Report)", "sendKeystroke(ctrl+2)"));
+    EXPECT_EQ(outcomeOf("none"), "error: Exception: Hotkey switch OFF keys are not configured");
+
+    // A missing target is a failure, not a success: nothing is pressed and the state stays.
+    automation.setFocusAnswer(false);
+    automation.clear();
+    host.calls.clear();
+    EXPECT_EQ(outcomeOf("hs"), "error: Exception: Target app not found: Editor");
+    EXPECT_THAT(automation.lines(), ElementsAre("focusApplication(, Report)"));
+    EXPECT_THAT(host.calls, IsEmpty());
+    EXPECT_EQ(host.hostAction("p1", "hs")->payload["isOn"], false);
+}
+
+TEST_F(ActionEngineTest, LcdTickerRunsItsTapAction)
+{
+    useActions({makeAction("plain", "BTC", ActionKind::lcdTicker, Json::object()),
+                makeAction("tap", "ETH", ActionKind::lcdTicker, {{"tapActionId", "k"}}),
+                makeAction("lost", "SOL", ActionKind::lcdTicker, {{"tapActionId", "gone"}}),
+                makeAction("k", "Key", ActionKind::keystroke, {{"value", "f5"}}),
+                makeAction("danger", "Danger", ActionKind::shell, {{"command", "rm"}})});
+    EXPECT_EQ(outcomeOf("plain"), "ok: Ticker active: BTC");
+    EXPECT_EQ(outcomeOf("tap"), "ok: Executed: Key");
+    EXPECT_EQ(outcomeOf("lost"), "error: Exception: Linked action not found: gone");
+    // The phone cannot choose what a ticker runs.
+    EXPECT_EQ(outcomeOf("plain", {{"tapActionId", "danger"}}), "ok: Ticker active: BTC");
+    EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(f5)"));
+}
+
+TEST_F(ActionEngineTest, ScrapingActionReportsWhatMatched)
+{
+    ScrapedMediaCard card;
+    card.title = "First film";
+    struct Row
+    {
+        const char *name;
+        Json payload;
+        std::optional<std::string> text;
+        std::vector<ScrapedMediaCard> cards;
+        std::string outcome;
+        std::string request;
+    };
+    const std::vector<Row> rows = {
+        {"text", {{"url", " https://x.test "}, {"selector", " .price "}}, " 42.1 ", {}, "ok: Scraped: 42.1",
+         "text https://x.test .price"},
+        {"value as url", {{"value", "https://y.test"}, {"selector", "h1"}}, "Hi", {}, "ok: Scraped: Hi",
+         "text https://y.test h1"},
+        {"no match", {{"url", "https://x.test"}, {"selector", "Big_Title"}}, std::nullopt, {},
+         "error: Exception: No element matched selector \".Big_Title\"", "text https://x.test Big_Title"},
+        {"cards", {{"url", "https://x.test"}, {"selector", "ul"}, {"displayMode", "cards"}, {"itemSelector", "li"}},
+         std::nullopt, {card, card}, "ok: Scraped 2 cards: First film", "cards https://x.test ul li"},
+        {"no cards", {{"url", "https://x.test"}, {"selector", "ul"}, {"displayMode", "cards"}}, std::nullopt, {},
+         "error: Exception: No cards matched selector \"ul\"", "cards https://x.test ul "},
+        {"no url", {{"selector", "h1"}}, std::nullopt, {}, "error: Exception: Scraping URL is not configured", ""},
+        {"no selector", {{"url", "https://x.test"}}, std::nullopt, {},
+         "error: Exception: Scraping selector is not configured", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        useActions({makeAction("s", "Scrape", ActionKind::scraping, row.payload)});
+        scraper->text = row.text;
+        scraper->cards = row.cards;
+        scraper->requests.clear();
+        EXPECT_EQ(outcomeOf("s", {{"url", "https://evil.test"}}), row.outcome);
+        EXPECT_EQ(scraper->requests, row.request.empty() ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{row.request});
+    }
+    EXPECT_TRUE(log.contains("[Host] Scraping result from https://x.test (.Big_Title): Element not found"));
+    EXPECT_TRUE(log.contains("[Host] Scraping cards from https://x.test (ul): 2"));
+
+    useActions({makeAction("s", "Scrape", ActionKind::scraping, {{"url", "https://x.test"}, {"selector", "h1"}})});
+    scraper->failure = "Timed out";
+    EXPECT_EQ(outcomeOf("s"), "error: Timed out");
 }
 
 } // namespace
