@@ -1,6 +1,6 @@
 #include "app/app_fonts.h"
 #include "app/app_theme.h"
-#include "app/material_icon_painter.h"
+#include "shared/material_icon_painter.h"
 
 #include <gtest/gtest.h>
 

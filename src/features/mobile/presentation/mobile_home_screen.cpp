@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/rich_backdrop.h"
 #include "state/app_state_scope.h"
 
 #include <QLabel>
@@ -12,8 +13,14 @@ namespace bruneld {
 MobileHomeScreen::MobileHomeScreen(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("mobileHomeScreen"));
-    auto *layout = new QVBoxLayout(this);
-    m_status = new QLabel(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *backdrop = new RichBackdrop(this);
+    outer->addWidget(backdrop);
+    auto *content = new QWidget;
+    backdrop->setContent(content);
+    auto *layout = new QVBoxLayout(content);
+    m_status = new QLabel(content);
     m_status->setObjectName(QStringLiteral("mobileStatus"));
     m_status->setFont(AppTheme::font(TextStyle::headlineMedium));
     m_status->setAlignment(Qt::AlignCenter);

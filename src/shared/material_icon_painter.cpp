@@ -1,4 +1,4 @@
-#include "app/material_icon_painter.h"
+#include "shared/material_icon_painter.h"
 
 #include <QPainter>
 
