@@ -2,17 +2,46 @@
 
 #include "app/app_fonts.h"
 #include "app/quillet_app.h"
+#include "infrastructure/persistence/host_database.h"
+#include "platform/process_host_automation_adapter.h"
 #include "shared/log.h"
+#include "shared/timer_source.h"
 #include "state/app_state_scope.h"
+#include "state/host_state.h"
+#include "state/seed_workspace.h"
 #include "state/ui_settings_state.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <memory>
 #include <string>
 
 namespace bruneld {
+
+namespace {
+
+// What the host role keeps for the whole run; nothing of it is released before the end.
+struct HostRun
+{
+    ProcessHostAutomationAdapter automation;
+    HostDatabase database;
+    std::unique_ptr<HostState> host; // first to go: it uses the two above
+};
+
+// The host start-up, one awaited step after another; any error ends it before the first screen.
+QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
+{
+    run.host = createSeedHostState(TimerSource::system(), run.automation);
+    co_await settings.init();
+    run.host->setMediaReceiveDirectoryPath(settings.hostMediaReceiveDirectory());
+    co_await run.database.open();
+    co_await run.host->initPersistence(run.database);
+    co_await run.host->startHosting();
+}
+
+} // namespace
 
 int appMain(int argc, char **argv)
 {
@@ -23,13 +52,19 @@ int appMain(int argc, char **argv)
     logLine("App", "Platform role: " + std::string(name(role)) + " (linux)");
 
     UiSettingsState settings;
+    HostRun hostRun;
     try {
-        QCoro::waitFor(settings.init());
+        if (role == PlatformRole::desktopHost)
+            QCoro::waitFor(startHost(hostRun, settings));
+        else
+            QCoro::waitFor(settings.init());
     } catch (const std::exception &error) {
         logLine("App", std::string("Start-up failed: ") + error.what());
         return 1;
     }
     AppStateScope scope(&settings);
+    if (hostRun.host)
+        scope.setHost(hostRun.host.get());
     QuilletApp window(role, scope);
     window.resize(1280, 800);
     window.show();

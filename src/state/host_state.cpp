@@ -6,7 +6,8 @@
 #include "shared/detached_task.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
-#include "state/host_store.h"
+#include "state/database_workspace_store.h"
+#include "state/workspace_store.h"
 
 #include <algorithm>
 #include <exception>
@@ -121,7 +122,13 @@ std::optional<std::string> HostState::timerRuntimeScopeDeviceId(const std::optio
 
 // --- Loading ---------------------------------------------------------------------------------
 
-QCoro::Task<void> HostState::initPersistence(HostStore &store)
+QCoro::Task<void> HostState::initPersistence(HostDatabase &database)
+{
+    m_databaseStore = std::make_unique<DatabaseWorkspaceStore>(database);
+    co_await initPersistence(*m_databaseStore);
+}
+
+QCoro::Task<void> HostState::initPersistence(WorkspaceStore &store)
 {
     m_database = &store;
     const std::vector<Device> storedDevices = co_await store.loadDevices();

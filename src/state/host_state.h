@@ -43,7 +43,8 @@
 namespace bruneld {
 
 class HostAutomation;
-class HostStore;
+class HostDatabase;
+class WorkspaceStore;
 class SignalingServer;
 class TimerHandle;
 class TimerSource;
@@ -96,7 +97,9 @@ public:
 
     // Takes the store for every later save and loads the stored devices (de-duplicated by id)
     // and profiles over the seed's; an empty stored list keeps the seed's. Saves nothing.
-    QCoro::Task<void> initPersistence(HostStore &store);
+    // The database must be open and outlive the host state.
+    QCoro::Task<void> initPersistence(HostDatabase &database);
+    QCoro::Task<void> initPersistence(WorkspaceStore &store);
 
     // Starts the signaling server (throws TransportError when no port can be bound), makes the
     // peer session and the first real pairing session, and starts the 60-second expiry check.
@@ -177,7 +180,8 @@ private:
     PairingSession m_pairingSession;
     std::unique_ptr<HostTransfers> m_transfers;
 
-    HostStore *m_database = nullptr;
+    WorkspaceStore *m_database = nullptr;
+    std::unique_ptr<WorkspaceStore> m_databaseStore; // the adapter when given a HostDatabase
     std::unique_ptr<SignalingServer> m_signalingServer;
     std::unique_ptr<PeerSession> m_rtcSession;
     QPointer<QWebSocket> m_currentClientSocket;

@@ -9,7 +9,7 @@
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/device_secret.h"
-#include "state/host_store.h"
+#include "state/workspace_store.h"
 
 #include <QUuid>
 

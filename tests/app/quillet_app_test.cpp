@@ -30,7 +30,7 @@ TEST(QuilletAppTest, LanguageChangeRelabelsVisibleScreensWithoutRestart)
     AppStateScope scope(&settings);
     QuilletApp app(PlatformRole::desktopHost, scope);
     app.show();
-    auto *status = app.findChild<QLabel *>(QStringLiteral("hostStatus"));
+    auto *status = app.findChild<QLabel *>(QStringLiteral("hostName"));
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), "Ready");
     EXPECT_EQ(app.locale().name().left(2), "en");
@@ -40,7 +40,7 @@ TEST(QuilletAppTest, LanguageChangeRelabelsVisibleScreensWithoutRestart)
     ASSERT_TRUE(refreshes.wait(2000));
     EXPECT_EQ(status->text(), "待機中");
     EXPECT_EQ(app.locale().name().left(2), "ja");
-    EXPECT_EQ(app.findChild<QLabel *>(QStringLiteral("hostStatus")), status); // updated in place
+    EXPECT_EQ(app.findChild<QLabel *>(QStringLiteral("hostName")), status); // updated in place
 
     settings.setLanguage(AppLanguage::english);
     ASSERT_TRUE(refreshes.wait(2000));

@@ -8,7 +8,7 @@
 #include "shared/completion.h"
 #include "shared/timer_source.h"
 #include "state/host_state.h"
-#include "state/host_store.h"
+#include "state/workspace_store.h"
 #include "state/seed_workspace.h"
 
 #include "support/log_capture.h"
@@ -28,7 +28,7 @@
 namespace bruneld::test {
 
 // Keeps records by id as the database does; saves can be held back to test interleaving.
-class MemoryHostStore final : public HostStore
+class MemoryWorkspaceStore final : public WorkspaceStore
 {
 public:
     std::vector<Device> storedDevices;
@@ -56,6 +56,11 @@ public:
     {
         devices.erase(deviceId);
         deletedDevices.push_back(deviceId);
+        co_return;
+    }
+    QCoro::Task<void> deleteProfile(std::string profileId) override
+    {
+        profiles.erase(profileId);
         co_return;
     }
 
@@ -245,7 +250,7 @@ protected:
     LogCapture log;
     ManualTimerSource timers;
     RecordingHostAutomation automation;
-    MemoryHostStore store;
+    MemoryWorkspaceStore store;
     ScriptedPeerSession *peer = nullptr;
     std::unique_ptr<HostState> host;
     int notifications = 0;

@@ -52,7 +52,7 @@ TEST_F(HostStateTest, LoadingDedupesDevicesByIdKeepingThePositionOfTheFirst)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        MemoryHostStore rowStore;
+        MemoryWorkspaceStore rowStore;
         rowStore.storedDevices = row.loaded;
         runTask(host->initPersistence(rowStore));
         EXPECT_EQ(namesOf(host->devices()), row.expected);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Where the host state keeps its workspace between runs: devices and profiles, each saved as
-// insert-or-replace by id. The SQLite database implements it. Every call is awaited on the
-// GUI thread and throws the store's own error type (a std::exception) on failure.
+// insert-or-replace by id. The host database stands behind it (DatabaseWorkspaceStore); tests
+// use one in memory. Every call is awaited on the GUI thread and throws the store's own error
+// type (a std::exception) on failure.
 
 #include "domain/device.h"
 #include "domain/profile.h"
@@ -14,10 +15,10 @@
 
 namespace bruneld {
 
-class HostStore
+class WorkspaceStore
 {
 public:
-    virtual ~HostStore() = default;
+    virtual ~WorkspaceStore() = default;
 
     // Every stored device, presence offline, in the store's order.
     virtual QCoro::Task<std::vector<Device>> loadDevices() = 0;
@@ -27,6 +28,8 @@ public:
     // Rewrites the profile's actions too.
     virtual QCoro::Task<void> saveProfile(Profile profile) = 0;
     virtual QCoro::Task<void> deleteDevice(std::string deviceId) = 0;
+    // Deletes its actions too.
+    virtual QCoro::Task<void> deleteProfile(std::string profileId) = 0;
 };
 
 } // namespace bruneld
