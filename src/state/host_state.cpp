@@ -7,6 +7,7 @@
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/database_workspace_store.h"
+#include "state/host_trackpad.h"
 #include "state/workspace_store.h"
 
 #include <algorithm>
@@ -35,6 +36,11 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
                 logLine("Host", "Could not set the clipboard: " + result.error);
         },
         m_timers.clock(), m_options.environment);
+    m_trackpadOutput = std::make_unique<ProcessHostTrackpadOutputAdapter>(m_automation);
+    // Gestures reach the log until the action engine is part of the host state.
+    m_trackpadProcessor = std::make_unique<HostTrackpadEventProcessor>(
+        *m_trackpadOutput, [](const std::string &trigger) { logLine("Host", "Trackpad gesture: " + trigger); },
+        m_timers);
 }
 
 HostState::~HostState()

@@ -46,6 +46,8 @@ class HostAutomation;
 class HostDatabase;
 class WorkspaceStore;
 class SignalingServer;
+class HostTrackpadEventProcessor;
+class ProcessHostTrackpadOutputAdapter;
 class TimerHandle;
 class TimerSource;
 
@@ -179,6 +181,8 @@ private:
     std::vector<Profile> m_profiles;
     PairingSession m_pairingSession;
     std::unique_ptr<HostTransfers> m_transfers;
+    std::unique_ptr<ProcessHostTrackpadOutputAdapter> m_trackpadOutput;
+    std::unique_ptr<HostTrackpadEventProcessor> m_trackpadProcessor;
 
     WorkspaceStore *m_database = nullptr;
     std::unique_ptr<WorkspaceStore> m_databaseStore; // the adapter when given a HostDatabase

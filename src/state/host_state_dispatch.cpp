@@ -4,6 +4,7 @@
 
 #include "shared/log.h"
 #include "shared/timer_source.h"
+#include "state/host_trackpad.h"
 #include "state/profile_sync_body.h"
 
 #include <exception>
@@ -35,8 +36,10 @@ void HostState::handleDataMessage(const DataChannelMessage &message)
             break;
         case DataMessageType::executeAction:
         case DataMessageType::syncSettings:
-        case DataMessageType::trackpadEvent:
             dropUnhandled(message);
+            break;
+        case DataMessageType::trackpadEvent:
+            m_trackpadProcessor->handleEvent(message.data);
             break;
         case DataMessageType::heartbeat:
             sendData(DataMessageType::heartbeat, Json::object());

@@ -9,6 +9,7 @@
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/device_secret.h"
+#include "state/host_trackpad.h"
 #include "state/workspace_store.h"
 
 #include <QUuid>
@@ -393,6 +394,7 @@ void HostState::handleDeviceDisconnect()
     }
     clearCurrentClient();
     m_transfers->discardIncomingTransfers();
+    m_trackpadProcessor->reset();
     if (m_rtcSession)
         startDetached(m_rtcSession->close(), kTag);
     notify();
