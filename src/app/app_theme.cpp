@@ -25,7 +25,7 @@ struct StyleSpec
 };
 
 // Material 3 sizes; the weights, colours and line heights that carry the brand.
-StyleSpec spec(TextStyle style)
+StyleSpec styleOf(TextStyle style)
 {
     switch (style) {
     case TextStyle::displayLarge: return {57, 400, AppColors::ink, 0};
@@ -94,7 +94,7 @@ QString AppTheme::styleSheet()
 
 QFont AppTheme::font(TextStyle style)
 {
-    const StyleSpec s = spec(style);
+    const StyleSpec s = styleOf(style);
     QFont f(fontFamily);
     f.setPixelSize(s.pixelSize);
     f.setWeight(static_cast<QFont::Weight>(s.weight));
@@ -104,12 +104,12 @@ QFont AppTheme::font(TextStyle style)
 
 QColor AppTheme::textColor(TextStyle style)
 {
-    return QColor::fromRgba(spec(style).color);
+    return QColor::fromRgba(styleOf(style).color);
 }
 
 double AppTheme::lineHeight(TextStyle style)
 {
-    return spec(style).lineHeight;
+    return styleOf(style).lineHeight;
 }
 
 void AppTheme::apply(QWidget &root)
