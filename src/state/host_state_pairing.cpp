@@ -366,6 +366,8 @@ QCoro::Task<void> HostState::resetCurrentClientSession()
         sendSignaling(m_currentClientSocket, SignalingType::disconnect);
     }
     clearCurrentClient();
+    // Its uploads die with its channel: no one could finish them, and their files would linger.
+    m_transfers->discardIncomingTransfers();
     if (m_rtcSession)
         co_await m_rtcSession->close();
     notify();

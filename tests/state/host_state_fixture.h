@@ -197,6 +197,13 @@ class HostStateTest : public ::testing::Test
 protected:
     HostStateTest()
     {
+        host = createSeedHostState(timers, automation, scriptedOptions());
+        QObject::connect(host.get(), &HostState::changed, [this] { ++notifications; });
+    }
+
+    // Loopback only, with the scripted peer session; tests that build their own host start here.
+    HostState::Options scriptedOptions()
+    {
         HostState::Options options;
         options.signalingPort = 0;
         options.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
@@ -205,8 +212,7 @@ protected:
             peer = session.get();
             return session;
         };
-        host = createSeedHostState(timers, automation, std::move(options));
-        QObject::connect(host.get(), &HostState::changed, [this] { ++notifications; });
+        return options;
     }
 
     void startHosting(bool withStore = true)
