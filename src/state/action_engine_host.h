@@ -26,8 +26,9 @@ public:
     virtual ~ActionEngineHost() = default;
 
     // The profiles a device's actions are looked up in: the device's own bundle's profiles
-    // when it has a bundle with at least one profile, else the host's profiles (also for no
-    // device). In their stored order, as they are at the moment of the call.
+    // when it has a readable bundle (an empty one gives none: a device with its own set never
+    // reaches the host's profiles), else the host's profiles (also for no device). In their
+    // stored order, as they are at the moment of the call.
     virtual std::vector<Profile> profilesForDevice(const DeviceId &deviceId) const = 0;
 
     // The device's active profile within profilesForDevice: the device's assigned profile,

@@ -6,9 +6,11 @@
 #include "shared/detached_task.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
+#include "state/action_engine.h"
 #include "state/database_workspace_store.h"
 #include "state/host_trackpad.h"
 #include "state/workspace_store.h"
+#include "state/profile_folder_sync.h"
 
 #include <algorithm>
 #include <exception>
@@ -36,10 +38,15 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
                 logLine("Host", "Could not set the clipboard: " + result.error);
         },
         m_timers.clock(), m_options.environment);
+    // The engine only calls back into this object after construction, from later events.
+    m_engine = std::make_unique<ActionEngine>(*this, m_automation, m_timers);
     m_trackpadOutput = std::make_unique<ProcessHostTrackpadOutputAdapter>(m_automation);
-    // Gestures reach the log until the action engine is part of the host state.
     m_trackpadProcessor = std::make_unique<HostTrackpadEventProcessor>(
-        *m_trackpadOutput, [](const std::string &trigger) { logLine("Host", "Trackpad gesture: " + trigger); },
+        *m_trackpadOutput,
+        [this](const std::string &trigger) {
+            if (const auto result = m_engine->performMagicTrackpadTrigger(trigger); !result)
+                logLine("Host", "Trackpad gesture " + trigger + " failed: " + result.error);
+        },
         m_timers);
 }
 
@@ -113,7 +120,7 @@ void HostState::replaceDevice(std::string_view id, const DeviceChanges &changes)
         m_devices[static_cast<std::size_t>(index)] = m_devices[static_cast<std::size_t>(index)].copyWith(changes);
 }
 
-bool HostState::hasDeviceBundleOverride(std::string_view deviceId) const
+bool HostState::hasDeviceBundleOverride(const std::string &deviceId) const
 {
     const int index = deviceIndex(deviceId);
     return index >= 0 && !trimmed(m_devices[static_cast<std::size_t>(index)].profileBundleJson).empty();

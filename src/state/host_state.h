@@ -21,6 +21,8 @@
 #include "infrastructure/signaling/envelope.h"
 #include "shared/completion.h"
 #include "shared/dashboard_records.h"
+#include "domain/profile_bundle.h"
+#include "state/action_engine_host.h"
 #include "state/host_transfers.h"
 #include "state/peer_session.h"
 #endif
@@ -28,6 +30,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWebSocket>
 
 #include <QCoro/QCoroTask>
@@ -36,15 +39,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bruneld {
 
+class ActionEngine;
 class HostAutomation;
 class HostDatabase;
 class WorkspaceStore;
+class ProfileFolderSync;
+struct ProfileFolderReload;
 class SignalingServer;
 class HostTrackpadEventProcessor;
 class ProcessHostTrackpadOutputAdapter;
@@ -65,7 +72,7 @@ struct HostStateOptions
     HostTransfers::Environment environment{};
 };
 
-class HostState final : public QObject
+class HostState final : public QObject, public ActionEngineHost
 {
     Q_OBJECT
 
@@ -89,7 +96,7 @@ public:
     std::vector<Device> visibleDevices() const;
     const std::vector<Profile> &profiles() const { return m_profiles; }
     const PairingSession &pairingSession() const { return m_pairingSession; }
-    const std::optional<std::string> &currentDeviceId() const { return m_currentDeviceId; }
+    DeviceId currentDeviceId() const override { return m_currentDeviceId; }
     bool isDataChannelOpen() const { return m_rtcSession && m_rtcSession->isOpen(); }
     // The signaling server's bound port; 0 before startHosting.
     std::uint16_t signalingPort() const;
@@ -124,18 +131,61 @@ public:
 
     HostDashboardSnapshot toSnapshot() const;
 
+    // --- Profiles (host_state_profiles.cpp) ---
+    // Host-profile edits: change, raise the revision, push profileSync, store, notify.
+    // Per-device edits: change, store, push only when the device is served, notify.
+
+    std::optional<Profile> activeProfile() const override;
+    QCoro::Task<void> addProfile(Profile profile);
+    // An id no profile has changes nothing.
+    QCoro::Task<void> updateProfile(Profile profile) override;
+    // Deletes the stored record too; when none of the rest is primary the first becomes so.
+    QCoro::Task<void> removeProfile(std::string profileId);
+    // An id matching no profile leaves no profile primary.
+    QCoro::Task<void> setActiveProfile(std::string profileId) override;
+    QCoro::Task<void> setDeviceAssignedProfile(std::string deviceId, std::string profileId) override;
+    QCoro::Task<void> assignProfileBundleToDevice(std::string deviceId, ProfileBundle bundle, std::string label);
+    QCoro::Task<void> clearProfileBundleOverride(std::string deviceId);
+    QCoro::Task<void> updateDeviceBundleProfile(std::string deviceId, Profile profile) override;
+    QCoro::Task<void> switchProfileRelative(int delta, DeviceId deviceId) override;
+
+    // The profiles the device would receive in profileSync.
+    std::vector<Profile> profileOptionsForDevice(const std::string &deviceId) const;
+    ProfileBundle buildProfileBundle() const;
+    ProfileBundle buildProfileBundleForDevice(const DeviceId &deviceId) const;
+    // The device's own profiles when it has its own set (possibly empty), else the host's.
+    std::vector<Profile> profilesForDevice(const DeviceId &deviceId) const override;
+    std::optional<Profile> activeProfileForDevice(const DeviceId &deviceId) const override;
+    std::vector<std::string> bundleProfileIdsForDevice(const DeviceId &deviceId) const override;
+    bool hasDeviceBundleOverride(const std::string &deviceId) const override;
+    // Searched in the given profile, else the device's active profile, else the host's.
+    std::optional<ActionDefinition> findActionById(const std::string &actionId, const std::optional<Profile> &profile,
+                                                   const DeviceId &deviceId = std::nullopt) const;
+
+    QCoro::Task<void> mergeProfileBundle(ProfileBundle bundle);
+    // Reads the whole document first (throws RecordError, nothing changed), then applies it.
+    QCoro::Task<void> mergeWorkspaceExport(Json document);
+    Json buildWorkspaceExport() const;
+
+    // Reads the folder now and watches it; returns the number of profiles read.
+    int startProfileFolderSync(const QString &folder);
+
+    // Runs the phone's and the host screens' actions against this state.
+    ActionEngine &actionEngine() { return *m_engine; }
+
+    void sendToCurrentClient(DataMessageType type, Json body) override;
+
 Q_SIGNALS:
     void changed();
 
 private:
-    void notify();
+    void notify() override;
 
     // Lookups; device ids compare exactly.
     const Device *deviceById(const std::optional<std::string> &id) const;
     int deviceIndex(std::string_view id) const;
     void upsertDevice(Device device);
     void replaceDevice(std::string_view id, const DeviceChanges &changes);
-    bool hasDeviceBundleOverride(std::string_view deviceId) const;
     std::optional<std::string> timerRuntimeScopeDeviceId(const std::optional<std::string> &deviceId) const;
     static bool isOfflineUnknownDevice(const Device &device);
     static std::vector<Device> dedupeDevices(const std::vector<Device> &devices);
@@ -165,7 +215,16 @@ private:
     void handleDataMessage(const DataChannelMessage &message);
     bool sendData(DataMessageType type, Json body);
     // Sends the profiles the current client sees, with the reason of the push.
-    void pushProfileToMobile(std::string_view reason);
+    void pushProfileToMobile(std::string_view reason = "profileChanged");
+    void handleSyncSettings(const DataChannelMessage &message);
+    void bumpRevision();
+    std::optional<std::string> deviceAssignedProfileId(std::string_view deviceId) const;
+    std::optional<ProfileBundle> deviceProfileBundle(std::string_view deviceId) const;
+    // The device's record with its bundle text holding `profiles` and the resolved active id.
+    void storeDeviceBundle(std::string_view deviceId, const ProfileBundle &bundle, std::vector<Profile> profiles);
+    QCoro::Task<void> deleteStoredProfile(std::string profileId);
+    void applyFolderReload(const ProfileFolderReload &reload);
+    QCoro::Task<void> finishFolderReload(std::vector<std::string> removedIds);
 
     std::string timeAgo(TimePoint time) const;
     ProfilePreview profilePreview(const Profile &profile) const;
@@ -194,6 +253,9 @@ private:
     std::unique_ptr<TimerHandle> m_pairingExpiryTimer;
     std::optional<Device> m_pendingDevice;
     QPointer<QWebSocket> m_pendingSocket;
+
+    std::unique_ptr<ActionEngine> m_engine;
+    std::unique_ptr<ProfileFolderSync> m_folderSync;
 
     bool m_persistRunning = false;
     std::vector<Completion<bool>> m_persistWaiters;

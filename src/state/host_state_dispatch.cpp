@@ -3,6 +3,7 @@
 #include "state/host_state.h"
 
 #include "shared/log.h"
+#include "state/action_engine.h"
 #include "shared/timer_source.h"
 #include "state/host_trackpad.h"
 #include "state/profile_sync_body.h"
@@ -14,11 +15,6 @@ namespace bruneld {
 namespace {
 
 constexpr const char *kTag = "Host";
-
-void dropUnhandled(const DataChannelMessage &message)
-{
-    logLine(kTag, "No handler for " + logForm(message.type) + " yet → dropped");
-}
 
 } // namespace
 
@@ -34,9 +30,11 @@ void HostState::handleDataMessage(const DataChannelMessage &message)
         case DataMessageType::requestProfileSync:
             pushProfileToMobile("requested");
             break;
-        case DataMessageType::executeAction:
         case DataMessageType::syncSettings:
-            dropUnhandled(message);
+            handleSyncSettings(message);
+            break;
+        case DataMessageType::executeAction:
+            m_engine->executeAction(message.data);
             break;
         case DataMessageType::trackpadEvent:
             m_trackpadProcessor->handleEvent(message.data);
@@ -61,20 +59,6 @@ void HostState::handleDataMessage(const DataChannelMessage &message)
 bool HostState::sendData(DataMessageType type, Json body)
 {
     return m_rtcSession && m_rtcSession->send(DataChannelMessage{.type = type, .data = std::move(body)});
-}
-
-void HostState::pushProfileToMobile(std::string_view reason)
-{
-    // The host's own profiles; per-device sets come with the profile store.
-    const TimePoint now = m_timers.now();
-    ProfileBundle bundle{.version = 1,
-                         .exportedAt = now,
-                         .activeProfileId = resolveActiveProfileId(std::nullopt, m_profiles),
-                         .profiles = m_profiles};
-    const std::size_t count = bundle.profiles.size();
-    if (sendData(DataMessageType::profileSync, buildProfileSyncBody(bundle, m_syncRevision.revision, reason, now)))
-        logLine(kTag, "Pushed " + std::to_string(count) + " profile(s) to mobile for "
-                          + m_currentDeviceId.value_or("default"));
 }
 
 } // namespace bruneld

@@ -36,6 +36,7 @@ public:
     std::map<std::string, Device> devices;
     std::map<std::string, Profile> profiles;
     std::vector<std::string> deletedDevices;
+    std::vector<std::string> deletedProfiles;
     int saveCalls = 0;
     std::optional<Completion<bool>> gate; // while set, every save waits for it
     std::string failSavesWith;
@@ -61,6 +62,7 @@ public:
     QCoro::Task<void> deleteProfile(std::string profileId) override
     {
         profiles.erase(profileId);
+        deletedProfiles.push_back(profileId);
         co_return;
     }
 

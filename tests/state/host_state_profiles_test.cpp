@@ -1,0 +1,307 @@
+#include "domain/record_error.h"
+#include "state/host_state_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace bruneld::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+Profile makeProfile(const std::string &id, std::vector<std::string> actionIds = {})
+{
+    Profile profile;
+    profile.id = id;
+    profile.name = "Profile " + id;
+    for (const std::string &actionId : actionIds) {
+        ActionDefinition action;
+        action.id = actionId;
+        action.label = actionId;
+        profile.actions.push_back(action);
+    }
+    return profile;
+}
+
+ProfileBundle bundleOf(std::vector<Profile> profiles, std::optional<std::string> activeId = std::nullopt)
+{
+    return ProfileBundle{.version = 1, .activeProfileId = std::move(activeId), .profiles = std::move(profiles)};
+}
+
+class HostStateProfilesTest : public HostStateTest
+{
+protected:
+    // A phone approved as "mob-1" with its data channel open; what was sent so far is cleared.
+    void servePhone()
+    {
+        startHosting();
+        phone = connectPhone();
+        pairAndApprove(*phone, "mob-1");
+        peer->openChannel();
+        ASSERT_EQ(syncs().size(), 1u);
+        EXPECT_EQ(syncs()[0]["reason"], "connected");
+        EXPECT_EQ(syncs()[0]["revision"], 42);
+        peer->sent.clear();
+    }
+
+    std::vector<Json> syncs() const
+    {
+        std::vector<Json> bodies;
+        for (const DataChannelMessage &message : peer->sent)
+            if (message.type == DataMessageType::profileSync)
+                bodies.push_back(message.data);
+        return bodies;
+    }
+
+    std::vector<std::string> reasons() const
+    {
+        std::vector<std::string> result;
+        for (const Json &body : syncs())
+            result.push_back(body["reason"].get<std::string>());
+        return result;
+    }
+
+    std::vector<std::string> profileIds(const Json &body) const
+    {
+        std::vector<std::string> ids;
+        for (const Json &profile : body["profiles"])
+            ids.push_back(profile["id"].get<std::string>());
+        return ids;
+    }
+
+    std::string activeId() const
+    {
+        const auto active = host->activeProfile();
+        return active ? active->id : std::string("none");
+    }
+
+    std::unique_ptr<ScriptedPhone> phone;
+};
+
+TEST_F(HostStateProfilesTest, HostEditsPushTheirReasonWithARisingRevisionThenStoreAndNotify)
+{
+    servePhone();
+    const int before = notifications;
+
+    runTask(host->addProfile(makeProfile("new")));
+    EXPECT_EQ(store.profiles.count("new"), 1u);
+    Profile renamed = makeProfile("new");
+    renamed.name = "Renamed";
+    runTask(host->updateProfile(renamed));
+    runTask(host->setActiveProfile("new"));
+    EXPECT_EQ(activeId(), "new");
+    // Removing the primary profile makes the first remaining one primary and deletes its row.
+    runTask(host->removeProfile("new"));
+    EXPECT_EQ(activeId(), "prof-001");
+    EXPECT_THAT(store.deletedProfiles, ElementsAre("new"));
+    EXPECT_EQ(store.profiles.count("new"), 0u);
+    Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::requestProfileSync});
+
+    EXPECT_THAT(reasons(), ElementsAre("profileAdded", "profileUpdated", "activeProfileChanged", "profileRemoved",
+                                       "requested"));
+    std::vector<std::int64_t> revisions;
+    for (const Json &body : syncs())
+        revisions.push_back(body["revision"].get<std::int64_t>());
+    EXPECT_THAT(revisions, ElementsAre(43, 44, 45, 46, 46));
+    EXPECT_EQ(syncs()[1]["profiles"].back()["name"], "Renamed");
+    EXPECT_EQ(syncs()[2]["activeProfileId"], "new");
+    EXPECT_EQ(notifications - before, 4);
+    EXPECT_EQ(host->syncRevision().revision, 46);
+}
+
+TEST_F(HostStateProfilesTest, UpdateOfAnUnknownIdChangesNothing)
+{
+    servePhone();
+    const auto profilesBefore = host->profiles();
+    const int before = notifications;
+    const int savesBefore = store.saveCalls;
+
+    runTask(host->updateProfile(makeProfile("nobody")));
+
+    EXPECT_EQ(host->profiles(), profilesBefore);
+    EXPECT_EQ(host->syncRevision().revision, 42);
+    EXPECT_THAT(syncs(), IsEmpty());
+    EXPECT_EQ(store.saveCalls, savesBefore);
+    EXPECT_EQ(notifications, before);
+}
+
+TEST_F(HostStateProfilesTest, UnknownActiveIdLeavesNoPrimaryAndRemovingEverythingPushesAnEmptyList)
+{
+    servePhone();
+    runTask(host->setActiveProfile("zzz"));
+    EXPECT_FALSE(host->activeProfile());
+    for (const Profile &profile : std::vector<Profile>(host->profiles()))
+        runTask(host->removeProfile(profile.id));
+
+    EXPECT_THAT(host->profiles(), IsEmpty());
+    ASSERT_FALSE(syncs().empty());
+    EXPECT_EQ(syncs().back()["profiles"], Json::array());
+    EXPECT_TRUE(syncs().back()["activeProfileId"].is_null());
+}
+
+TEST_F(HostStateProfilesTest, SyncSettingsMovesOnlyThatDeviceAndNeverWritesAProfile)
+{
+    servePhone();
+    const auto profilesBefore = host->profiles();
+
+    // A "profile" alone does nothing; with an id only the id acts.
+    Json injected = makeProfile("prof-002").toJson();
+    injected["name"] = "Injected";
+    injected["isPrimary"] = true;
+    Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::syncSettings,
+                                                    .data = Json{{"profile", injected}}});
+    settle();
+    EXPECT_THAT(syncs(), IsEmpty());
+    Q_EMIT peer->messageReceived(DataChannelMessage{
+        .type = DataMessageType::syncSettings, .data = Json{{"activeProfileId", " prof-003 "}, {"profile", injected}}});
+    ASSERT_TRUE(waitUntil([&] { return !syncs().empty(); }));
+
+    EXPECT_EQ(device("mob-1")->assignedProfileId, "prof-003");
+    EXPECT_EQ(store.devices.at("mob-1").assignedProfileId, "prof-003");
+    EXPECT_THAT(reasons(), ElementsAre("deviceActiveProfileChanged"));
+    EXPECT_EQ(syncs()[0]["activeProfileId"], "prof-003");
+    EXPECT_EQ(host->profiles(), profilesBefore);
+    EXPECT_EQ(activeId(), "prof-001");
+    EXPECT_EQ(host->syncRevision().revision, 42);
+}
+
+TEST_F(HostStateProfilesTest, RelativeSwitchWrapsAroundForTheHostAndForADevice)
+{
+    servePhone();
+    const std::string last = host->profiles().back().id;
+    runTask(host->switchProfileRelative(-1, std::nullopt));
+    EXPECT_EQ(activeId(), last);
+    runTask(host->switchProfileRelative(+1, std::nullopt));
+    EXPECT_EQ(activeId(), "prof-001");
+
+    runTask(host->assignProfileBundleToDevice("mob-1", bundleOf({makeProfile("a"), makeProfile("b"), makeProfile("c")}),
+                                              "Own"));
+    runTask(host->switchProfileRelative(-1, std::string("mob-1")));
+    EXPECT_EQ(device("mob-1")->assignedProfileId, "c");
+    runTask(host->switchProfileRelative(+1, std::string("mob-1")));
+    EXPECT_EQ(device("mob-1")->assignedProfileId, "a");
+    EXPECT_EQ(activeId(), "prof-001") << "a device's switch leaves the host's profile alone";
+    EXPECT_EQ(syncs().back()["activeProfileId"], "a");
+}
+
+TEST_F(HostStateProfilesTest, ADeviceWithItsOwnSetSeesAndFindsOnlyThatSet)
+{
+    servePhone();
+    const std::string hostAction = host->activeProfile()->actions.front().id;
+    ASSERT_TRUE(host->findActionById(hostAction, std::nullopt, std::string("mob-1")));
+
+    // An active id naming nothing in the bundle falls to its first profile.
+    runTask(host->assignProfileBundleToDevice(
+        "mob-1", bundleOf({makeProfile("a", {"a-1"}), makeProfile("b", {"b-1"})}, "zzz"), "Own"));
+    EXPECT_EQ(device("mob-1")->assignedProfileId, "a");
+    EXPECT_EQ(device("mob-1")->profileBundleLabel, "Own");
+    EXPECT_EQ(reasons().back(), "deviceProfileBundleAssigned");
+    EXPECT_THAT(profileIds(syncs().back()), ElementsAre("a", "b"));
+    EXPECT_EQ(host->findActionById("a-1", std::nullopt, std::string("mob-1"))->id, "a-1");
+    EXPECT_FALSE(host->findActionById(hostAction, std::nullopt, std::string("mob-1")));
+    EXPECT_TRUE(host->findActionById(hostAction, std::nullopt, std::nullopt));
+
+    // A toggle inside the device's set rewrites only that set.
+    Profile changed = makeProfile("b", {"b-1"});
+    changed.name = "Changed";
+    runTask(host->updateDeviceBundleProfile("mob-1", changed));
+    EXPECT_EQ(reasons().back(), "profileChanged");
+    EXPECT_EQ(syncs().back()["profiles"][1]["name"], "Changed");
+    EXPECT_EQ(host->syncRevision().revision, 42);
+
+    // An empty set: the phone gets no profiles and finds no action, not the host's.
+    runTask(host->assignProfileBundleToDevice("mob-1", bundleOf({}), "Empty"));
+    EXPECT_EQ(device("mob-1")->assignedProfileId, "");
+    EXPECT_EQ(syncs().back()["profiles"], Json::array());
+    EXPECT_TRUE(syncs().back()["activeProfileId"].is_null());
+    EXPECT_THAT(host->profilesForDevice(std::string("mob-1")), IsEmpty());
+    EXPECT_FALSE(host->findActionById(hostAction, std::nullopt, std::string("mob-1")));
+    EXPECT_FALSE(host->activeProfileForDevice(std::string("mob-1")));
+
+    runTask(host->setActiveProfile("prof-002"));
+    runTask(host->clearProfileBundleOverride("mob-1"));
+    EXPECT_EQ(device("mob-1")->assignedProfileId, "prof-002");
+    EXPECT_EQ(reasons().back(), "deviceProfileBundleCleared");
+    EXPECT_EQ(profileIds(syncs().back()).size(), host->profiles().size());
+
+    // Unknown devices change nothing.
+    const int before = notifications;
+    runTask(host->setDeviceAssignedProfile("nobody", "prof-001"));
+    runTask(host->clearProfileBundleOverride("nobody"));
+    EXPECT_EQ(notifications, before);
+}
+
+TEST_F(HostStateProfilesTest, WorkspaceExportImportsBackUnchangedAndABadDocumentChangesNothing)
+{
+    servePhone();
+    const Json exported = host->buildWorkspaceExport();
+    const auto profilesBefore = host->profiles();
+    const auto presence = device("mob-1")->presence;
+
+    runTask(host->mergeWorkspaceExport(exported));
+    EXPECT_THAT(reasons(), ElementsAre("profileBundleMerged", "workspaceImported"));
+    EXPECT_EQ(host->profiles(), profilesBefore);
+    EXPECT_EQ(device("mob-1")->presence, presence);
+    EXPECT_EQ(host->buildWorkspaceExport().dump(), exported.dump());
+
+    // Fails at a device after valid profiles: nothing is applied.
+    Json bad = exported;
+    bad["profiles"].push_back(makeProfile("extra").toJson());
+    bad["devices"].push_back(Json{{"id", "other"}, {"trustLevel", "bogus"}});
+    peer->sent.clear();
+    const int before = notifications;
+    EXPECT_THROW(runTask(host->mergeWorkspaceExport(bad)), RecordError);
+    EXPECT_EQ(host->profiles(), profilesBefore);
+    EXPECT_FALSE(device("other"));
+    EXPECT_THAT(syncs(), IsEmpty());
+    EXPECT_EQ(notifications, before);
+}
+
+TEST_F(HostStateProfilesTest, ProfileBundleMergeReplacesAppendsAndSetsTheActiveProfile)
+{
+    servePhone();
+    const std::size_t count = host->profiles().size();
+    Profile replaced = makeProfile("prof-002");
+    runTask(host->mergeProfileBundle(bundleOf({replaced, makeProfile("added")}, "added")));
+    ASSERT_EQ(host->profiles().size(), count + 1);
+    EXPECT_EQ(host->profiles()[1].name, replaced.name);
+    EXPECT_EQ(activeId(), "added");
+    EXPECT_THAT(reasons(), ElementsAre("profileBundleMerged"));
+
+    runTask(host->mergeProfileBundle(bundleOf({})));
+    EXPECT_EQ(reasons().size(), 1u) << "an empty bundle changes nothing";
+}
+
+TEST_F(HostStateProfilesTest, FolderProfilesJoinTheListAndAGoneFileDropsItsProfileAndRow)
+{
+    servePhone();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = QDir(folder.path()).filePath("A.JSON");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(makeProfile("from-folder").toJson().dump().c_str());
+    }
+
+    EXPECT_EQ(host->startProfileFolderSync(folder.path()), 1);
+    EXPECT_EQ(host->profiles().back().id, "from-folder");
+    EXPECT_THAT(reasons(), ElementsAre("profilesFolderChanged"));
+    ASSERT_TRUE(waitUntil([&] { return store.profiles.count("from-folder") == 1; }));
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(waitUntil([&] {
+        timers.advance(std::chrono::milliseconds(300));
+        return host->profiles().back().id != "from-folder";
+    }));
+    EXPECT_EQ(reasons().back(), "profilesFolderChanged");
+    ASSERT_TRUE(waitUntil([&] { return store.profiles.count("from-folder") == 0; }));
+    EXPECT_THAT(store.deletedProfiles, ElementsAre("from-folder"));
+}
+
+} // namespace
+} // namespace bruneld::test
