@@ -6,7 +6,6 @@
 #include "state/action_engine.h"
 #include "shared/timer_source.h"
 #include "state/host_trackpad.h"
-#include "state/profile_sync_body.h"
 
 #include <exception>
 

@@ -8,7 +8,7 @@
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/action_engine.h"
-#include "state/host_store.h"
+#include "state/workspace_store.h"
 #include "state/profile_folder_sync.h"
 #include "state/profile_sync_body.h"
 #include "state/timer_actions.h"

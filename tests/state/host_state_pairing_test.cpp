@@ -103,9 +103,10 @@ TEST_F(HostStateTest, ApprovalHandsOutADeviceSecretThenTheOfferAndServesThePhone
     EXPECT_EQ(phone->first(SignalingType::iceCandidate)->data,
               (Json{{"candidate", "candidate:2"}, {"sdpMid", "0"}, {"sdpMLineIndex", 0}}));
 
-    // The channel opens: the profiles go out; a heartbeat is echoed.
+    // The channel opens: the profiles go out, then the timers; a heartbeat is echoed.
     peer->openChannel();
-    ASSERT_EQ(peer->sent.size(), 1u);
+    ASSERT_EQ(peer->sent.size(), 2u);
+    EXPECT_EQ(peer->sent[1].type, DataMessageType::timerSync);
     const DataChannelMessage &sync = peer->sent[0];
     EXPECT_EQ(sync.type, DataMessageType::profileSync);
     std::vector<std::string> keys;
@@ -118,9 +119,9 @@ TEST_F(HostStateTest, ApprovalHandsOutADeviceSecretThenTheOfferAndServesThePhone
     EXPECT_EQ(sync.data["reason"], "connected");
     EXPECT_EQ(sync.data["syncedAt"], toEpochMs(timers.now()));
     Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::heartbeat});
-    ASSERT_EQ(peer->sent.size(), 2u);
-    EXPECT_EQ(peer->sent[1].type, DataMessageType::heartbeat);
-    EXPECT_EQ(peer->sent[1].data, Json::object());
+    ASSERT_EQ(peer->sent.size(), 3u);
+    EXPECT_EQ(peer->sent[2].type, DataMessageType::heartbeat);
+    EXPECT_EQ(peer->sent[2].data, Json::object());
 }
 
 TEST_F(HostStateTest, TrustedPhoneWithItsSecretIsAcceptedAtOnceWithoutItGoesToApproval)

@@ -3,8 +3,10 @@
 
 #include <gmock/gmock.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace bruneld::test {
@@ -45,6 +47,7 @@ protected:
         ASSERT_EQ(syncs().size(), 1u);
         EXPECT_EQ(syncs()[0]["reason"], "connected");
         EXPECT_EQ(syncs()[0]["revision"], 42);
+        EXPECT_EQ(peer->sent.back().type, DataMessageType::timerSync) << "the timers follow the profiles";
         peer->sent.clear();
     }
 
@@ -301,6 +304,66 @@ TEST_F(HostStateProfilesTest, FolderProfilesJoinTheListAndAGoneFileDropsItsProfi
     EXPECT_EQ(reasons().back(), "profilesFolderChanged");
     ASSERT_TRUE(waitUntil([&] { return store.profiles.count("from-folder") == 0; }));
     EXPECT_THAT(store.deletedProfiles, ElementsAre("from-folder"));
+}
+
+TEST_F(HostStateProfilesTest, APhonePressRunsTheActionAndAnswersWithItsResult)
+{
+    servePhone();
+    Q_EMIT peer->messageReceived(DataChannelMessage{
+        .type = DataMessageType::executeAction, .data = {{"actionId", "act-ps-001"}, {"profileId", "prof-004"}}});
+    ASSERT_TRUE(waitUntil([&] { return !peer->sent.empty(); }));
+
+    // The profile names its program: it is brought to the front first.
+    EXPECT_THAT(automation.lines(), ElementsAre("focusApplication(Photoshop.exe, Photoshop)", "sendKeystroke(ctrl+z)"));
+    ASSERT_EQ(peer->sent.size(), 1u);
+    EXPECT_EQ(peer->sent[0].type, DataMessageType::actionResult);
+    EXPECT_EQ(peer->sent[0].data,
+              (Json{{"actionId", "act-ps-001"}, {"success", true}, {"message", "Executed: 元に戻す"}}));
+}
+
+TEST_F(HostStateProfilesTest, ALargeWorkspaceTravelsWholeWithSmallIconsInlinedAndLargeOnesAsPaths)
+{
+    QTemporaryDir dir;
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    const QString smallIcon = dir.filePath("small.png");
+    ASSERT_TRUE(image.save(smallIcon));
+    QFile smallFile(smallIcon);
+    ASSERT_TRUE(smallFile.open(QIODevice::ReadOnly));
+    const std::string smallUri = "data:image/png;base64," + smallFile.readAll().toBase64().toStdString();
+    const QString largeIcon = dir.filePath("large.png");
+    {
+        QFile large(largeIcon);
+        ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+        large.write(QByteArray(3 * 1024 * 1024, 'x'));
+    }
+
+    std::vector<Profile> profiles;
+    for (int p = 0; p < 50; ++p) {
+        std::vector<std::string> ids;
+        for (int a = 0; a < 128; ++a)
+            ids.push_back("p" + std::to_string(p) + "-a" + std::to_string(a));
+        Profile profile = makeProfile("bulk-" + std::to_string(p), ids);
+        for (std::size_t a = 0; a < profile.actions.size(); ++a)
+            profile.actions[a].imagePath = (a == 0 ? largeIcon : smallIcon).toStdString();
+        profiles.push_back(std::move(profile));
+    }
+    servePhone();
+    runTask(host->mergeProfileBundle(bundleOf(profiles, "bulk-7")));
+
+    ASSERT_EQ(syncs().size(), 1u);
+    // What the phone reads is the text that went over the wire.
+    const Json body = Json::parse(syncs()[0].dump());
+    EXPECT_EQ(body["activeProfileId"], "bulk-7");
+    ASSERT_EQ(body["profiles"].size(), 56u);
+    for (std::size_t p = 6; p < 56; ++p) {
+        const Json &actions = body["profiles"][p]["actions"];
+        ASSERT_EQ(actions.size(), 128u);
+        EXPECT_EQ(actions[0]["imagePath"], largeIcon.toStdString());
+        for (std::size_t a = 1; a < actions.size(); ++a)
+            ASSERT_EQ(actions[a]["imagePath"], smallUri) << p << "/" << a;
+        EXPECT_EQ(actions[127]["id"], "p" + std::to_string(p - 6) + "-a127");
+    }
 }
 
 } // namespace

@@ -310,14 +310,14 @@ TEST_F(HostTrackpadWiringTest, TrackpadEventsOfTheServedPhoneReachTheMouseUntilI
     };
     send({{"type", "scroll"}, {"dx", 0}, {"dy", 1.1}, {"delta", 1.1}});
     send({{"type", "gesture"}, {"trigger", "tap"}});
-    EXPECT_THAT(automation.lines(), ElementsAre("scrollMouse(11, 0)"));
-    EXPECT_TRUE(log.contains("[Host] Trackpad gesture: tap"));
+    const std::vector<std::string> expected{"scrollMouse(11, 0)", "sendMouseAction(leftClick, 1)"};
+    EXPECT_EQ(automation.lines(), expected) << "a gesture runs its mouse operation";
 
     send(moveBody(10, 0));
     test::runTask(phone->client.disconnect());
     ASSERT_TRUE(waitUntil([&] { return !host->currentDeviceId(); }));
     timers.advance(50ms);
-    EXPECT_THAT(automation.lines(), ElementsAre("scrollMouse(11, 0)")) << "the held move died with the session";
+    EXPECT_EQ(automation.lines(), expected) << "the held move died with the session";
 }
 
 } // namespace

@@ -21,6 +21,19 @@ using testing::ObservedEvent;
 using testing::ObserverWindow;
 using Type = ObservedEvent::Type;
 
+// The window manager may still settle other windows after answering; give it a moment to show
+// the expected window as the active one.
+unsigned long activeWindowSettled(unsigned long expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    unsigned long active = testing::activeWindow();
+    while (active != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        active = testing::activeWindow();
+    }
+    return active;
+}
+
 #define ASSERT_OK(call)                                                                                                \
     do {                                                                                                               \
         const auto result_ = (call);                                                                                   \
@@ -263,14 +276,14 @@ protected:
 TEST_F(FocusWindows, ByProcessNameAndByTitle)
 {
     ASSERT_OK(input->focusApplication("bruneld-alpha", ""));
-    EXPECT_EQ(testing::activeWindow(), alpha.window);
+    EXPECT_EQ(activeWindowSettled(alpha.window), alpha.window);
 
     ASSERT_OK(input->focusApplication("", "  beta REPORT "));
-    EXPECT_EQ(testing::activeWindow(), beta.window);
+    EXPECT_EQ(activeWindowSettled(beta.window), beta.window);
 
     // Windows-style names normalise to the same process.
     ASSERT_OK(input->focusApplication("C:\\Apps\\Bruneld-Alpha.EXE", "notes"));
-    EXPECT_EQ(testing::activeWindow(), alpha.window);
+    EXPECT_EQ(activeWindowSettled(alpha.window), alpha.window);
 }
 
 TEST_F(FocusWindows, NothingMatchingAnswersFalse)
@@ -282,7 +295,7 @@ TEST_F(FocusWindows, NothingMatchingAnswersFalse)
     EXPECT_FALSE(input->focusApplication("bruneld-gamma", ""));
     EXPECT_FALSE(input->focusApplication("", "no such title"));
     EXPECT_FALSE(input->focusApplication(" ", " "));
-    EXPECT_EQ(testing::activeWindow(), beta.window);
+    EXPECT_EQ(activeWindowSettled(beta.window), beta.window);
 }
 
 TEST_F(FocusWindows, MinimisedWindowIsRestored)
@@ -290,9 +303,9 @@ TEST_F(FocusWindows, MinimisedWindowIsRestored)
     ASSERT_OK(input->focusApplication("bruneld-alpha", ""));
     ASSERT_TRUE(input->sendKeystroke("ctrl+win+d")); // harmless if unbound
     ASSERT_OK(input->focusApplication("bruneld-beta", ""));
-    EXPECT_EQ(testing::activeWindow(), beta.window);
+    EXPECT_EQ(activeWindowSettled(beta.window), beta.window);
     ASSERT_OK(input->focusApplication("", "alpha"));
-    EXPECT_EQ(testing::activeWindow(), alpha.window);
+    EXPECT_EQ(activeWindowSettled(alpha.window), alpha.window);
 }
 
 } // namespace
