@@ -19,6 +19,11 @@ constexpr const char *kTag = "Host";
 
 void HostState::handleDataMessage(const DataChannelMessage &message)
 {
+    // A session being closed may still deliver; a phone that was dropped controls nothing.
+    if (!m_currentDeviceId) {
+        logLine(kTag, "No current client → dropped " + logForm(message.type));
+        return;
+    }
     try {
         switch (message.type) {
         case DataMessageType::profileSync:

@@ -368,6 +368,7 @@ QCoro::Task<void> HostState::resetCurrentClientSession()
     clearCurrentClient();
     // Its uploads die with its channel: no one could finish them, and their files would linger.
     m_transfers->discardIncomingTransfers();
+    m_trackpadProcessor->reset();
     if (m_rtcSession)
         co_await m_rtcSession->close();
     notify();

@@ -229,6 +229,15 @@ TEST_F(HostStateTest, APriorityRequestDropsTheCurrentClientAndAStaleOneLeavesItA
     served->send(SignalingType::disconnect);
     settle();
     EXPECT_EQ(device("mob-1")->presence, DevicePresence::connected);
+
+    // A last message of the closing session runs nothing.
+    peer->sent.clear();
+    Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::executeAction,
+                                                    .data = {{"actionId", "act-ps-001"}, {"profileId", "prof-004"}}});
+    Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::heartbeat});
+    settle();
+    EXPECT_TRUE(peer->sent.empty());
+    EXPECT_TRUE(automation.lines().empty());
 }
 
 TEST_F(HostStateTest, DisconnectOrAClosedSocketMakesTheCurrentClientOffline)
