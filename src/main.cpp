@@ -8,6 +8,7 @@
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/host_state.h"
+#include "state/rtc_peer_session.h"
 #include "state/seed_workspace.h"
 #include "state/ui_settings_state.h"
 
@@ -33,7 +34,10 @@ struct HostRun
 // The host start-up, one awaited step after another; any error ends it before the first screen.
 QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
 {
-    run.host = createSeedHostState(TimerSource::system(), run.automation);
+    HostState::Options options;
+    // The real network: LAN candidates and public STUN servers.
+    options.makePeerSession = [] { return std::make_unique<RtcPeerSession>(RtcSession::productionOptions()); };
+    run.host = createSeedHostState(TimerSource::system(), run.automation, std::move(options));
     co_await settings.init();
     run.host->setMediaReceiveDirectoryPath(settings.hostMediaReceiveDirectory());
     co_await run.database.open();

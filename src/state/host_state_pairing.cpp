@@ -247,6 +247,10 @@ QCoro::Task<void> HostState::handlePairRequest(const Json &body, QPointer<QWebSo
         logLine(kTag, "Trusted device without its device secret → asking the host again");
     logLine(kTag, "Priority QR scan → resetting current session");
     co_await resetCurrentClientSession();
+    if (!isOpenSocket(socket)) {
+        logLine(kTag, "Pending phone has left: " + deviceId);
+        co_return;
+    }
     logLine(kTag, "New device → waiting for host approval");
     Device pending;
     pending.id = deviceId;
@@ -255,6 +259,20 @@ QCoro::Task<void> HostState::handlePairRequest(const Json &body, QPointer<QWebSo
     pending.trustLevel = TrustLevel::pending;
     m_pendingDevice = pending;
     m_pendingSocket = socket;
+    // A phone that leaves before the user decides is not asked about any longer.
+    connect(socket.data(), &QWebSocket::disconnected, this, [this, socket] {
+        if (!m_pendingDevice || !socket || m_pendingSocket != socket)
+            return;
+        const std::string id = m_pendingDevice->id;
+        logLine(kTag, "Pending phone has left: " + id);
+        // Only the record the request made; a trusted phone whose id was used stays as it is.
+        const Device *stored = deviceById(id);
+        if (stored && stored->trustLevel == TrustLevel::pending)
+            replaceDevice(id, {.presence = DevicePresence::offline});
+        m_pendingDevice.reset();
+        m_pendingSocket.clear();
+        notify();
+    });
     // A trusted record asked for without its secret stays as it is until the user decides: the
     // request may come from someone else who learnt the id.
     const Device *stored = deviceById(deviceId);

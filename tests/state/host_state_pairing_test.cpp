@@ -264,6 +264,43 @@ TEST_F(HostStateTest, DisconnectOrAClosedSocketMakesTheCurrentClientOffline)
     }
 }
 
+TEST_F(HostStateTest, APendingPhoneWhoseSocketClosesIsNoLongerAsked)
+{
+    startHosting();
+    auto served = connectPhone();
+    pairAndApprove(*served, "mob-1");
+    auto first = connectPhone();
+    first->pair(token(), "mob-2", "Waiting");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    // Someone using the served phone's id without its secret becomes the pending request.
+    auto impostor = connectPhone();
+    impostor->pair(token(), "mob-1", "Impostor");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-1"; }));
+
+    // The replaced request's socket closing changes nothing.
+    runTask(first->client.disconnect());
+    settle(100);
+    ASSERT_TRUE(host->pendingDevice());
+    EXPECT_EQ(host->pendingDevice()->id, "mob-1");
+
+    runTask(impostor->client.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
+    EXPECT_TRUE(log.contains("[Host] Pending phone has left: mob-1"));
+    EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted) << "the trusted record is untouched";
+    const int before = notifications;
+    runTask(host->approvePendingDevice());
+    EXPECT_EQ(notifications, before) << "nothing left to approve";
+
+    // A new device that leaves before the decision is shown offline, still untrusted.
+    auto leaving = connectPhone();
+    leaving->pair(token(), "mob-3", "Leaving");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    runTask(leaving->client.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
+    EXPECT_EQ(device("mob-3")->presence, DevicePresence::offline);
+    EXPECT_EQ(device("mob-3")->trustLevel, TrustLevel::pending);
+}
+
 TEST_F(HostStateTest, MessagesFromSocketsOtherThanTheCurrentClientChangeNothing)
 {
     startHosting();

@@ -3,6 +3,7 @@
 #include "infrastructure/signaling/transport_error.h"
 #include "infrastructure/webrtc/rtc_session.h"
 
+#include "support/ice_candidate_body.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -15,26 +16,8 @@
 namespace bruneld {
 namespace {
 
-Json candidateBody(const IceCandidate &candidate)
-{
-    Json body = Json::object();
-    body["candidate"] = candidate.candidate ? Json(*candidate.candidate) : Json();
-    body["sdpMid"] = candidate.sdpMid ? Json(*candidate.sdpMid) : Json();
-    body["sdpMLineIndex"] = candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json();
-    return body;
-}
-
-IceCandidate candidateOf(const Json &body)
-{
-    IceCandidate candidate;
-    if (body.value("candidate", Json()).is_string())
-        candidate.candidate = body["candidate"].get<std::string>();
-    if (body.value("sdpMid", Json()).is_string())
-        candidate.sdpMid = body["sdpMid"].get<std::string>();
-    if (body.value("sdpMLineIndex", Json()).is_number_integer())
-        candidate.sdpMLineIndex = body["sdpMLineIndex"].get<int>();
-    return candidate;
-}
+using test::candidateBody;
+using test::candidateOf;
 
 SessionDescription descriptionOf(const Json &body)
 {

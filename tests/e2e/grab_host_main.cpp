@@ -1,0 +1,76 @@
+// bruneld with one addition for the process tests: once its window is shown, a picture of it
+// goes to the file named by the first argument. Only the tests build this program.
+
+#include "main.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString screenshotPath;
+
+QWidget *shownWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && !widget->size().isEmpty())
+            return widget;
+    return nullptr;
+}
+
+void writeScreenshot(QWidget *window)
+{
+    QSaveFile file(screenshotPath);
+    if (!file.open(QIODevice::WriteOnly) || !window->grab().toImage().save(&file, "PNG") || !file.commit()) {
+        std::fprintf(stderr, "Could not write %s\n", qPrintable(screenshotPath));
+        return;
+    }
+    std::printf("Screenshot written to %s\n", qPrintable(screenshotPath));
+    std::fflush(stdout);
+}
+
+// Runs from the application's constructor; the checks start once its event loop runs.
+void watchForWindow()
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            auto *poll = new QTimer(QCoreApplication::instance());
+            QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+                QWidget *window = shownWindow();
+                if (!window)
+                    return;
+                poll->stop();
+                // One more moment for the first coalesced refresh and layout of the screen.
+                QTimer::singleShot(500, window, [window] { writeScreenshot(window); });
+            });
+            poll->start(100);
+        },
+        Qt::QueuedConnection);
+}
+
+Q_COREAPP_STARTUP_FUNCTION(watchForWindow)
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s SCREENSHOT.png [bruneld arguments]\n", argv[0]);
+        return 2;
+    }
+    screenshotPath = QString::fromLocal8Bit(argv[1]);
+    std::vector<char *> rest{argv[0]};
+    rest.insert(rest.end(), argv + 2, argv + argc);
+    rest.push_back(nullptr);
+    int restCount = argc - 1;
+    return bruneld::appMain(restCount, rest.data());
+}

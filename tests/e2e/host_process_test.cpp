@@ -1,0 +1,164 @@
+// bruneld as the user starts it, with its own data folders, on the offscreen platform, inside
+// the network namespace of run-in-namespace.sh (loopback only, port 9876 free).
+
+#include "domain/json.h"
+#include "domain/pairing_payload.h"
+#include "infrastructure/signaling/signaling_client.h"
+
+#include "support/qr_decode.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace bruneld::test {
+namespace {
+
+constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
+
+// One host process with fresh data, settings and home folders; killed when the test ends.
+class HostProcess
+{
+public:
+    explicit HostProcess(const QString &program, const QStringList &arguments = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString root = m_folders.path();
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            environment.insert(QString::fromLatin1(name), root + QLatin1Char('/') + QString::fromLatin1(name));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Neither the user's session bus (credential store) nor a display.
+        for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        for (const QString &key : {QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"),
+                                   QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_CACHE_HOME")})
+            QDir().mkpath(environment.value(key));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(program, arguments);
+        m_started = m_process.waitForStarted(10000);
+    }
+
+    ~HostProcess()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool started() const { return m_started; }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    const std::string &output() const { return m_output; }
+
+    // Reads the host's output until a line equal to `line` arrives, the host ends or time runs out.
+    bool waitForLine(const std::string &line, int timeoutMs = 30000)
+    {
+        // Runs the event loop meanwhile: the test's own sockets need it.
+        return QTest::qWaitFor(
+            [&] {
+                m_output += m_process.readAllStandardOutput().toStdString();
+                return hasLine(line) || m_process.state() != QProcess::Running;
+            },
+            timeoutMs) && hasLine(line);
+    }
+    bool hasLine(const std::string &line) const
+    {
+        return m_output.starts_with(line + "\n") || m_output.find("\n" + line + "\n") != std::string::npos;
+    }
+
+private:
+    QTemporaryDir m_folders;
+    QProcess m_process;
+    std::string m_output;
+    bool m_started = false;
+};
+
+struct HttpReply
+{
+    int status = 0;
+    std::string body;
+};
+
+HttpReply getStatus()
+{
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    network.setTransferTimeout(5000);
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:9876/status"))));
+    const bool finished = QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+    HttpReply result;
+    if (finished) {
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = reply->readAll().toStdString();
+    }
+    reply->deleteLater();
+    return result;
+}
+
+TEST(HostProcessTest, StartsHostingOnTheFixedPortAndAnswersStatus)
+{
+    HostProcess host(QStringLiteral(BRUNELD_HOST));
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
+    EXPECT_TRUE(host.hasLine("[App] Platform role: desktopHost (linux)")) << host.output();
+
+    const HttpReply reply = getStatus();
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(Json::parse(reply.body, nullptr, false), (Json{{"status", "ok"}, {"clients", 0}})) << reply.body;
+    EXPECT_TRUE(host.running()) << host.output();
+}
+
+TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
+{
+    const QString screenshot = QStringLiteral(BRUNELD_SCREENSHOT);
+    QFile::remove(screenshot);
+    HostProcess host(QStringLiteral(BRUNELD_GRAB), {screenshot});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
+    ASSERT_TRUE(host.waitForLine("Screenshot written to " + screenshot.toStdString())) << host.output();
+
+    const QImage image(screenshot);
+    ASSERT_FALSE(image.isNull());
+    const std::optional<std::string> text = decodeQrCode(image);
+    ASSERT_TRUE(text) << "no QR code in " << screenshot.toStdString();
+    const PairingPayload payload = PairingPayload::fromJson(*text);
+    EXPECT_EQ(payload.version, 1);
+    EXPECT_EQ(payload.hostId, "host-001");
+    EXPECT_EQ(payload.urls, std::vector<std::string>{"http://127.0.0.1:9876"});
+    EXPECT_FALSE(QUuid::fromString(QString::fromStdString(payload.token)).isNull()) << payload.token;
+    const auto secondsLeft = std::chrono::duration_cast<std::chrono::seconds>(
+        payload.expiresAt - std::chrono::system_clock::now());
+    EXPECT_GT(secondsLeft.count(), 1800 - 120);
+    EXPECT_LE(secondsLeft.count(), 1800);
+
+    // It is the session the host holds now: a phone with its token asks the user first.
+    SignalingClient phone;
+    runTask(phone.connect(payload.signalingUrl()));
+    phone.send(SignalingMessage{.type = SignalingType::pairRequest,
+                                .data = Json{{"token", payload.token}, {"deviceId", "mob-e2e"}, {"deviceName", "Scanner"}}});
+    EXPECT_TRUE(host.waitForLine("[Host] Pair request from \"Scanner\" (id=mob-e2e), priority=true", 10000))
+        << host.output();
+    EXPECT_TRUE(host.waitForLine("[Host] New device → waiting for host approval", 10000)) << host.output();
+}
+
+} // namespace
+} // namespace bruneld::test
