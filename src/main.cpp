@@ -8,11 +8,13 @@
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/host_state.h"
+#include "state/profile_folder_sync.h"
 #include "state/rtc_peer_session.h"
 #include "state/seed_workspace.h"
 #include "state/ui_settings_state.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCoro/QCoroTask>
 
 #include <exception>
@@ -42,6 +44,8 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     run.host->setMediaReceiveDirectoryPath(settings.hostMediaReceiveDirectory());
     co_await run.database.open();
     co_await run.host->initPersistence(run.database);
+    run.host->startProfileFolderSync(ProfileFolderSync::resolveProfilesFolder(
+        QDir::currentPath(), QCoreApplication::applicationDirPath()));
     co_await run.host->startHosting();
 }
 

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -31,11 +32,14 @@ namespace {
 
 constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
 
-// One host process with fresh data, settings and home folders; killed when the test ends.
+// One host process with fresh data, settings and home folders, started in a fresh working
+// directory that holds a "Profiles" folder with the given profile file, if any; killed when
+// the test ends.
 class HostProcess
 {
 public:
-    explicit HostProcess(const QString &program, const QStringList &arguments = {})
+    explicit HostProcess(const QString &program, const QStringList &arguments = {},
+                         const QByteArray &profileFile = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString root = m_folders.path();
@@ -48,6 +52,15 @@ public:
         for (const QString &key : {QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"),
                                    QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_CACHE_HOME")})
             QDir().mkpath(environment.value(key));
+        m_workingDirectory = QFileInfo(root).canonicalFilePath() + QStringLiteral("/work");
+        QDir().mkpath(m_workingDirectory);
+        if (!profileFile.isEmpty()) {
+            QDir().mkpath(profilesFolder());
+            QFile file(profilesFolder() + QStringLiteral("/deck.json"));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(profileFile);
+        }
+        m_process.setWorkingDirectory(m_workingDirectory);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(program, arguments);
@@ -66,6 +79,7 @@ public:
     }
 
     bool started() const { return m_started; }
+    QString profilesFolder() const { return m_workingDirectory + QStringLiteral("/Profiles"); }
     bool running() const { return m_process.state() == QProcess::Running; }
     const std::string &output() const { return m_output; }
 
@@ -87,6 +101,7 @@ public:
 
 private:
     QTemporaryDir m_folders;
+    QString m_workingDirectory;
     QProcess m_process;
     std::string m_output;
     bool m_started = false;
@@ -116,10 +131,12 @@ HttpReply getStatus()
 
 TEST(HostProcessTest, StartsHostingOnTheFixedPortAndAnswersStatus)
 {
-    HostProcess host(QStringLiteral(BRUNELD_HOST));
+    HostProcess host(QStringLiteral(BRUNELD_HOST), {}, R"({"id":"prof-e2e","name":"From the folder","actions":[]})");
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
     EXPECT_TRUE(host.hasLine("[App] Platform role: desktopHost (linux)")) << host.output();
+    EXPECT_TRUE(host.hasLine("[Host] Loaded 1 profile file(s) from " + host.profilesFolder().toStdString()))
+        << "the working directory's Profiles folder is read before hosting starts\n" << host.output();
 
     const HttpReply reply = getStatus();
     EXPECT_EQ(reply.status, 200);
@@ -134,6 +151,8 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
     HostProcess host(QStringLiteral(BRUNELD_GRAB), {screenshot});
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
+    EXPECT_TRUE(host.hasLine("[Host] Profiles folder not found: " + host.profilesFolder().toStdString()))
+        << host.output();
     ASSERT_TRUE(host.waitForLine("Screenshot written to " + screenshot.toStdString())) << host.output();
 
     const QImage image(screenshot);
