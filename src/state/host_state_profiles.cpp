@@ -383,6 +383,12 @@ QCoro::Task<void> HostState::mergeWorkspaceExport(Json document)
         m_devices = std::move(*imported.devices);
     if (!merged && !imported.devices)
         co_return;
+    // A served phone that the document no longer trusts loses its session, as on revoke.
+    if (m_currentDeviceId) {
+        const Device *served = deviceById(m_currentDeviceId);
+        if (!served || served->trustLevel != TrustLevel::trusted)
+            co_await resetCurrentClientSession();
+    }
     co_await persistState();
     if (imported.devices)
         pushProfileToMobile("workspaceImported");

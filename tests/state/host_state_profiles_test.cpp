@@ -264,6 +264,21 @@ TEST_F(HostStateProfilesTest, WorkspaceExportImportsBackUnchangedAndABadDocument
     EXPECT_EQ(notifications, before);
 }
 
+TEST_F(HostStateProfilesTest, AnImportThatRevokesTheServedPhoneEndsItsSession)
+{
+    servePhone();
+    Json document = host->buildWorkspaceExport();
+    for (Json &entry : document["devices"])
+        if (entry["id"] == "mob-1")
+            entry["trustLevel"] = "revoked";
+
+    runTask(host->mergeWorkspaceExport(document));
+    EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
+    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_TRUE(phone->waitFor(SignalingType::disconnect));
+    EXPECT_EQ(store.devices.at("mob-1").trustLevel, TrustLevel::revoked);
+}
+
 TEST_F(HostStateProfilesTest, ProfileBundleMergeReplacesAppendsAndSetsTheActiveProfile)
 {
     servePhone();
