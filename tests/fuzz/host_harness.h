@@ -1,0 +1,82 @@
+#pragma once
+
+// A started host state for the fuzz targets, built as a test builds one: the seed workspace, a
+// manual clock, recorded automation, a store in memory, a peer session that only counts, the
+// signaling server on a port the system picks and every file it writes in a temporary folder.
+
+#include "platform/recording_host_automation.h"
+#include "shared/timer_source.h"
+#include "state/host_state.h"
+#include "state/peer_session.h"
+#include "state/workspace_store.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace bruneld::fuzz {
+
+class CountingPeerSession final : public PeerSession
+{
+public:
+    QCoro::Task<PeerDescription> createOffer() override;
+    QCoro::Task<void> setRemoteAnswer(PeerDescription answer) override;
+    QCoro::Task<void> addIceCandidate(PeerCandidate candidate) override;
+    bool send(const DataChannelMessage &message) override;
+    bool isOpen() const override { return m_open; }
+    QCoro::Task<void> close() override;
+
+    // The phone's end opened the channel / sent a message on it.
+    void openChannel();
+    void deliver(const DataChannelMessage &message) { Q_EMIT messageReceived(message); }
+
+    std::size_t sentCount() const { return m_sent; }
+
+private:
+    bool m_open = false;
+    std::size_t m_sent = 0;
+};
+
+// Keeps the last save of each record.
+class MemoryWorkspaceStore final : public WorkspaceStore
+{
+public:
+    QCoro::Task<std::vector<Device>> loadDevices() override;
+    QCoro::Task<std::vector<Profile>> loadProfiles() override;
+    QCoro::Task<void> saveDevice(Device device) override;
+    QCoro::Task<void> saveProfile(Profile profile) override;
+    QCoro::Task<void> deleteDevice(std::string deviceId) override;
+    QCoro::Task<void> deleteProfile(std::string profileId) override;
+
+private:
+    std::map<std::string, Device> m_devices;
+    std::map<std::string, Profile> m_profiles;
+};
+
+class HostHarness
+{
+public:
+    HostHarness();
+    ~HostHarness();
+
+    HostState &host() { return *m_host; }
+    CountingPeerSession &peer() { return *m_peer; }
+
+    // After each input: time moves on a second (timers due fire), recorded calls are dropped and
+    // now and then the received files are removed.
+    void afterInput();
+
+private:
+    ManualTimerSource m_timers;
+    RecordingHostAutomation m_automation;
+    MemoryWorkspaceStore m_store;
+    CountingPeerSession *m_peer = nullptr;
+    std::unique_ptr<HostState> m_host;
+    QString m_receiveFolder;
+    std::size_t m_inputs = 0;
+};
+
+} // namespace bruneld::fuzz
