@@ -1,5 +1,6 @@
 // Arbitrary data-channel text from the current phone, handed to the host as its peer session
 // hands it over: decoded, then dispatched; nothing may escape and the host keeps answering.
+// Presses run the seed profiles' actions against recorded automation.
 
 #include "fuzz_check.h"
 #include "host_harness.h"
@@ -12,12 +13,21 @@
 
 namespace {
 
-bruneld::fuzz::HostHarness &harness()
+using bruneld::fuzz::FuzzPhone;
+using bruneld::fuzz::HostHarness;
+
+// Kept to the end of the process: the host outlives every input.
+HostHarness &harness()
 {
-    // Kept to the end of the process: the host outlives every input.
+    static auto *instance = new HostHarness();
+    return *instance;
+}
+
+FuzzPhone &phone()
+{
     static auto *instance = [] {
-        auto *made = new bruneld::fuzz::HostHarness();
-        made->peer().openChannel();
+        auto *made = new FuzzPhone(harness());
+        harness().peer().openChannel();
         return made;
     }();
     return *instance;
@@ -27,19 +37,22 @@ bruneld::fuzz::HostHarness &harness()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    bruneld::fuzz::HostHarness &fixture = harness();
+    FuzzPhone &client = phone();
     bruneld::DataChannelMessage message;
     try {
         message = bruneld::DataChannelMessage::decode(std::string_view(reinterpret_cast<const char *>(data), size));
     } catch (const bruneld::EnvelopeError &) {
         return 0;
     }
-    fixture.peer().deliver(message);
-    fixture.afterInput();
+    client.becomeCurrent();
+    if (!harness().peer().isOpen())
+        harness().peer().openChannel();
+    harness().peer().deliver(message);
+    harness().afterInput();
 
     // Whatever came before, a heartbeat is still answered.
-    const std::size_t sentBefore = fixture.peer().sentCount();
-    fixture.peer().deliver(bruneld::DataChannelMessage{.type = bruneld::DataMessageType::heartbeat});
-    FUZZ_CHECK(fixture.peer().sentCount() == sentBefore + 1);
+    const std::size_t sentBefore = harness().peer().sentCount();
+    harness().peer().deliver(bruneld::DataChannelMessage{.type = bruneld::DataMessageType::heartbeat});
+    FUZZ_CHECK(harness().peer().sentCount() == sentBefore + 1);
     return 0;
 }

@@ -3,16 +3,31 @@
 #include "fuzz_check.h"
 #include "fuzz_support.h"
 
+#include "infrastructure/signaling/envelope.h"
+#include "shared/log.h"
 #include "state/seed_workspace.h"
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QUrl>
 
 #include <chrono>
 #include <optional>
 #include <utility>
 
 namespace bruneld::fuzz {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void replaceAll(std::string &text, std::string_view from, std::string_view to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+} // namespace
 
 QCoro::Task<PeerDescription> CountingPeerSession::createOffer()
 {
@@ -123,6 +138,76 @@ void HostHarness::afterInput()
     m_automation.clear();
     if (++m_inputs % 512 == 0)
         freshFolder(QStringLiteral("received"));
+}
+
+FuzzPhone::FuzzPhone(HostHarness &harness) : m_harness(harness)
+{
+    QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
+        try {
+            const auto message = SignalingMessage::decode(text.toStdString());
+            if (message.type == SignalingType::pairAccepted && message.data.contains("deviceToken")) {
+                m_issuedSecret = message.data.value("deviceToken", std::string());
+                ++m_issuedSecrets;
+            }
+        } catch (const EnvelopeError &) {
+            FUZZ_CHECK(!"the host sent a frame that is no envelope");
+        }
+    });
+    setLogSink([this](std::string_view line) {
+        if (!m_marker.empty() && line.find(m_marker) != std::string_view::npos)
+            m_markerSeen = true;
+    });
+    connect();
+    // First pairing with the code shown, approved on the host.
+    sendText(R"({"t":"pairRequest","d":{"token":"@token@","deviceId":"fuzz-phone","deviceName":"Fuzz"}})");
+    FUZZ_CHECK(processEventsUntil([&] { return host().pendingDevice().has_value(); }, 5s));
+    approvePending();
+    FUZZ_CHECK(!m_secret.empty());
+}
+
+void FuzzPhone::approvePending()
+{
+    const std::string pendingId = host().pendingDevice()->id;
+    const std::uint64_t issuedBefore = m_issuedSecrets;
+    test::runTask(host().approvePendingDevice(), 5s);
+    if (host().currentDeviceId() != pendingId)
+        return;
+    FUZZ_CHECK(processEventsUntil([&] { return m_issuedSecrets > issuedBefore; }, 5s));
+    if (pendingId == deviceId)
+        m_secret = m_issuedSecret;
+}
+
+void FuzzPhone::becomeCurrent()
+{
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        connect();
+    if (host().currentDeviceId() == std::string(deviceId))
+        return;
+    sendText(R"({"t":"pairRequest","d":{"deviceId":"fuzz-phone","deviceName":"Fuzz","deviceToken":"@secret@"}})");
+    FUZZ_CHECK(processEventsUntil([&] { return host().currentDeviceId() == std::string(deviceId); }, 5s));
+}
+
+void FuzzPhone::sendText(std::string text)
+{
+    replaceAll(text, "@token@", host().pairingSession().payload.token);
+    replaceAll(text, "@secret@", m_secret);
+    m_socket.sendTextMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void FuzzPhone::waitUntilHandled()
+{
+    m_marker = "fuzzMarker" + std::to_string(++m_markers);
+    m_markerSeen = false;
+    sendText(R"({"t":"iceCandidate","d":{")" + m_marker + R"(":null}})");
+    FUZZ_CHECK(processEventsUntil([&] { return m_markerSeen; }, 5s));
+    m_marker.clear();
+}
+
+void FuzzPhone::connect()
+{
+    m_socket.abort();
+    m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(host().signalingPort())));
+    FUZZ_CHECK(processEventsUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5s));
 }
 
 } // namespace bruneld::fuzz

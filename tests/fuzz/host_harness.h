@@ -11,11 +11,14 @@
 #include "state/workspace_store.h"
 
 #include <QString>
+#include <QWebSocket>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace bruneld::fuzz {
 
@@ -77,6 +80,41 @@ private:
     std::unique_ptr<HostState> m_host;
     QString m_receiveFolder;
     std::size_t m_inputs = 0;
+};
+
+// A phone on a real WebSocket to the host's signaling server on 127.0.0.1, paired and approved
+// at construction under the id "fuzz-phone". In text it sends, "@token@" stands for the current
+// pairing token and "@secret@" for its device secret.
+class FuzzPhone
+{
+public:
+    static constexpr std::string_view deviceId = "fuzz-phone";
+
+    explicit FuzzPhone(HostHarness &harness);
+
+    // Connected, and the host's current client under its own id (asks again with its secret).
+    void becomeCurrent();
+    void sendText(std::string text);
+    // Sends a frame that only logs a marker key and waits for it in the log: the frames before
+    // it have been handled. The host must answer within seconds whatever came before.
+    void waitUntilHandled();
+    // Approves the pending request as the user would; a secret handed out for our own id is
+    // kept (the fuzzer also asks for other ids on this socket).
+    void approvePending();
+
+    HostState &host() { return m_harness.host(); }
+
+private:
+    void connect();
+
+    HostHarness &m_harness;
+    QWebSocket m_socket;
+    std::string m_secret;
+    std::string m_issuedSecret;
+    std::uint64_t m_issuedSecrets = 0;
+    std::string m_marker;
+    bool m_markerSeen = false;
+    std::uint64_t m_markers = 0;
 };
 
 } // namespace bruneld::fuzz
