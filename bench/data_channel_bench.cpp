@@ -1,13 +1,9 @@
 // Round trip of one small message over the data channel between two sessions on loopback:
 // the baseline for every latency goal built on the channel.
 
-#include "infrastructure/webrtc/rtc_session.h"
+#include "loopback_peers.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -17,54 +13,7 @@
 namespace {
 
 using namespace bruneld;
-using Clock = std::chrono::steady_clock;
-
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "data_channel_bench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *instance =
-        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
-    return *instance;
-}
-
-// Runs the event loop until `done` holds or the limit passes; false on timeout.
-template <typename Predicate>
-bool spinUntil(Predicate done, std::chrono::milliseconds limit)
-{
-    const auto deadline = Clock::now() + limit;
-    QTimer wake; // bounds each wait so the deadline is checked
-    wake.start(50);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
-// Offer, answer and candidates handed across directly: signaling is not what is measured.
-struct Peers {
-    RtcSession host{RtcSession::loopbackOptions()};
-    RtcSession phone{RtcSession::loopbackOptions()};
-    std::vector<QCoro::Task<void>> tasks;
-
-    bool connect()
-    {
-        host.setOnIceCandidate([this](const IceCandidate &c) { tasks.push_back(phone.addIceCandidate(c)); });
-        phone.setOnIceCandidate([this](const IceCandidate &c) { tasks.push_back(host.addIceCandidate(c)); });
-        tasks.push_back(negotiate());
-        return spinUntil([this] { return host.isOpen() && phone.isOpen(); }, std::chrono::seconds(15));
-    }
-
-    QCoro::Task<void> negotiate()
-    {
-        const SessionDescription offer = co_await host.createOffer();
-        const SessionDescription answer = co_await phone.acceptOffer(offer);
-        co_await host.setRemoteAnswer(answer);
-    }
-};
+using namespace bruneld::bench;
 
 void BM_DataChannelRoundTrip(benchmark::State &state)
 {

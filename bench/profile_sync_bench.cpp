@@ -1,11 +1,14 @@
 // Building the profileSync body and its wire text: the seed workspace, and 50 profiles of 128
 // actions whose icons are local files inlined as data URIs (read from disk each time, as the
-// host does on every push).
+// host does on every push). The Send cases also send it over a loopback data channel and wait
+// until the other end has it decoded.
 
 #include "domain/epoch_time.h"
 #include "domain/profile_bundle.h"
 #include "state/profile_sync_body.h"
 #include "state/seed_workspace.h"
+
+#include "loopback_peers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -32,22 +37,49 @@ void measure(benchmark::State &state, const ProfileBundle &bundle)
     state.counters["body_bytes"] = static_cast<double>(bytes);
 }
 
-void BM_ProfileSyncSeed(benchmark::State &state)
+// Built as the host does and sent; the time runs until the phone's session has decoded it.
+void measureSending(benchmark::State &state, const ProfileBundle &bundle)
 {
-    const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-    measure(state, ProfileBundle{.version = 1, .activeProfileId = std::nullopt, .profiles = seedProfiles(now)});
-}
-BENCHMARK(BM_ProfileSyncSeed)->Unit(benchmark::kMicrosecond);
-
-void BM_ProfileSyncLarge(benchmark::State &state)
-{
-    QTemporaryDir dir;
-    const QString icon = dir.filePath("icon.png");
-    QFile file(icon);
-    if (!file.open(QIODevice::WriteOnly)) {
-        state.SkipWithError("cannot write the icon file");
+    bench::application();
+    auto peers = std::make_unique<bench::Peers>();
+    if (!peers->connect()) {
+        state.SkipWithError("data channel did not open");
         return;
     }
+    int received = 0;
+    QObject::connect(&peers->phone, &RtcSession::messageReceived, &peers->phone,
+                     [&](const DataChannelMessage &message) {
+                         if (message.type == DataMessageType::profileSync)
+                             ++received;
+                     });
+    const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    for (auto _ : state) {
+        const int expected = received + 1;
+        const auto started = bench::Clock::now();
+        peers->host.send(DataChannelMessage{.type = DataMessageType::profileSync,
+                                            .data = buildProfileSyncBody(bundle, 42, "connected", now)});
+        if (!bench::spinUntil([&] { return received >= expected; }, std::chrono::seconds(30))) {
+            state.SkipWithError("profileSync did not arrive");
+            break;
+        }
+        const std::chrono::duration<double> elapsed = bench::Clock::now() - started;
+        state.SetIterationTime(elapsed.count());
+    }
+}
+
+ProfileBundle seedBundle()
+{
+    const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    return ProfileBundle{.version = 1, .activeProfileId = std::nullopt, .profiles = seedProfiles(now)};
+}
+
+// 50 profiles of 128 actions, each with a 4 KiB icon file in `dir`; empty on a write failure.
+std::optional<ProfileBundle> largeBundle(const QTemporaryDir &dir)
+{
+    const QString icon = dir.filePath("icon.png");
+    QFile file(icon);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::nullopt;
     file.write(QByteArray(4096, '\x7f')); // a typical small tile icon
     file.close();
 
@@ -63,8 +95,43 @@ void BM_ProfileSyncLarge(benchmark::State &state)
         }
         bundle.profiles.push_back(std::move(profile));
     }
-    measure(state, bundle);
+    return bundle;
+}
+
+void BM_ProfileSyncSeed(benchmark::State &state)
+{
+    measure(state, seedBundle());
+}
+BENCHMARK(BM_ProfileSyncSeed)->Unit(benchmark::kMicrosecond);
+
+void BM_ProfileSyncLarge(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const auto bundle = largeBundle(dir);
+    if (!bundle) {
+        state.SkipWithError("cannot write the icon file");
+        return;
+    }
+    measure(state, *bundle);
 }
 BENCHMARK(BM_ProfileSyncLarge)->Unit(benchmark::kMillisecond);
+
+void BM_ProfileSyncSendSeed(benchmark::State &state)
+{
+    measureSending(state, seedBundle());
+}
+BENCHMARK(BM_ProfileSyncSendSeed)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void BM_ProfileSyncSendLarge(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const auto bundle = largeBundle(dir);
+    if (!bundle) {
+        state.SkipWithError("cannot write the icon file");
+        return;
+    }
+    measureSending(state, *bundle);
+}
+BENCHMARK(BM_ProfileSyncSendLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -5,21 +5,18 @@
 #include "domain/pairing_payload.h"
 #include "infrastructure/signaling/signaling_client.h"
 
+#include "e2e/host_process.h"
 #include "support/qr_decode.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -31,81 +28,6 @@ namespace bruneld::test {
 namespace {
 
 constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
-
-// One host process with fresh data, settings and home folders, started in a fresh working
-// directory that holds a "Profiles" folder with the given profile file, if any; killed when
-// the test ends.
-class HostProcess
-{
-public:
-    explicit HostProcess(const QString &program, const QStringList &arguments = {},
-                         const QByteArray &profileFile = {})
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString root = m_folders.path();
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-            environment.insert(QString::fromLatin1(name), root + QLatin1Char('/') + QString::fromLatin1(name));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // Neither the user's session bus (credential store) nor a display.
-        for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
-        for (const QString &key : {QStringLiteral("HOME"), QStringLiteral("XDG_DATA_HOME"),
-                                   QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_CACHE_HOME")})
-            QDir().mkpath(environment.value(key));
-        m_workingDirectory = QFileInfo(root).canonicalFilePath() + QStringLiteral("/work");
-        QDir().mkpath(m_workingDirectory);
-        if (!profileFile.isEmpty()) {
-            QDir().mkpath(profilesFolder());
-            QFile file(profilesFolder() + QStringLiteral("/deck.json"));
-            if (file.open(QIODevice::WriteOnly))
-                file.write(profileFile);
-        }
-        m_process.setWorkingDirectory(m_workingDirectory);
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(program, arguments);
-        m_started = m_process.waitForStarted(10000);
-    }
-
-    ~HostProcess()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool started() const { return m_started; }
-    QString profilesFolder() const { return m_workingDirectory + QStringLiteral("/Profiles"); }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    const std::string &output() const { return m_output; }
-
-    // Reads the host's output until a line equal to `line` arrives, the host ends or time runs out.
-    bool waitForLine(const std::string &line, int timeoutMs = 30000)
-    {
-        // Runs the event loop meanwhile: the test's own sockets need it.
-        return QTest::qWaitFor(
-            [&] {
-                m_output += m_process.readAllStandardOutput().toStdString();
-                return hasLine(line) || m_process.state() != QProcess::Running;
-            },
-            timeoutMs) && hasLine(line);
-    }
-    bool hasLine(const std::string &line) const
-    {
-        return m_output.starts_with(line + "\n") || m_output.find("\n" + line + "\n") != std::string::npos;
-    }
-
-private:
-    QTemporaryDir m_folders;
-    QString m_workingDirectory;
-    QProcess m_process;
-    std::string m_output;
-    bool m_started = false;
-};
 
 struct HttpReply
 {
@@ -131,7 +53,8 @@ HttpReply getStatus()
 
 TEST(HostProcessTest, StartsHostingOnTheFixedPortAndAnswersStatus)
 {
-    HostProcess host(QStringLiteral(BRUNELD_HOST), {}, R"({"id":"prof-e2e","name":"From the folder","actions":[]})");
+    HostProcess host(QStringLiteral(BRUNELD_HOST),
+                     {.profileFile = R"({"id":"prof-e2e","name":"From the folder","actions":[]})"});
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
     EXPECT_TRUE(host.hasLine("[App] Platform role: desktopHost (linux)")) << host.output();
@@ -148,7 +71,7 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
 {
     const QString screenshot = QStringLiteral(BRUNELD_SCREENSHOT);
     QFile::remove(screenshot);
-    HostProcess host(QStringLiteral(BRUNELD_GRAB), {screenshot});
+    HostProcess host(QStringLiteral(BRUNELD_GRAB), {.arguments = {screenshot}});
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
     EXPECT_TRUE(host.hasLine("[Host] Profiles folder not found: " + host.profilesFolder().toStdString()))

@@ -26,6 +26,7 @@
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/webrtc/rtc_session.h"
 
+#include "support/ice_candidate_body.h"
 #include "support/qr_decode.h"
 #include "support/run_task.h"
 
@@ -36,6 +37,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -151,11 +153,8 @@ public:
         QObject::connect(&m_rtc, &RtcSession::messageReceived, &m_rtc,
                          [this](const DataChannelMessage &message) { m_data.push_back(message); });
         m_rtc.setOnIceCandidate([this](const IceCandidate &candidate) {
-            Json body{{"candidate", candidate.candidate ? Json(*candidate.candidate) : Json(nullptr)},
-                      {"sdpMid", candidate.sdpMid ? Json(*candidate.sdpMid) : Json(nullptr)},
-                      {"sdpMLineIndex", candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json(nullptr)}};
             if (m_signaling)
-                m_signaling->send(SignalingMessage{.type = SignalingType::iceCandidate, .data = std::move(body)});
+                m_signaling->send(SignalingMessage{.type = SignalingType::iceCandidate, .data = candidateBody(candidate)});
         });
         m_rtc.setOnDataChannelOpen([this] { m_channelOpen = true; });
     }
@@ -293,14 +292,7 @@ private:
                         m_signaling->send(SignalingMessage{.type = SignalingType::sdpAnswer,
                                                            .data = Json{{"sdp", answer.sdp}, {"type", answer.type}}});
                 } else {
-                    IceCandidate candidate;
-                    if (const auto it = message.data.find("candidate"); it != message.data.end() && it->is_string())
-                        candidate.candidate = it->get<std::string>();
-                    if (const auto it = message.data.find("sdpMid"); it != message.data.end() && it->is_string())
-                        candidate.sdpMid = it->get<std::string>();
-                    if (const auto it = message.data.find("sdpMLineIndex");
-                        it != message.data.end() && it->is_number_integer())
-                        candidate.sdpMLineIndex = it->get<int>();
+                    IceCandidate candidate = candidateOf(message.data);
                     co_await m_rtc.addIceCandidate(std::move(candidate));
                 }
             } catch (const std::exception &error) {
@@ -492,10 +484,18 @@ private:
 
     void dropUnread() { m_data.clear(); }
 
+    // Sleeps only in the event loop (QTest::qWaitFor would add its own 10 ms naps to every
+    // measured round trip).
     void waitFor(const std::string &what, const std::function<bool()> &condition)
     {
-        if (!QTest::qWaitFor(condition, m_settings.timeoutMs))
-            throw StepError("timed out waiting for " + what);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(m_settings.timeoutMs);
+        QTimer wake; // bounds each wait so the deadline is checked
+        wake.start(50);
+        while (!condition()) {
+            if (Clock::now() > deadline)
+                throw StepError("timed out waiting for " + what);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
     }
 
     Settings m_settings;
@@ -504,7 +504,7 @@ private:
     std::deque<DataChannelMessage> m_data;
     std::deque<DataChannelMessage> m_unrelated;
     std::deque<SignalingMessage> m_signalingQueue;
-    QCoro::Task<void> m_pump = []() -> QCoro::Task<void> { co_return; }();
+    QCoro::Task<void> m_pump; // the running (or last) pass over the signaling queue
     bool m_pumping = false;
     bool m_accepted = false;
     bool m_rejected = false;

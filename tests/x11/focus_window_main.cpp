@@ -1,5 +1,7 @@
 // A small titled top-level window that announces its id on stdout and stays until killed.
-// The tests copy this program under different names to have two distinct processes.
+// The tests copy this program under different names to have two distinct processes. With
+// "--keys" after the title it also prints every key press it receives as one JSON line:
+// {"keysym":"z","control":true,"shift":false,"alt":false} (the keysym without modifiers).
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -26,7 +28,8 @@ int main(int argc, char **argv)
     const long pid = getpid();
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&pid), 1);
-    XSelectInput(display, window, ExposureMask);
+    const bool printKeys = argc > 2 && std::strcmp(argv[2], "--keys") == 0;
+    XSelectInput(display, window, ExposureMask | (printKeys ? KeyPressMask : 0));
     XMapWindow(display, window);
     XSync(display, False);
     std::printf("%lu\n", static_cast<unsigned long>(window));
@@ -34,5 +37,13 @@ int main(int argc, char **argv)
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
+        if (event.type != KeyPress)
+            continue;
+        const char *name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
+        const unsigned state = event.xkey.state;
+        std::printf("{\"keysym\":\"%s\",\"control\":%s,\"shift\":%s,\"alt\":%s}\n", name ? name : "",
+                    (state & ControlMask) ? "true" : "false", (state & ShiftMask) ? "true" : "false",
+                    (state & Mod1Mask) ? "true" : "false");
+        std::fflush(stdout);
     }
 }

@@ -1,0 +1,195 @@
+// bruneld with a test hook on its standard input, built only for the process tests. Each line is
+// a command:
+//   grab PATH     writes a picture of the shown window to PATH ("Screenshot written to PATH")
+//   click LABEL   clicks the shown, enabled button with that text, as the user's mouse would
+//                 ("Clicked LABEL", or "No button LABEL" after 15 seconds)
+//   shows TEXT    waits until a shown label holds TEXT ("Shown TEXT", or "Not shown TEXT" after
+//                 15 seconds)
+// With BRUNELD_LAUNCHED_AT_MS set (epoch milliseconds when the process was launched) it also
+// looks at the shown window every 20 ms until it holds a readable QR code and then prints
+// "QR ready after N ms" (N from the launch). Nothing else of the host changes.
+
+#include "main.h"
+
+#include "support/qr_decode.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void reply(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QWidget *shownWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && !widget->size().isEmpty())
+            return widget;
+    return nullptr;
+}
+
+QAbstractButton *shownButton(const QString &label)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (QAbstractButton *button : top->findChildren<QAbstractButton *>())
+            if (button->text() == label && button->isVisible() && button->isEnabled())
+                return button;
+    }
+    return nullptr;
+}
+
+void grab(const QString &path)
+{
+    QWidget *window = shownWindow();
+    QSaveFile file(path);
+    if (!window || !file.open(QIODevice::WriteOnly) || !window->grab().toImage().save(&file, "PNG")
+        || !file.commit()) {
+        reply(QStringLiteral("Could not write ") + path);
+        return;
+    }
+    reply(QStringLiteral("Screenshot written to ") + path);
+}
+
+bool showsText(const QString &text)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (QLabel *label : top->findChildren<QLabel *>())
+            if (label->isVisible() && label->text().contains(text))
+                return true;
+    }
+    return false;
+}
+
+// The screen rebuilds when the host state changes: what is asked for may show up a moment later.
+// `attempt` returns true once done; `giveUp` runs after 15 seconds without.
+void retry(std::function<bool()> attempt, std::function<void()> giveUp)
+{
+    auto *poll = new QTimer(QCoreApplication::instance());
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, attempt, giveUp] {
+        if (!attempt()) {
+            if (clock->elapsed() < 15000)
+                return;
+            giveUp();
+        }
+        poll->deleteLater();
+    });
+    poll->start(50);
+}
+
+void click(const QString &label)
+{
+    retry(
+        [label] {
+            QAbstractButton *button = shownButton(label);
+            if (!button)
+                return false;
+            QTest::mouseClick(button, Qt::LeftButton);
+            reply(QStringLiteral("Clicked ") + label);
+            return true;
+        },
+        [label] { reply(QStringLiteral("No button ") + label); });
+}
+
+void shows(const QString &text)
+{
+    retry(
+        [text] {
+            if (!showsText(text))
+                return false;
+            reply(QStringLiteral("Shown ") + text);
+            return true;
+        },
+        [text] { reply(QStringLiteral("Not shown ") + text); });
+}
+
+void runCommand(const QString &line)
+{
+    if (line.startsWith(QStringLiteral("grab ")))
+        grab(line.mid(5));
+    else if (line.startsWith(QStringLiteral("click ")))
+        click(line.mid(6));
+    else if (line.startsWith(QStringLiteral("shows ")))
+        shows(line.mid(6));
+    else if (!line.isEmpty())
+        reply(QStringLiteral("Unknown command ") + line);
+}
+
+void listenOnInput()
+{
+    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
+    auto *pending = new std::string;
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pending] {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            notifier->setEnabled(false); // the test closed its end
+            return;
+        }
+        pending->append(buffer, std::size_t(count));
+        for (std::size_t end; (end = pending->find('\n')) != std::string::npos;) {
+            const QString line = QString::fromStdString(pending->substr(0, end)).trimmed();
+            pending->erase(0, end + 1);
+            runCommand(line);
+        }
+    });
+}
+
+void watchForQrCode()
+{
+    bool valid = false;
+    const qint64 launchedAt = qEnvironmentVariable("BRUNELD_LAUNCHED_AT_MS").toLongLong(&valid);
+    if (!valid)
+        return;
+    auto *poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, launchedAt] {
+        QWidget *window = shownWindow();
+        if (!window || !bruneld::test::decodeQrCode(window->grab().toImage()))
+            return;
+        reply(QStringLiteral("QR ready after %1 ms").arg(QDateTime::currentMSecsSinceEpoch() - launchedAt));
+        poll->deleteLater();
+    });
+    poll->start(20);
+}
+
+void startHooks()
+{
+    listenOnInput();
+    // Timers need the event loop, which runs once the application's constructor has finished.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), watchForQrCode, Qt::QueuedConnection);
+}
+
+Q_COREAPP_STARTUP_FUNCTION(startHooks)
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bruneld::appMain(argc, argv);
+}

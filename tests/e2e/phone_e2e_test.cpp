@@ -1,0 +1,332 @@
+// The whole product road with real processes: bruneld on an X display (Xvfb with openbox) inside
+// a network namespace of its own, the test phone pairing from the on-screen QR code, a window of
+// a program named like the one a profile targets, and the host's folders in a temporary
+// directory. The user's approval is a click on the host screen's Approve button, made through the
+// test build's input hook (e2e_host_main.cpp).
+
+#include "domain/json.h"
+
+#include "e2e/host_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bruneld::test {
+namespace {
+
+constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
+constexpr int kWaitMs = 60000; // a loaded two-core machine starts a Qt program and WebRTC slowly
+
+// A child program whose standard output is one JSON object per line.
+class JsonLineProcess
+{
+public:
+    JsonLineProcess(const QString &program, const QStringList &arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        m_process.start(program, arguments);
+        m_process.waitForStarted(10000);
+    }
+    ~JsonLineProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            const pid_t group = pid_t(m_process.processId());
+            m_process.kill();
+            m_process.waitForFinished(5000);
+            ::kill(-group, SIGKILL);
+        }
+    }
+
+    // The first line (from the start) whose "event" or own key matches, waiting for it.
+    std::optional<Json> waitFor(const std::function<bool(const Json &)> &match, int timeoutMs = kWaitMs)
+    {
+        std::optional<Json> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                collect();
+                for (const Json &line : m_lines)
+                    if (match(line)) {
+                        found = line;
+                        return true;
+                    }
+                return m_process.state() == QProcess::NotRunning && !m_process.bytesAvailable();
+            },
+            timeoutMs);
+        return found;
+    }
+    std::optional<Json> waitForEvent(const std::string &event, int timeoutMs = kWaitMs)
+    {
+        return waitFor([&](const Json &line) { return line.value("event", std::string()) == event; }, timeoutMs);
+    }
+    // Waits for the end; the exit status, or -1 when it did not end in time.
+    int finish(int timeoutMs = kWaitMs)
+    {
+        (void)QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+        collect();
+        if (m_process.state() != QProcess::NotRunning)
+            return -1;
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    // Waits for a first line that is no JSON object (a window id, say).
+    bool waitForPlainLine(int timeoutMs = kWaitMs)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                collect();
+                return m_otherLines > 0 || m_process.state() == QProcess::NotRunning;
+            },
+            timeoutMs)
+            && m_otherLines > 0;
+    }
+    std::string transcript()
+    {
+        collect();
+        std::string text;
+        for (const Json &line : m_lines)
+            text += line.dump() + "\n";
+        return text + m_process.readAllStandardError().toStdString();
+    }
+
+private:
+    void collect()
+    {
+        m_buffer += m_process.readAllStandardOutput().toStdString();
+        for (std::size_t end; (end = m_buffer.find('\n')) != std::string::npos;) {
+            Json line = Json::parse(m_buffer.substr(0, end), nullptr, false);
+            m_buffer.erase(0, end + 1);
+            if (line.is_object())
+                m_lines.push_back(std::move(line));
+            else
+                m_otherLines += 1;
+        }
+    }
+
+    QProcess m_process;
+    std::string m_buffer;
+    std::vector<Json> m_lines;
+    int m_otherLines = 0;
+};
+
+struct StoredDevice
+{
+    std::string trustLevel;
+    bool seen = false; // last_seen_at is set: the host marked the device as gone
+    std::string secretHash;
+};
+
+// Reads the host's database file as it is on disk (the host keeps it open in WAL mode).
+std::optional<StoredDevice> storedDevice(const std::string &file, const std::string &id)
+{
+    sqlite3 *db = nullptr;
+    std::optional<StoredDevice> result;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT trust_level, last_seen_at, secret_hash FROM devices WHERE id = ?", -1,
+                               &statement, nullptr)
+            == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto text = [&](int column) {
+                    const auto *value = sqlite3_column_text(statement, column);
+                    return value ? std::string(reinterpret_cast<const char *>(value)) : std::string();
+                };
+                result = StoredDevice{.trustLevel = text(0),
+                                      .seen = sqlite3_column_type(statement, 1) != SQLITE_NULL,
+                                      .secretHash = text(2)};
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// Asks the host screen for a text, waiting for the answer.
+bool shows(HostProcess &host, const std::string &text)
+{
+    host.write("shows " + text);
+    const auto answered = [&] {
+        host.output(); // reads what has arrived
+        return host.hasLine("Shown " + text) || host.hasLine("Not shown " + text);
+    };
+    return QTest::qWaitFor(answered, kWaitMs) && host.hasLine("Shown " + text);
+}
+
+bool isEvent(const Json &line, const std::string &event)
+{
+    return line.value("event", std::string()) == event;
+}
+
+class PhoneEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folders.isValid());
+        root = folders.path();
+        receiveFolder = root + "/HOME/Quillet";
+        // The program the Photoshop profile focuses, by process name and window title.
+        const std::string targets = (root + "/bin").toStdString();
+        std::filesystem::create_directories(targets);
+        keyWindowProgram = QString::fromStdString(targets + "/Photoshop.exe");
+        std::filesystem::copy_file(BRUNELD_KEY_WINDOW, keyWindowProgram.toStdString());
+    }
+
+    HostProcess::Options hostOptions() const
+    {
+        return {.root = root, .onDisplay = true, .withInput = true};
+    }
+
+    QStringList phoneArguments(const QStringList &steps, const QString &secret = {}) const
+    {
+        QStringList arguments{QStringLiteral("--qr"), root + "/pairing.png", QStringLiteral("--device-id"),
+                              QStringLiteral("mob-e2e"), QStringLiteral("--device-name"), QStringLiteral("E2E phone"),
+                              QStringLiteral("--timeout-ms"), QString::number(kWaitMs)};
+        if (!secret.isEmpty())
+            arguments << QStringLiteral("--device-secret") << secret;
+        return arguments + steps;
+    }
+
+    // Starts the host and writes the picture of its screen the phone scans.
+    void startHost(std::unique_ptr<HostProcess> &host)
+    {
+        host = std::make_unique<HostProcess>(QStringLiteral(BRUNELD_E2E_HOST), hostOptions());
+        ASSERT_TRUE(host->started());
+        ASSERT_TRUE(host->waitForLine(kStartedLine, kWaitMs)) << host->output();
+        const std::string picture = (root + "/pairing.png").toStdString();
+        QFile::remove(root + "/pairing.png");
+        // The first frame of the screen may come a moment after the server is up.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                host->write("grab " + picture);
+                return host->waitForLine("Screenshot written to " + picture, 2000);
+            },
+            kWaitMs))
+            << host->output();
+    }
+
+    QTemporaryDir folders;
+    QString root;
+    // The host's database file, wherever under the folders the host keeps it.
+    std::string databaseFile() const
+    {
+        QDirIterator files(root, {QStringLiteral("quillet.db")}, QDir::Files, QDirIterator::Subdirectories);
+        return files.hasNext() ? files.next().toStdString() : std::string();
+    }
+    QString receiveFolder;
+    QString keyWindowProgram;
+};
+
+TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
+{
+    JsonLineProcess keyWindow(keyWindowProgram, {QStringLiteral("Photoshop"), QStringLiteral("--keys")});
+    ASSERT_TRUE(keyWindow.waitForPlainLine()) << keyWindow.transcript(); // mapped
+
+    std::unique_ptr<HostProcess> host;
+    ASSERT_NO_FATAL_FAILURE(startHost(host));
+
+    QFile upload(root + "/holiday photo.bin");
+    ASSERT_TRUE(upload.open(QIODevice::WriteOnly));
+    QByteArray content;
+    for (int i = 0; i < 120000; ++i) // three chunks, the last one partial
+        content.append(char('a' + i % 23));
+    upload.write(content);
+    upload.close();
+
+    // First visit: a new phone, approved on the host screen.
+    JsonLineProcess phone(QStringLiteral(BRUNELD_TEST_PHONE),
+                          phoneArguments({QStringLiteral("pair"), QStringLiteral("wait-sync"),
+                                          QStringLiteral("press:act-ps-001:prof-004"), QStringLiteral("upload:") + upload.fileName(),
+                                          QStringLiteral("disconnect")}));
+    ASSERT_TRUE(host->waitForLine("[Host] New device → waiting for host approval", kWaitMs)) << host->output();
+    host->write("click Approve");
+    ASSERT_TRUE(host->waitForLine("Clicked Approve", kWaitMs)) << host->output();
+
+    const auto accepted = phone.waitForEvent("pairAccepted");
+    ASSERT_TRUE(accepted) << phone.transcript() << host->output();
+    const std::string secret = accepted->value("deviceToken", std::string());
+    EXPECT_FALSE(secret.empty());
+
+    const auto sync = phone.waitFor([](const Json &line) { return isEvent(line, "profileSync"); });
+    ASSERT_TRUE(sync) << phone.transcript() << host->output();
+    EXPECT_EQ(sync->value("revision", 0), 42);
+    EXPECT_EQ(sync->value("reason", std::string()), "connected");
+    EXPECT_EQ(sync->at("profiles"),
+              (Json{"prof-001", "prof-002", "prof-003", "prof-004", "prof-005", "prof-006"}));
+    const auto timers = phone.waitForEvent("timerSync");
+    ASSERT_TRUE(timers) << phone.transcript();
+    EXPECT_EQ(timers->value("replace", false), true);
+
+    const auto result = phone.waitForEvent("actionResult");
+    ASSERT_TRUE(result) << phone.transcript() << host->output();
+    EXPECT_EQ(result->value("success", false), true) << result->dump();
+    const auto keys = keyWindow.waitFor([](const Json &line) {
+        return line.value("keysym", std::string()) == "z" && line.value("control", false);
+    });
+    EXPECT_TRUE(keys) << keyWindow.transcript() << host->output();
+
+    const auto status = phone.waitForEvent("transferStatus");
+    ASSERT_TRUE(status) << phone.transcript() << host->output();
+    EXPECT_EQ(status->value("status", std::string()), "completed") << status->dump();
+    QFile received(receiveFolder + "/holiday photo.bin");
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly)) << host->output();
+    EXPECT_EQ(received.readAll(), content);
+    EXPECT_TRUE(QDir(receiveFolder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")).isEmpty());
+
+    ASSERT_EQ(phone.finish(), 0) << phone.transcript();
+
+    // The host marks the device gone: on its screen, in its log and, once saved, in its database.
+    EXPECT_TRUE(host->waitForLine("[Host] Current client left: mob-e2e", kWaitMs)) << host->output();
+    EXPECT_TRUE(shows(*host, "E2E phone — offline, trusted")) << host->output();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto device = storedDevice(databaseFile(), "mob-e2e");
+            return device && device->seen;
+        },
+        kWaitMs));
+    const auto stored = storedDevice(databaseFile(), "mob-e2e");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->trustLevel, "trusted");
+    EXPECT_FALSE(stored->secretHash.empty());
+    EXPECT_EQ(stored->secretHash.find(secret), std::string::npos) << "the secret is stored in clear";
+
+    // Second visit after a restart with the same folders: trusted, no approval asked.
+    host->stop();
+    ASSERT_NO_FATAL_FAILURE(startHost(host));
+    EXPECT_TRUE(shows(*host, "E2E phone — offline, trusted")) << host->output();
+    JsonLineProcess returning(QStringLiteral(BRUNELD_TEST_PHONE),
+                              phoneArguments({QStringLiteral("pair"), QStringLiteral("wait-sync"),
+                                              QStringLiteral("press:act-ps-001:prof-004"), QStringLiteral("sleep:500"),
+                                              QStringLiteral("disconnect")},
+                                             QString::fromStdString(secret)));
+    EXPECT_TRUE(shows(*host, "E2E phone — connected, trusted")) << host->output();
+    ASSERT_EQ(returning.finish(), 0) << returning.transcript() << host->output();
+    EXPECT_TRUE(host->hasLine("[Host] Device already trusted → auto-accept")) << host->output();
+    EXPECT_EQ(host->countLines("[Host] New device"), 0) << host->output();
+    const auto again = returning.waitForEvent("profileSync");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->value("reason", std::string()), "connected");
+    EXPECT_EQ(again->value("revision", 0), 42);
+    const auto pressedAgain = returning.waitForEvent("actionResult");
+    ASSERT_TRUE(pressedAgain);
+    EXPECT_EQ(pressedAgain->value("success", false), true) << pressedAgain->dump();
+}
+
+} // namespace
+} // namespace bruneld::test
