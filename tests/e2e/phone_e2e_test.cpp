@@ -312,7 +312,8 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     EXPECT_TRUE(shows(*host, "E2E phone — offline, trusted")) << host->output();
     JsonLineProcess returning(QStringLiteral(BRUNELD_TEST_PHONE),
                               phoneArguments({QStringLiteral("pair"), QStringLiteral("wait-sync"),
-                                              QStringLiteral("press:act-ps-001:prof-004"), QStringLiteral("sleep:500"),
+                                              QStringLiteral("press:act-ps-001:prof-004"),
+                                              QStringLiteral("sync-settings:prof-005"), QStringLiteral("sleep:500"),
                                               QStringLiteral("disconnect")},
                                              QString::fromStdString(secret)));
     EXPECT_TRUE(shows(*host, "E2E phone — connected, trusted")) << host->output();
@@ -326,6 +327,13 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     const auto pressedAgain = returning.waitForEvent("actionResult");
     ASSERT_TRUE(pressedAgain);
     EXPECT_EQ(pressedAgain->value("success", false), true) << pressedAgain->dump();
+    // The phone's own profile switch comes back to it alone, the revision unchanged.
+    const auto switched = returning.waitFor([](const Json &line) {
+        return isEvent(line, "profileSync") && line.value("reason", std::string()) == "deviceActiveProfileChanged";
+    });
+    ASSERT_TRUE(switched) << returning.transcript();
+    EXPECT_EQ(switched->value("activeProfileId", std::string()), "prof-005");
+    EXPECT_EQ(switched->value("revision", 0), 42);
 }
 
 } // namespace
