@@ -11,7 +11,8 @@
 //   pair                        connect, ask to pair, answer the offer, wait for the channel
 //   wait-sync                   wait for the next profileSync and the full timerSync after it
 //   press:ACTION[:PROFILE]      executeAction, wait for its actionResult
-//   presses:ACTION:PROFILE:N    N presses one after another; prints latency figures
+//   presses:ACTION:PROFILE:N    N presses one after another; prints latency figures and how
+//                               many results reported a failure
 //   pings:N                     N heartbeats one after another (the raw channel round trip)
 //   trackpad:JSON               one trackpadEvent with that body
 //   upload:FILE[:MEDIATYPE]     transferStart, 49,152-byte chunks, transferComplete; waits for
@@ -340,8 +341,10 @@ private:
                    {"success", result.data.value("success", Json(nullptr))},
                    {"message", result.data.value("message", Json(nullptr))},
                    {"roundTripUs", roundTrip}});
-        else if (result.data.value("success", false) != true)
-            throw StepError("press of " + actionId + " failed: " + result.data.dump());
+        if (result.data.value("success", false) != true) {
+            ++m_failedPresses;
+            m_lastFailure = result.data.value("message", std::string());
+        }
         return roundTrip;
     }
 
@@ -349,12 +352,16 @@ private:
     {
         std::vector<std::int64_t> samples;
         samples.reserve(std::size_t(count));
+        m_failedPresses = 0;
+        m_lastFailure.clear();
         for (long i = 0; i < count; ++i) {
             samples.push_back(press(actionId, profileId, false));
             // Timer and other pushes the presses cause are not waited for.
             dropUnread();
         }
-        Json line{{"event", "pressLatency"}, {"actionId", actionId}};
+        Json line{{"event", "pressLatency"}, {"actionId", actionId}, {"failed", m_failedPresses}};
+        if (m_failedPresses > 0)
+            line["lastFailure"] = m_lastFailure;
         line.update(latencyFigures(std::move(samples)));
         print(std::move(line));
     }
@@ -511,6 +518,8 @@ private:
     std::string m_rejectReason;
     std::string m_deviceToken;
     bool m_channelOpen = false;
+    long m_failedPresses = 0; // in the current presses step
+    std::string m_lastFailure;
 };
 
 PairingPayload readPayload(const std::string &option, const std::string &value)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -441,13 +442,42 @@ private:
         return Window(*reinterpret_cast<const long *>(bytes.data()));
     }
 
+    std::optional<long> cardinalProperty(Window window, const char *name)
+    {
+        int format = 0;
+        unsigned long count = 0;
+        const auto bytes = property(window, name, XA_CARDINAL, format, count);
+        if (format != 32 || count == 0)
+            return std::nullopt;
+        return *reinterpret_cast<const long *>(bytes.data());
+    }
+
+    // A client message to the root window about `window`, as EWMH asks window managers to take it.
+    void sendToWindowManager(Window window, const char *message, long first)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = m_display;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, message, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = first;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+
     // Asks the window manager (or, without one, the server) and checks that the window
     // really became the active one.
     bool activate(Window window, bool managed)
     {
         if (managed) {
-            if (xdo_activate_window(m_xdo, window) != XDO_SUCCESS)
-                return false;
+            // The EWMH requests themselves: libxdo's xdo_activate_window leaks a few kilobytes
+            // of property data on every call, which a long session of presses piles up.
+            const std::optional<long> desktop = cardinalProperty(window, "_NET_WM_DESKTOP");
+            const std::optional<long> current = cardinalProperty(root(), "_NET_CURRENT_DESKTOP");
+            if (desktop && current && *desktop != *current && *desktop >= 0)
+                sendToWindowManager(root(), "_NET_CURRENT_DESKTOP", *desktop);
+            sendToWindowManager(window, "_NET_ACTIVE_WINDOW", 2); // 2: a request on the user's behalf
         } else {
             XRaiseWindow(m_display, window);
             XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
