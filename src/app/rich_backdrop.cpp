@@ -1,16 +1,18 @@
 #include "app/rich_backdrop.h"
 
 #include "app/app_theme.h"
+#include "shared/timer_source.h"
 
 #include <QEasingCurve>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace bruneld {
@@ -76,6 +78,13 @@ double gradientRotation(double t)
     return 2 * pi * t * 0.05;
 }
 
+double linearProgress(std::chrono::milliseconds runningTime)
+{
+    const auto run = RichBackdrop::cycle.count();
+    const auto into = runningTime.count() % (2 * run);
+    return into <= run ? double(into) / double(run) : double(2 * run - into) / double(run);
+}
+
 double eased(double linear)
 {
     static const QEasingCurve curve = [] {
@@ -88,79 +97,265 @@ double eased(double linear)
 
 } // namespace backdrop
 
-void paintRichBackdrop(QPainter &painter, const QRectF &area, double t, const BackdropColors &colors)
+namespace {
+
+// Thin strokes (the hairlines and the contours) drawn straight into an RGB32 image, one
+// coverage run per row or column. Qt's raster engine hands long runs of small spans to its
+// thread pool, and for strokes a pixel wide the waking of those threads costs many times the
+// drawing itself; these strokes cross every row or column once, so a run per row is exact
+// enough and costs a few thousand pixel blends.
+class InkStrokes
 {
-    using namespace backdrop;
-    const double w = area.width(), h = area.height();
-    painter.save();
-    painter.setClipRect(area);
-    painter.translate(area.topLeft());
-    painter.setRenderHint(QPainter::Antialiasing);
+public:
+    InkStrokes(QImage &image, QRgb ink)
+        : m_bits(image.bits()), m_stride(image.bytesPerLine()), m_width(image.width()), m_height(image.height()),
+          m_red(qRed(ink)), m_green(qGreen(ink)), m_blue(qBlue(ink))
+    {
+    }
+
+    // A line with the centre `centre` and `halfWidth` on each side, across one row or column.
+    void coverRow(int row, double centre, double halfWidth, double opacity)
+    {
+        if (row < 0 || row >= m_height)
+            return;
+        auto *pixels = reinterpret_cast<QRgb *>(m_bits + row * m_stride);
+        cover(centre, halfWidth, opacity, m_width, [pixels](int i) -> QRgb & { return pixels[i]; });
+    }
+
+    void coverColumn(int column, double centre, double halfWidth, double opacity)
+    {
+        if (column < 0 || column >= m_width)
+            return;
+        uchar *bits = m_bits + column * sizeof(QRgb);
+        const qsizetype stride = m_stride;
+        cover(centre, halfWidth, opacity, m_height,
+              [bits, stride](int i) -> QRgb & { return *reinterpret_cast<QRgb *>(bits + i * stride); });
+    }
+
+private:
+    template <typename Pixel>
+    void cover(double centre, double halfWidth, double opacity, int count, Pixel pixel)
+    {
+        const double from = centre - halfWidth, to = centre + halfWidth;
+        const int first = std::max(0, int(std::floor(from))), last = std::min(count - 1, int(std::floor(to)));
+        for (int i = first; i <= last; ++i) {
+            const double coverage = std::min<double>(i + 1, to) - std::max<double>(i, from);
+            if (coverage > 0)
+                blend(pixel(i), int(opacity * std::min(coverage, 1.0) * 65536 + 0.5));
+        }
+    }
+
+    // alpha in 1/65536
+    void blend(QRgb &pixel, int alpha) const
+    {
+        const auto mix = [alpha](int under, int over) { return under + (((over - under) * alpha + 32768) >> 16); };
+        pixel = qRgb(mix(qRed(pixel), m_red), mix(qGreen(pixel), m_green), mix(qBlue(pixel), m_blue));
+    }
+
+    uchar *m_bits;
+    qsizetype m_stride;
+    int m_width, m_height;
+    int m_red, m_green, m_blue;
+};
+
+// A quadratic curve whose x only grows, read as y over x.
+struct QuadraticOverX
+{
+    QPointF from, control, to;
+
+    // y and dy/dx at x, for x within the curve.
+    std::pair<double, double> at(double x) const
+    {
+        const double a = from.x() - 2 * control.x() + to.x(), b = 2 * (control.x() - from.x()), c = from.x() - x;
+        double u = std::abs(a) < 1e-9 ? -c / b : (-b + std::sqrt(std::max(0.0, b * b - 4 * a * c))) / (2 * a);
+        u = std::clamp(u, 0.0, 1.0);
+        const double v = 1 - u;
+        const double y = v * v * from.y() + 2 * u * v * control.y() + u * u * to.y();
+        const double dx = 2 * v * (control.x() - from.x()) + 2 * u * (to.x() - control.x());
+        const double dy = 2 * v * (control.y() - from.y()) + 2 * u * (to.y() - control.y());
+        return {y, dx > 1e-9 ? dy / dx : 0.0};
+    }
+};
+
+} // namespace
+
+// The frame: the gradient, kept as an image per size and per turn of a hundredth of a radian,
+// copied into the frame image with the thin layers over it. A turn of that size moves the
+// gradient's colours by under a fifth of one level (the three stops lie within 15 levels of
+// each other across the whole diagonal), so the frames look like gradients drawn afresh. The
+// ribbons only move up and down with t: each is drawn once per size and placed.
+class RichBackdrop::DeckBackdropPainter
+{
+public:
+    explicit DeckBackdropPainter(const BackdropColors &colors) : m_colors(colors) {}
+
+    void paint(QPainter &painter, QSizeF size, double t)
+    {
+        const qreal ratio = painter.device()->devicePixelRatioF();
+        const QImage &background = gradient(size, ratio, t);
+        if (m_frame.size() != background.size())
+            m_frame = QImage(background.size(), QImage::Format_RGB32);
+        std::memcpy(m_frame.bits(), background.constBits(), std::size_t(background.sizeInBytes()));
+        m_frame.setDevicePixelRatio(ratio);
+        paintLayers(size.width(), size.height(), ratio, t);
+        painter.drawImage(QPointF(0, 0), m_frame);
+
+        // The band's gradient spans the whole area, so it shows most near mid-height.
+        const double h = size.height();
+        QLinearGradient band(0, 0, 0, h);
+        band.setColorAt(0, Qt::transparent);
+        band.setColorAt(0.5, withOpacity(AppColors::ink, 0.035));
+        band.setColorAt(1, Qt::transparent);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(0, backdrop::scanBandTop(h, t), size.width(), 76), band);
+        painter.restore();
+    }
+
+private:
+    static constexpr double angleStep = 0.01;
+
+    struct Ribbon
+    {
+        QImage image; // the band at no swing, from `top`
+        double top = 0;
+        double swing = 0; // v: the band moves by sin(2 pi t) x 0.32 x v
+    };
+
+    const QImage &gradient(QSizeF size, qreal ratio, double t)
+    {
+        const long step = std::lround(backdrop::gradientRotation(t) / angleStep);
+        if (size != m_gradientSize || ratio != m_gradientRatio || step != m_gradientStep || m_gradient.isNull()) {
+            const QSize pixels = (size * ratio).toSize();
+            if (m_gradient.size() != pixels)
+                m_gradient = QImage(pixels, QImage::Format_RGB32);
+            m_gradient.setDevicePixelRatio(ratio);
+            QPainter painter(&m_gradient);
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintGradient(painter, size.width(), size.height(), double(step) * angleStep);
+            m_gradientSize = size;
+            m_gradientRatio = ratio;
+            m_gradientStep = step;
+        }
+        return m_gradient;
+    }
 
     // The corner-to-corner gradient, its axis turned about the centre.
-    const QPointF centre(w / 2, h / 2);
-    const double angle = gradientRotation(t);
-    const auto turned = [&](QPointF p) {
-        const QPointF d = p - centre;
-        return centre + QPointF(d.x() * std::cos(angle) - d.y() * std::sin(angle),
-                                d.x() * std::sin(angle) + d.y() * std::cos(angle));
-    };
-    QLinearGradient background(turned(QPointF(0, 0)), turned(QPointF(w, h)));
-    background.setColorAt(0, colors[0]);
-    background.setColorAt(0.5, colors[1]);
-    background.setColorAt(1, colors[2]);
-    painter.fillRect(QRectF(0, 0, w, h), background);
+    void paintGradient(QPainter &painter, double w, double h, double angle) const
+    {
+        const QPointF centre(w / 2, h / 2);
+        const auto turned = [&](QPointF p) {
+            const QPointF d = p - centre;
+            return centre + QPointF(d.x() * std::cos(angle) - d.y() * std::sin(angle),
+                                    d.x() * std::sin(angle) + d.y() * std::cos(angle));
+        };
+        QLinearGradient background(turned(QPointF(0, 0)), turned(QPointF(w, h)));
+        background.setColorAt(0, m_colors[0]);
+        background.setColorAt(0.5, m_colors[1]);
+        background.setColorAt(1, m_colors[2]);
+        painter.fillRect(QRectF(0, 0, w, h), background);
+    }
 
-    const QRgb ink = AppColors::ink, teal = AppColors::primary, blue = AppColors::secondary,
-               green = AppColors::green;
-    painter.setPen(QPen(withOpacity(ink, 0.035), 1));
-    for (double x = firstSlantedLineX(t); x < w; x += gridSpacing)
-        painter.drawLine(QPointF(x, 0), QPointF(x + 0.24 * h, h));
-    for (double y = firstShallowLineY(t); y < h; y += gridSpacing)
-        painter.drawLine(QPointF(0, y), QPointF(w, y - 0.1 * w));
+    void paintLayers(double w, double h, qreal ratio, double t)
+    {
+        using namespace backdrop;
+        InkStrokes strokes(m_frame, AppColors::ink);
+        const int rows = m_frame.height(), columns = m_frame.width();
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(across(w, {withOpacity(teal, 0.10), withOpacity(0xFFF7FBFE, 0.06), withOpacity(blue, 0.08)}));
-    painter.drawPath(ribbon(w, 0.15 * h, 0.075 * h, 34, t));
-    painter.setBrush(across(w, {withOpacity(blue, 0.05), withOpacity(green, 0.06), withOpacity(teal, 0.08)}));
-    painter.drawPath(ribbon(w, 0.78 * h, 0.055 * h, 26, t));
+        // Hairlines 1 px wide, measured across the line; in device pixels from here.
+        const double slant = 0.24, fall = 0.1;
+        const double slantedHalf = 0.5 * ratio * std::sqrt(1 + slant * slant);
+        for (double x = firstSlantedLineX(t); x < w; x += gridSpacing)
+            for (int row = 0; row < rows; ++row)
+                strokes.coverRow(row, x * ratio + slant * (row + 0.5), slantedHalf, 0.035);
+        const double shallowHalf = 0.5 * ratio * std::sqrt(1 + fall * fall);
+        for (double y = firstShallowLineY(t); y < h; y += gridSpacing)
+            for (int column = 0; column < columns; ++column)
+                strokes.coverColumn(column, y * ratio - fall * (column + 0.5), shallowHalf, 0.035);
 
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withOpacity(ink, 0.08), 1.1));
-    QPainterPath upper(QPointF(0, h * (0.18 + 0.04 * t)));
-    upper.quadTo(0.25 * w, h * (0.08 + 0.1 * t), 0.52 * w, h * (0.16 + 0.05 * t));
-    upper.quadTo(0.78 * w, h * (0.26 - 0.05 * t), w, h * (0.14 + 0.06 * t));
-    painter.drawPath(upper);
-    QPainterPath lower(QPointF(0, h * (0.82 - 0.05 * t)));
-    lower.quadTo(0.35 * w, h * (0.72 + 0.03 * t), 0.7 * w, h * (0.88 - 0.02 * t));
-    lower.quadTo(0.88 * w, h * (0.93 - 0.04 * t), w, h * (0.84 - 0.03 * t));
-    painter.drawPath(lower);
+        {
+            QPainter painter(&m_frame);
+            const double swing = std::sin(2 * pi * t) * 0.32;
+            for (const Ribbon &ribbon : ribbons(w, h, ratio))
+                painter.drawImage(QPointF(0, std::round((ribbon.top + swing * ribbon.swing) * ratio) / ratio),
+                                  ribbon.image);
+        }
 
-    // The band's gradient spans the whole area, so it shows most near mid-height.
-    QLinearGradient band(0, 0, 0, h);
-    band.setColorAt(0, Qt::transparent);
-    band.setColorAt(0.5, withOpacity(ink, 0.035));
-    band.setColorAt(1, Qt::transparent);
-    painter.fillRect(QRectF(0, scanBandTop(h, t), w, 76), band);
-    painter.restore();
-}
+        // The contours, 1.1 px wide.
+        const std::array<QuadraticOverX, 2> upper{{
+            {{0, h * (0.18 + 0.04 * t)}, {0.25 * w, h * (0.08 + 0.1 * t)}, {0.52 * w, h * (0.16 + 0.05 * t)}},
+            {{0.52 * w, h * (0.16 + 0.05 * t)}, {0.78 * w, h * (0.26 - 0.05 * t)}, {w, h * (0.14 + 0.06 * t)}},
+        }};
+        const std::array<QuadraticOverX, 2> lower{{
+            {{0, h * (0.82 - 0.05 * t)}, {0.35 * w, h * (0.72 + 0.03 * t)}, {0.7 * w, h * (0.88 - 0.02 * t)}},
+            {{0.7 * w, h * (0.88 - 0.02 * t)}, {0.88 * w, h * (0.93 - 0.04 * t)}, {w, h * (0.84 - 0.03 * t)}},
+        }};
+        for (const auto *contour : {&upper, &lower}) {
+            for (int column = 0; column < columns; ++column) {
+                const double x = (column + 0.5) / ratio;
+                const QuadraticOverX &part = x < (*contour)[0].to.x() ? (*contour)[0] : (*contour)[1];
+                const auto [y, slope] = part.at(x);
+                strokes.coverColumn(column, y * ratio, 0.55 * ratio * std::sqrt(1 + slope * slope), 0.08);
+            }
+        }
+    }
 
-RichBackdrop::RichBackdrop(QWidget *parent, BackdropColors colors) : QWidget(parent), m_colors(colors)
+    const std::array<Ribbon, 2> &ribbons(double w, double h, qreal ratio)
+    {
+        if (m_ribbonsSize != QSizeF(w, h) || m_ribbonsRatio != ratio) {
+            const QRgb teal = AppColors::primary, blue = AppColors::secondary, green = AppColors::green;
+            m_ribbons[0] = makeRibbon(w, 0.15 * h, 0.075 * h, 34, ratio,
+                                      across(w, {withOpacity(teal, 0.10), withOpacity(0xFFF7FBFE, 0.06), withOpacity(blue, 0.08)}));
+            m_ribbons[1] = makeRibbon(w, 0.78 * h, 0.055 * h, 26, ratio,
+                                      across(w, {withOpacity(blue, 0.05), withOpacity(green, 0.06), withOpacity(teal, 0.08)}));
+            m_ribbonsSize = QSizeF(w, h);
+            m_ribbonsRatio = ratio;
+        }
+        return m_ribbons;
+    }
+
+    static Ribbon makeRibbon(double w, double y, double v, double c, qreal ratio, const QLinearGradient &fill)
+    {
+        const QPainterPath path = ribbon(w, y, v, c, 0);
+        const QRectF bounds = path.boundingRect();
+        Ribbon made;
+        made.top = std::floor(bounds.top()) - 1;
+        made.swing = v;
+        made.image = QImage(QSizeF(w * ratio, (std::ceil(bounds.bottom()) + 1 - made.top) * ratio).toSize(),
+                            QImage::Format_ARGB32_Premultiplied);
+        made.image.setDevicePixelRatio(ratio);
+        made.image.fill(Qt::transparent);
+        QPainter painter(&made.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(0, -made.top);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawPath(path);
+        return made;
+    }
+
+    BackdropColors m_colors;
+    QImage m_gradient;
+    QSizeF m_gradientSize;
+    qreal m_gradientRatio = 0;
+    long m_gradientStep = 0;
+    QImage m_frame;
+    std::array<Ribbon, 2> m_ribbons;
+    QSizeF m_ribbonsSize;
+    qreal m_ribbonsRatio = 0;
+};
+
+RichBackdrop::RichBackdrop(QWidget *parent, BackdropColors colors, TimerSource *timers)
+    : QWidget(parent), m_colors(colors), m_timers(timers ? *timers : TimerSource::system()),
+      m_painter(std::make_unique<DeckBackdropPainter>(m_colors))
 {
+    // Every pixel is painted, so Qt need not clear what lies below first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // One run forward and one back; the curve is applied to the linear value in both directions.
-    m_animation = new QVariantAnimation(this);
-    m_animation->setDuration(static_cast<int>(2 * cycle.count()));
-    m_animation->setKeyValueAt(0.0, 0.0);
-    m_animation->setKeyValueAt(0.5, 1.0);
-    m_animation->setKeyValueAt(1.0, 0.0);
-    m_animation->setLoopCount(-1);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_t = backdrop::eased(value.toDouble());
-        update();
-    });
 }
+
+RichBackdrop::~RichBackdrop() = default;
 
 void RichBackdrop::setContent(QWidget *content)
 {
@@ -175,7 +370,7 @@ void RichBackdrop::setContent(QWidget *content)
 void RichBackdrop::freezeAt(double linear)
 {
     m_frozen = true;
-    m_animation->stop();
+    updateFrames();
     m_t = backdrop::eased(linear);
     update();
 }
@@ -183,24 +378,86 @@ void RichBackdrop::freezeAt(double linear)
 void RichBackdrop::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintRichBackdrop(painter, rect(), m_t, m_colors);
+    m_painter->paint(painter, size(), m_t);
+    if (m_t != m_paintedT) {
+        m_paintedT = m_t;
+        ++m_paintedFrames;
+    }
 }
 
 void RichBackdrop::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_frozen)
-        return;
-    if (m_animation->state() == QAbstractAnimation::Paused)
-        m_animation->resume();
-    else if (m_animation->state() == QAbstractAnimation::Stopped)
-        m_animation->start();
+    m_shown = true;
+    watchWindow();
+    updateFrames();
 }
 
 void RichBackdrop::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_animation->pause(); // no frames for a hidden screen
+    // Also sent, spontaneously, when the window is minimised.
+    m_shown = false;
+    updateFrames();
+}
+
+bool RichBackdrop::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_watchedWindow && event->type() == QEvent::Expose)
+        || (watched == m_watchedTop && event->type() == QEvent::WindowStateChange)) {
+        // The state is already the new one; the filter only learns of the change.
+        QMetaObject::invokeMethod(this, &RichBackdrop::updateFrames, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The window can change when the backdrop is moved to another; follow the one it is in now.
+void RichBackdrop::watchWindow()
+{
+    QWidget *top = window();
+    QWindow *handle = top->windowHandle();
+    if (top != m_watchedTop) {
+        if (m_watchedTop)
+            m_watchedTop->removeEventFilter(this);
+        m_watchedTop = top;
+        top->installEventFilter(this);
+    }
+    if (handle != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = handle;
+        if (handle)
+            handle->installEventFilter(this);
+    }
+}
+
+void RichBackdrop::updateFrames()
+{
+    const QWidget *top = window();
+    const QWindow *handle = top->windowHandle();
+    const bool wanted = m_shown && !m_frozen && !top->isMinimized() && (!handle || handle->isExposed());
+    if (wanted == isAnimating())
+        return;
+    if (!wanted) {
+        m_frames.reset();
+        return;
+    }
+    m_lastTick = m_timers.now();
+    m_frames = m_timers.periodic(frameInterval, [this] { advance(); });
+    advance();
+}
+
+void RichBackdrop::advance()
+{
+    const TimePoint now = m_timers.now();
+    // A clock set back adds nothing; the motion resumes from where it was.
+    m_runningTime += std::max(now - m_lastTick, std::chrono::milliseconds(0));
+    m_lastTick = now;
+    const double t = backdrop::eased(backdrop::linearProgress(m_runningTime));
+    if (t != m_t) {
+        m_t = t;
+        update();
+    }
 }
 
 } // namespace bruneld

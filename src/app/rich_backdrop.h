@@ -3,16 +3,29 @@
 // The slowly moving background behind the home screens: a soft diagonal gradient with a
 // hairline grid, two translucent ribbons, two contour lines and a scan band, all drifting on one
 // 18-second cycle that runs forward and back.
+//
+// Painted cheaply: the gradient, the one layer that covers every pixel, is drawn into an image
+// once per size and again only when its turn has moved by a visible step; the thin layers are
+// drawn over it. Frames come at the rate the motion needs and stop while the backdrop is hidden,
+// its window minimised or not exposed.
+
+#include "domain/epoch_time.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 
-class QVariantAnimation;
+class QWindow;
 
 namespace bruneld {
+
+class TimerHandle;
+class TimerSource;
 
 using BackdropColors = std::array<QColor, 3>;
 
@@ -27,10 +40,9 @@ double firstShallowLineY(double t);
 double scanBandTop(double height, double t);
 double gradientRotation(double t); // radians, 0 to 0.1 pi
 double eased(double linear);       // ease-in-out
+// Linear progress after the given running time: 0 to 1 in one cycle, back to 0 in the next.
+double linearProgress(std::chrono::milliseconds runningTime);
 } // namespace backdrop
-
-// Paints the whole frame (gradient and layers) into the rectangle at eased progress t.
-void paintRichBackdrop(QPainter &painter, const QRectF &area, double t, const BackdropColors &colors);
 
 class RichBackdrop final : public QWidget
 {
@@ -38,8 +50,14 @@ class RichBackdrop final : public QWidget
 
 public:
     static constexpr std::chrono::milliseconds cycle{18000};
+    // About 15 frames a second: the drift is a few pixels a second, the scan band the fastest
+    // layer at a few pixels a frame, so more frames would look the same and cost more.
+    static constexpr std::chrono::milliseconds frameInterval{66};
 
-    explicit RichBackdrop(QWidget *parent = nullptr, BackdropColors colors = defaultBackdropColors());
+    // Frames are timed by `timers` (the system's when none is given).
+    explicit RichBackdrop(QWidget *parent = nullptr, BackdropColors colors = defaultBackdropColors(),
+                          TimerSource *timers = nullptr);
+    ~RichBackdrop() override;
 
     // The content drawn over the backdrop, filling it; the backdrop takes ownership.
     void setContent(QWidget *content);
@@ -49,16 +67,37 @@ public:
     // Stops the animation and shows the frame of the given linear progress (for screenshots).
     void freezeAt(double linear);
 
+    // Whether frames are being made (shown, not minimised, exposed, not frozen).
+    bool isAnimating() const { return m_frames != nullptr; }
+    // Paints that showed a new moment of the motion, for measuring the frame rate.
+    std::uint64_t paintedFrames() const { return m_paintedFrames; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class DeckBackdropPainter;
+
+    void watchWindow();
+    void updateFrames();
+    void advance();
+
     BackdropColors m_colors;
-    QVariantAnimation *m_animation = nullptr;
+    TimerSource &m_timers;
+    std::unique_ptr<DeckBackdropPainter> m_painter;
+    std::unique_ptr<TimerHandle> m_frames;
     QWidget *m_content = nullptr;
+    QPointer<QWidget> m_watchedTop;
+    QPointer<QWindow> m_watchedWindow;
+    std::chrono::milliseconds m_runningTime{0}; // animated time so far, paused stretches left out
+    TimePoint m_lastTick{};                     // the timer source's clock at the last frame
     double m_t = 0.0;
+    double m_paintedT = -1.0;
+    std::uint64_t m_paintedFrames = 0;
+    bool m_shown = false;
     bool m_frozen = false;
 };
 

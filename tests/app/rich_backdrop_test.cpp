@@ -1,10 +1,15 @@
 #include "app/rich_backdrop.h"
 
+#include "shared/timer_source.h"
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <numbers>
@@ -30,7 +35,95 @@ TEST(RichBackdropTest, FrameGeometryAtTheEndsOfARun)
 
 TEST(RichBackdropTest, RunsAnEighteenSecondCycleForwardAndBack)
 {
-    EXPECT_EQ(RichBackdrop::cycle, std::chrono::seconds(18));
+    using namespace std::chrono_literals;
+    EXPECT_EQ(RichBackdrop::cycle, 18s);
+    const std::pair<std::chrono::milliseconds, double> cases[] = {
+        {0ms, 0.0}, {4500ms, 0.25}, {18s, 1.0}, {27s, 0.5}, {36s, 0.0}, {40500ms, 0.25}, {3600s + 9s, 0.5},
+    };
+    for (const auto &[time, linear] : cases)
+        EXPECT_DOUBLE_EQ(backdrop::linearProgress(time), linear) << time.count() << " ms";
+}
+
+// The pictures were drawn by the first painter, which made every layer afresh on every frame.
+// The cached one may differ by rounding where a layer is placed on whole pixels, never more.
+TEST(RichBackdropTest, DrawsThePictureOfThePainterThatDrewEveryLayerAfresh)
+{
+    RichBackdrop backdrop;
+    backdrop.resize(640, 400);
+    for (const auto &[phase, name] : {std::pair{0.0, "000"}, std::pair{0.37, "037"}, std::pair{0.81, "081"}}) {
+        SCOPED_TRACE(name);
+        const QImage reference =
+            QImage(QStringLiteral(BRUNELD_TEST_DATA_DIR "/app/fixtures/backdrop_phase_%1.png").arg(QLatin1String(name)))
+                .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(reference.isNull());
+        backdrop.freezeAt(phase);
+        const QImage drawn = backdrop.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(drawn.size(), reference.size());
+        int largest = 0;
+        double total = 0;
+        int visible = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = reference.pixel(x, y);
+                const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                                 std::abs(qBlue(a) - qBlue(b))});
+                largest = std::max(largest, difference);
+                total += difference;
+                visible += difference > 3;
+            }
+        }
+        const double pixels = double(drawn.width()) * drawn.height();
+        EXPECT_LE(largest, 12);
+        EXPECT_LT(total / pixels, 0.25);
+        EXPECT_LT(visible / pixels, 0.01);
+    }
+}
+
+// The frames follow the timer source's clock; they stop, and the motion with them, while the
+// window is minimised or the backdrop hidden, and go on from the same moment afterwards.
+TEST(RichBackdropTest, MakesFramesOnlyWhileItCanBeSeen)
+{
+    using namespace std::chrono_literals;
+    ManualTimerSource timers;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *backdrop = new RichBackdrop(&window, defaultBackdropColors(), &timers);
+    layout->addWidget(backdrop);
+    window.resize(320, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(backdrop->isAnimating());
+    EXPECT_EQ(timers.activeTimerCount(), 1);
+
+    timers.advance(4500ms);
+    EXPECT_NEAR(backdrop->progress(), backdrop::eased(0.25), 0.01);
+    const std::uint64_t painted = backdrop->paintedFrames();
+    QTest::qWait(1);
+    EXPECT_GT(backdrop->paintedFrames(), painted);
+
+    window.showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(backdrop->isAnimating());
+    EXPECT_EQ(timers.activeTimerCount(), 0);
+    timers.advance(60s);
+    window.showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(backdrop->isAnimating());
+    timers.advance(4500ms);
+    EXPECT_NEAR(backdrop->progress(), backdrop::eased(0.5), 0.01);
+
+    backdrop->hide();
+    EXPECT_FALSE(backdrop->isAnimating());
+    EXPECT_EQ(timers.activeTimerCount(), 0);
+    backdrop->show();
+    EXPECT_TRUE(backdrop->isAnimating());
+
+    backdrop->freezeAt(0.8);
+    EXPECT_FALSE(backdrop->isAnimating());
+    timers.advance(10s);
+    EXPECT_DOUBLE_EQ(backdrop->progress(), backdrop::eased(0.8));
 }
 
 TEST(RichBackdropTest, ScreenshotShowsTheLayersAndMovesWithTime)
