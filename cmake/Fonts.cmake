@@ -35,9 +35,12 @@ function(bruneld_embed_fonts target)
   endforeach()
   set_source_files_properties(${ttfs} PROPERTIES GENERATED TRUE)
   # Big resources: rcc writes object files straight away instead of megabytes of C++ arrays.
+  # Stored uncompressed, so the app hands Qt the fonts where they lie in the program instead of
+  # unpacking 18 MB into memory at every start.
   qt_add_resources(${target} bruneld_fonts
     PREFIX /fonts
     BASE ${out_dir}
     BIG_RESOURCES
+    OPTIONS --no-compress
     FILES ${ttfs})
 endfunction()

@@ -4,6 +4,7 @@
 
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QResource>
 
 namespace bruneld {
 
@@ -14,7 +15,13 @@ QStringList loadAppFonts()
         QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
         while (fonts.hasNext()) {
             const QString path = fonts.next();
-            const int id = QFontDatabase::addApplicationFont(path);
+            // addApplicationFont would read a copy of the file into memory; the resource is
+            // already mapped with the program, so Qt can read it in place (it is never freed).
+            const QResource resource(path);
+            const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()))
+                : resource.uncompressedData();
+            const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
             if (id < 0) {
                 logLine("App", "Could not load the font " + path.toStdString());
                 continue;

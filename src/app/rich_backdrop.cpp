@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace bruneld {
 
@@ -195,9 +196,8 @@ public:
         const QImage &background = gradient(size, ratio, t);
         if (m_frame.size() != background.size())
             m_frame = QImage(background.size(), QImage::Format_RGB32);
-        std::memcpy(m_frame.bits(), background.constBits(), std::size_t(background.sizeInBytes()));
         m_frame.setDevicePixelRatio(ratio);
-        paintLayers(size.width(), size.height(), ratio, t);
+        paintLayers(background, size.width(), size.height(), ratio, t);
         painter.drawImage(QPointF(0, 0), m_frame);
 
         // The band's gradient spans the whole area, so it shows most near mid-height.
@@ -256,7 +256,9 @@ private:
         painter.fillRect(QRectF(0, 0, w, h), background);
     }
 
-    void paintLayers(double w, double h, qreal ratio, double t)
+    // Row by row and column by column, so that the frame is walked through memory in order
+    // rather than once per line.
+    void paintLayers(const QImage &background, double w, double h, qreal ratio, double t)
     {
         using namespace backdrop;
         InkStrokes strokes(m_frame, AppColors::ink);
@@ -265,13 +267,22 @@ private:
         // Hairlines 1 px wide, measured across the line; in device pixels from here.
         const double slant = 0.24, fall = 0.1;
         const double slantedHalf = 0.5 * ratio * std::sqrt(1 + slant * slant);
+        std::vector<double> starts;
         for (double x = firstSlantedLineX(t); x < w; x += gridSpacing)
-            for (int row = 0; row < rows; ++row)
-                strokes.coverRow(row, x * ratio + slant * (row + 0.5), slantedHalf, 0.035);
+            starts.push_back(x * ratio);
+        const auto rowBytes = std::size_t(background.bytesPerLine());
+        for (int row = 0; row < rows; ++row) {
+            std::memcpy(m_frame.scanLine(row), background.constScanLine(row), rowBytes);
+            for (const double start : starts)
+                strokes.coverRow(row, start + slant * (row + 0.5), slantedHalf, 0.035);
+        }
         const double shallowHalf = 0.5 * ratio * std::sqrt(1 + fall * fall);
+        starts.clear();
         for (double y = firstShallowLineY(t); y < h; y += gridSpacing)
-            for (int column = 0; column < columns; ++column)
-                strokes.coverColumn(column, y * ratio - fall * (column + 0.5), shallowHalf, 0.035);
+            starts.push_back(y * ratio);
+        for (int column = 0; column < columns; ++column)
+            for (const double start : starts)
+                strokes.coverColumn(column, start - fall * (column + 0.5), shallowHalf, 0.035);
 
         {
             QPainter painter(&m_frame);
