@@ -5,11 +5,16 @@
 //                 ("Clicked LABEL", or "No button LABEL" after 15 seconds)
 //   shows TEXT    waits until a shown label holds TEXT ("Shown TEXT", or "Not shown TEXT" after
 //                 15 seconds)
+//   minimize      minimises the shown window through the window manager ("Minimized")
+//   restore       shows it again as it was ("Restored")
+//   frames        the frames the window's backdrops have painted so far ("Backdrop frames N")
 // With BRUNELD_LAUNCHED_AT_MS set (epoch milliseconds when the process was launched) it also
 // looks at the shown window every 20 ms until it holds a readable QR code and then prints
 // "QR ready after N ms" (N from the launch). Nothing else of the host changes.
 
 #include "main.h"
+
+#include "app/rich_backdrop.h"
 
 #include "support/qr_decode.h"
 
@@ -129,6 +134,28 @@ void shows(const QString &text)
         [text] { reply(QStringLiteral("Not shown ") + text); });
 }
 
+void setMinimized(bool minimized)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->size().isEmpty())
+            continue;
+        if (minimized)
+            top->showMinimized();
+        else
+            top->showNormal();
+    }
+    reply(minimized ? QStringLiteral("Minimized") : QStringLiteral("Restored"));
+}
+
+void countFrames()
+{
+    quint64 frames = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (const bruneld::RichBackdrop *backdrop : top->findChildren<bruneld::RichBackdrop *>())
+            frames += backdrop->paintedFrames();
+    reply(QStringLiteral("Backdrop frames %1").arg(frames));
+}
+
 void runCommand(const QString &line)
 {
     if (line.startsWith(QStringLiteral("grab ")))
@@ -137,6 +164,12 @@ void runCommand(const QString &line)
         click(line.mid(6));
     else if (line.startsWith(QStringLiteral("shows ")))
         shows(line.mid(6));
+    else if (line == QStringLiteral("minimize"))
+        setMinimized(true);
+    else if (line == QStringLiteral("restore"))
+        setMinimized(false);
+    else if (line == QStringLiteral("frames"))
+        countFrames();
     else if (!line.isEmpty())
         reply(QStringLiteral("Unknown command ") + line);
 }
