@@ -5,26 +5,32 @@
 //                 ("Clicked LABEL", or "No button LABEL" after 15 seconds)
 //   shows TEXT    waits until a shown label holds TEXT ("Shown TEXT", or "Not shown TEXT" after
 //                 15 seconds)
-//   minimize      minimises the shown window through the window manager ("Minimized")
+//   minimize      minimises the program's window as its title bar's button does ("Minimized")
 //   restore       shows it again as it was ("Restored")
 //   frames        the frames the window's backdrops have painted so far ("Backdrop frames N")
+//   close         closes the program's window as its close button does ("Closing")
+//   tray LABEL    chooses LABEL in the notification icon's menu ("Choosing LABEL", or
+//                 "No tray item LABEL")
+// Every time the program's window is shown or hidden it prints "Window shown" or "Window hidden".
 // With BRUNELD_LAUNCHED_AT_MS set (epoch milliseconds when the process was launched) it also
 // looks at the shown window every 20 ms until it holds a readable QR code and then prints
 // "QR ready after N ms" (N from the launch). Nothing else of the host changes.
 
-#include "main.h"
+#include "runner/runner_main.h"
 
 #include "app/rich_backdrop.h"
 
 #include "support/qr_decode.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -134,15 +140,71 @@ void shows(const QString &text)
         [text] { reply(QStringLiteral("Not shown ") + text); });
 }
 
+QWidget *programWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QStringLiteral("runnerWindow"))
+            return widget;
+    return nullptr;
+}
+
+void closeWindow()
+{
+    QWidget *window = programWindow();
+    if (!window) {
+        reply(QStringLiteral("No window"));
+        return;
+    }
+    reply(QStringLiteral("Closing"));
+    window->close();
+}
+
+void chooseTrayItem(const QString &label)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *menu = qobject_cast<QMenu *>(widget);
+        if (!menu || menu->objectName() != QStringLiteral("trayMenu"))
+            continue;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == label && action->isEnabled()) {
+                reply(QStringLiteral("Choosing ") + label);
+                action->trigger();
+                return;
+            }
+        }
+    }
+    reply(QStringLiteral("No tray item ") + label);
+}
+
+// Reports the program window's Show and Hide events.
+class WindowWatch final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()
+            && watched->objectName() == QStringLiteral("runnerWindow"))
+            reply(event->type() == QEvent::Show ? QStringLiteral("Window shown") : QStringLiteral("Window hidden"));
+        return false;
+    }
+};
+
+// The program window may hide itself when minimised, so it is found by name, not by being shown.
 void setMinimized(bool minimized)
 {
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible() || top->size().isEmpty())
-            continue;
-        if (minimized)
-            top->showMinimized();
-        else
-            top->showNormal();
+    QWidget *window = programWindow();
+    if (!window) {
+        reply(QStringLiteral("No window"));
+        return;
+    }
+    if (minimized) {
+        window->showMinimized();
+    } else {
+        window->showNormal();
+        window->raise();
     }
     reply(minimized ? QStringLiteral("Minimized") : QStringLiteral("Restored"));
 }
@@ -170,6 +232,10 @@ void runCommand(const QString &line)
         setMinimized(false);
     else if (line == QStringLiteral("frames"))
         countFrames();
+    else if (line == QStringLiteral("close"))
+        closeWindow();
+    else if (line.startsWith(QStringLiteral("tray ")))
+        chooseTrayItem(line.mid(5));
     else if (!line.isEmpty())
         reply(QStringLiteral("Unknown command ") + line);
 }
@@ -213,6 +279,7 @@ void watchForQrCode()
 
 void startHooks()
 {
+    QCoreApplication::instance()->installEventFilter(new WindowWatch(QCoreApplication::instance()));
     listenOnInput();
     // Timers need the event loop, which runs once the application's constructor has finished.
     QMetaObject::invokeMethod(QCoreApplication::instance(), watchForQrCode, Qt::QueuedConnection);
@@ -224,5 +291,5 @@ Q_COREAPP_STARTUP_FUNCTION(startHooks)
 
 int main(int argc, char **argv)
 {
-    return bruneld::appMain(argc, argv);
+    return bruneld::runnerMain(argc, argv);
 }
