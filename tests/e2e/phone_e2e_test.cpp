@@ -373,7 +373,7 @@ TEST_F(PhoneEndToEndTest, ScrapingActionsPressedAgainAndAgainInOneSession)
     JsonLineProcess phone(QStringLiteral(BRUNELD_TEST_PHONE), phoneArguments(steps));
     ASSERT_TRUE(host->waitForLine("[Host] New device \xE2\x86\x92 waiting for host approval", kWaitMs)) << host->output();
     host->write("click Approve");
-    ASSERT_EQ(phone.finish(), 0) << phone.transcript() << host->output();
+    ASSERT_EQ(phone.finish(), 0) << phone.transcript() << host->output() << host->errors();
 
     int results = 0;
     const std::string price = "Scraped: 1.234,50 \xE2\x82\xAC";
