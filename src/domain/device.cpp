@@ -1,5 +1,7 @@
 #include "domain/device.h"
 
+#include "domain/utf8_prefix.h"
+
 #include <utility>
 
 namespace bruneld {
@@ -24,6 +26,18 @@ Device Device::copyWith(DeviceChanges changes) const
     if (changes.secretHash)
         copy.secretHash = std::move(*changes.secretHash);
     return copy;
+}
+
+std::string boundedDeviceName(std::string_view name)
+{
+    return std::string(utf8Prefix(name, kMaxDeviceNameCharacters));
+}
+
+std::string checkedDeviceId(std::string_view id)
+{
+    if (utf8Prefix(id, kMaxDeviceIdCharacters).size() < id.size())
+        throw DeviceIdError("device id longer than " + std::to_string(kMaxDeviceIdCharacters) + " characters");
+    return std::string(id);
 }
 
 } // namespace bruneld

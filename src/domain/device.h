@@ -4,8 +4,11 @@
 #include "domain/epoch_time.h"
 #include "domain/trust_level.h"
 
+#include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace bruneld {
 
@@ -45,5 +48,22 @@ struct Device
 
     bool operator==(const Device &) const = default;
 };
+
+// A phone names itself in its pair request; what the host keeps of that is bounded, since any
+// device on the network may send one.
+inline constexpr std::size_t kMaxDeviceNameCharacters = 64;
+inline constexpr std::size_t kMaxDeviceIdCharacters = 128;
+
+// The name cut to kMaxDeviceNameCharacters characters.
+std::string boundedDeviceName(std::string_view name);
+
+// A device id longer than kMaxDeviceIdCharacters characters.
+class DeviceIdError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The id unchanged; throws DeviceIdError beyond kMaxDeviceIdCharacters characters.
+std::string checkedDeviceId(std::string_view id);
 
 } // namespace bruneld

@@ -1,5 +1,7 @@
 #include "domain/strict_json.h"
 
+#include "domain/json_text.h"
+
 #include <limits>
 
 namespace bruneld::strict {
@@ -141,9 +143,9 @@ Json parseObject(std::string_view text, std::string_view record)
 {
     Json root;
     try {
-        root = Json::parse(text);
-    } catch (const Json::exception &error) {
-        throw RecordError(std::string(record) + ": not JSON text (" + error.what() + ")");
+        root = parseJsonText(text);
+    } catch (const JsonTextError &error) {
+        throw RecordError(std::string(record) + ": " + error.what());
     }
     if (!root.is_object())
         fail(record, {}, "a JSON object");

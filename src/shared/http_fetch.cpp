@@ -31,8 +31,21 @@ QCoro::Task<HttpResponse> httpGet(QUrl url, HttpHeaders headers, HttpFetchLimits
     if (!isWebUrl(url))
         throw HttpFetchError("Only http and https addresses can be fetched: " + describe(url));
 
-    // One manager per request: nothing is shared between calls and nothing outlives the task.
-    QNetworkAccessManager manager;
+    // One manager per request: nothing is shared between calls. The coroutine resumes inside
+    // the reply's finished() signal, where neither the reply nor its manager may be deleted:
+    // both go with deleteLater once the task ends, cut off from the frame's locals first.
+    struct LaterDeleter {
+        void operator()(QNetworkAccessManager *manager) const
+        {
+            for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>()) {
+                // Our handlers (and the awaiter's) all have the reply as context.
+                QObject::disconnect(reply, nullptr, reply, nullptr);
+                reply->abort();
+            }
+            manager->deleteLater();
+        }
+    };
+    const std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
@@ -41,8 +54,7 @@ QCoro::Task<HttpResponse> httpGet(QUrl url, HttpHeaders headers, HttpFetchLimits
     request.setMaximumRedirectsAllowed(limits.maxRedirects);
     request.setTransferTimeout(static_cast<int>(limits.timeLimit.count()));
 
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    QNetworkReply *raw = reply.get();
+    QNetworkReply *raw = manager->get(request); // owned by the manager
     QByteArray body;
     bool timedOut = false;
     bool tooLarge = false;

@@ -1,5 +1,7 @@
 #include "shared/log.h"
 
+#include "domain/utf8_prefix.h"
+
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -33,6 +35,12 @@ void logLine(std::string_view component, std::string_view message)
     std::fflush(stdout);
     if (logSink())
         logSink()(line);
+}
+
+std::string logQuote(std::string_view text, std::size_t maxCharacters)
+{
+    const std::string_view kept = utf8Prefix(text, maxCharacters);
+    return kept.size() < text.size() ? std::string(kept) + "\u2026" : std::string(text);
 }
 
 void setLogSink(LogSink sink)

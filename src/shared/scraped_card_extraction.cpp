@@ -1,6 +1,7 @@
 #include "shared/scraped_card_extraction.h"
 
 #include "domain/json.h"
+#include "domain/json_text.h"
 #include "domain/json_values.h"
 #include "shared/css_selector.h"
 #include "shared/html_document.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -223,9 +225,11 @@ std::string extractJsonLdCaption(const HtmlElement &card)
     for (const HtmlElement *element : card.descendants()) {
         if (element->tagName() != "script" || element->attributeOr("type") != "application/ld+json")
             continue;
-        const Json data = Json::parse(element->textContent(), nullptr, false);
-        if (!data.is_object())
+        // A script that is no JSON, or nests too deep, is skipped like any other bad one.
+        const std::optional<Json> parsed = tryParseJsonText(element->textContent());
+        if (!parsed || !parsed->is_object())
             continue;
+        const Json &data = *parsed;
         const Json *caption = findKey(data, "caption");
         if (!caption || caption->is_null())
             continue;

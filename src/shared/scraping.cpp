@@ -1,6 +1,7 @@
 #include "shared/scraping.h"
 
 #include "domain/json.h"
+#include "domain/json_text.h"
 #include "domain/json_values.h"
 #include "shared/css_selector.h"
 #include "shared/html_document.h"
@@ -180,10 +181,12 @@ QCoro::Task<std::optional<std::string>> fetchYahooQuoteFallback(QUrl page, Scrap
     if (response.status != 200)
         co_return std::nullopt;
 
-    const Json answer = Json::parse(response.body.constData(),
-                                    response.body.constData() + response.body.size(), nullptr, false);
-    if (answer.is_discarded())
-        throw ScrapingError("The quote service answered with no JSON for " + symbol);
+    Json answer;
+    try {
+        answer = parseJsonText(std::string_view(response.body.constData(), std::size_t(response.body.size())));
+    } catch (const JsonTextError &error) {
+        throw ScrapingError("The quote service answered with no usable JSON for " + symbol + ": " + error.what());
+    }
     const Json *quoteResponse = findKey(answer, "quoteResponse");
     const Json *results = quoteResponse ? findKey(*quoteResponse, "result") : nullptr;
     if (!results || !results->is_array() || results->empty() || !results->front().is_object())

@@ -35,14 +35,16 @@ public:
 // element has no text, the last price from the quote service. nullopt when there is nothing:
 // empty address or selector, no page (not http(s), status other than 200), no match, no price.
 // Throws ScrapingError.
+// No default for the settings: g++ 12 frees a class-type default argument of a coroutine
+// twice when the call is awaited inside another coroutine (heap corruption on the next use).
 QCoro::Task<std::optional<std::string>> fetchScrapedText(std::string url, std::string selector,
-                                                         ScrapingSettings settings = {});
+                                                         ScrapingSettings settings);
 
 // At most 12 cards in page order without duplicates; empty when the page cannot be had or
 // nothing qualifies. Both selectors may be raw (they are normalised here). Throws ScrapingError.
 QCoro::Task<std::vector<ScrapedMediaCard>> fetchScrapedCards(std::string url,
                                                              std::string containerSelector,
                                                              std::string itemSelector,
-                                                             ScrapingSettings settings = {});
+                                                             ScrapingSettings settings);
 
 } // namespace bruneld

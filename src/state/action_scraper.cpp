@@ -11,13 +11,16 @@ class WebActionScraper final : public ActionScraper
 public:
     QCoro::Task<std::optional<std::string>> fetchText(std::string url, std::string selector) override
     {
-        co_return co_await fetchScrapedText(std::move(url), std::move(selector));
+        co_return co_await fetchScrapedText(std::move(url), std::move(selector), m_settings);
     }
     QCoro::Task<std::vector<ScrapedMediaCard>> fetchCards(std::string url, std::string selector,
                                                           std::string itemSelector) override
     {
-        co_return co_await fetchScrapedCards(std::move(url), std::move(selector), std::move(itemSelector));
+        co_return co_await fetchScrapedCards(std::move(url), std::move(selector), std::move(itemSelector), m_settings);
     }
+
+private:
+    const ScrapingSettings m_settings;
 };
 
 } // namespace

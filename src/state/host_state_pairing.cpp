@@ -164,7 +164,7 @@ bool HostState::isCurrentPairingToken(std::string_view token) const
 
 QCoro::Task<void> HostState::handleSignaling(SignalingMessage message, QPointer<QWebSocket> socket)
 {
-    logLine(kTag, "Signaling received: " + std::string(name(message.type)) + " " + keyList(message.data));
+    logLine(kTag, "Signaling received: " + std::string(name(message.type)) + " " + logQuote(keyList(message.data)));
     try {
         switch (message.type) {
         case SignalingType::pairRequest:
@@ -203,9 +203,9 @@ QCoro::Task<void> HostState::handleSignaling(SignalingMessage message, QPointer<
 
 QCoro::Task<void> HostState::handlePairRequest(const Json &body, QPointer<QWebSocket> socket)
 {
-    const std::string deviceName = optionalText(body, "deviceName").value_or("Unknown device");
-    const std::string deviceId =
-        optionalText(body, "deviceId").value_or("dev-" + std::to_string(toEpochMs(m_timers.now())));
+    const std::string deviceName = boundedDeviceName(optionalText(body, "deviceName").value_or("Unknown device"));
+    const std::string deviceId = checkedDeviceId(
+        optionalText(body, "deviceId").value_or("dev-" + std::to_string(toEpochMs(m_timers.now()))));
     const std::string token = optionalText(body, "token").value_or("");
     const std::string deviceToken = optionalText(body, "deviceToken").value_or("");
     const bool priority = token == m_pairingSession.payload.token;

@@ -50,6 +50,15 @@ std::string readText(const Json &body, std::string_view key, std::string fallbac
     return textFormOf(body, key).value_or(std::move(fallback));
 }
 
+// Cuts one axis of a gesture step to ±limit, saying so once per event.
+double bounded(double value, double limit, bool &cut)
+{
+    if (std::abs(value) <= limit)
+        return value;
+    cut = true;
+    return value < 0 ? -limit : limit;
+}
+
 double secondsBetween(TimePoint from, TimePoint to)
 {
     return std::chrono::duration<double>(to - from).count();
@@ -110,13 +119,19 @@ void HostTrackpadEventProcessor::handleEvent(const Json &body)
 void HostTrackpadEventProcessor::dispatch(const Json &body)
 {
     const std::string type = readText(body, "type", "");
+    bool cut = false;
+    const auto step = [&cut](double x, double y, double limit) {
+        return Offset{bounded(x, limit, cut), bounded(y, limit, cut)};
+    };
     if (type == "move") {
-        enqueueMove({readDouble(body, "dx"), readDouble(body, "dy")});
+        enqueueMove(step(readDouble(body, "dx"), readDouble(body, "dy"), maxStepPixels));
     } else if (type == "scroll") {
         stopScrollInertia();
-        m_output.scrollBy(readDouble(body, "dx"), readDouble(body, "dy", readDouble(body, "delta")));
+        const Offset scroll = step(readDouble(body, "dx"), readDouble(body, "dy", readDouble(body, "delta")), maxStepPixels);
+        m_output.scrollBy(scroll.x, scroll.y);
     } else if (type == "scroll_end") {
-        startScrollInertia({readDouble(body, "velocityX"), readDouble(body, "velocityY", readDouble(body, "velocity"))});
+        startScrollInertia(step(readDouble(body, "velocityX"),
+                                readDouble(body, "velocityY", readDouble(body, "velocity")), maxGlideVelocity));
     } else if (type == "button") {
         m_output.button(readText(body, "button", "left"), readText(body, "action", "click"));
     } else if (type == "gesture") {
@@ -124,6 +139,8 @@ void HostTrackpadEventProcessor::dispatch(const Json &body)
         if (!trigger.empty() && m_onGesture)
             m_onGesture(trigger);
     }
+    if (cut)
+        logLine(kTag, "Cut an oversized \"" + type + "\" event to one gesture step");
 }
 
 void HostTrackpadEventProcessor::reset()

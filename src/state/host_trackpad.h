@@ -63,6 +63,11 @@ public:
     static constexpr double smoothingGain = 0.72;
     static constexpr double glideDecayPerSecond = 6.5;
     static constexpr double glideStopVelocity = 0.01;
+    // One event is one gesture step, and no step moves or scrolls more than a few screens:
+    // larger values are cut to these (a scroll of 1e300 would otherwise click the wheel for
+    // hours). Per axis, in pixels and pixels per second.
+    static constexpr double maxStepPixels = 4000;
+    static constexpr double maxGlideVelocity = 20000;
 
     HostTrackpadEventProcessor(ProcessHostTrackpadOutputAdapter &output, GestureCallback onGesture,
                                TimerSource &timers);

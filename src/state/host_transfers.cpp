@@ -113,10 +113,18 @@ std::string nativePath(const QString &path)
     return QDir::toNativeSeparators(path).toStdString();
 }
 
+// A write that fills the disk first comes back short with no error set ("Unknown error");
+// writing the rest makes the system say why.
 void writeAll(QFile &file, const QByteArray &bytes)
 {
-    if (file.write(bytes) != bytes.size())
-        throw TransferError(file.errorString().toStdString());
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            throw TransferError(file.error() != QFileDevice::NoError ? file.errorString().toStdString()
+                                                                     : std::string("nothing more could be written"));
+        done += qsizetype(written);
+    }
 }
 
 } // namespace
@@ -320,7 +328,9 @@ void HostTransfers::transferStart(const Json &body)
         }
         QFile::remove(transfer->tempPath);
         transfer->sink = std::make_unique<QFile>(transfer->tempPath);
-        if (!transfer->sink->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Unbuffered: a chunk is large anyway, and a full disk then shows in the write of
+        // the chunk that hit it, with the system's reason.
+        if (!transfer->sink->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw TransferError("Cannot open " + nativePath(transfer->tempPath) + ": "
                                 + transfer->sink->errorString().toStdString());
         m_incomingTransfers.emplace(id, std::move(transfer));
@@ -354,6 +364,15 @@ void HostTransfers::transferChunk(const Json &body)
 
     std::string failure;
     try {
+        // Chunks are appended, so one out of order would scramble the file. A chunk without
+        // an index is taken as the next one.
+        if (const Json *index = findKey(body, "index"); index && !index->is_null()) {
+            const auto number = parseDecimalInteger(textForm(*index));
+            if (number != transfer.receivedChunks)
+                throw TransferError("chunk " + (number ? std::to_string(*number) : std::string("?"))
+                                    + " arrived where chunk " + std::to_string(transfer.receivedChunks)
+                                    + " was expected");
+        }
         const QByteArray bytes = decodeBase64(textOrEmpty(body, "data"));
         // A sender that overruns its announcement is not trusted with the disk any further.
         if (transfer.receivedBytes + bytes.size() > transfer.totalBytes)

@@ -46,5 +46,26 @@ TEST(Device, EnumNames)
     EXPECT_EQ(logForm(SyncStatus::live), "SyncStatus.live");
 }
 
+TEST(DeviceTest, PeerGivenNameAndIdAreBounded)
+{
+    const struct {
+        const char *name;
+        std::string given;
+        std::string kept;
+    } rows[] = {
+        {"short", "Pixel 8", "Pixel 8"},
+        {"64 characters", std::string(64, 'a'), std::string(64, 'a')},
+        {"65 characters", std::string(65, 'a'), std::string(64, 'a')},
+        {"two-byte characters are not split", std::string(63, 'a') + "\xC3\xA9\xC3\xA9", std::string(63, 'a') + "\xC3\xA9"},
+        {"a megabyte", std::string(1 << 20, 'x'), std::string(64, 'x')},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(boundedDeviceName(row.given), row.kept) << row.name;
+
+    EXPECT_EQ(checkedDeviceId(std::string(128, 'i')), std::string(128, 'i'));
+    EXPECT_EQ(checkedDeviceId(""), "");
+    EXPECT_THROW(checkedDeviceId(std::string(129, 'i')), DeviceIdError);
+}
+
 } // namespace
 } // namespace bruneld

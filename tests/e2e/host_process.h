@@ -122,6 +122,12 @@ public:
         collect();
         return m_output;
     }
+    // What the process wrote to its standard error (a crash report, say).
+    const std::string &errors()
+    {
+        collect();
+        return m_errors;
+    }
 
     void write(const std::string &line)
     {

@@ -4,6 +4,7 @@
 #include "domain/json.h"
 #include "domain/pairing_payload.h"
 #include "infrastructure/signaling/signaling_client.h"
+#include "state/host_transfers.h"
 
 #include "e2e/host_process.h"
 #include "e2e/host_status.h"
@@ -18,8 +19,11 @@
 #include <QTest>
 #include <QUuid>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <sys/mount.h>
 #include <vector>
 
 namespace bruneld::test {
@@ -76,6 +80,36 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
     EXPECT_TRUE(host.waitForLine("[Host] Pair request from \"Scanner\" (id=mob-e2e), priority=true", 10000))
         << host.output();
     EXPECT_TRUE(host.waitForLine("[Host] New device → waiting for host approval", 10000)) << host.output();
+}
+
+// The namespace of run-in-namespace.sh has its own mounts: a tiny file system stands in for a
+// full disk.
+TEST(FullReceiveFolderTest, UploadFailsWithTheSystemsReason)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.path().toStdString();
+    if (::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+
+    std::vector<DataChannelMessage> sent;
+    HostTransfers transfers([&](const DataChannelMessage &message) { sent.push_back(message); },
+                            [](const std::string &) {});
+    transfers.setMediaReceiveDirectoryPath(path);
+    const QByteArray chunk(40000, 'x');
+    transfers.handleTransferStart(
+        {{"transferId", "tx-full"}, {"fileName", "big.bin"}, {"totalBytes", 4 * chunk.size()}, {"totalChunks", 4}});
+    for (int i = 0; i < 4; ++i)
+        transfers.handleTransferChunk(
+            {{"transferId", "tx-full"}, {"index", i}, {"data", chunk.toBase64().toStdString()}});
+    transfers.handleTransferComplete({{"transferId", "tx-full"}});
+
+    ASSERT_FALSE(sent.empty());
+    const Json &last = sent.back().data;
+    EXPECT_EQ(last.value("status", std::string()), "failed") << last.dump();
+    EXPECT_EQ(last.value("message", std::string()), "Chunk receive failed: No space left on device") << last.dump();
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    ::umount2(path.c_str(), MNT_DETACH);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "domain/json.h"
 
 #include "e2e/host_process.h"
+#include "support/local_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,11 @@ public:
             },
             timeoutMs)
             && m_otherLines > 0;
+    }
+    const std::vector<Json> &lines()
+    {
+        collect();
+        return m_lines;
     }
     std::string transcript()
     {
@@ -204,9 +210,11 @@ protected:
     }
 
     // Starts the host and writes the picture of its screen the phone scans.
-    void startHost(std::unique_ptr<HostProcess> &host)
+    void startHost(std::unique_ptr<HostProcess> &host, const QByteArray &profileFile = {})
     {
-        host = std::make_unique<HostProcess>(QStringLiteral(BRUNELD_E2E_HOST), hostOptions());
+        HostProcess::Options options = hostOptions();
+        options.profileFile = profileFile;
+        host = std::make_unique<HostProcess>(QStringLiteral(BRUNELD_E2E_HOST), options);
         ASSERT_TRUE(host->started());
         ASSERT_TRUE(host->waitForLine(kStartedLine, kWaitMs)) << host->output();
         const std::string picture = (root + "/pairing.png").toStdString();
@@ -334,6 +342,53 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     ASSERT_TRUE(switched) << returning.transcript();
     EXPECT_EQ(switched->value("activeProfileId", std::string()), "prof-005");
     EXPECT_EQ(switched->value("revision", 0), 42);
+}
+
+// Each press fetches the page anew inside the host process; pressing again and again (the
+// same action and others) must leave it serving.
+TEST_F(PhoneEndToEndTest, ScrapingActionsPressedAgainAndAgainInOneSession)
+{
+    LocalHttpServer pages;
+    pages.route("/price", {.body = "<html><body><p>Preis: <span class=\"price\">1.234,50 \xE2\x82\xAC</span></p></body></html>",
+                           .http10 = true});
+    pages.route("/news", {.body = "<html><body><h1>Gr\xC3\xBC\xC3\x9F""e aus K\xC3\xB6ln</h1></body></html>", .http10 = true});
+    const auto scraping = [](const char *id, const QString &url, const char *selector) {
+        return Json{{"id", id},
+                    {"label", id},
+                    {"kind", "scraping"},
+                    {"payload", {{"url", url.toStdString()}, {"selector", selector}, {"displayMode", "text"}}}};
+    };
+    const Json profile{{"id", "prof-scrape"},
+                       {"name", "Scraping"},
+                       {"actions", {scraping("act-price", pages.url("/price"), ".price"),
+                                    scraping("act-news", pages.url("/news"), "h1")}}};
+
+    std::unique_ptr<HostProcess> host;
+    ASSERT_NO_FATAL_FAILURE(startHost(host, QByteArray::fromStdString(profile.dump())));
+    QStringList steps{QStringLiteral("pair"), QStringLiteral("wait-sync")};
+    for (int round = 0; round < 3; ++round)
+        steps << QStringLiteral("press:act-price:prof-scrape") << QStringLiteral("press:act-price:prof-scrape")
+              << QStringLiteral("press:act-news:prof-scrape");
+    steps << QStringLiteral("disconnect");
+    JsonLineProcess phone(QStringLiteral(BRUNELD_TEST_PHONE), phoneArguments(steps));
+    ASSERT_TRUE(host->waitForLine("[Host] New device \xE2\x86\x92 waiting for host approval", kWaitMs)) << host->output();
+    host->write("click Approve");
+    ASSERT_EQ(phone.finish(), 0) << phone.transcript() << host->output() << host->errors();
+
+    int results = 0;
+    const std::string price = "Scraped: 1.234,50 \xE2\x82\xAC";
+    const std::string news = "Scraped: Gr\xC3\xBC\xC3\x9F""e aus K\xC3\xB6ln";
+    for (const Json &line : phone.lines()) {
+        if (!isEvent(line, "actionResult"))
+            continue;
+        ++results;
+        EXPECT_EQ(line.value("success", false), true) << line.dump();
+        EXPECT_EQ(line.value("message", std::string()), line.value("actionId", std::string()) == "act-price" ? price : news)
+            << line.dump();
+    }
+    EXPECT_EQ(results, 9) << phone.transcript();
+    EXPECT_EQ(pages.requests().size(), 9);
+    EXPECT_TRUE(host->running()) << host->output();
 }
 
 } // namespace

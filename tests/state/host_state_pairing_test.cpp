@@ -69,6 +69,37 @@ TEST_F(HostStateTest, NewDeviceWithTheCurrentTokenWaitsForApproval)
     EXPECT_TRUE(log.contains("[Host] New device → waiting for host approval"));
 }
 
+TEST_F(HostStateTest, WhatAPeerNamesItselfIsBoundedInStateAndLog)
+{
+    startHosting();
+    std::string longName;
+    for (int i = 0; i < 50000; ++i)
+        longName += "\xC3\xA9"; // é
+    Json body{{"token", token()}, {"deviceId", "mob-long"}, {"deviceName", longName}};
+    for (int i = 0; i < 2000; ++i)
+        body["key-" + std::to_string(i)] = i;
+    auto phone = connectPhone();
+    phone->send(SignalingType::pairRequest, body);
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    settle();
+    std::string cut;
+    for (int i = 0; i < 64; ++i)
+        cut += "\xC3\xA9";
+    EXPECT_EQ(host->pendingDevice()->name, cut);
+    ASSERT_TRUE(device("mob-long"));
+    EXPECT_EQ(device("mob-long")->name, cut);
+    for (const std::string &line : log.lines())
+        EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
+
+    // An id beyond 128 characters is refused before anything changes.
+    const auto devicesBefore = host->devices();
+    auto other = connectPhone();
+    other->pair("wrong-token", std::string(129, 'i'), "Phone");
+    ASSERT_TRUE(waitUntil([&] { return log.containsPrefix("[Host] Error handling SignalingType.pairRequest: device id longer than 128"); }));
+    EXPECT_EQ(host->devices(), devicesBefore);
+    EXPECT_EQ(host->pendingDevice()->id, "mob-long");
+}
+
 TEST_F(HostStateTest, ApprovalHandsOutADeviceSecretThenTheOfferAndServesThePhone)
 {
     startHosting();

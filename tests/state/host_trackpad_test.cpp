@@ -266,18 +266,36 @@ TEST_F(HostTrackpadTest, BadBodiesAndFailingOutputAreDroppedQuietly)
     timers.advance(100ms);
     EXPECT_THAT(automation.calls(), IsEmpty());
 
-    // An absurd move is clamped to the int range and carries nothing into the next one.
+    // An absurd move is cut to one gesture step (4000 px, smoothed) and carries nothing on.
     move(1e300, -1e300);
     timers.advance(20ms);
     move(10, 0);
     timers.advance(20ms);
-    EXPECT_THAT(automation.lines(), ElementsAre("moveMouse(" + std::to_string(std::numeric_limits<int>::max()) + ", "
-                                                    + std::to_string(std::numeric_limits<int>::min()) + ")",
-                                                "moveMouse(7, 0)"));
+    EXPECT_THAT(automation.lines(), ElementsAre("moveMouse(2880, -2880)", "moveMouse(7, 0)"));
+    EXPECT_TRUE(log.contains("[Trackpad] Cut an oversized \"move\" event to one gesture step"));
 
     automation.failWith("clickMouse", "no display");
     processor.handleEvent({{"type", "button"}});
     EXPECT_TRUE(log.contains("[Trackpad] Click failed: no display"));
+}
+
+TEST_F(HostTrackpadTest, OneScrollOrFlingNeverScrollsMoreThanAFewScreens)
+{
+    // 4000 px per step at 10 units a pixel; 1e300 used to become INT_MAX units.
+    processor.handleEvent({{"type", "scroll"}, {"dx", -1e300}, {"dy", 1e300}});
+    processor.handleEvent({{"type", "scroll"}, {"delta", "1e308"}});
+    EXPECT_THAT(automation.lines(), ElementsAre("scrollMouse(40000, -40000)", "scrollMouse(40000, 0)"));
+
+    // A fling glides at most as fast as 20,000 px/s and fades like any other.
+    automation.clear();
+    processor.handleEvent({{"type", "scroll_end"}, {"velocityY", 1e300}});
+    timers.advance(3000ms);
+    EXPECT_EQ(timers.activeTimerCount(), 0);
+    long long total = 0;
+    for (const AutomationCall &call : automation.calls())
+        total += std::stoll(call.arguments[0]);
+    // 20000 px/s decaying at 6.5/s covers about 3,000 px: 30,000 units.
+    EXPECT_NEAR(double(total), 20000.0 / 6.5 * 10, 2000);
 }
 
 TEST_F(HostTrackpadTest, ResetStopsPendingMovesAndTheGlideButKeepsRemainders)

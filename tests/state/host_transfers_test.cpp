@@ -317,6 +317,53 @@ TEST_F(HostTransfersTest, FailuresAnswerFailedAndLeaveNoFileBehind)
     }
 }
 
+TEST_F(HostTransfersTest, ChunkOutOfOrderFailsTheUpload)
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<Json> indexes; // as sent, one chunk each
+        std::string message;
+        std::vector<std::string> statuses;
+    };
+    const Row rows[] = {
+        {"2, 0, 1", {2, 0, 1}, "Chunk receive failed: chunk 2 arrived where chunk 0 was expected",
+         {"receiving 0", "failed 0"}},
+        {"0, 2", {0, 2}, "Chunk receive failed: chunk 2 arrived where chunk 1 was expected",
+         {"receiving 0", "failed 4"}},
+        {"0, 0 repeated", {0, 0}, "Chunk receive failed: chunk 0 arrived where chunk 1 was expected",
+         {"receiving 0", "failed 4"}},
+        {"index as text", {0, "x"}, "Chunk receive failed: chunk ? arrived where chunk 1 was expected",
+         {"receiving 0", "failed 4"}},
+    };
+    const QByteArray parts[] = {"AAAA", "BBBB", "CCCC"};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_sent.clear();
+        start("tx-o", "o.bin", 12, 3);
+        for (const Json &index : row.indexes) {
+            const QByteArray &part = index.is_number() ? parts[index.get<int>()] : parts[1];
+            m_transfers.handleTransferChunk(
+                {{"transferId", "tx-o"}, {"index", index}, {"data", part.toBase64().toStdString()}});
+        }
+        complete("tx-o");
+        EXPECT_EQ(statusLine(), row.statuses);
+        EXPECT_EQ(lastMessage(), row.message);
+        EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(", ").toStdString();
+    }
+
+    // In order, strings of digits included, it arrives whole.
+    m_sent.clear();
+    start("tx-o", "o.bin", 12, 3);
+    for (const Json &index : {Json(0), Json("1"), Json(2)})
+        m_transfers.handleTransferChunk({{"transferId", "tx-o"},
+                                         {"index", index},
+                                         {"data", parts[index.is_string() ? 1 : index.get<int>()].toBase64().toStdString()}});
+    complete("tx-o");
+    EXPECT_EQ(m_sent.back().body.at("status"), "completed");
+    EXPECT_EQ(contentOf("o.bin"), "AAAABBBBCCCC");
+}
+
 TEST_F(HostTransfersTest, MessagesWithoutAMatchingUploadAreIgnored)
 {
     const Json bodies[] = {

@@ -25,6 +25,7 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         QByteArray location = {};  // sent as Location when not empty
         bool hang = false;    // accept the request and never answer
+        bool http10 = false;  // an HTTP/1.0 answer: no Content-Length, the close ends the body
     };
 
     LocalHttpServer()
@@ -67,11 +68,13 @@ private:
         const Reply reply = it != m_routes.constEnd() ? *it : Reply{.status = 404, .body = "not found"};
         if (reply.hang)
             return;
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+        QByteArray out = (reply.http10 ? "HTTP/1.0 " : "HTTP/1.1 ") + QByteArray::number(reply.status) + " Status\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";
         if (!reply.location.isEmpty())
             out += "Location: " + reply.location + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (!reply.http10)
+            out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
+        out += "\r\n";
         out += reply.body;
         socket->write(out);
         socket->disconnectFromHost();

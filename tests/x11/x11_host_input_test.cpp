@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -196,6 +198,17 @@ TEST_F(X11Input, RelativeMovesClicksAndWheelNotches)
         pressed.push_back(event.button);
     EXPECT_THAT(pressed, ::testing::ElementsAre(1, 3, 4, 4, 4, 4, 6, 5, 5));
     EXPECT_EQ(ofType(observer->events(), Type::buttonRelease).size(), 9u);
+}
+
+TEST_F(X11Input, OneHugeScrollClicksTheWheelABoundedNumberOfTimes)
+{
+    ASSERT_TRUE(input->scrollMouse(60, 0)); // a carried half notch must not overflow the sum
+    ASSERT_TRUE(input->scrollMouse(std::numeric_limits<int>::max(), std::numeric_limits<int>::min()));
+    ASSERT_TRUE(observer->waitForEvents(2 * 2 * 400, 20000));
+    std::this_thread::sleep_for(200ms);
+    const auto presses = ofType(observer->events(), Type::buttonPress);
+    EXPECT_EQ(std::count_if(presses.begin(), presses.end(), [](const auto &event) { return event.button == 4; }), 400);
+    EXPECT_EQ(std::count_if(presses.begin(), presses.end(), [](const auto &event) { return event.button == 6; }), 400);
 }
 
 // Two copies of a small window program under different names and titles.

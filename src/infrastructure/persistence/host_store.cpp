@@ -1,5 +1,6 @@
 #include "infrastructure/persistence/host_store.h"
 
+#include "domain/json_text.h"
 #include "domain/legacy_action_normalization.h"
 #include "shared/log.h"
 
@@ -171,10 +172,15 @@ ActionDefinition readAction(const RowReader &row)
     action.isEnabled = row.isOne(6);
 
     const std::string payloadText = row.textOr(7, "{}");
-    Json payload = Json::parse(payloadText, nullptr, /*allow_exceptions=*/false);
-    if (!payload.is_object())
+    std::optional<Json> payload;
+    try {
+        payload = parseJsonText(payloadText);
+    } catch (const JsonTextError &error) {
+        throw UnreadableRow("Column payload_json: " + std::string(error.what()));
+    }
+    if (!payload->is_object())
         throw UnreadableRow("Column payload_json does not hold a JSON object");
-    action.payload = std::move(payload);
+    action.payload = std::move(*payload);
 
     action.onDoubleTapActionId = row.optionalText(8);
     action.onLongPressActionId = row.optionalText(9);

@@ -1,5 +1,7 @@
 #include "infrastructure/signaling/envelope.h"
 
+#include "domain/json_text.h"
+
 #include <optional>
 
 namespace bruneld {
@@ -24,9 +26,9 @@ RawEnvelope decodeEnvelope(std::string_view text)
 {
     Json root;
     try {
-        root = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception &error) {
-        throw EnvelopeError(std::string("envelope is not JSON: ") + error.what());
+        root = parseJsonText(text);
+    } catch (const JsonTextError &error) {
+        throw EnvelopeError(std::string("envelope is not JSON: ") + error.what(), error.tooDeep());
     }
     if (!root.is_object())
         throw EnvelopeError("envelope is not a JSON object");

@@ -14,7 +14,16 @@ namespace bruneld {
 // Raised by decode for any text that is not a well-formed envelope of a known type.
 class EnvelopeError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EnvelopeError(const std::string &message, bool tooDeep = false)
+        : std::runtime_error(message)
+        , m_tooDeep(tooDeep)
+    {
+    }
+    // The text nested deeper than kMaxJsonDepth: receivers log this one, unlike plain garbage.
+    bool tooDeep() const { return m_tooDeep; }
+
+private:
+    bool m_tooDeep;
 };
 
 // A message on the signaling WebSocket. `data` is always a JSON object.

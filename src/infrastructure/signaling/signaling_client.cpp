@@ -155,8 +155,12 @@ void SignalingClient::handleTextFrame(const QString &text)
     SignalingMessage message;
     try {
         message = SignalingMessage::decode(text.toStdString());
-    } catch (const std::exception &) {
+    } catch (const EnvelopeError &error) {
+        if (error.tooDeep())
+            logLine(clientTag, std::string("Dropped a signaling message: ") + error.what());
         return; // not an envelope of ours: dropped, the socket stays open
+    } catch (const std::exception &) {
+        return;
     }
     QMetaObject::invokeMethod(
         this,

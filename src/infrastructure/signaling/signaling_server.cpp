@@ -38,6 +38,30 @@ bool isUpgradeRequest(const QByteArray &head)
     return false;
 }
 
+// RFC 6455: the key is 16 random bytes in Base64 (24 characters). Qt's server accepts any
+// text, so a handshake with another key is refused here.
+bool hasValidWebSocketKey(const QByteArray &head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0 || line.left(colon).trimmed().toLower() != "sec-websocket-key")
+            continue;
+        const QByteArray key = line.mid(colon + 1).trimmed();
+        const auto decoded = QByteArray::fromBase64Encoding(key, QByteArray::AbortOnBase64DecodingErrors);
+        return key.size() == 24 && decoded && decoded.decoded.size() == 16;
+    }
+    return false;
+}
+
+void answerBadRequest(QTcpSocket *socket)
+{
+    const QByteArray response = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    socket->write(response);
+    socket->disconnectFromHost();
+}
+
 } // namespace
 
 SignalingServer::SignalingServer(QObject *parent)
@@ -106,6 +130,10 @@ void SignalingServer::inspectRequestHead(QTcpSocket *socket)
         answerStatus(socket);
         return;
     }
+    if (!hasValidWebSocketKey(buffered.left(end))) {
+        answerBadRequest(socket);
+        return;
+    }
     // From here the WebSocket layer owns the handshake and its own timeout.
     delete socket->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
     disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -127,13 +155,20 @@ void SignalingServer::addClient()
 {
     while (QWebSocket *socket = m_upgrader->nextPendingConnection()) {
         socket->setParent(this);
+        // Before anything is read from it: Qt's own limits are about 2 GiB.
+        socket->setMaxAllowedIncomingFrameSize(m_options.maxMessageBytes);
+        socket->setMaxAllowedIncomingMessageSize(m_options.maxMessageBytes);
         m_clients.push_back(socket);
+        m_admissions[socket] = {};
         logLine(serverTag, "WebSocket client connected (" + socket->peerAddress().toString().toStdString() + ":"
                                + std::to_string(socket->peerPort())
                                + "), total: " + std::to_string(m_clients.size()));
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString &text) { handleTextFrame(socket, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+                logLine(serverTag, "Closed a WebSocket client whose message exceeded "
+                                       + std::to_string(m_options.maxMessageBytes) + " bytes");
             removeClient(socket);
             logLine(serverTag, "WebSocket client disconnected, remaining: " + std::to_string(m_clients.size()));
             socket->deleteLater();
@@ -144,12 +179,47 @@ void SignalingServer::addClient()
                     logLine(serverTag, "WebSocket client error: " + socket->errorString().toStdString()
                                            + ", remaining: " + std::to_string(m_clients.size()));
                 });
+        admit(socket);
     }
+}
+
+void SignalingServer::admit(QWebSocket *socket)
+{
+    auto *deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [socket, this] {
+        const auto found = m_admissions.find(socket);
+        if (found == m_admissions.end() || found->second.askedToPair || found->second.paired)
+            return;
+        logLine(serverTag, "Closing a WebSocket client that sent no pair request within "
+                               + std::to_string(m_options.pairRequestTimeout.count() / 1000) + " s");
+        socket->abort();
+        socket->deleteLater();
+    });
+    deadline->start(m_options.pairRequestTimeout);
+    if (m_clients.size() > m_options.maxClients)
+        makeRoom();
+}
+
+// Closes the oldest socket not paired: a flood of new sockets then only ever pushes out older
+// ones, and a phone that connects during it still gets its turn.
+void SignalingServer::makeRoom()
+{
+    const auto unpaired = std::find_if(m_clients.begin(), m_clients.end(),
+                                       [this](QWebSocket *client) { return !m_admissions[client].paired; });
+    QWebSocket *victim = unpaired != m_clients.end() ? *unpaired : m_clients.back();
+    logLine(serverTag, "More than " + std::to_string(m_options.maxClients)
+                           + " WebSocket clients: closing the oldest unpaired one");
+    victim->abort();
+    // Also when the abort reports no end of its own.
+    removeClient(victim);
+    victim->deleteLater();
 }
 
 void SignalingServer::removeClient(QWebSocket *socket)
 {
     m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), socket), m_clients.end());
+    m_admissions.erase(socket);
 }
 
 void SignalingServer::handleTextFrame(QWebSocket *socket, const QString &text)
@@ -157,9 +227,16 @@ void SignalingServer::handleTextFrame(QWebSocket *socket, const QString &text)
     SignalingMessage message;
     try {
         message = SignalingMessage::decode(text.toStdString());
-    } catch (const std::exception &) {
+    } catch (const EnvelopeError &error) {
+        if (error.tooDeep())
+            logLine(serverTag, std::string("Dropped a signaling message: ") + error.what());
         return; // not an envelope of ours: dropped, the socket stays open
+    } catch (const std::exception &) {
+        return;
     }
+    if (message.type == SignalingType::pairRequest)
+        if (const auto found = m_admissions.find(socket); found != m_admissions.end())
+            found->second.askedToPair = true;
     QMetaObject::invokeMethod(
         this,
         [this, message = std::move(message), origin = QPointer<QWebSocket>(socket)] {
@@ -178,6 +255,9 @@ void SignalingServer::send(QWebSocket *socket, const SignalingMessage &message)
 {
     if (!socket)
         return;
+    if (message.type == SignalingType::pairAccepted)
+        if (const auto found = m_admissions.find(socket); found != m_admissions.end())
+            found->second.paired = true;
     socket->sendTextMessage(QString::fromStdString(message.encode()));
 }
 

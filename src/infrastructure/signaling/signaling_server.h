@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class QTcpServer;
@@ -34,6 +35,13 @@ public:
         // A connection that has not sent a whole request head by then is dropped.
         std::chrono::milliseconds requestHeadTimeout{10000};
         std::size_t maxRequestHeadBytes = 16 * 1024;
+        // Signaling messages are small (an SDP is a few KiB): a frame or message beyond this
+        // closes its socket.
+        std::size_t maxMessageBytes = 1024 * 1024;
+        // Open WebSockets; one more closes the oldest socket not yet paired.
+        std::size_t maxClients = 64;
+        // A socket that has sent no pair request by then is closed.
+        std::chrono::milliseconds pairRequestTimeout{30000};
     };
 
     explicit SignalingServer(QObject *parent = nullptr);
@@ -51,7 +59,8 @@ public:
     const std::vector<QWebSocket *> &clients() const { return m_clients; }
 
     // Writes message.encode() as one text frame. A socket that has gone (null) or whose
-    // connection has ended loses the frame silently.
+    // connection has ended loses the frame silently. A socket sent pairAccepted counts as
+    // paired from then on: it is never closed to make room for others.
     void send(QWebSocket *socket, const SignalingMessage &message);
 
 Q_SIGNALS:
@@ -66,12 +75,21 @@ private:
     void addClient();
     void removeClient(QWebSocket *socket);
     void handleTextFrame(QWebSocket *socket, const QString &text);
+    void admit(QWebSocket *socket);
+    void makeRoom();
+
+    // What the limits on unpaired sockets need to know of each client.
+    struct Admission {
+        bool askedToPair = false;
+        bool paired = false;
+    };
 
     Options m_options;
     QTcpServer *m_listener = nullptr;
     QWebSocketServer *m_upgrader = nullptr;
     std::uint16_t m_port = 0;
     std::vector<QWebSocket *> m_clients;
+    std::unordered_map<QWebSocket *, Admission> m_admissions;
 };
 
 } // namespace bruneld

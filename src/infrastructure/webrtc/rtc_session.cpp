@@ -81,6 +81,16 @@ TransportError stackError(const webrtc::RTCError &error)
     return TransportError(error.message()[0] ? error.message() : "WebRTC operation failed");
 }
 
+// Received messages posted to the GUI thread and not yet handled there. Counted on the
+// signaling thread, counted down on the GUI thread.
+struct Backlog {
+    std::size_t maxMessages = 0;
+    std::size_t maxBytes = 0;
+    std::atomic<std::size_t> messages{0};
+    std::atomic<std::size_t> bytes{0};
+    std::atomic<bool> overflowed{false};
+};
+
 // Called on the signaling thread.
 class ChannelObserver final : public webrtc::DataChannelObserver {
 public:
@@ -88,12 +98,16 @@ public:
         std::function<void(webrtc::DataChannelInterface::DataState)> stateChanged;
         std::function<void(std::string data, bool binary)> message;
         std::function<void()> drained;
+        std::function<void()> overflowed;
     };
 
-    ChannelObserver(MailboxPtr mailbox, Events events)
+    ChannelObserver(MailboxPtr mailbox, Events events, std::size_t maxWaitingMessages, std::size_t maxWaitingBytes)
         : m_mailbox(std::move(mailbox))
         , m_events(std::move(events))
+        , m_backlog(std::make_shared<Backlog>())
     {
+        m_backlog->maxMessages = maxWaitingMessages;
+        m_backlog->maxBytes = maxWaitingBytes;
     }
 
     void attach(rtc::scoped_refptr<webrtc::DataChannelInterface> channel)
@@ -124,8 +138,23 @@ public:
 
     void OnMessage(const webrtc::DataBuffer &buffer) override
     {
-        std::string data(buffer.data.cdata<char>(), buffer.data.size());
-        m_mailbox->post([events = m_events, data = std::move(data), binary = buffer.binary]() mutable {
+        // A GUI thread that falls this far behind is not catching up: the session is closed
+        // (once) rather than letting the queue grow without end.
+        if (m_backlog->overflowed)
+            return;
+        const std::size_t size = buffer.data.size();
+        const std::size_t messages = ++m_backlog->messages;
+        const std::size_t bytes = m_backlog->bytes += size;
+        if (messages > m_backlog->maxMessages || bytes > m_backlog->maxBytes) {
+            m_backlog->overflowed = true;
+            m_mailbox->post([events = m_events] { events.overflowed(); });
+            return;
+        }
+        std::string data(buffer.data.cdata<char>(), size);
+        m_mailbox->post([events = m_events, backlog = m_backlog, data = std::move(data), binary = buffer.binary,
+                         size]() mutable {
+            --backlog->messages;
+            backlog->bytes -= size;
             events.message(std::move(data), binary);
         });
     }
@@ -141,6 +170,7 @@ public:
 private:
     MailboxPtr m_mailbox;
     Events m_events;
+    std::shared_ptr<Backlog> m_backlog;
     rtc::scoped_refptr<webrtc::DataChannelInterface> m_channel;
     std::atomic<bool> m_drainPosted{false};
 };
@@ -362,7 +392,9 @@ void RtcSession::ensureConnection()
                     raw->channelObserver->drainHandled();
                     pumpOutgoing();
                 },
-        });
+            .overflowed = [this] { handleBacklogOverflow(); },
+        },
+        m_options.maxWaitingMessages, m_options.maxWaitingBytes);
     connection->observer = std::make_unique<ConnectionObserver>(
         connection->mailbox, connection->channelObserver.get(),
         [raw](rtc::scoped_refptr<webrtc::DataChannelInterface> channel) { raw->channel = std::move(channel); },
@@ -592,6 +624,22 @@ void RtcSession::handleChannelClosed()
     m_connection->assembler.reset();
 }
 
+void RtcSession::handleBacklogOverflow()
+{
+    if (!m_connection)
+        return;
+    logLine(rtcTag, "More than " + std::to_string(m_options.maxWaitingMessages) + " messages or "
+                        + std::to_string(m_options.maxWaitingBytes) + " bytes waiting to be handled: closing the session");
+    // Not from inside this event: it is delivered to the connection's own context object.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_connection->generation] {
+            if (m_connection && m_connection->generation == generation)
+                shutdownConnection();
+        },
+        Qt::QueuedConnection);
+}
+
 void RtcSession::handleChannelMessage(std::string data, bool binary)
 {
     if (!m_connection)
@@ -614,8 +662,12 @@ void RtcSession::publishText(const std::string &text)
     DataChannelMessage message;
     try {
         message = DataChannelMessage::decode(text);
-    } catch (const std::exception &) {
+    } catch (const EnvelopeError &error) {
+        if (error.tooDeep())
+            logLine(rtcTag, std::string("Dropped a data-channel message: ") + error.what());
         return; // not an envelope of ours: dropped, the channel stays open
+    } catch (const std::exception &) {
+        return;
     }
     Q_EMIT messageReceived(message);
 }

@@ -56,6 +56,10 @@ public:
         std::function<std::vector<std::string>()> candidateAddresses;
         // Largest text message put back together from fragments; larger ones are dropped.
         std::size_t maxMessageBytes = 64 * 1024 * 1024;
+        // Received messages not yet handled on the GUI thread; beyond either bound the
+        // session closes instead of queueing more.
+        std::size_t maxWaitingMessages = 4096;
+        std::size_t maxWaitingBytes = 64 * 1024 * 1024;
     };
 
     // Two public STUN servers and the machine's LAN IPv4 addresses.
@@ -103,6 +107,7 @@ private:
     void handleChannelOpen();
     void handleChannelClosed();
     void handleChannelMessage(std::string data, bool binary);
+    void handleBacklogOverflow();
     void publishText(const std::string &text);
     void pumpOutgoing();
 

@@ -30,6 +30,9 @@ using namespace std::chrono_literals;
 using Outcome = ParsedChord<std::string>::Outcome;
 
 constexpr int wheelDelta = 120;
+// One call clicks the wheel at most this often; the excess of a larger amount is dropped, so
+// no input keeps the caller's thread clicking.
+constexpr int maxNotchesPerCall = 400;
 // Between the characters of typed text; it also gives a client time to read a key whose
 // keysym sits on a temporarily remapped keycode before the mapping is restored.
 constexpr useconds_t textDelayMicroseconds = 8000;
@@ -214,8 +217,9 @@ public:
     // X knows whole wheel notches only (buttons 4 to 7): units are carried until they make one.
     AutomationResult scrollMouse(int verticalUnits, int horizontalUnits) override
     {
-        m_verticalUnits += verticalUnits;
-        m_horizontalUnits += horizontalUnits;
+        constexpr long long limit = maxNotchesPerCall * wheelDelta;
+        m_verticalUnits = int(std::clamp(m_verticalUnits + (long long)verticalUnits, -limit, limit));
+        m_horizontalUnits = int(std::clamp(m_horizontalUnits + (long long)horizontalUnits, -limit, limit));
         const int vertical = m_verticalUnits / wheelDelta;
         const int horizontal = m_horizontalUnits / wheelDelta;
         m_verticalUnits -= vertical * wheelDelta;

@@ -84,3 +84,35 @@ TEST(EnvelopeTest, DataChannelTypesRoundTrip)
 
 } // namespace
 } // namespace bruneld
+
+namespace bruneld {
+namespace {
+
+TEST(EnvelopeTest, RefusesDeepNestingAsTooDeep)
+{
+    const std::string deep(100000, '[');
+    const std::string signaling = R"({"t":"pairRequest","d":{"x":)" + deep + std::string(100000, ']') + "}}";
+    const std::string data = R"({"t":"executeAction","d":{"actionId":"a","runtime":)" + deep
+        + std::string(100000, ']') + "}}";
+    try {
+        SignalingMessage::decode(signaling);
+        ADD_FAILURE() << "accepted";
+    } catch (const EnvelopeError &error) {
+        EXPECT_TRUE(error.tooDeep());
+    }
+    try {
+        DataChannelMessage::decode(data);
+        ADD_FAILURE() << "accepted";
+    } catch (const EnvelopeError &error) {
+        EXPECT_TRUE(error.tooDeep());
+    }
+    try {
+        SignalingMessage::decode("nope");
+        ADD_FAILURE() << "accepted";
+    } catch (const EnvelopeError &error) {
+        EXPECT_FALSE(error.tooDeep());
+    }
+}
+
+} // namespace
+} // namespace bruneld

@@ -175,3 +175,130 @@ TEST(SignalingServerHeadTest, DropsConnectionsThatNeverFinishTheRequestHead)
 
 } // namespace
 } // namespace bruneld
+
+namespace bruneld {
+namespace {
+
+QByteArray upgradeRequest(const QByteArray &key)
+{
+    return "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: " + key + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
+}
+
+TEST(SignalingServerHandshakeTest, RefusesAnUpgradeWhoseKeyIsNotSixteenBytesOfBase64)
+{
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0});
+    server.start();
+    for (const QByteArray &key : {QByteArray("bad"), QByteArray("dGhlIHNhbXBsZSBub25jZQ"), QByteArray("dGhlIHNhbXBsZSBub25jZXh4eA=="),
+                                 QByteArray("!!!!!!!!!!!!!!!!!!!!!!=="), QByteArray()}) {
+        SCOPED_TRACE(key.toStdString());
+        const HttpReply reply = exchange(server.port(), upgradeRequest(key));
+        EXPECT_TRUE(reply.head.startsWith("HTTP/1.1 400")) << reply.head.toStdString();
+    }
+    EXPECT_TRUE(server.clients().empty());
+
+    QTcpSocket good;
+    good.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(good.waitForConnected(5000));
+    good.write(upgradeRequest("dGhlIHNhbXBsZSBub25jZQ=="));
+    QByteArray head;
+    ASSERT_TRUE(QTest::qWaitFor([&] { head += good.readAll(); return head.contains("\r\n\r\n"); }, 5000));
+    EXPECT_TRUE(head.startsWith("HTTP/1.1 101")) << head.toStdString();
+}
+
+TEST_F(SignalingServerTest, AMessageOrAFrameOverOneMebibyteClosesItsSocket)
+{
+    // A message in frames of 512 KiB (Qt's own fragmenting) that adds up to 2 MiB.
+    auto socket = openRawSocket();
+    QSignalSpy closed(socket.get(), &QWebSocket::disconnected);
+    socket->sendTextMessage(QString(2 * 1024 * 1024, QLatin1Char('x')));
+    ASSERT_TRUE(closed.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().empty(); }, 5000));
+    EXPECT_TRUE(log.contains("[Server] Closed a WebSocket client whose message exceeded 1048576 bytes"));
+
+    // A frame that announces 99 MiB is refused on its header, before any of it is buffered.
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(raw.waitForConnected(5000));
+    raw.write(upgradeRequest("dGhlIHNhbXBsZSBub25jZQ=="));
+    QByteArray head;
+    ASSERT_TRUE(QTest::qWaitFor([&] { head += raw.readAll(); return head.contains("\r\n\r\n"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 1; }, 5000));
+    const quint64 length = 99ull * 1024 * 1024;
+    QByteArray frame("\x81\xFF", 2);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        frame.append(char((length >> shift) & 0xFF));
+    frame.append("\x01\x02\x03\x04", 4);
+    frame.append(QByteArray(1000, 'a'));
+    raw.write(frame);
+    EXPECT_TRUE(QTest::qWaitFor([&] { raw.readAll(); return raw.state() == QAbstractSocket::UnconnectedState; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.clients().empty(); }, 5000));
+}
+
+TEST(SignalingServerLimitsTest, OneSocketTooManyClosesTheOldestUnpairedOne)
+{
+    test::LogCapture log;
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0, .maxClients = 4});
+    server.start();
+    QPointer<QWebSocket> pairedOrigin;
+    QObject::connect(&server, &SignalingServer::messageReceived, &server,
+                     [&](const SignalingMessage &message, QPointer<QWebSocket> origin) {
+                         if (message.data.value("paired", false))
+                             pairedOrigin = origin;
+                     });
+    std::vector<std::unique_ptr<QWebSocket>> sockets;
+    const auto openOne = [&] {
+        auto socket = std::make_unique<QWebSocket>();
+        QSignalSpy connected(socket.get(), &QWebSocket::connected);
+        socket->open(QUrl(QString::fromStdString(localUrl("ws", server.port()))));
+        EXPECT_TRUE(connected.wait(5000));
+        sockets.push_back(std::move(socket));
+    };
+    const auto connectedOnes = [&] {
+        std::vector<int> result;
+        for (std::size_t i = 0; i < sockets.size(); ++i)
+            if (sockets[i]->state() == QAbstractSocket::ConnectedState)
+                result.push_back(int(i));
+        return result;
+    };
+    // 1 is the served phone: the host has sent it pairAccepted.
+    for (int i = 0; i < 4; ++i)
+        openOne();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 4; }, 5000));
+    sockets[1]->sendTextMessage(QStringLiteral(R"({"t":"pairRequest","d":{"paired":true}})"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pairedOrigin.isNull(); }, 5000));
+    server.send(pairedOrigin, SignalingMessage{SignalingType::pairAccepted});
+
+    openOne(); // closes 0
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connectedOnes() == std::vector<int>{1, 2, 3, 4}; }, 5000));
+    openOne(); // closes 2, passing over the paired 1
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connectedOnes() == std::vector<int>{1, 3, 4, 5}; }, 5000));
+    openOne(); // closes 3
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connectedOnes() == std::vector<int>{1, 4, 5, 6}; }, 5000));
+    EXPECT_EQ(server.clients().size(), 4u);
+    EXPECT_TRUE(log.contains("[Server] More than 4 WebSocket clients: closing the oldest unpaired one"));
+    EXPECT_EQ(getStatus(server.port()), R"({"status":"ok","clients":4})");
+}
+
+TEST(SignalingServerLimitsTest, ASocketThatSendsNoPairRequestInTimeIsClosed)
+{
+    test::LogCapture log;
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0, .pairRequestTimeout = 1000ms});
+    server.start();
+    QWebSocket silent;
+    QWebSocket asking;
+    for (QWebSocket *socket : {&silent, &asking}) {
+        QSignalSpy connected(socket, &QWebSocket::connected);
+        socket->open(QUrl(QString::fromStdString(localUrl("ws", server.port()))));
+        ASSERT_TRUE(connected.wait(5000));
+    }
+    asking.sendTextMessage(QStringLiteral(R"({"t":"pairRequest","d":{}})"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return silent.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(asking.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(server.clients().size(), 1u);
+    EXPECT_TRUE(log.contains("[Server] Closing a WebSocket client that sent no pair request within 1 s"));
+}
+
+} // namespace
+} // namespace bruneld

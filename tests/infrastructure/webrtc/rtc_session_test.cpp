@@ -4,13 +4,16 @@
 #include "infrastructure/webrtc/rtc_session.h"
 
 #include "support/ice_candidate_body.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace bruneld {
@@ -166,6 +169,28 @@ TEST_F(RtcSessionTest, MessagesAboveTheChannelLimitArriveWhole)
     EXPECT_EQ(atPhone[1].type, DataMessageType::timerSync) << "order kept after a large message";
     EXPECT_TRUE(atHost[0].data.at("blob") == blob);
     EXPECT_TRUE(host.isOpen()) << "channel survived the large message";
+}
+
+TEST_F(RtcSessionTest, AGuiThreadFarBehindClosesTheSessionInsteadOfQueueingForever)
+{
+    test::LogCapture log;
+    pair();
+    connectPeers();
+    constexpr int count = 6000;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(phone.send({DataMessageType::heartbeat, {{"i", i}}}));
+    // The GUI thread handles nothing meanwhile, as if one handler had blocked it.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.isOpen(); }, 15000)) << atHost.size() << " arrived";
+    EXPECT_TRUE(log.containsPrefix("[Rtc] More than 4096 messages or 67108864 bytes waiting to be handled"));
+    EXPECT_LE(atHost.size(), 4096u);
+    EXPECT_FALSE(host.send({DataMessageType::heartbeat}));
+
+    // The session is usable again for the next phone.
+    atHost.clear();
+    connectPeers();
+    ASSERT_TRUE(phone.send({DataMessageType::heartbeat, {{"again", true}}}));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !atHost.empty(); }, 15000));
 }
 
 TEST_F(RtcSessionTest, ReconnectsAfterCloseWithTheSameListeners)
