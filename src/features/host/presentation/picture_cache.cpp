@@ -188,7 +188,13 @@ std::shared_ptr<Picture> PictureCache::acquire(const QString &rawAddress)
     }
     shared.recent.push_front(address);
     shared.entries.insert(address, {picture, shared.recent.begin()});
-    while (int(shared.recent.size()) > std::max(shared.limits.maxEntries, 1)) {
+    qint64 held = 0;
+    for (const auto &entry : std::as_const(shared.entries))
+        held += entry.first->cachedBytes();
+    // The newest entry always stays; tiles hold on to their own pictures anyway.
+    while (shared.recent.size() > 1
+           && (int(shared.recent.size()) > std::max(shared.limits.maxEntries, 1) || held > shared.limits.maxCachedBytes)) {
+        held -= shared.entries.value(shared.recent.back()).first->cachedBytes();
         shared.entries.remove(shared.recent.back());
         shared.recent.pop_back();
     }

@@ -26,8 +26,9 @@ struct PictureLimits
 {
     HttpFetchLimits fetch{}; // 15 s, 8 MiB
     qint64 maxFileBytes = 8 * 1024 * 1024;
-    int maxDecodedSide = 1024; // larger pictures are decoded scaled down: tiles are small
+    int maxDecodedSide = 512; // larger pictures are decoded scaled down: tiles are small
     int maxEntries = 64;
+    qint64 maxCachedBytes = 64 * 1024 * 1024; // decoded frames and kept GIF bytes together
     int maxFailedAddresses = 4096;
 };
 
@@ -51,6 +52,9 @@ public:
     // The first frame fitted into a box of that many device pixels, aspect ratio kept; scaled
     // once per size.
     QImage fittedInto(const QSize &devicePixels);
+
+    // What the entry holds in memory once loaded.
+    qint64 cachedBytes() const { return m_image.sizeInBytes() + m_bytes.size(); }
 
     void finish(QImage image, bool animated, QByteArray bytes);
     void fail();

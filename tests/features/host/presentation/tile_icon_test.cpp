@@ -179,6 +179,25 @@ TEST_F(TileIconTest, WebPicturesComeFromTheCacheAndFailuresStayFailed)
     EXPECT_EQ(requestsFor("/missing.png"), 1);
 }
 
+TEST_F(TileIconTest, CacheKeepsPicturesWithinItsByteBudget)
+{
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(QColor::fromRgba(red));
+    const QString first = writeFile(QStringLiteral("one.png"), pngBytes(picture));
+    const QString second = writeFile(QStringLiteral("two.png"), pngBytes(picture));
+    PictureCache cache(PictureLimits{.maxCachedBytes = 64 * 64 * 4 + 100});
+    const auto one = cache.acquire(first);
+    EXPECT_EQ(cache.acquire(QStringLiteral(" ") + first), one); // keyed by the trimmed address
+    ASSERT_TRUE(QTest::qWaitFor([&] { return one->state() == Picture::State::ready; }, 5000));
+    EXPECT_EQ(one->fittedInto(QSize(32, 16)).size(), QSize(16, 16));
+    const auto two = cache.acquire(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return two->state() == Picture::State::ready; }, 5000));
+    EXPECT_EQ(cache.acquire(second), two);
+    // Past the budget the least recently used picture goes, and is loaded again when asked for.
+    cache.acquire(writeFile(QStringLiteral("three.png"), pngBytes(picture)));
+    EXPECT_NE(cache.acquire(first), one);
+}
+
 TEST_F(TileIconTest, GifAdvancesItsFramesOnlyWhilePainted)
 {
     const QString path = writeFile(QStringLiteral("blink.gif"), gifWithFrames({red, blue}));
