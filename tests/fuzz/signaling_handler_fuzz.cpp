@@ -5,6 +5,7 @@
 // user would. After each frame a marker frame must come through: the host keeps answering
 // whatever came before.
 
+#include "fuzz_input.h"
 #include "host_harness.h"
 
 #include "support/run_task.h"
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -59,8 +61,9 @@ void forgetSomeDevices(bruneld::HostState &host)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzPhone &client = phone();
+    const bruneld::fuzz::InputTimeBound bound;
     client.becomeCurrent();
-    client.sendText(std::string(reinterpret_cast<const char *>(data), size));
+    client.sendText(bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size)));
     client.waitUntilHandled();
     settlePendingRequest(client, size % 2 == 0);
     forgetSomeDevices(client.host());

@@ -1,0 +1,39 @@
+#pragma once
+
+// Shared by the fuzz targets that read outside text: a short input can stand for a long one, and
+// no input may keep a handler busy for long.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace bruneld::fuzz {
+
+// Whatever "@*N:F@" expands to, in bytes at most; a longer expansion is cut to whole copies.
+constexpr std::size_t maxExpandedSize = 2 * 1024 * 1024;
+
+// Each "@*N:F@" in the input becomes N copies of F (F holds no "@"), so a few bytes reach deep
+// nesting, huge strings and long numbers: {"x":@*100000:[@@*100000:]@}. Anything else is kept.
+std::string expandRepeats(std::string_view input);
+
+// How long one input may keep a handler busy: beyond it the host has stopped answering.
+constexpr std::chrono::milliseconds inputTimeLimit{2000};
+
+// Held while one input is handled. A watchdog thread aborts the process (so libFuzzer keeps the
+// input) once it has been held longer than the limit, and so does the end of a slower input.
+class InputTimeBound
+{
+public:
+    explicit InputTimeBound(std::chrono::milliseconds limit = inputTimeLimit);
+    ~InputTimeBound();
+
+    InputTimeBound(const InputTimeBound &) = delete;
+    InputTimeBound &operator=(const InputTimeBound &) = delete;
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+    std::chrono::milliseconds m_limit;
+};
+
+} // namespace bruneld::fuzz
