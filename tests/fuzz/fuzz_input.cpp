@@ -90,6 +90,29 @@ std::string expandRepeats(std::string_view input)
     return out;
 }
 
+std::size_t nestingDepth(std::string_view json)
+{
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 InputTimeBound::InputTimeBound(std::chrono::milliseconds limit) : m_start(Clock::now()), m_limit(limit)
 {
     startWatchdog();

@@ -17,6 +17,9 @@ constexpr std::size_t maxExpandedSize = 2 * 1024 * 1024;
 // nesting, huge strings and long numbers: {"x":@*100000:[@@*100000:]@}. Anything else is kept.
 std::string expandRepeats(std::string_view input);
 
+// How deep arrays and objects nest in a JSON text (brackets inside strings do not count).
+std::size_t nestingDepth(std::string_view json);
+
 // How long one input may keep a handler busy: beyond it the host has stopped answering.
 constexpr std::chrono::milliseconds inputTimeLimit{2000};
 

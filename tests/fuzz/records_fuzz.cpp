@@ -21,6 +21,10 @@ namespace {
 
 const bruneld::TimePoint kNow = bruneld::fromEpochMs(1'700'000'000'000);
 
+// Deep nesting reaches the product through its own parse (fromJsonString); this target's parse,
+// which the record readers are also given, stays far shallower than a recursive copy can take.
+constexpr std::size_t maxOwnParseDepth = 512;
+
 // The JSON form writes a target only when it is not blank, so a blank one reads back as none.
 bruneld::Profile asWritten(bruneld::Profile profile)
 {
@@ -79,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bruneld::fuzz::InputTimeBound bound;
     const std::string text = bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size));
     checkBundle(text);
+    if (bruneld::fuzz::nestingDepth(text) > maxOwnParseDepth)
+        return 0;
     const bruneld::Json json = bruneld::Json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded())
         return 0;
