@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +223,7 @@ void FuzzPhone::sendText(std::string text)
 {
     replaceAll(text, "@token@", host().pairingSession().payload.token);
     replaceAll(text, "@secret@", m_secret);
+    m_largestFrame = std::max(m_largestFrame, text.size());
     m_socket.sendTextMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
@@ -230,8 +232,13 @@ void FuzzPhone::waitUntilHandled()
     m_marker = "fuzzMarker" + std::to_string(++m_markers);
     m_markerSeen = false;
     sendText(R"({"t":"iceCandidate","d":{")" + m_marker + R"(":null}})");
-    FUZZ_CHECK(processEventsUntil([&] { return m_markerSeen; }, 5s));
+    // A host may close the socket of a peer that sends an oversized frame; the next input
+    // connects again. Any other frame must be answered.
+    const bool mayClose = m_largestFrame > largeFrame;
+    FUZZ_CHECK(processEventsUntil(
+        [&] { return m_markerSeen || (mayClose && m_socket.state() != QAbstractSocket::ConnectedState); }, 5s));
     m_marker.clear();
+    m_largestFrame = 0;
 }
 
 void FuzzPhone::connect()

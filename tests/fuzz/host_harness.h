@@ -118,7 +118,11 @@ private:
     std::string m_secret;
     std::string m_issuedSecret;
     std::uint64_t m_issuedSecrets = 0;
+    // A signaling message is small (SDP a few KiB): a host may refuse frames beyond this.
+    static constexpr std::size_t largeFrame = 64 * 1024;
+
     std::string m_marker;
+    std::size_t m_largestFrame = 0;
     bool m_markerSeen = false;
     std::uint64_t m_markers = 0;
 };

@@ -3,7 +3,8 @@
 // in the input stand for the pairing token and the phone's device secret, so the fuzzer reaches
 // the trusted paths too. A request left waiting for approval is approved or rejected as the
 // user would. After each frame a marker frame must come through: the host keeps answering
-// whatever came before.
+// whatever came before (or it closed the socket on an oversized frame, and the next input
+// connects again). "@*N:F@" stands for N copies of F, as in a 1 MB device name.
 
 #include "fuzz_input.h"
 #include "host_harness.h"
