@@ -186,6 +186,11 @@ FuzzPhone::FuzzPhone(HostHarness &harness) : m_harness(harness)
         }
     });
     setLogSink([this](std::string_view line) {
+        // Log lines quote at most a short prefix of what a peer sends.
+        if (line.size() > maxLogLine) {
+            std::fprintf(stderr, "fuzz: the host logged a line of %zu bytes: %.120s...\n", line.size(), line.data());
+            std::abort();
+        }
         if (!m_marker.empty() && line.find(m_marker) != std::string_view::npos)
             m_markerSeen = true;
     });

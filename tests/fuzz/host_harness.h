@@ -120,6 +120,7 @@ private:
     std::uint64_t m_issuedSecrets = 0;
     // A signaling message is small (SDP a few KiB): a host may refuse frames beyond this.
     static constexpr std::size_t largeFrame = 64 * 1024;
+    static constexpr std::size_t maxLogLine = 4096;
 
     std::string m_marker;
     std::size_t m_largestFrame = 0;

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -57,6 +59,35 @@ void forgetSomeDevices(bruneld::HostState &host)
             bruneld::test::runTask(host.removeDevice(device.id), 5s);
 }
 
+std::size_t characterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+// A peer's device name is cut to 64 characters where it is read and a longer id than 128 is
+// refused: a megabyte name must not live on in the host's records, its screens and its log.
+void checkDeviceTexts(const bruneld::Device &device)
+{
+    const std::size_t name = characterCount(device.name);
+    const std::size_t id = characterCount(device.id);
+    if (name > 64 || id > 128) {
+        std::fprintf(stderr, "fuzz: the host keeps a device with a name of %zu and an id of %zu characters\n", name, id);
+        std::abort();
+    }
+}
+
+void checkDevices(bruneld::HostState &host)
+{
+    if (host.pendingDevice())
+        checkDeviceTexts(*host.pendingDevice());
+    for (const bruneld::Device &device : host.devices())
+        checkDeviceTexts(device);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -66,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     client.becomeCurrent();
     client.sendText(bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size)));
     client.waitUntilHandled();
+    checkDevices(client.host());
     settlePendingRequest(client, size % 2 == 0);
     forgetSomeDevices(client.host());
     harness().afterInput();
