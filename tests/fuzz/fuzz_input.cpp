@@ -17,8 +17,15 @@ using Clock = std::chrono::steady_clock;
 std::atomic<std::int64_t> g_started{0};
 std::atomic<std::int64_t> g_limitMs{0};
 
+std::atomic<bool> g_reporting{false};
+
 [[noreturn]] void reportSlow(std::int64_t elapsedMs, std::int64_t limitMs)
 {
+    // The watchdog and the end of the input may both see it: one report, one abort, so that
+    // libFuzzer's handler writes the input undisturbed.
+    if (g_reporting.exchange(true))
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
     std::fprintf(stderr, "fuzz: one input kept the handler busy for %lld ms, beyond the %lld ms it may take\n",
                  static_cast<long long>(elapsedMs), static_cast<long long>(limitMs));
     std::abort();
