@@ -7,17 +7,28 @@
 #include <cstdlib>
 #include <thread>
 
+#include <pthread.h>
+#include <time.h>
+
 namespace bruneld::fuzz {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// One input at a time: its start in clock ticks (0 while none runs) and its limit.
-std::atomic<std::int64_t> g_started{0};
+// One input at a time: the CPU clock of the thread that handles it, where that clock stood when
+// the input began (-1 while none runs) and the limit. CPU time, not wall time: a machine busy
+// with other work must not turn a normal input into a finding (a handler that waits forever is
+// libFuzzer's -timeout).
+std::atomic<clockid_t> g_clock{CLOCK_THREAD_CPUTIME_ID};
+std::atomic<std::int64_t> g_startedNs{-1};
 std::atomic<std::int64_t> g_limitMs{0};
-
 std::atomic<bool> g_reporting{false};
+
+std::int64_t nowNs(clockid_t clock)
+{
+    timespec time{};
+    clock_gettime(clock, &time);
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
 
 [[noreturn]] void reportSlow(std::int64_t elapsedMs, std::int64_t limitMs)
 {
@@ -26,28 +37,24 @@ std::atomic<bool> g_reporting{false};
     if (g_reporting.exchange(true))
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::fprintf(stderr, "fuzz: one input kept the handler busy for %lld ms, beyond the %lld ms it may take\n",
+    std::fprintf(stderr, "fuzz: one input kept the handler busy for %lld ms of CPU time, beyond the %lld ms it may take\n",
                  static_cast<long long>(elapsedMs), static_cast<long long>(limitMs));
     std::abort();
-}
-
-std::int64_t elapsedMs(std::int64_t startedTicks)
-{
-    const auto started = Clock::time_point(Clock::duration(startedTicks));
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
 }
 
 void startWatchdog()
 {
     static const bool started = [] {
-        // A hung handler never returns: this thread reports it while it hangs.
+        // A handler that never returns is reported while it runs.
         std::thread([] {
             for (;;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                const std::int64_t ticks = g_started.load();
-                const std::int64_t limit = g_limitMs.load();
-                if (ticks != 0 && elapsedMs(ticks) > limit)
-                    reportSlow(elapsedMs(ticks), limit);
+                const std::int64_t started = g_startedNs.load();
+                if (started < 0)
+                    continue;
+                const std::int64_t elapsedMs = (nowNs(g_clock.load()) - started) / 1'000'000;
+                if (g_startedNs.load() == started && elapsedMs > g_limitMs.load())
+                    reportSlow(elapsedMs, g_limitMs.load());
             }
         }).detach();
         return true;
@@ -120,19 +127,26 @@ std::size_t nestingDepth(std::string_view json)
     return deepest;
 }
 
-InputTimeBound::InputTimeBound(std::chrono::milliseconds limit) : m_start(Clock::now()), m_limit(limit)
+InputTimeBound::InputTimeBound(std::chrono::milliseconds limit) : m_limit(limit)
 {
     startWatchdog();
+    clockid_t clock{};
+    if (pthread_getcpuclockid(pthread_self(), &clock) != 0) {
+        std::fprintf(stderr, "fuzz: no CPU clock for this thread\n");
+        std::abort();
+    }
+    g_clock.store(clock);
     g_limitMs.store(limit.count());
-    g_started.store(m_start.time_since_epoch().count());
+    m_startNs = nowNs(clock);
+    g_startedNs.store(m_startNs);
 }
 
 InputTimeBound::~InputTimeBound()
 {
-    g_started.store(0);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start);
-    if (took > m_limit)
-        reportSlow(took.count(), m_limit.count());
+    g_startedNs.store(-1);
+    const std::int64_t tookMs = (nowNs(g_clock.load()) - m_startNs) / 1'000'000;
+    if (tookMs > m_limit.count())
+        reportSlow(tookMs, m_limit.count());
 }
 
 } // namespace bruneld::fuzz

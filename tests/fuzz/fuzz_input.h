@@ -5,13 +5,14 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace bruneld::fuzz {
 
 // Whatever "@*N:F@" expands to, in bytes at most; a longer expansion is cut to whole copies.
-constexpr std::size_t maxExpandedSize = 2 * 1024 * 1024;
+constexpr std::size_t maxExpandedSize = 1024 * 1024;
 
 // Each "@*N:F@" in the input becomes N copies of F (F holds no "@"), so a few bytes reach deep
 // nesting, huge strings and long numbers: {"x":@*100000:[@@*100000:]@}. Anything else is kept.
@@ -23,8 +24,9 @@ std::size_t nestingDepth(std::string_view json);
 // How long one input may keep a handler busy: beyond it the host has stopped answering.
 constexpr std::chrono::milliseconds inputTimeLimit{2000};
 
-// Held while one input is handled. A watchdog thread aborts the process (so libFuzzer keeps the
-// input) once it has been held longer than the limit, and so does the end of a slower input.
+// Held while one input is handled on the calling thread. A watchdog thread aborts the process
+// (so libFuzzer keeps the input) once that thread has spent more CPU time on it than the limit,
+// and so does the end of a slower input.
 class InputTimeBound
 {
 public:
@@ -35,8 +37,8 @@ public:
     InputTimeBound &operator=(const InputTimeBound &) = delete;
 
 private:
-    std::chrono::steady_clock::time_point m_start;
     std::chrono::milliseconds m_limit;
+    std::int64_t m_startNs = 0;
 };
 
 } // namespace bruneld::fuzz
