@@ -3,12 +3,14 @@
 // Presses run the seed profiles' actions against recorded automation.
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 #include "host_harness.h"
 
 #include "infrastructure/signaling/envelope.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -38,9 +40,11 @@ FuzzPhone &phone()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzPhone &client = phone();
+    const bruneld::fuzz::InputTimeBound bound;
     bruneld::DataChannelMessage message;
     try {
-        message = bruneld::DataChannelMessage::decode(std::string_view(reinterpret_cast<const char *>(data), size));
+        message = bruneld::DataChannelMessage::decode(
+            bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size)));
     } catch (const bruneld::EnvelopeError &) {
         return 0;
     }

@@ -2,11 +2,13 @@
 // encoding decodes to the same message.
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 
 #include "infrastructure/signaling/envelope.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -30,7 +32,8 @@ void checkDecode(std::string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const bruneld::fuzz::InputTimeBound bound;
+    const std::string text = bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size));
     checkDecode<bruneld::SignalingMessage>(text);
     checkDecode<bruneld::DataChannelMessage>(text);
     return 0;

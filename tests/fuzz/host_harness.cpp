@@ -1,6 +1,7 @@
 #include "host_harness.h"
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 #include "fuzz_support.h"
 
 #include "infrastructure/signaling/envelope.h"
@@ -11,7 +12,10 @@
 #include <QDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -20,6 +24,11 @@ namespace bruneld::fuzz {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The recorded automation returns at once; a desktop backend clicks the wheel once per notch of
+// 120 units, each click a round trip to the X server (measured: about 0.55 ms).
+constexpr std::int64_t wheelDelta = 120;
+constexpr double millisecondsPerNotch = 0.55;
 
 void replaceAll(std::string &text, std::string_view from, std::string_view to)
 {
@@ -135,9 +144,32 @@ void HostHarness::afterInput()
 {
     m_timers.advance(std::chrono::seconds(1));
     QCoreApplication::processEvents();
+    checkWheelClicks();
     m_automation.clear();
     if (++m_inputs % 512 == 0)
         freshFolder(QStringLiteral("received"));
+}
+
+void HostHarness::checkWheelClicks()
+{
+    std::int64_t notches = 0;
+    for (const AutomationCall &call : m_automation.calls()) {
+        if (call.operation != "scrollMouse" || call.arguments.size() != 2)
+            continue;
+        m_verticalUnits += std::stoll(call.arguments[0]);
+        m_horizontalUnits += std::stoll(call.arguments[1]);
+        notches += std::abs(m_verticalUnits / wheelDelta) + std::abs(m_horizontalUnits / wheelDelta);
+        m_verticalUnits %= wheelDelta;
+        m_horizontalUnits %= wheelDelta;
+    }
+    const double blockedMs = static_cast<double>(notches) * millisecondsPerNotch;
+    if (blockedMs > static_cast<double>(inputTimeLimit.count())) {
+        std::fprintf(stderr,
+                     "fuzz: one input asked for %lld wheel notches; clicked one by one that blocks the host for "
+                     "about %.0f ms, beyond the %lld ms an input may take\n",
+                     static_cast<long long>(notches), blockedMs, static_cast<long long>(inputTimeLimit.count()));
+        std::abort();
+    }
 }
 
 FuzzPhone::FuzzPhone(HostHarness &harness) : m_harness(harness)
@@ -154,6 +186,11 @@ FuzzPhone::FuzzPhone(HostHarness &harness) : m_harness(harness)
         }
     });
     setLogSink([this](std::string_view line) {
+        // Log lines quote at most a short prefix of what a peer sends.
+        if (line.size() > maxLogLine) {
+            std::fprintf(stderr, "fuzz: the host logged a line of %zu bytes: %.120s...\n", line.size(), line.data());
+            std::abort();
+        }
         if (!m_marker.empty() && line.find(m_marker) != std::string_view::npos)
             m_markerSeen = true;
     });
@@ -191,6 +228,7 @@ void FuzzPhone::sendText(std::string text)
 {
     replaceAll(text, "@token@", host().pairingSession().payload.token);
     replaceAll(text, "@secret@", m_secret);
+    m_largestFrame = std::max(m_largestFrame, text.size());
     m_socket.sendTextMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
@@ -199,8 +237,13 @@ void FuzzPhone::waitUntilHandled()
     m_marker = "fuzzMarker" + std::to_string(++m_markers);
     m_markerSeen = false;
     sendText(R"({"t":"iceCandidate","d":{")" + m_marker + R"(":null}})");
-    FUZZ_CHECK(processEventsUntil([&] { return m_markerSeen; }, 5s));
+    // A host may close the socket of a peer that sends an oversized frame; the next input
+    // connects again. Any other frame must be answered.
+    const bool mayClose = m_largestFrame > largeFrame;
+    FUZZ_CHECK(processEventsUntil(
+        [&] { return m_markerSeen || (mayClose && m_socket.state() != QAbstractSocket::ConnectedState); }, 5s));
     m_marker.clear();
+    m_largestFrame = 0;
 }
 
 void FuzzPhone::connect()

@@ -68,11 +68,14 @@ public:
     HostState &host() { return *m_host; }
     CountingPeerSession &peer() { return *m_peer; }
 
-    // After each input: time moves on a second (timers due fire), recorded calls are dropped and
-    // now and then the received files are removed.
+    // After each input: time moves on a second (timers due fire), the wheel clicks asked for are
+    // checked against the input's time limit, recorded calls are dropped and now and then the
+    // received files are removed.
     void afterInput();
 
 private:
+    void checkWheelClicks();
+
     ManualTimerSource m_timers;
     RecordingHostAutomation m_automation;
     MemoryWorkspaceStore m_store;
@@ -80,6 +83,9 @@ private:
     std::unique_ptr<HostState> m_host;
     QString m_receiveFolder;
     std::size_t m_inputs = 0;
+    // Wheel units not yet a whole notch, carried as the X11 backend carries them.
+    std::int64_t m_verticalUnits = 0;
+    std::int64_t m_horizontalUnits = 0;
 };
 
 // A phone on a real WebSocket to the host's signaling server on 127.0.0.1, paired and approved
@@ -112,7 +118,12 @@ private:
     std::string m_secret;
     std::string m_issuedSecret;
     std::uint64_t m_issuedSecrets = 0;
+    // A signaling message is small (SDP a few KiB): a host may refuse frames beyond this.
+    static constexpr std::size_t largeFrame = 64 * 1024;
+    static constexpr std::size_t maxLogLine = 4096;
+
     std::string m_marker;
+    std::size_t m_largestFrame = 0;
     bool m_markerSeen = false;
     std::uint64_t m_markers = 0;
 };

@@ -1,6 +1,7 @@
 // Whatever a camera might scan: tryParse never throws, and what it accepts survives its QR text.
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 
 #include "domain/pairing_payload.h"
 
@@ -10,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const bruneld::fuzz::InputTimeBound bound;
+    const std::string text = bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size));
     const auto payload = bruneld::PairingPayload::tryParse(text);
     if (!payload)
         return 0;

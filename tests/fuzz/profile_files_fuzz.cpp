@@ -3,6 +3,7 @@
 // would leave it: a file that stops reading keeps the profile it gave before.
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 #include "fuzz_support.h"
 
 #include "shared/timer_source.h"
@@ -48,7 +49,9 @@ void writeFile(const QString &path, std::string_view bytes)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     bruneld::fuzz::ensureApplication();
-    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    const bruneld::fuzz::InputTimeBound bound;
+    const std::string expanded = bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size));
+    const std::string_view input = expanded;
     const std::vector<std::string_view> parts = splitFiles(input);
     // Upper-case names count too; the .txt file is never read.
     static const QString names[] = {QStringLiteral("a.json"), QStringLiteral("B.JSON"), QStringLiteral("c.json")};

@@ -1,21 +1,46 @@
 // Arbitrary JSON through the strict record readers: each either throws RecordError or returns
-// a record that survives its own JSON form unchanged.
+// a record that survives its own JSON form as that form keeps it.
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 
 #include "domain/action_definition.h"
 #include "domain/json.h"
+#include "domain/json_values.h"
 #include "domain/profile.h"
 #include "domain/profile_bundle.h"
 #include "domain/record_error.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
 const bruneld::TimePoint kNow = bruneld::fromEpochMs(1'700'000'000'000);
+
+// Deep nesting reaches the product through its own parse (fromJsonString); this target's parse,
+// which the record readers are also given, stays far shallower than a recursive copy can take.
+constexpr std::size_t maxOwnParseDepth = 512;
+
+// The JSON form writes a target only when it is not blank, so a blank one reads back as none.
+bruneld::Profile asWritten(bruneld::Profile profile)
+{
+    if (bruneld::trimmed(profile.targetProcessName).empty())
+        profile.targetProcessName.clear();
+    if (bruneld::trimmed(profile.targetWindowTitle).empty())
+        profile.targetWindowTitle.clear();
+    return profile;
+}
+
+bruneld::ProfileBundle asWritten(bruneld::ProfileBundle bundle)
+{
+    for (bruneld::Profile &profile : bundle.profiles)
+        profile = asWritten(std::move(profile));
+    return bundle;
+}
 
 void checkAction(const bruneld::Json &json)
 {
@@ -37,7 +62,7 @@ void checkProfile(const bruneld::Json &json)
     } catch (const bruneld::RecordError &) {
         return;
     }
-    FUZZ_CHECK(bruneld::Profile::fromJson(profile.toJson(), kNow) == profile);
+    FUZZ_CHECK(bruneld::Profile::fromJson(profile.toJson(), kNow) == asWritten(profile));
 }
 
 void checkBundle(std::string_view text)
@@ -48,15 +73,18 @@ void checkBundle(std::string_view text)
     } catch (const bruneld::RecordError &) {
         return;
     }
-    FUZZ_CHECK(bruneld::ProfileBundle::fromJsonString(bundle.toJsonString(), kNow) == bundle);
+    FUZZ_CHECK(bruneld::ProfileBundle::fromJsonString(bundle.toJsonString(), kNow) == asWritten(bundle));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const bruneld::fuzz::InputTimeBound bound;
+    const std::string text = bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size));
     checkBundle(text);
+    if (bruneld::fuzz::nestingDepth(text) > maxOwnParseDepth)
+        return 0;
     const bruneld::Json json = bruneld::Json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded())
         return 0;

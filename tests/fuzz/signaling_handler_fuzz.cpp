@@ -3,8 +3,10 @@
 // in the input stand for the pairing token and the phone's device secret, so the fuzzer reaches
 // the trusted paths too. A request left waiting for approval is approved or rejected as the
 // user would. After each frame a marker frame must come through: the host keeps answering
-// whatever came before.
+// whatever came before (or it closed the socket on an oversized frame, and the next input
+// connects again). "@*N:F@" stands for N copies of F, as in a 1 MB device name.
 
+#include "fuzz_input.h"
 #include "host_harness.h"
 
 #include "support/run_task.h"
@@ -12,7 +14,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -54,16 +59,50 @@ void forgetSomeDevices(bruneld::HostState &host)
             bruneld::test::runTask(host.removeDevice(device.id), 5s);
 }
 
+std::size_t characterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+// A peer's device name is cut to 64 characters where it is read and a longer id than 128 is
+// refused: a megabyte name must not live on in the host's records, its screens and its log.
+void checkDeviceTexts(const bruneld::Device &device)
+{
+    const std::size_t name = characterCount(device.name);
+    const std::size_t id = characterCount(device.id);
+    if (name > 64 || id > 128) {
+        std::fprintf(stderr, "fuzz: the host keeps a device with a name of %zu and an id of %zu characters\n", name, id);
+        std::abort();
+    }
+}
+
+void checkDevices(bruneld::HostState &host)
+{
+    if (host.pendingDevice())
+        checkDeviceTexts(*host.pendingDevice());
+    for (const bruneld::Device &device : host.devices())
+        checkDeviceTexts(device);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzPhone &client = phone();
-    client.becomeCurrent();
-    client.sendText(std::string(reinterpret_cast<const char *>(data), size));
-    client.waitUntilHandled();
-    settlePendingRequest(client, size % 2 == 0);
+    {
+        const bruneld::fuzz::InputTimeBound bound;
+        client.becomeCurrent();
+        client.sendText(bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size)));
+        client.waitUntilHandled();
+        checkDevices(client.host());
+        settlePendingRequest(client, size % 2 == 0);
+        harness().afterInput();
+    }
+    // Clearing out the ids of many inputs is this target's own upkeep, not an answer to one.
     forgetSomeDevices(client.host());
-    harness().afterInput();
     return 0;
 }
