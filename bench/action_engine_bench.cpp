@@ -4,7 +4,7 @@
 
 #include "domain/action_definition.h"
 #include "domain/profile.h"
-#include "platform/recording_host_automation.h"
+#include "support/recording_host_automation.h"
 #include "shared/timer_source.h"
 #include "state/action_engine.h"
 

@@ -1,8 +1,8 @@
 #include "main.h"
 
 #include "app/app_fonts.h"
-#include "app/quillet_app.h"
 #include "app/save_on_exit.h"
+#include "root_view/quillet_app.h"
 #include "infrastructure/persistence/host_database.h"
 #include "platform/process_host_automation_adapter.h"
 #include "shared/log.h"

@@ -1,11 +1,15 @@
 #pragma once
 
 // Read-only views that the screens render, built fresh on every rebuild from the state objects.
-// They hold copies only, never state of their own.
+// They hold copies only, never state of their own, and times rather than texts: the screens'
+// view models word them in the language of the moment.
 
+#include "domain/device_presence.h"
+#include "domain/epoch_time.h"
 #include "domain/haptic_pattern.h"
 #include "domain/json.h"
 #include "domain/sync_status.h"
+#include "domain/trust_level.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,15 +23,26 @@ struct ProfilePreview
     std::string id{};
     std::string name{};
     std::int64_t actionCount = 0; // entries of the slot list, placeholders included
-    std::string updatedLabel{};   // "Updated " and the time-ago text
+    TimePoint updatedAt{};        // the view models word the age ("Updated 5 min ago")
     bool isActive = false;        // host: isPrimary; phone: the phone's active profile
 
     bool operator==(const ProfilePreview &) const = default;
 };
 
-// One entry per device the host shows; it carries nothing yet.
+// One entry per device the host shows: what its row reads. Neither the profile set itself nor
+// the secret's hash is copied; they are never shown.
 struct TrustedDevicePreview
 {
+    std::string id{};
+    std::string name{};
+    DevicePresence presence = DevicePresence::offline;
+    TrustLevel trustLevel = TrustLevel::pending;
+    std::string networkLabel{};
+    std::optional<TimePoint> lastSeenAt{};
+    std::string assignedProfileId{};
+    bool hasOwnProfiles = false;      // the device sees a profile set of its own
+    std::string profileBundleLabel{}; // that set's label; "" when unset
+
     bool operator==(const TrustedDevicePreview &) const = default;
 };
 

@@ -47,6 +47,7 @@
 namespace bruneld {
 
 class ActionEngine;
+class Clock;
 class HostAutomation;
 class HostDatabase;
 class WorkspaceStore;
@@ -130,6 +131,8 @@ public:
     QCoro::Task<void> persistState();
 
     HostDashboardSnapshot toSnapshot() const;
+    // The host's "now", against which the screens word the snapshot's times.
+    const Clock &clock() const;
 
     // --- Profiles (host_state_profiles.cpp) ---
     // Host-profile edits: change, raise the revision, push profileSync, store, notify.
@@ -226,9 +229,8 @@ private:
     void applyFolderReload(const ProfileFolderReload &reload);
     QCoro::Task<void> finishFolderReload(std::vector<std::string> removedIds);
 
-    std::string timeAgo(TimePoint time) const;
-    ProfilePreview profilePreview(const Profile &profile) const;
-    static TrustedDevicePreview devicePreview(const Device &device);
+    static ProfilePreview profilePreview(const Profile &profile);
+    static TrustedDevicePreview devicePreview(const Device &device, TimePoint now);
 
     TimerSource &m_timers;
     HostAutomation &m_automation;

@@ -1,10 +1,32 @@
-// The read-only summary the host screens render.
+// The read-only summary the host screens render. It carries times, not texts: the screens' view
+// models word them in the language of the moment.
 
 #include "state/host_state.h"
 
 #include "shared/timer_source.h"
 
+#include <exception>
+#include <string>
+
 namespace bruneld {
+
+namespace {
+
+// As the device's lookups count it: a set of its own only when its text reads. Quietly, since
+// the screens take a snapshot on every refresh; the lookups log the failure.
+bool ownSetReads(const Device &device, TimePoint now)
+{
+    if (device.profileBundleJson.find_first_not_of(" \t\r\n") == std::string::npos)
+        return false;
+    try {
+        (void)ProfileBundle::fromJsonString(device.profileBundleJson, now);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
 
 HostDashboardSnapshot HostState::toSnapshot() const
 {
@@ -12,7 +34,7 @@ HostDashboardSnapshot HostState::toSnapshot() const
     snapshot.hostName = m_hostIdentity.name;
     snapshot.syncStatus = SyncStatus::live;
     for (const Device &device : visibleDevices())
-        snapshot.devices.push_back(devicePreview(device));
+        snapshot.devices.push_back(devicePreview(device, m_timers.now()));
     for (const Profile &profile : m_profiles)
         snapshot.profiles.push_back(profilePreview(profile));
     snapshot.pairingCode = m_pairingSession.code;
@@ -20,35 +42,31 @@ HostDashboardSnapshot HostState::toSnapshot() const
     return snapshot;
 }
 
-ProfilePreview HostState::profilePreview(const Profile &profile) const
+const Clock &HostState::clock() const
+{
+    return m_timers.clock();
+}
+
+ProfilePreview HostState::profilePreview(const Profile &profile)
 {
     return ProfilePreview{.id = profile.id,
                           .name = profile.name,
                           .actionCount = static_cast<std::int64_t>(profile.actions.size()),
-                          .updatedLabel = "Updated " + timeAgo(profile.updatedAt),
+                          .updatedAt = profile.updatedAt,
                           .isActive = profile.isPrimary};
 }
 
-TrustedDevicePreview HostState::devicePreview(const Device &)
+TrustedDevicePreview HostState::devicePreview(const Device &device, TimePoint now)
 {
-    return {};
-}
-
-std::string HostState::timeAgo(TimePoint time) const
-{
-    using namespace std::chrono;
-    // Truncating division: anything under a minute, and any time ahead, is "just now".
-    const auto difference = m_timers.now() - time;
-    const auto minutes = duration_cast<std::chrono::minutes>(difference).count();
-    if (minutes < 1)
-        return "just now";
-    if (minutes < 60)
-        return std::to_string(minutes) + " min ago";
-    const auto hours = duration_cast<std::chrono::hours>(difference).count();
-    if (hours < 24)
-        return std::to_string(hours) + "h ago";
-    const auto days = duration_cast<std::chrono::days>(difference).count();
-    return std::to_string(days) + " day" + (days == 1 ? "" : "s") + " ago";
+    return TrustedDevicePreview{.id = device.id,
+                                .name = device.name,
+                                .presence = device.presence,
+                                .trustLevel = device.trustLevel,
+                                .networkLabel = device.networkLabel,
+                                .lastSeenAt = device.lastSeenAt,
+                                .assignedProfileId = device.assignedProfileId,
+                                .hasOwnProfiles = ownSetReads(device, now),
+                                .profileBundleLabel = device.profileBundleLabel};
 }
 
 } // namespace bruneld

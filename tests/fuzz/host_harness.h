@@ -4,7 +4,7 @@
 // manual clock, recorded automation, a store in memory, a peer session that only counts, the
 // signaling server on a port the system picks and every file it writes in a temporary folder.
 
-#include "platform/recording_host_automation.h"
+#include "support/recording_host_automation.h"
 #include "shared/timer_source.h"
 #include "state/host_state.h"
 #include "state/peer_session.h"

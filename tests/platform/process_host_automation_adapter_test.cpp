@@ -1,5 +1,5 @@
 #include "platform/process_host_automation_adapter.h"
-#include "platform/recording_host_automation.h"
+#include "support/recording_host_automation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

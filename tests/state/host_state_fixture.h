@@ -4,7 +4,7 @@
 // from the project's own signaling client.
 
 #include "infrastructure/signaling/signaling_client.h"
-#include "platform/recording_host_automation.h"
+#include "support/recording_host_automation.h"
 #include "shared/completion.h"
 #include "shared/timer_source.h"
 #include "state/host_state.h"

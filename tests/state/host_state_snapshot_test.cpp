@@ -17,30 +17,12 @@ Profile profileUpdated(TimePoint at)
     return profile;
 }
 
-TEST_F(HostStateTest, UpdatedLabelsAtTheEdgesOfEachStep)
+TEST_F(HostStateTest, ProfilePreviewsCarryTheTimeOfTheLastChange)
 {
-    const struct
-    {
-        const char *name;
-        std::chrono::milliseconds age;
-        const char *label;
-    } rows[] = {
-        {"59 seconds", 59s, "Updated just now"},
-        {"60 seconds", 60s, "Updated 1 min ago"},
-        {"59 min 59 s", 59min + 59s, "Updated 59 min ago"},
-        {"1 hour", 1h, "Updated 1h ago"},
-        {"23 h 59 min", 23h + 59min, "Updated 23h ago"},
-        {"24 hours", 24h, "Updated 1 day ago"},
-        {"48 hours", 48h, "Updated 2 days ago"},
-        {"10 s ahead", -10s, "Updated just now"},
-        {"2 min ahead", -2min, "Updated just now"},
-    };
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        store.storedProfiles = {profileUpdated(timers.now() - row.age)};
-        runTask(host->initPersistence(store));
-        EXPECT_EQ(host->toSnapshot().profiles.at(0).updatedLabel, row.label);
-    }
+    store.storedProfiles = {profileUpdated(timers.now() - 90s)};
+    runTask(host->initPersistence(store));
+    EXPECT_EQ(host->toSnapshot().profiles.at(0).updatedAt, timers.now() - 90s);
+    EXPECT_EQ(host->clock().now(), timers.now());
 }
 
 TEST_F(HostStateTest, SnapshotOfTheSeedWorkspace)
@@ -49,11 +31,9 @@ TEST_F(HostStateTest, SnapshotOfTheSeedWorkspace)
     EXPECT_EQ(snapshot.hostName, host->hostIdentity().name);
     EXPECT_EQ(snapshot.pairingCode, "QU-7F3K-9Q");
     EXPECT_EQ(snapshot.qrData, host->pairingSession().payload.toJson());
-    std::vector<std::string> labels;
-    for (const ProfilePreview &preview : snapshot.profiles)
-        labels.push_back(preview.updatedLabel);
-    EXPECT_THAT(labels, ElementsAre("Updated 4 min ago", "Updated 1 day ago", "Updated 2h ago", "Updated 6h ago",
-                                    "Updated 1h ago", "Updated 1 min ago"));
+    ASSERT_EQ(snapshot.profiles.size(), host->profiles().size());
+    for (std::size_t i = 0; i < snapshot.profiles.size(); ++i)
+        EXPECT_EQ(snapshot.profiles[i].updatedAt, host->profiles()[i].updatedAt);
     EXPECT_TRUE(snapshot.profiles[0].isActive);
     EXPECT_EQ(snapshot.profiles[2].actionCount, 6);
     EXPECT_EQ(host->syncRevision().revision, 42);
@@ -75,6 +55,48 @@ TEST_F(HostStateTest, VisibleDevicesLeaveOutOfflineDevicesNeverSeenWithoutALabel
     EXPECT_THAT(visible, ElementsAre("seen", "labelled"));
     EXPECT_EQ(host->devices().size(), 4u);
     EXPECT_EQ(host->toSnapshot().devices.size(), 2u);
+}
+
+TEST_F(HostStateTest, DevicePreviewsCarryWhatTheDeviceRowsShow)
+{
+    ProfileBundle bundle;
+    bundle.profiles = {profileUpdated(timers.now())};
+    const struct
+    {
+        const char *name;
+        std::string bundleText;
+        bool hasOwnProfiles;
+    } rows[] = {
+        {"host default", "", false},
+        {"readable set", bundle.toJsonString(), true},
+        {"unreadable set", "{not json", false},
+        {"blank set", "  ", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        store.storedDevices = {Device{.id = "mob-1",
+                                      .name = "Pixel",
+                                      .presence = DevicePresence::connected,
+                                      .trustLevel = TrustLevel::trusted,
+                                      .networkLabel = "Wi-Fi",
+                                      .assignedProfileId = "p",
+                                      .profileBundleJson = row.bundleText,
+                                      .profileBundleLabel = "work.json",
+                                      .lastSeenAt = timers.now() - 5min,
+                                      .secretHash = "ab12"}};
+        runTask(host->initPersistence(store));
+        const HostDashboardSnapshot snapshot = host->toSnapshot();
+        ASSERT_EQ(snapshot.devices.size(), 1u);
+        EXPECT_EQ(snapshot.devices[0], (TrustedDevicePreview{.id = "mob-1",
+                                                             .name = "Pixel",
+                                                             .presence = DevicePresence::connected,
+                                                             .trustLevel = TrustLevel::trusted,
+                                                             .networkLabel = "Wi-Fi",
+                                                             .lastSeenAt = timers.now() - 5min,
+                                                             .assignedProfileId = "p",
+                                                             .hasOwnProfiles = row.hasOwnProfiles,
+                                                             .profileBundleLabel = "work.json"}));
+    }
 }
 
 TEST_F(HostStateTest, SnapshotsAroundARenewalDifferInThePairing)

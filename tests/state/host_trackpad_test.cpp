@@ -1,7 +1,7 @@
 #include "state/host_trackpad.h"
 
 #include "host_state_fixture.h"
-#include "platform/recording_host_automation.h"
+#include "support/recording_host_automation.h"
 #include "shared/timer_source.h"
 #include "support/log_capture.h"
 

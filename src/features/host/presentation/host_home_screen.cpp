@@ -4,6 +4,7 @@
 #include "app/app_theme.h"
 #include "app/rich_backdrop.h"
 #include "features/host/presentation/qr_code_image.h"
+#include "features/host/view_models/host_home_view_model.h"
 #include "shared/detached_task.h"
 #include "state/app_state_scope.h"
 #include "state/host_state.h"
@@ -19,32 +20,6 @@ namespace bruneld {
 namespace {
 
 constexpr int kQrModuleSize = 6;
-
-QString presenceText(const AppStateScope &scope, DevicePresence presence)
-{
-    switch (presence) {
-    case DevicePresence::connected:
-        return pickText(scope, QStringLiteral("connected"), QStringLiteral("接続中"));
-    case DevicePresence::waitingApproval:
-        return pickText(scope, QStringLiteral("waiting for approval"), QStringLiteral("承認待ち"));
-    case DevicePresence::offline:
-        break;
-    }
-    return pickText(scope, QStringLiteral("offline"), QStringLiteral("オフライン"));
-}
-
-QString trustText(const AppStateScope &scope, TrustLevel trust)
-{
-    switch (trust) {
-    case TrustLevel::trusted:
-        return pickText(scope, QStringLiteral("trusted"), QStringLiteral("信頼済み"));
-    case TrustLevel::revoked:
-        return pickText(scope, QStringLiteral("revoked"), QStringLiteral("取り消し済み"));
-    case TrustLevel::pending:
-        break;
-    }
-    return pickText(scope, QStringLiteral("pending"), QStringLiteral("保留中"));
-}
 
 } // namespace
 
@@ -103,37 +78,22 @@ HostHomeScreen::HostHomeScreen(AppStateScope &scope, QWidget *parent) : QWidget(
 
 void HostHomeScreen::refresh()
 {
-    HostState *host = m_scope.host();
-    if (!host) {
-        m_hostName->setText(pickText(m_scope, QStringLiteral("Ready"), QStringLiteral("待機中")));
-        m_pendingPanel->hide();
-        return;
+    const AppStrings strings = AppStrings::of(m_scope);
+    const HostState *host = m_scope.host();
+    const HostHomeView view = host ? hostHomeView(host->toSnapshot(), host->pendingDevice(), host->clock().now(), strings)
+                                   : hostHomeViewWithoutHost(strings);
+    m_hostName->setText(view.hostName);
+    m_pairingCode->setText(view.pairingCode);
+    if (view.qrData != m_shownQrData) {
+        m_shownQrData = view.qrData;
+        m_qrCode->setPixmap(m_shownQrData.empty() ? QPixmap()
+                                                  : QPixmap::fromImage(qrCodeImage(m_shownQrData, kQrModuleSize)));
     }
-    const HostDashboardSnapshot snapshot = host->toSnapshot();
-    m_hostName->setText(QString::fromStdString(snapshot.hostName));
-    m_pairingCode->setText(pickText(m_scope, QStringLiteral("Pairing code: "), QStringLiteral("ペアリングコード: "))
-                           + QString::fromStdString(snapshot.pairingCode));
-    if (snapshot.qrData != m_shownQrData) {
-        m_shownQrData = snapshot.qrData;
-        m_qrCode->setPixmap(QPixmap::fromImage(qrCodeImage(m_shownQrData, kQrModuleSize)));
-    }
-
-    QStringList rows;
-    for (const Device &device : host->visibleDevices())
-        rows << QStringLiteral("%1 — %2, %3")
-                    .arg(QString::fromStdString(device.name), presenceText(m_scope, device.presence),
-                         trustText(m_scope, device.trustLevel));
-    m_devices->setText(rows.isEmpty() ? pickText(m_scope, QStringLiteral("No devices yet"),
-                                                 QStringLiteral("デバイスはまだありません"))
-                                      : rows.join(QLatin1Char('\n')));
-
-    const auto &pending = host->pendingDevice();
-    m_pendingPanel->setVisible(pending.has_value());
-    if (pending)
-        m_pendingName->setText(pickText(m_scope, QStringLiteral("%1 wants to pair"), QStringLiteral("%1 がペアリングを求めています"))
-                                   .arg(QString::fromStdString(pending->name)));
-    m_approve->setText(pickText(m_scope, QStringLiteral("Approve"), QStringLiteral("承認")));
-    m_reject->setText(pickText(m_scope, QStringLiteral("Reject"), QStringLiteral("拒否")));
+    m_devices->setText(view.devices);
+    m_pendingPanel->setVisible(view.showsPending);
+    m_pendingName->setText(view.pendingDevice);
+    m_approve->setText(view.approve);
+    m_reject->setText(view.reject);
 }
 
 void HostHomeScreen::approve()

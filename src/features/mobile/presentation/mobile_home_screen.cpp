@@ -3,6 +3,7 @@
 #include "app/app_strings.h"
 #include "app/app_theme.h"
 #include "app/rich_backdrop.h"
+#include "features/mobile/view_models/mobile_home_view_model.h"
 #include "state/app_state_scope.h"
 
 #include <QLabel>
@@ -31,7 +32,8 @@ MobileHomeScreen::MobileHomeScreen(AppStateScope &scope, QWidget *parent) : QWid
 
 void MobileHomeScreen::refresh()
 {
-    m_status->setText(pickText(m_scope, QStringLiteral("Not connected"), QStringLiteral("未接続")));
+    const MobileHomeView view = mobileHomeView(AppStrings::of(m_scope));
+    m_status->setText(view.status);
 }
 
 } // namespace bruneld

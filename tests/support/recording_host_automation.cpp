@@ -1,4 +1,4 @@
-#include "platform/recording_host_automation.h"
+#include "support/recording_host_automation.h"
 
 namespace bruneld {
 

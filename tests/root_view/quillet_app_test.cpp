@@ -1,4 +1,4 @@
-#include "app/quillet_app.h"
+#include "root_view/quillet_app.h"
 
 #include "features/host/presentation/host_home_screen.h"
 #include "features/mobile/presentation/mobile_home_screen.h"
