@@ -1,12 +1,13 @@
 // Building the profileSync body and its wire text: the seed workspace, and 50 profiles of 128
-// actions whose icons are local files inlined as data URIs (read from disk each time, as the
-// host does on every push). The Send cases also send it over a loopback data channel and wait
+// actions whose icons are local files inlined as data URIs, through one icon cache as the host
+// keeps it (each file read once, then only checked for a change). The Send cases also send it over a loopback data channel and wait
 // until the other end has it decoded.
 
 #include "domain/epoch_time.h"
 #include "domain/profile_bundle.h"
-#include "state/profile_sync_body.h"
-#include "state/seed_workspace.h"
+#include "state/host/icon_cache.h"
+#include "state/host/profile_sync_body.h"
+#include "state/host/seed_workspace.h"
 
 #include "loopback_peers.h"
 
@@ -29,8 +30,9 @@ void measure(benchmark::State &state, const ProfileBundle &bundle)
 {
     const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
     std::size_t bytes = 0;
+    IconCache icons;
     for (auto _ : state) {
-        const std::string text = buildProfileSyncBody(bundle, 42, "connected", now).dump();
+        const std::string text = buildProfileSyncBody(bundle, 42, "connected", now, &icons).dump();
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -53,11 +55,12 @@ void measureSending(benchmark::State &state, const ProfileBundle &bundle)
                              ++received;
                      });
     const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    IconCache icons;
     for (auto _ : state) {
         const int expected = received + 1;
         const auto started = bench::Clock::now();
         peers->host.send(DataChannelMessage{.type = DataMessageType::profileSync,
-                                            .data = buildProfileSyncBody(bundle, 42, "connected", now)});
+                                            .data = buildProfileSyncBody(bundle, 42, "connected", now, &icons)});
         if (!bench::spinUntil([&] { return received >= expected; }, std::chrono::seconds(30))) {
             state.SkipWithError("profileSync did not arrive");
             break;

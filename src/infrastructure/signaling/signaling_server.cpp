@@ -128,15 +128,19 @@ void SignalingServer::addClient()
     while (QWebSocket *socket = m_upgrader->nextPendingConnection()) {
         socket->setParent(this);
         m_clients.push_back(socket);
+        const SignalingClientId id = ++m_lastClientId;
+        m_socketsById.emplace(id, socket);
         logLine(serverTag, "WebSocket client connected (" + socket->peerAddress().toString().toStdString() + ":"
                                + std::to_string(socket->peerPort())
                                + "), total: " + std::to_string(m_clients.size()));
         connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString &text) { handleTextFrame(socket, text); });
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+                [this, id](const QString &text) { handleTextFrame(id, text); });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket, id] {
             removeClient(socket);
+            m_socketsById.erase(id);
             logLine(serverTag, "WebSocket client disconnected, remaining: " + std::to_string(m_clients.size()));
             socket->deleteLater();
+            Q_EMIT clientDisconnected(id);
         });
         connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
                 [this, socket](QAbstractSocket::SocketError) {
@@ -152,7 +156,7 @@ void SignalingServer::removeClient(QWebSocket *socket)
     m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), socket), m_clients.end());
 }
 
-void SignalingServer::handleTextFrame(QWebSocket *socket, const QString &text)
+void SignalingServer::handleTextFrame(SignalingClientId client, const QString &text)
 {
     SignalingMessage message;
     try {
@@ -162,9 +166,9 @@ void SignalingServer::handleTextFrame(QWebSocket *socket, const QString &text)
     }
     QMetaObject::invokeMethod(
         this,
-        [this, message = std::move(message), origin = QPointer<QWebSocket>(socket)] {
+        [this, message = std::move(message), client] {
             try {
-                Q_EMIT messageReceived(message, origin);
+                Q_EMIT messageReceived(message, client);
             } catch (const std::exception &error) {
                 logLine(serverTag, std::string("Signaling listener failed: ") + error.what());
             } catch (...) {
@@ -174,11 +178,22 @@ void SignalingServer::handleTextFrame(QWebSocket *socket, const QString &text)
         Qt::QueuedConnection);
 }
 
-void SignalingServer::send(QWebSocket *socket, const SignalingMessage &message)
+void SignalingServer::send(SignalingClientId client, const SignalingMessage &message)
 {
-    if (!socket)
-        return;
-    socket->sendTextMessage(QString::fromStdString(message.encode()));
+    if (const QPointer<QWebSocket> socket = socketOf(client))
+        socket->sendTextMessage(QString::fromStdString(message.encode()));
+}
+
+bool SignalingServer::isConnected(SignalingClientId client) const
+{
+    const QPointer<QWebSocket> socket = socketOf(client);
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
+QPointer<QWebSocket> SignalingServer::socketOf(SignalingClientId client) const
+{
+    const auto found = m_socketsById.find(client);
+    return found == m_socketsById.end() ? nullptr : found->second;
 }
 
 } // namespace bruneld
