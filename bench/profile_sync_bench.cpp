@@ -26,13 +26,14 @@ namespace {
 
 using namespace bruneld;
 
-void measure(benchmark::State &state, const ProfileBundle &bundle)
+// cached: through one icon cache as the host keeps it; else every icon is read on every build.
+void measure(benchmark::State &state, const ProfileBundle &bundle, bool cached = true)
 {
     const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
     std::size_t bytes = 0;
     IconCache icons;
     for (auto _ : state) {
-        const std::string text = buildProfileSyncBody(bundle, 42, "connected", now, &icons).dump();
+        const std::string text = buildProfileSyncBody(bundle, 42, "connected", now, cached ? &icons : nullptr).dump();
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -118,6 +119,19 @@ void BM_ProfileSyncLarge(benchmark::State &state)
     measure(state, *bundle);
 }
 BENCHMARK(BM_ProfileSyncLarge)->Unit(benchmark::kMillisecond);
+
+// The same without the icon cache: what every push cost when it re-read every icon.
+void BM_ProfileSyncLargeUncached(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const auto bundle = largeBundle(dir);
+    if (!bundle) {
+        state.SkipWithError("cannot write the icon file");
+        return;
+    }
+    measure(state, *bundle, false);
+}
+BENCHMARK(BM_ProfileSyncLargeUncached)->Unit(benchmark::kMillisecond);
 
 void BM_ProfileSyncSendSeed(benchmark::State &state)
 {
