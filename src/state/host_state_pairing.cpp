@@ -10,80 +10,17 @@
 #include "shared/timer_source.h"
 #include "state/host/device_secret.h"
 #include "state/host/host_trackpad.h"
+#include "state/host/pairing_offer.h"
+#include "state/host/signaling_body.h"
 #include "state/host/workspace_saver.h"
 
-#include <QUuid>
-
 #include <algorithm>
-#include <cctype>
-#include <limits>
-#include <stdexcept>
 
 namespace bruneld {
 
 namespace {
 
 constexpr const char *kTag = "Host";
-
-// A signaling body value of the wrong kind: the message is dropped before anything changes.
-class BodyError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Absent and null read as nothing; anything else must be text.
-std::optional<std::string> optionalText(const Json &body, const char *key)
-{
-    const auto found = body.find(key);
-    if (found == body.end() || found->is_null())
-        return std::nullopt;
-    if (!found->is_string())
-        throw BodyError(std::string("\"") + key + "\" is not text");
-    return found->get<std::string>();
-}
-
-std::string requiredText(const Json &body, const char *key)
-{
-    auto value = optionalText(body, key);
-    if (!value)
-        throw BodyError(std::string("\"") + key + "\" is missing");
-    return std::move(*value);
-}
-
-std::optional<std::int64_t> optionalInteger(const Json &body, const char *key)
-{
-    const auto found = body.find(key);
-    if (found == body.end() || found->is_null())
-        return std::nullopt;
-    if (!found->is_number_integer())
-        throw BodyError(std::string("\"") + key + "\" is not an integer");
-    return found->get<std::int64_t>();
-}
-
-// The body may carry any integer; one the WebRTC stack cannot hold is no line index.
-std::optional<int> lineIndexOf(std::optional<std::int64_t> index)
-{
-    if (!index || *index < 0 || *index > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(*index);
-}
-
-// "(a, b, c)": the body's keys, never their values (a pair request carries secrets).
-std::string keyList(const Json &body)
-{
-    std::string text = "(";
-    bool first = true;
-    if (body.is_object()) {
-        for (const auto &item : body.items()) {
-            if (!first)
-                text += ", ";
-            text += item.key();
-            first = false;
-        }
-    }
-    return text + ")";
-}
 
 Json textOrNull(const std::optional<std::string> &value)
 {
@@ -129,27 +66,9 @@ QCoro::Task<void> HostState::startHosting()
 
 void HostState::generatePairingSession()
 {
-    std::vector<std::string> addresses =
-        m_options.localAddresses ? m_options.localAddresses() : getAllLocalIpAddresses();
-    if (addresses.empty())
-        addresses = {"127.0.0.1"};
-    const std::string token = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
-    const TimePoint now = m_timers.now();
-    const TimePoint expiresAt = now + pairingSessionLifetime;
-
-    PairingPayload payload;
-    payload.version = 1;
-    payload.hostId = m_hostIdentity.id;
-    payload.hostName = m_hostIdentity.name;
-    for (const std::string &address : addresses)
-        payload.urls.push_back("http://" + address + ":" + std::to_string(signalingPort()));
-    payload.token = token;
-    payload.expiresAt = expiresAt;
-
-    std::string code = "QU-" + token.substr(0, 4);
-    std::transform(code.begin(), code.end(), code.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    m_pairingSession = PairingSession{.code = std::move(code), .expiresAt = expiresAt, .payload = std::move(payload)};
+    m_pairingSession = makePairingSession(m_hostIdentity, signalingPort(),
+                                          m_options.localAddresses ? m_options.localAddresses() : getAllLocalIpAddresses(),
+                                          m_timers.now(), pairingSessionLifetime);
     notify();
 }
 
@@ -161,15 +80,14 @@ void HostState::checkPairingExpiry()
 
 bool HostState::isCurrentPairingToken(std::string_view token) const
 {
-    return !token.empty() && token == m_pairingSession.payload.token
-        && m_timers.now() <= m_pairingSession.expiresAt;
+    return bruneld::isCurrentPairingToken(m_pairingSession, token, m_timers.now());
 }
 
 // --- Signaling -------------------------------------------------------------------------------
 
 QCoro::Task<void> HostState::handleSignaling(SignalingMessage message, SignalingClientId client)
 {
-    logLine(kTag, "Signaling received: " + std::string(name(message.type)) + " " + keyList(message.data));
+    logLine(kTag, "Signaling received: " + std::string(name(message.type)) + " " + bodyKeyList(message.data));
     try {
         switch (message.type) {
         case SignalingType::pairRequest:
@@ -177,16 +95,16 @@ QCoro::Task<void> HostState::handleSignaling(SignalingMessage message, Signaling
             break;
         case SignalingType::sdpAnswer:
             if (isCurrentClient(client) && m_rtcSession) {
-                SessionDescription answer{.sdp = requiredText(message.data, "sdp"),
-                                       .type = requiredText(message.data, "type")};
+                SessionDescription answer{.sdp = requiredBodyText(message.data, "sdp"),
+                                       .type = requiredBodyText(message.data, "type")};
                 startDetached(m_rtcSession->setRemoteAnswer(std::move(answer)), kTag);
             }
             break;
         case SignalingType::iceCandidate:
             if (isCurrentClient(client) && m_rtcSession) {
-                IceCandidate candidate{.candidate = optionalText(message.data, "candidate"),
-                                        .sdpMid = optionalText(message.data, "sdpMid"),
-                                        .sdpMLineIndex = lineIndexOf(optionalInteger(message.data, "sdpMLineIndex"))};
+                IceCandidate candidate{.candidate = optionalBodyText(message.data, "candidate"),
+                                        .sdpMid = optionalBodyText(message.data, "sdpMid"),
+                                        .sdpMLineIndex = lineIndexOf(optionalBodyInteger(message.data, "sdpMLineIndex"))};
                 startDetached(m_rtcSession->addIceCandidate(std::move(candidate)), kTag);
             }
             break;
@@ -199,7 +117,7 @@ QCoro::Task<void> HostState::handleSignaling(SignalingMessage message, Signaling
         case SignalingType::sdpOffer:
             break;
         }
-    } catch (const BodyError &error) {
+    } catch (const SignalingBodyError &error) {
         logLine(kTag, "Dropped " + logForm(message.type) + ": " + error.what());
     } catch (const std::exception &error) {
         logLine(kTag, "Error handling " + logForm(message.type) + ": " + error.what());
@@ -208,11 +126,11 @@ QCoro::Task<void> HostState::handleSignaling(SignalingMessage message, Signaling
 
 QCoro::Task<void> HostState::handlePairRequest(const Json &body, SignalingClientId client)
 {
-    const std::string deviceName = optionalText(body, "deviceName").value_or("Unknown device");
+    const std::string deviceName = optionalBodyText(body, "deviceName").value_or("Unknown device");
     const std::string deviceId =
-        optionalText(body, "deviceId").value_or("dev-" + std::to_string(toEpochMs(m_timers.now())));
-    const std::string token = optionalText(body, "token").value_or("");
-    const std::string deviceToken = optionalText(body, "deviceToken").value_or("");
+        optionalBodyText(body, "deviceId").value_or("dev-" + std::to_string(toEpochMs(m_timers.now())));
+    const std::string token = optionalBodyText(body, "token").value_or("");
+    const std::string deviceToken = optionalBodyText(body, "deviceToken").value_or("");
     const bool priority = token == m_pairingSession.payload.token;
     logLine(kTag, "Pair request from \"" + deviceName + "\" (id=" + deviceId
                       + "), priority=" + (priority ? "true" : "false"));
