@@ -20,7 +20,7 @@ TEST(SignalingBodyTest, ValuesOfTheWrongKindThrowAndAbsentOrNullReadAsNothing)
     EXPECT_EQ(optionalBodyInteger(body, "null"), std::nullopt);
     EXPECT_THROW(optionalBodyInteger(body, "real"), SignalingBodyError);
     EXPECT_THROW(optionalBodyInteger(body, "list"), SignalingBodyError);
-    EXPECT_EQ(bodyKeyList(body), "(list, null, number, real, text)");
+    EXPECT_EQ(bodyKeyList(body), "(text, null, number, real, list)") << "in the order they came";
     EXPECT_EQ(bodyKeyList(Json::array()), "()");
 }
 
