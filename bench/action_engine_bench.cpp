@@ -6,7 +6,7 @@
 #include "domain/profile.h"
 #include "support/recording_host_automation.h"
 #include "shared/timer_source.h"
-#include "state/action_engine.h"
+#include "state/engine/action_engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,11 +22,7 @@ class BenchHost final : public ActionEngineHost
 {
 public:
     std::vector<Profile> profiles;
-    std::vector<Profile> profilesForDevice(const DeviceId &) const override { return profiles; }
-    std::optional<Profile> activeProfileForDevice(const DeviceId &) const override { return profiles.front(); }
-    std::optional<Profile> activeProfile() const override { return profiles.front(); }
-    std::vector<std::string> bundleProfileIdsForDevice(const DeviceId &) const override { return {profiles.front().id}; }
-    bool hasDeviceBundleOverride(const std::string &) const override { return false; }
+    ProfileLookup profileLookup(const DeviceId &) const override { return ProfileLookup(profiles, std::nullopt); }
     QCoro::Task<void> updateProfile(Profile profile) override
     {
         profiles.front() = std::move(profile);

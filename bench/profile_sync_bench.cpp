@@ -1,12 +1,13 @@
 // Building the profileSync body and its wire text: the seed workspace, and 50 profiles of 128
-// actions whose icons are local files inlined as data URIs (read from disk each time, as the
-// host does on every push). The Send cases also send it over a loopback data channel and wait
+// actions whose icons are local files inlined as data URIs, through one icon cache as the host
+// keeps it (each file read once, then only checked for a change). The Send cases also send it over a loopback data channel and wait
 // until the other end has it decoded.
 
 #include "domain/epoch_time.h"
 #include "domain/profile_bundle.h"
-#include "state/profile_sync_body.h"
-#include "state/seed_workspace.h"
+#include "state/host/icon_cache.h"
+#include "state/host/profile_sync_body.h"
+#include "state/host/seed_workspace.h"
 
 #include "loopback_peers.h"
 
@@ -25,12 +26,14 @@ namespace {
 
 using namespace bruneld;
 
-void measure(benchmark::State &state, const ProfileBundle &bundle)
+// cached: through one icon cache as the host keeps it; else every icon is read on every build.
+void measure(benchmark::State &state, const ProfileBundle &bundle, bool cached = true)
 {
     const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
     std::size_t bytes = 0;
+    IconCache icons;
     for (auto _ : state) {
-        const std::string text = buildProfileSyncBody(bundle, 42, "connected", now).dump();
+        const std::string text = buildProfileSyncBody(bundle, 42, "connected", now, cached ? &icons : nullptr).dump();
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -53,11 +56,12 @@ void measureSending(benchmark::State &state, const ProfileBundle &bundle)
                              ++received;
                      });
     const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    IconCache icons;
     for (auto _ : state) {
         const int expected = received + 1;
         const auto started = bench::Clock::now();
         peers->host.send(DataChannelMessage{.type = DataMessageType::profileSync,
-                                            .data = buildProfileSyncBody(bundle, 42, "connected", now)});
+                                            .data = buildProfileSyncBody(bundle, 42, "connected", now, &icons)});
         if (!bench::spinUntil([&] { return received >= expected; }, std::chrono::seconds(30))) {
             state.SkipWithError("profileSync did not arrive");
             break;
@@ -115,6 +119,19 @@ void BM_ProfileSyncLarge(benchmark::State &state)
     measure(state, *bundle);
 }
 BENCHMARK(BM_ProfileSyncLarge)->Unit(benchmark::kMillisecond);
+
+// The same without the icon cache: what every push cost when it re-read every icon.
+void BM_ProfileSyncLargeUncached(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const auto bundle = largeBundle(dir);
+    if (!bundle) {
+        state.SkipWithError("cannot write the icon file");
+        return;
+    }
+    measure(state, *bundle, false);
+}
+BENCHMARK(BM_ProfileSyncLargeUncached)->Unit(benchmark::kMillisecond);
 
 void BM_ProfileSyncSendSeed(benchmark::State &state)
 {

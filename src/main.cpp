@@ -9,10 +9,10 @@
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/host_state.h"
-#include "state/profile_folder_sync.h"
-#include "state/rtc_peer_session.h"
-#include "state/seed_workspace.h"
-#include "state/ui_settings_state.h"
+#include "state/host/profile_folder_sync.h"
+#include "state/host/rtc_peer_session.h"
+#include "state/host/seed_workspace.h"
+#include "state/settings/ui_settings_state.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // Bilingual labels: every call site gives its English and Japanese text; the language setting
 // picks one. There is no string table.
 
-#include "state/ui_settings_enums.h"
+#include "state/settings/ui_settings_enums.h"
 
 #include <QString>
 

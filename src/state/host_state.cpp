@@ -6,11 +6,13 @@
 #include "shared/detached_task.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
-#include "state/action_engine.h"
-#include "state/database_workspace_store.h"
-#include "state/host_trackpad.h"
-#include "state/workspace_store.h"
-#include "state/profile_folder_sync.h"
+#include "state/engine/action_engine.h"
+#include "state/host/database_workspace_store.h"
+#include "state/host/workspace_saver.h"
+#include "state/host/host_trackpad.h"
+#include "state/host/workspace_store.h"
+#include "state/host/profile_folder_sync.h"
+#include "domain/profile_lookup.h"
 
 #include <algorithm>
 #include <exception>
@@ -27,7 +29,7 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
     , m_options(std::move(options))
     , m_hostIdentity(std::move(identity))
     , m_syncRevision(revision)
-    , m_devices(std::move(devices))
+    , m_devices(std::move(devices), [this] { return m_timers.now(); })
     , m_profiles(std::move(profiles))
     , m_pairingSession(std::move(session))
 {
@@ -48,12 +50,29 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
                 logLine("Host", "Trackpad gesture " + trigger + " failed: " + result.error);
         },
         m_timers);
+    m_saver = std::make_unique<WorkspaceSaver>(
+        WorkspaceSaver::Records{
+            .deviceIds =
+                [this] {
+                    std::vector<std::string> ids;
+                    for (const Device &device : m_devices.all())
+                        ids.push_back(device.id);
+                    return ids;
+                },
+            .profileIds =
+                [this] {
+                    std::vector<std::string> ids;
+                    for (const Profile &profile : m_profiles)
+                        ids.push_back(profile.id);
+                    return ids;
+                },
+            .device = [this](const std::string &id) { return deviceById(id); },
+            .profile = [this](const std::string &id) { return findProfile(m_profiles, id); },
+        },
+        [this] { notify(); });
 }
 
-HostState::~HostState()
-{
-    QObject::disconnect(m_currentSocketWatch);
-}
+HostState::~HostState() = default;
 
 void HostState::notify()
 {
@@ -77,60 +96,12 @@ void HostState::setMediaReceiveDirectoryPath(std::string_view path)
 
 std::vector<Device> HostState::visibleDevices() const
 {
-    std::vector<Device> visible;
-    std::copy_if(m_devices.begin(), m_devices.end(), std::back_inserter(visible),
-                 [](const Device &device) { return !isOfflineUnknownDevice(device); });
-    return visible;
-}
-
-bool HostState::isOfflineUnknownDevice(const Device &device)
-{
-    return device.presence == DevicePresence::offline && !device.lastSeenAt
-        && trimmed(device.networkLabel).empty();
+    return m_devices.visible();
 }
 
 const Device *HostState::deviceById(const std::optional<std::string> &id) const
 {
-    if (!id)
-        return nullptr;
-    const int index = deviceIndex(*id);
-    return index < 0 ? nullptr : &m_devices[static_cast<std::size_t>(index)];
-}
-
-int HostState::deviceIndex(std::string_view id) const
-{
-    const auto found = std::find_if(m_devices.begin(), m_devices.end(),
-                                    [&](const Device &device) { return device.id == id; });
-    return found == m_devices.end() ? -1 : static_cast<int>(found - m_devices.begin());
-}
-
-void HostState::upsertDevice(Device device)
-{
-    const int index = deviceIndex(device.id);
-    if (index < 0)
-        m_devices.push_back(std::move(device));
-    else
-        m_devices[static_cast<std::size_t>(index)] = std::move(device);
-}
-
-void HostState::replaceDevice(std::string_view id, const DeviceChanges &changes)
-{
-    const int index = deviceIndex(id);
-    if (index >= 0)
-        m_devices[static_cast<std::size_t>(index)] = m_devices[static_cast<std::size_t>(index)].copyWith(changes);
-}
-
-bool HostState::hasDeviceBundleOverride(const std::string &deviceId) const
-{
-    const int index = deviceIndex(deviceId);
-    return index >= 0 && !trimmed(m_devices[static_cast<std::size_t>(index)].profileBundleJson).empty();
-}
-
-std::optional<std::string> HostState::timerRuntimeScopeDeviceId(const std::optional<std::string> &deviceId) const
-{
-    if (deviceId && hasDeviceBundleOverride(*deviceId))
-        return deviceId;
-    return std::nullopt;
+    return id ? m_devices.find(*id) : nullptr;
 }
 
 // --- Loading ---------------------------------------------------------------------------------
@@ -143,99 +114,56 @@ QCoro::Task<void> HostState::initPersistence(HostDatabase &database)
 
 QCoro::Task<void> HostState::initPersistence(WorkspaceStore &store)
 {
-    m_database = &store;
+    m_saver->setStore(&store);
     const std::vector<Device> storedDevices = co_await store.loadDevices();
     std::vector<Profile> storedProfiles = co_await store.loadProfiles();
+    m_saver->remember(storedDevices, storedProfiles);
     if (!storedDevices.empty())
-        m_devices = dedupeDevices(storedDevices);
+        m_devices.replaceAll(DeviceRegistry::dedupe(storedDevices));
     if (!storedProfiles.empty())
         m_profiles = std::move(storedProfiles);
     notify();
 }
 
-std::vector<Device> HostState::dedupeDevices(const std::vector<Device> &devices)
-{
-    std::vector<Device> kept;
-    std::map<std::string, std::size_t> positionById;
-    for (const Device &device : devices) {
-        const auto [position, isNew] = positionById.try_emplace(device.id, kept.size());
-        if (isNew)
-            kept.push_back(device);
-        else if (preferDevice(device, kept[position->second]))
-            kept[position->second] = device;
-    }
-    return kept;
-}
-
-bool HostState::preferDevice(const Device &candidate, const Device &kept)
-{
-    const bool candidateConnected = candidate.presence == DevicePresence::connected;
-    const bool keptConnected = kept.presence == DevicePresence::connected;
-    if (candidateConnected && !keptConnected)
-        return true;
-    const auto timeOf = [](const Device &device) {
-        return device.lastSeenAt.value_or(device.pairedAt.value_or(TimePoint{}));
-    };
-    return timeOf(candidate) > timeOf(kept);
-}
-
 // --- Saving ----------------------------------------------------------------------------------
+
+const std::string &HostState::lastSaveError() const
+{
+    return m_saver->lastError();
+}
 
 QCoro::Task<void> HostState::persistState()
 {
-    if (!m_database)
-        co_return;
-    Completion<bool> done;
-    m_persistWaiters.push_back(done);
-    if (!m_persistRunning)
-        startDetached(runPersistPasses(), "Host");
-    co_await done;
+    m_saver->markEverything();
+    co_await m_saver->save();
 }
 
-QCoro::Task<void> HostState::runPersistPasses()
+QCoro::Task<HostState::SaveOutcome> HostState::saveChanges()
 {
-    m_persistRunning = true;
-    while (!m_persistWaiters.empty()) {
-        // Everyone who asked before this pass starts is served by it; later requests wait for
-        // the next pass. Each record is taken from the live list when its turn comes, so one removed meanwhile
-        // is skipped rather than written back after its row was deleted.
-        const std::vector<Completion<bool>> waiters = std::exchange(m_persistWaiters, {});
-        std::vector<std::string> deviceIds, profileIds;
-        for (const Device &device : m_devices)
-            deviceIds.push_back(device.id);
-        for (const Profile &profile : m_profiles)
-            profileIds.push_back(profile.id);
-        std::exception_ptr failure;
-        try {
-            for (const std::string &id : deviceIds) {
-                if (const Device *device = deviceById(id))
-                    co_await m_database->saveDevice(*device);
-            }
-            for (const std::string &id : profileIds) {
-                const auto found = std::find_if(m_profiles.begin(), m_profiles.end(),
-                                                [&](const Profile &profile) { return profile.id == id; });
-                if (found != m_profiles.end())
-                    co_await m_database->saveProfile(*found);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // Resumed from the event loop, not from inside this pass.
-        QMetaObject::invokeMethod(this, [waiters, failure] {
-            for (const auto &waiter : waiters) {
-                if (failure)
-                    waiter.fail(failure);
-                else
-                    waiter.resolve(true);
-            }
-        }, Qt::QueuedConnection);
+    SaveOutcome outcome;
+    try {
+        co_await m_saver->save();
+    } catch (...) {
+        outcome.failure = std::current_exception(); // logged by the saver
     }
-    m_persistRunning = false;
+    co_return outcome;
+}
+
+QCoro::Task<void> HostState::saveInBackground()
+{
+    co_await saveChanges();
 }
 
 void HostState::persistInBackground()
 {
-    startDetached(persistState(), "Host");
+    startDetached(saveInBackground(), "Host");
+}
+
+void HostState::finishChange(const SaveOutcome &saved)
+{
+    notify();
+    if (saved.failure)
+        std::rethrow_exception(saved.failure);
 }
 
 } // namespace bruneld

@@ -5,8 +5,13 @@
 // and the saving of the workspace. Screens read it and call its operations; every change ends
 // with changed().
 //
-// The implementation is split by concern: host_state.cpp (construction, lookups, loading and
-// saving), host_state_pairing.cpp (hosting, signaling, trust, the current client, the offer),
+// It ties together plain parts with one job each: state/host/ holds the device registry (with
+// each device's own profile set, read once), the workspace saver (only changed records, failures
+// kept for the next pass), the icon cache of the profileSync body, transfers, the trackpad and
+// the peer session; state/engine/ runs actions and timers; which profiles and actions a device
+// sees is the one rule of domain/profile_lookup.h. Its own files: host_state.cpp (construction,
+// loading and saving), host_state_pairing.cpp (hosting, signaling, trust, the current client,
+// the offer), host_state_profiles.cpp (profile operations and the push),
 // host_state_dispatch.cpp (data-channel messages), host_state_snapshot.cpp (dashboard).
 //
 // Threads: GUI thread only. Operations interleave only at their co_awaits.
@@ -18,24 +23,25 @@
 #include "domain/pairing_session.h"
 #include "domain/profile.h"
 #include "domain/sync_revision.h"
+#include "infrastructure/signaling/client_id.h"
 #include "infrastructure/signaling/envelope.h"
 #include "shared/completion.h"
 #include "shared/dashboard_records.h"
 #include "domain/profile_bundle.h"
-#include "state/action_engine_host.h"
-#include "state/host_transfers.h"
-#include "state/peer_session.h"
+#include "state/engine/action_engine_host.h"
+#include "state/host/device_registry.h"
+#include "state/host/icon_cache.h"
+#include "state/host/host_transfers.h"
+#include "state/host/peer_session.h"
 #endif
 
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QWebSocket>
 
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +57,7 @@ class Clock;
 class HostAutomation;
 class HostDatabase;
 class WorkspaceStore;
+class WorkspaceSaver;
 class ProfileFolderSync;
 struct ProfileFolderReload;
 class SignalingServer;
@@ -92,7 +99,7 @@ public:
     const SyncRevision &syncRevision() const { return m_syncRevision; }
     // The device waiting for the user's decision; the approval prompt shows while it is set.
     const std::optional<Device> &pendingDevice() const { return m_pendingDevice; }
-    std::vector<Device> devices() const { return m_devices; }
+    std::vector<Device> devices() const { return m_devices.all(); }
     // devices() without the offline devices never seen and without a network label.
     std::vector<Device> visibleDevices() const;
     const std::vector<Profile> &profiles() const { return m_profiles; }
@@ -129,6 +136,10 @@ public:
     // overlap: a save asked for while one runs gets one more pass after it. Throws the store's
     // error of the pass it waited for.
     QCoro::Task<void> persistState();
+    // The store's text of the last failed save, "" once a later pass has written everything.
+    // Every change notifies whether or not its save worked; what could not be written is
+    // written by the next pass.
+    const std::string &lastSaveError() const;
 
     HostDashboardSnapshot toSnapshot() const;
     // The host's "now", against which the screens word the snapshot's times.
@@ -138,7 +149,7 @@ public:
     // Host-profile edits: change, raise the revision, push profileSync, store, notify.
     // Per-device edits: change, store, push only when the device is served, notify.
 
-    std::optional<Profile> activeProfile() const override;
+    std::optional<Profile> activeProfile() const;
     QCoro::Task<void> addProfile(Profile profile);
     // An id no profile has changes nothing.
     QCoro::Task<void> updateProfile(Profile profile) override;
@@ -152,16 +163,16 @@ public:
     QCoro::Task<void> updateDeviceBundleProfile(std::string deviceId, Profile profile) override;
     QCoro::Task<void> switchProfileRelative(int delta, DeviceId deviceId) override;
 
+    // The profiles, active profile and actions a device sees (domain/profile_lookup.h): its own
+    // set when it has one that reads, even an empty one, else the host's.
+    ProfileLookup profileLookup(const DeviceId &deviceId) const override;
     // The profiles the device would receive in profileSync.
     std::vector<Profile> profileOptionsForDevice(const std::string &deviceId) const;
     ProfileBundle buildProfileBundle() const;
     ProfileBundle buildProfileBundleForDevice(const DeviceId &deviceId) const;
-    // The device's own profiles when it has its own set (possibly empty), else the host's.
-    std::vector<Profile> profilesForDevice(const DeviceId &deviceId) const override;
-    std::optional<Profile> activeProfileForDevice(const DeviceId &deviceId) const override;
-    std::vector<std::string> bundleProfileIdsForDevice(const DeviceId &deviceId) const override;
-    bool hasDeviceBundleOverride(const std::string &deviceId) const override;
-    // Searched in the given profile, else the device's active profile, else the host's.
+    std::vector<Profile> profilesForDevice(const DeviceId &deviceId) const;
+    std::optional<Profile> activeProfileForDevice(const DeviceId &deviceId) const;
+    // In the given profile, else in the device's active profile; never outside what it sees.
     std::optional<ActionDefinition> findActionById(const std::string &actionId, const std::optional<Profile> &profile,
                                                    const DeviceId &deviceId = std::nullopt) const;
 
@@ -184,35 +195,38 @@ Q_SIGNALS:
 private:
     void notify() override;
 
-    // Lookups; device ids compare exactly.
     const Device *deviceById(const std::optional<std::string> &id) const;
-    int deviceIndex(std::string_view id) const;
-    void upsertDevice(Device device);
-    void replaceDevice(std::string_view id, const DeviceChanges &changes);
-    std::optional<std::string> timerRuntimeScopeDeviceId(const std::optional<std::string> &deviceId) const;
-    static bool isOfflineUnknownDevice(const Device &device);
-    static std::vector<Device> dedupeDevices(const std::vector<Device> &devices);
-    static bool preferDevice(const Device &candidate, const Device &kept);
 
-    QCoro::Task<void> runPersistPasses();
+    // The store's error of a save, null when it worked.
+    struct SaveOutcome
+    {
+        std::exception_ptr failure;
+    };
+    // Writes the changes (logged and kept for the next pass when that fails).
+    QCoro::Task<SaveOutcome> saveChanges();
+    QCoro::Task<void> saveInBackground();
     void persistInBackground();
+    // Ends a change: notifies, then hands a failed save to whoever awaits the operation.
+    void finishChange(const SaveOutcome &saved);
 
     // Pairing and the phone session.
     void generatePairingSession();
     void checkPairingExpiry();
     bool isCurrentPairingToken(std::string_view token) const;
-    QCoro::Task<void> handleSignaling(SignalingMessage message, QPointer<QWebSocket> socket);
-    QCoro::Task<void> handlePairRequest(const Json &body, QPointer<QWebSocket> socket);
+    QCoro::Task<void> handleSignaling(SignalingMessage message, SignalingClientId client);
+    QCoro::Task<void> handlePairRequest(const Json &body, SignalingClientId client);
     // Trusted, connected, seen now; a given secret hash replaces the stored one.
     QCoro::Task<void> trustDevice(std::string deviceId, std::optional<std::string> secretHash);
     QCoro::Task<void> resetCurrentClientSession();
-    QCoro::Task<void> startRtcNegotiation(QPointer<QWebSocket> socket);
+    QCoro::Task<void> startRtcNegotiation(SignalingClientId client);
     void handleDeviceDisconnect();
-    void setCurrentClient(QPointer<QWebSocket> socket, std::string deviceId);
+    void handleClientGone(SignalingClientId client);
+    void setCurrentClient(SignalingClientId client, std::string deviceId);
     void clearCurrentClient();
-    bool isCurrentClientSocket(const QPointer<QWebSocket> &socket) const;
-    void sendSignaling(const QPointer<QWebSocket> &socket, SignalingType type, Json body = Json::object());
-    void sendLocalCandidate(const PeerCandidate &candidate);
+    bool isCurrentClient(SignalingClientId client) const;
+    bool isClientConnected(SignalingClientId client) const;
+    void sendSignaling(SignalingClientId client, SignalingType type, Json body = Json::object());
+    void sendLocalCandidate(const IceCandidate &candidate);
 
     // Data-channel messages of the current client.
     void handleDataMessage(const DataChannelMessage &message);
@@ -221,8 +235,6 @@ private:
     void pushProfileToMobile(std::string_view reason = "profileChanged");
     void handleSyncSettings(const DataChannelMessage &message);
     void bumpRevision();
-    std::optional<std::string> deviceAssignedProfileId(std::string_view deviceId) const;
-    std::optional<ProfileBundle> deviceProfileBundle(std::string_view deviceId) const;
     // The device's record with its bundle text holding `profiles` and the resolved active id.
     void storeDeviceBundle(std::string_view deviceId, const ProfileBundle &bundle, std::vector<Profile> profiles);
     QCoro::Task<void> deleteStoredProfile(std::string profileId);
@@ -238,29 +250,26 @@ private:
 
     HostIdentity m_hostIdentity;
     SyncRevision m_syncRevision;
-    std::vector<Device> m_devices;
+    DeviceRegistry m_devices;
     std::vector<Profile> m_profiles;
     PairingSession m_pairingSession;
     std::unique_ptr<HostTransfers> m_transfers;
     std::unique_ptr<ProcessHostTrackpadOutputAdapter> m_trackpadOutput;
     std::unique_ptr<HostTrackpadEventProcessor> m_trackpadProcessor;
 
-    WorkspaceStore *m_database = nullptr;
     std::unique_ptr<WorkspaceStore> m_databaseStore; // the adapter when given a HostDatabase
+    std::unique_ptr<WorkspaceSaver> m_saver;
+    IconCache m_icons; // the icons profileSync inlines
     std::unique_ptr<SignalingServer> m_signalingServer;
     std::unique_ptr<PeerSession> m_rtcSession;
-    QPointer<QWebSocket> m_currentClientSocket;
+    SignalingClientId m_currentClient = 0;
     std::optional<std::string> m_currentDeviceId;
-    QMetaObject::Connection m_currentSocketWatch;
     std::unique_ptr<TimerHandle> m_pairingExpiryTimer;
     std::optional<Device> m_pendingDevice;
-    QPointer<QWebSocket> m_pendingSocket;
+    SignalingClientId m_pendingClient = 0;
 
     std::unique_ptr<ActionEngine> m_engine;
     std::unique_ptr<ProfileFolderSync> m_folderSync;
-
-    bool m_persistRunning = false;
-    std::vector<Completion<bool>> m_persistWaiters;
 };
 
 } // namespace bruneld

@@ -3,9 +3,9 @@
 #include "state/host_state.h"
 
 #include "shared/log.h"
-#include "state/action_engine.h"
+#include "state/engine/action_engine.h"
 #include "shared/timer_source.h"
-#include "state/host_trackpad.h"
+#include "state/host/host_trackpad.h"
 
 #include <exception>
 

@@ -8,15 +8,13 @@
 #include "shared/detached_task.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
-#include "state/device_secret.h"
-#include "state/host_trackpad.h"
-#include "state/workspace_store.h"
-
-#include <QUuid>
+#include "state/host/device_secret.h"
+#include "state/host/host_trackpad.h"
+#include "state/host/pairing_offer.h"
+#include "state/host/signaling_body.h"
+#include "state/host/workspace_saver.h"
 
 #include <algorithm>
-#include <cctype>
-#include <stdexcept>
 
 namespace bruneld {
 
@@ -24,66 +22,9 @@ namespace {
 
 constexpr const char *kTag = "Host";
 
-// A signaling body value of the wrong kind: the message is dropped before anything changes.
-class BodyError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Absent and null read as nothing; anything else must be text.
-std::optional<std::string> optionalText(const Json &body, const char *key)
-{
-    const auto found = body.find(key);
-    if (found == body.end() || found->is_null())
-        return std::nullopt;
-    if (!found->is_string())
-        throw BodyError(std::string("\"") + key + "\" is not text");
-    return found->get<std::string>();
-}
-
-std::string requiredText(const Json &body, const char *key)
-{
-    auto value = optionalText(body, key);
-    if (!value)
-        throw BodyError(std::string("\"") + key + "\" is missing");
-    return std::move(*value);
-}
-
-std::optional<std::int64_t> optionalInteger(const Json &body, const char *key)
-{
-    const auto found = body.find(key);
-    if (found == body.end() || found->is_null())
-        return std::nullopt;
-    if (!found->is_number_integer())
-        throw BodyError(std::string("\"") + key + "\" is not an integer");
-    return found->get<std::int64_t>();
-}
-
-// "(a, b, c)": the body's keys, never their values (a pair request carries secrets).
-std::string keyList(const Json &body)
-{
-    std::string text = "(";
-    bool first = true;
-    if (body.is_object()) {
-        for (const auto &item : body.items()) {
-            if (!first)
-                text += ", ";
-            text += item.key();
-            first = false;
-        }
-    }
-    return text + ")";
-}
-
 Json textOrNull(const std::optional<std::string> &value)
 {
     return value ? Json(*value) : Json(nullptr);
-}
-
-bool isOpenSocket(const QPointer<QWebSocket> &socket)
-{
-    return socket && socket->state() == QAbstractSocket::ConnectedState;
 }
 
 } // namespace
@@ -109,9 +50,10 @@ QCoro::Task<void> HostState::startHosting()
     logLine(kTag, "Signaling server started on " + m_pairingSession.payload.signalingUrl());
 
     connect(m_signalingServer.get(), &SignalingServer::messageReceived, this,
-            [this](const SignalingMessage &message, QPointer<QWebSocket> socket) {
-                startDetached(handleSignaling(message, std::move(socket)), kTag);
+            [this](const SignalingMessage &message, SignalingClientId client) {
+                startDetached(handleSignaling(message, client), kTag);
             });
+    connect(m_signalingServer.get(), &SignalingServer::clientDisconnected, this, &HostState::handleClientGone);
     if (m_rtcSession) {
         connect(m_rtcSession.get(), &PeerSession::messageReceived, this, &HostState::handleDataMessage);
         connect(m_rtcSession.get(), &PeerSession::localCandidate, this, &HostState::sendLocalCandidate);
@@ -124,27 +66,9 @@ QCoro::Task<void> HostState::startHosting()
 
 void HostState::generatePairingSession()
 {
-    std::vector<std::string> addresses =
-        m_options.localAddresses ? m_options.localAddresses() : getAllLocalIpAddresses();
-    if (addresses.empty())
-        addresses = {"127.0.0.1"};
-    const std::string token = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
-    const TimePoint now = m_timers.now();
-    const TimePoint expiresAt = now + pairingSessionLifetime;
-
-    PairingPayload payload;
-    payload.version = 1;
-    payload.hostId = m_hostIdentity.id;
-    payload.hostName = m_hostIdentity.name;
-    for (const std::string &address : addresses)
-        payload.urls.push_back("http://" + address + ":" + std::to_string(signalingPort()));
-    payload.token = token;
-    payload.expiresAt = expiresAt;
-
-    std::string code = "QU-" + token.substr(0, 4);
-    std::transform(code.begin(), code.end(), code.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    m_pairingSession = PairingSession{.code = std::move(code), .expiresAt = expiresAt, .payload = std::move(payload)};
+    m_pairingSession = makePairingSession(m_hostIdentity, signalingPort(),
+                                          m_options.localAddresses ? m_options.localAddresses() : getAllLocalIpAddresses(),
+                                          m_timers.now(), pairingSessionLifetime);
     notify();
 }
 
@@ -156,37 +80,36 @@ void HostState::checkPairingExpiry()
 
 bool HostState::isCurrentPairingToken(std::string_view token) const
 {
-    return !token.empty() && token == m_pairingSession.payload.token
-        && m_timers.now() <= m_pairingSession.expiresAt;
+    return bruneld::isCurrentPairingToken(m_pairingSession, token, m_timers.now());
 }
 
 // --- Signaling -------------------------------------------------------------------------------
 
-QCoro::Task<void> HostState::handleSignaling(SignalingMessage message, QPointer<QWebSocket> socket)
+QCoro::Task<void> HostState::handleSignaling(SignalingMessage message, SignalingClientId client)
 {
-    logLine(kTag, "Signaling received: " + std::string(name(message.type)) + " " + logQuote(keyList(message.data)));
+    logLine(kTag, "Signaling received: " + std::string(name(message.type)) + " " + logQuote(bodyKeyList(message.data)));
     try {
         switch (message.type) {
         case SignalingType::pairRequest:
-            co_await handlePairRequest(message.data, socket);
+            co_await handlePairRequest(message.data, client);
             break;
         case SignalingType::sdpAnswer:
-            if (isCurrentClientSocket(socket) && m_rtcSession) {
-                PeerDescription answer{.sdp = requiredText(message.data, "sdp"),
-                                       .type = requiredText(message.data, "type")};
+            if (isCurrentClient(client) && m_rtcSession) {
+                SessionDescription answer{.sdp = requiredBodyText(message.data, "sdp"),
+                                       .type = requiredBodyText(message.data, "type")};
                 startDetached(m_rtcSession->setRemoteAnswer(std::move(answer)), kTag);
             }
             break;
         case SignalingType::iceCandidate:
-            if (isCurrentClientSocket(socket) && m_rtcSession) {
-                PeerCandidate candidate{.candidate = optionalText(message.data, "candidate"),
-                                        .sdpMid = optionalText(message.data, "sdpMid"),
-                                        .sdpMLineIndex = optionalInteger(message.data, "sdpMLineIndex")};
+            if (isCurrentClient(client) && m_rtcSession) {
+                IceCandidate candidate{.candidate = optionalBodyText(message.data, "candidate"),
+                                        .sdpMid = optionalBodyText(message.data, "sdpMid"),
+                                        .sdpMLineIndex = lineIndexOf(optionalBodyInteger(message.data, "sdpMLineIndex"))};
                 startDetached(m_rtcSession->addIceCandidate(std::move(candidate)), kTag);
             }
             break;
         case SignalingType::disconnect:
-            if (isCurrentClientSocket(socket))
+            if (isCurrentClient(client))
                 handleDeviceDisconnect();
             break;
         case SignalingType::pairAccepted:
@@ -194,20 +117,20 @@ QCoro::Task<void> HostState::handleSignaling(SignalingMessage message, QPointer<
         case SignalingType::sdpOffer:
             break;
         }
-    } catch (const BodyError &error) {
+    } catch (const SignalingBodyError &error) {
         logLine(kTag, "Dropped " + logForm(message.type) + ": " + error.what());
     } catch (const std::exception &error) {
         logLine(kTag, "Error handling " + logForm(message.type) + ": " + error.what());
     }
 }
 
-QCoro::Task<void> HostState::handlePairRequest(const Json &body, QPointer<QWebSocket> socket)
+QCoro::Task<void> HostState::handlePairRequest(const Json &body, SignalingClientId client)
 {
-    const std::string deviceName = boundedDeviceName(optionalText(body, "deviceName").value_or("Unknown device"));
+    const std::string deviceName = boundedDeviceName(optionalBodyText(body, "deviceName").value_or("Unknown device"));
     const std::string deviceId = checkedDeviceId(
-        optionalText(body, "deviceId").value_or("dev-" + std::to_string(toEpochMs(m_timers.now()))));
-    const std::string token = optionalText(body, "token").value_or("");
-    const std::string deviceToken = optionalText(body, "deviceToken").value_or("");
+        optionalBodyText(body, "deviceId").value_or("dev-" + std::to_string(toEpochMs(m_timers.now()))));
+    const std::string token = optionalBodyText(body, "token").value_or("");
+    const std::string deviceToken = optionalBodyText(body, "deviceToken").value_or("");
     const bool priority = token == m_pairingSession.payload.token;
     logLine(kTag, "Pair request from \"" + deviceName + "\" (id=" + deviceId
                       + "), priority=" + (priority ? "true" : "false"));
@@ -219,27 +142,27 @@ QCoro::Task<void> HostState::handlePairRequest(const Json &body, QPointer<QWebSo
         // Another acceptance may have taken the place while the old session closed.
         while (m_currentDeviceId)
             co_await resetCurrentClientSession();
-        if (!isOpenSocket(socket) || !deviceById(deviceId)) {
+        if (!isClientConnected(client) || !deviceById(deviceId)) {
             logLine(kTag, "Phone left before it was accepted: " + deviceId);
             co_return;
         }
-        setCurrentClient(socket, deviceId);
-        sendSignaling(socket, SignalingType::pairAccepted);
-        replaceDevice(deviceId, {.presence = DevicePresence::connected, .lastSeenAt = m_timers.now()});
+        setCurrentClient(client, deviceId);
+        sendSignaling(client, SignalingType::pairAccepted);
+        m_devices.replace(deviceId, {.presence = DevicePresence::connected, .lastSeenAt = m_timers.now()});
         persistInBackground();
         notify();
-        co_await startRtcNegotiation(socket);
+        co_await startRtcNegotiation(client);
         co_return;
     }
     if (known && known->trustLevel == TrustLevel::revoked) {
         logLine(kTag, "Device is revoked → reject");
-        sendSignaling(socket, SignalingType::pairRejected);
+        sendSignaling(client, SignalingType::pairRejected);
         co_return;
     }
     // Only someone who can see the host's current pairing code may ask the user.
     if (!isCurrentPairingToken(token)) {
         logLine(kTag, "Pairing code is not current → reject");
-        sendSignaling(socket, SignalingType::pairRejected);
+        sendSignaling(client, SignalingType::pairRejected);
         co_return;
     }
 
@@ -247,7 +170,7 @@ QCoro::Task<void> HostState::handlePairRequest(const Json &body, QPointer<QWebSo
         logLine(kTag, "Trusted device without its device secret → asking the host again");
     logLine(kTag, "Priority QR scan → resetting current session");
     co_await resetCurrentClientSession();
-    if (!isOpenSocket(socket)) {
+    if (!isClientConnected(client)) {
         logLine(kTag, "Pending phone has left: " + deviceId);
         co_return;
     }
@@ -258,26 +181,12 @@ QCoro::Task<void> HostState::handlePairRequest(const Json &body, QPointer<QWebSo
     pending.presence = DevicePresence::waitingApproval;
     pending.trustLevel = TrustLevel::pending;
     m_pendingDevice = pending;
-    m_pendingSocket = socket;
-    // A phone that leaves before the user decides is not asked about any longer.
-    connect(socket.data(), &QWebSocket::disconnected, this, [this, socket] {
-        if (!m_pendingDevice || !socket || m_pendingSocket != socket)
-            return;
-        const std::string id = m_pendingDevice->id;
-        logLine(kTag, "Pending phone has left: " + id);
-        // Only the record the request made; a trusted phone whose id was used stays as it is.
-        const Device *stored = deviceById(id);
-        if (stored && stored->trustLevel == TrustLevel::pending)
-            replaceDevice(id, {.presence = DevicePresence::offline});
-        m_pendingDevice.reset();
-        m_pendingSocket.clear();
-        notify();
-    });
+    m_pendingClient = client;
     // A trusted record asked for without its secret stays as it is until the user decides: the
     // request may come from someone else who learnt the id.
     const Device *stored = deviceById(deviceId);
     if (!stored || stored->trustLevel == TrustLevel::pending)
-        upsertDevice(std::move(pending));
+        m_devices.upsert(std::move(pending));
     persistInBackground();
     notify();
 }
@@ -288,18 +197,18 @@ QCoro::Task<void> HostState::approvePendingDevice()
 {
     if (!m_pendingDevice)
         co_return;
-    if (!isOpenSocket(m_pendingSocket)) {
+    if (!isClientConnected(m_pendingClient)) {
         logLine(kTag, "Pending phone has left: " + m_pendingDevice->id);
         m_pendingDevice.reset();
-        m_pendingSocket.clear();
+        m_pendingClient = 0;
         notify();
         co_return;
     }
     const std::string deviceId = m_pendingDevice->id;
-    const QPointer<QWebSocket> socket = m_pendingSocket;
+    const SignalingClientId client = m_pendingClient;
     const auto stillPending = [&] {
-        return m_pendingDevice && m_pendingDevice->id == deviceId && m_pendingSocket == socket
-            && isOpenSocket(socket);
+        return m_pendingDevice && m_pendingDevice->id == deviceId && m_pendingClient == client
+            && isClientConnected(client);
     };
 
     co_await resetCurrentClientSession();
@@ -316,17 +225,17 @@ QCoro::Task<void> HostState::approvePendingDevice()
         logLine(kTag, "Pending request changed during approval → not accepted: " + deviceId);
         co_return;
     }
-    setCurrentClient(socket, deviceId);
-    sendSignaling(socket, SignalingType::pairAccepted, Json{{"deviceToken", secret.token}});
+    setCurrentClient(client, deviceId);
+    sendSignaling(client, SignalingType::pairAccepted, Json{{"deviceToken", secret.token}});
     m_pendingDevice.reset();
-    m_pendingSocket.clear();
-    co_await startRtcNegotiation(socket);
+    m_pendingClient = 0;
+    co_await startRtcNegotiation(client);
 }
 
 void HostState::rejectPendingDevice()
 {
-    if (m_pendingSocket)
-        sendSignaling(m_pendingSocket, SignalingType::pairRejected);
+    if (m_pendingClient)
+        sendSignaling(m_pendingClient, SignalingType::pairRejected);
     if (m_pendingDevice) {
         // Only the record the request made is forgotten; a trusted phone whose id someone else
         // used stays trusted.
@@ -335,7 +244,7 @@ void HostState::rejectPendingDevice()
             startDetached(removeDevice(m_pendingDevice->id), kTag);
     }
     m_pendingDevice.reset();
-    m_pendingSocket.clear();
+    m_pendingClient = 0;
     notify();
 }
 
@@ -346,32 +255,29 @@ QCoro::Task<void> HostState::approveDevice(std::string deviceId)
 
 QCoro::Task<void> HostState::trustDevice(std::string deviceId, std::optional<std::string> secretHash)
 {
-    if (deviceIndex(deviceId) < 0)
+    if (!m_devices.contains(deviceId))
         co_return;
-    replaceDevice(deviceId, {.presence = DevicePresence::connected,
+    m_devices.replace(deviceId, {.presence = DevicePresence::connected,
                              .trustLevel = TrustLevel::trusted,
                              .lastSeenAt = m_timers.now(),
                              .secretHash = std::move(secretHash)});
-    co_await persistState();
-    notify();
+    finishChange(co_await saveChanges());
 }
 
 QCoro::Task<void> HostState::revokeDevice(std::string deviceId)
 {
-    if (deviceIndex(deviceId) < 0)
+    if (!m_devices.contains(deviceId))
         co_return;
-    replaceDevice(deviceId, {.presence = DevicePresence::offline, .trustLevel = TrustLevel::revoked});
+    m_devices.replace(deviceId, {.presence = DevicePresence::offline, .trustLevel = TrustLevel::revoked});
     if (m_currentDeviceId == deviceId)
         co_await resetCurrentClientSession();
-    co_await persistState();
-    notify();
+    finishChange(co_await saveChanges());
 }
 
 QCoro::Task<void> HostState::removeDevice(std::string deviceId)
 {
-    std::erase_if(m_devices, [&](const Device &device) { return device.id == deviceId; });
-    if (m_database)
-        co_await m_database->deleteDevice(deviceId);
+    m_devices.remove(deviceId);
+    co_await m_saver->deleteDevice(deviceId);
     notify();
 }
 
@@ -381,7 +287,7 @@ QCoro::Task<void> HostState::resetCurrentClientSession()
 {
     if (m_currentDeviceId) {
         logLine(kTag, "Kicking current client: " + *m_currentDeviceId);
-        sendSignaling(m_currentClientSocket, SignalingType::disconnect);
+        sendSignaling(m_currentClient, SignalingType::disconnect);
     }
     clearCurrentClient();
     // Its uploads die with its channel: no one could finish them, and their files would linger.
@@ -392,25 +298,25 @@ QCoro::Task<void> HostState::resetCurrentClientSession()
     notify();
 }
 
-QCoro::Task<void> HostState::startRtcNegotiation(QPointer<QWebSocket> socket)
+QCoro::Task<void> HostState::startRtcNegotiation(SignalingClientId client)
 {
     if (!m_rtcSession)
         co_return;
     logLine(kTag, "Starting WebRTC negotiation (creating offer)");
-    const PeerDescription offer = co_await m_rtcSession->createOffer();
-    if (!isCurrentClientSocket(socket)) {
+    const SessionDescription offer = co_await m_rtcSession->createOffer();
+    if (!isCurrentClient(client)) {
         logLine(kTag, "Client changed while the offer was made → offer dropped");
         co_return;
     }
     logLine(kTag, "SDP offer created, sending to mobile");
-    sendSignaling(socket, SignalingType::sdpOffer, Json{{"sdp", offer.sdp}, {"type", offer.type}});
+    sendSignaling(client, SignalingType::sdpOffer, Json{{"sdp", offer.sdp}, {"type", offer.type}});
 }
 
 void HostState::handleDeviceDisconnect()
 {
-    if (m_currentDeviceId && deviceIndex(*m_currentDeviceId) >= 0) {
+    if (m_currentDeviceId && m_devices.contains(*m_currentDeviceId)) {
         logLine(kTag, "Current client left: " + *m_currentDeviceId);
-        replaceDevice(*m_currentDeviceId, {.presence = DevicePresence::offline, .lastSeenAt = m_timers.now()});
+        m_devices.replace(*m_currentDeviceId, {.presence = DevicePresence::offline, .lastSeenAt = m_timers.now()});
         persistInBackground();
     }
     clearCurrentClient();
@@ -421,41 +327,58 @@ void HostState::handleDeviceDisconnect()
     notify();
 }
 
-void HostState::setCurrentClient(QPointer<QWebSocket> socket, std::string deviceId)
+void HostState::setCurrentClient(SignalingClientId client, std::string deviceId)
 {
-    QObject::disconnect(m_currentSocketWatch);
-    m_currentClientSocket = socket;
+    m_currentClient = client;
     m_currentDeviceId = std::move(deviceId);
-    // A phone that vanishes without saying so leaves like one that sent disconnect.
-    m_currentSocketWatch = connect(socket.data(), &QWebSocket::disconnected, this, [this, socket] {
-        if (isCurrentClientSocket(socket))
-            handleDeviceDisconnect();
-    });
 }
 
 void HostState::clearCurrentClient()
 {
-    QObject::disconnect(m_currentSocketWatch);
-    m_currentClientSocket.clear();
+    m_currentClient = 0;
     m_currentDeviceId.reset();
 }
 
-bool HostState::isCurrentClientSocket(const QPointer<QWebSocket> &socket) const
+bool HostState::isCurrentClient(SignalingClientId client) const
 {
-    return socket && m_currentDeviceId && socket.data() == m_currentClientSocket.data();
+    return client && m_currentDeviceId && client == m_currentClient;
 }
 
-void HostState::sendSignaling(const QPointer<QWebSocket> &socket, SignalingType type, Json body)
+bool HostState::isClientConnected(SignalingClientId client) const
 {
-    if (m_signalingServer && socket)
-        m_signalingServer->send(socket.data(), SignalingMessage{.type = type, .data = std::move(body)});
+    return client && m_signalingServer && m_signalingServer->isConnected(client);
 }
 
-void HostState::sendLocalCandidate(const PeerCandidate &candidate)
+void HostState::handleClientGone(SignalingClientId client)
+{
+    // A phone that leaves before the user decides is not asked about any longer.
+    if (m_pendingDevice && client == m_pendingClient) {
+        const std::string id = m_pendingDevice->id;
+        logLine(kTag, "Pending phone has left: " + id);
+        // Only the record the request made; a trusted phone whose id was used stays as it is.
+        const Device *stored = deviceById(id);
+        if (stored && stored->trustLevel == TrustLevel::pending)
+            m_devices.replace(id, {.presence = DevicePresence::offline});
+        m_pendingDevice.reset();
+        m_pendingClient = 0;
+        notify();
+    }
+    // A phone that vanishes without saying so leaves like one that sent disconnect.
+    if (isCurrentClient(client))
+        handleDeviceDisconnect();
+}
+
+void HostState::sendSignaling(SignalingClientId client, SignalingType type, Json body)
+{
+    if (m_signalingServer && client)
+        m_signalingServer->send(client, SignalingMessage{.type = type, .data = std::move(body)});
+}
+
+void HostState::sendLocalCandidate(const IceCandidate &candidate)
 {
     if (!m_currentDeviceId)
         return;
-    sendSignaling(m_currentClientSocket, SignalingType::iceCandidate,
+    sendSignaling(m_currentClient, SignalingType::iceCandidate,
                   Json{{"candidate", textOrNull(candidate.candidate)},
                        {"sdpMid", textOrNull(candidate.sdpMid)},
                        {"sdpMLineIndex", candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json(nullptr)}});

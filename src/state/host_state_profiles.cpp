@@ -7,15 +7,17 @@
 #include "shared/detached_task.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
-#include "state/action_engine.h"
-#include "state/workspace_store.h"
-#include "state/profile_folder_sync.h"
-#include "state/profile_sync_body.h"
-#include "state/timer_actions.h"
-#include "state/workspace_export.h"
+#include "state/engine/action_engine.h"
+#include "state/host/workspace_saver.h"
+#include "state/host/profile_folder_sync.h"
+#include "state/host/profile_sync_body.h"
+#include "domain/profile_lookup.h"
+#include "state/engine/timer_actions.h"
+#include "state/host/workspace_export.h"
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace bruneld {
 
@@ -25,16 +27,7 @@ constexpr const char *kTag = "Host";
 
 Profile *findProfile(std::vector<Profile> &profiles, std::string_view id)
 {
-    const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile &p) { return p.id == id; });
-    return found == profiles.end() ? nullptr : &*found;
-}
-
-const Profile *findProfile(const std::vector<Profile> &profiles, const std::optional<std::string> &id)
-{
-    if (!id)
-        return nullptr;
-    const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile &p) { return p.id == *id; });
-    return found == profiles.end() ? nullptr : &*found;
+    return const_cast<Profile *>(bruneld::findProfile(std::as_const(profiles), id));
 }
 
 void replaceOrAppend(std::vector<Profile> &profiles, const Profile &profile)
@@ -60,29 +53,11 @@ void HostState::bumpRevision()
     m_syncRevision = m_syncRevision.copyWith(m_syncRevision.revision + 1, m_timers.now());
 }
 
-std::optional<std::string> HostState::deviceAssignedProfileId(std::string_view deviceId) const
+ProfileLookup HostState::profileLookup(const DeviceId &deviceId) const
 {
-    const int index = deviceIndex(deviceId);
-    if (index < 0)
-        return std::nullopt;
-    const std::string id{trimmed(m_devices[static_cast<std::size_t>(index)].assignedProfileId)};
-    return id.empty() ? std::nullopt : std::optional<std::string>(id);
-}
-
-std::optional<ProfileBundle> HostState::deviceProfileBundle(std::string_view deviceId) const
-{
-    const int index = deviceIndex(deviceId);
-    if (index < 0)
-        return std::nullopt;
-    const std::string &text = m_devices[static_cast<std::size_t>(index)].profileBundleJson;
-    if (trimmed(text).empty())
-        return std::nullopt;
-    try {
-        return ProfileBundle::fromJsonString(text, m_timers.now());
-    } catch (const std::exception &error) {
-        logLine(kTag, "Could not parse device bundle for " + std::string(deviceId) + ": " + error.what());
-        return std::nullopt;
-    }
+    if (!deviceId)
+        return ProfileLookup(m_profiles, std::nullopt);
+    return ProfileLookup(m_profiles, std::nullopt, m_devices.ownSet(*deviceId), m_devices.assignedProfileId(*deviceId));
 }
 
 ProfileBundle HostState::buildProfileBundle() const
@@ -96,67 +71,37 @@ ProfileBundle HostState::buildProfileBundle() const
 
 ProfileBundle HostState::buildProfileBundleForDevice(const DeviceId &deviceId) const
 {
-    std::optional<ProfileBundle> own = deviceId ? deviceProfileBundle(*deviceId) : std::nullopt;
-    ProfileBundle bundle = own ? std::move(*own) : buildProfileBundle();
-    std::optional<std::string> preferred = deviceId ? deviceAssignedProfileId(*deviceId) : std::nullopt;
-    if (!preferred)
-        preferred = bundle.activeProfileId;
-    bundle.activeProfileId = resolveActiveProfileId(preferred, bundle.profiles);
+    const ProfileLookup lookup = profileLookup(deviceId);
+    ProfileBundle bundle = lookup.hasOwnSet() ? *lookup.ownSet() : buildProfileBundle();
+    bundle.activeProfileId = lookup.activeProfileId();
     bundle.exportedAt = m_timers.now();
     return bundle;
 }
 
 std::vector<Profile> HostState::profileOptionsForDevice(const std::string &deviceId) const
 {
-    return buildProfileBundleForDevice(deviceId).profiles;
+    return profileLookup(deviceId).profiles();
 }
 
 std::vector<Profile> HostState::profilesForDevice(const DeviceId &deviceId) const
 {
-    // A device with a readable set of its own sees only that set, even an empty one: it must
-    // not reach the host's profiles through action lookups.
-    if (deviceId) {
-        if (auto own = deviceProfileBundle(*deviceId))
-            return std::move(own->profiles);
-    }
-    return m_profiles;
+    return profileLookup(deviceId).profiles();
 }
 
 std::optional<Profile> HostState::activeProfileForDevice(const DeviceId &deviceId) const
 {
-    const std::vector<Profile> profiles = profilesForDevice(deviceId);
-    std::optional<std::string> preferred = deviceId ? deviceAssignedProfileId(*deviceId) : std::nullopt;
-    if (!preferred) {
-        if (const auto active = activeProfile())
-            preferred = active->id;
-    }
-    const Profile *found = findProfile(profiles, resolveActiveProfileId(preferred, profiles));
+    const ProfileLookup lookup = profileLookup(deviceId);
+    const Profile *found = lookup.activeProfile();
     return found ? std::optional<Profile>(*found) : std::nullopt;
-}
-
-std::vector<std::string> HostState::bundleProfileIdsForDevice(const DeviceId &deviceId) const
-{
-    std::vector<std::string> ids;
-    for (const Profile &profile : buildProfileBundleForDevice(deviceId).profiles)
-        ids.push_back(profile.id);
-    return ids;
 }
 
 std::optional<ActionDefinition> HostState::findActionById(const std::string &actionId,
                                                           const std::optional<Profile> &profile,
                                                           const DeviceId &deviceId) const
 {
-    std::optional<Profile> searched = profile;
-    if (!searched)
-        searched = activeProfileForDevice(deviceId);
-    // A device with its own set finds nothing outside it, so no fall-back for it.
-    if (!searched && !(deviceId && deviceProfileBundle(*deviceId)))
-        searched = activeProfile();
-    if (!searched)
-        return std::nullopt;
-    const auto found = std::find_if(searched->actions.begin(), searched->actions.end(),
-                                    [&](const ActionDefinition &action) { return action.id == actionId; });
-    return found == searched->actions.end() ? std::nullopt : std::optional<ActionDefinition>(*found);
+    const ProfileLookup lookup = profileLookup(deviceId);
+    const ActionDefinition *found = profile ? findAction(*profile, actionId) : lookup.actionById(actionId);
+    return found ? std::optional<ActionDefinition>(*found) : std::nullopt;
 }
 
 // --- The push --------------------------------------------------------------------------------
@@ -173,7 +118,7 @@ void HostState::pushProfileToMobile(std::string_view reason)
     const ProfileBundle bundle = buildProfileBundleForDevice(m_currentDeviceId);
     const std::string target = m_currentDeviceId.value_or("default");
     if (!sendData(DataMessageType::profileSync,
-                  buildProfileSyncBody(bundle, m_syncRevision.revision, reason, m_timers.now()))) {
+                  buildProfileSyncBody(bundle, m_syncRevision.revision, reason, m_timers.now(), &m_icons))) {
         logLine(kTag, "Could not send profileSync to mobile for " + target);
         return;
     }
@@ -188,8 +133,7 @@ QCoro::Task<void> HostState::addProfile(Profile profile)
     m_profiles.push_back(std::move(profile));
     bumpRevision();
     pushProfileToMobile("profileAdded");
-    co_await persistState();
-    notify();
+    finishChange(co_await saveChanges());
 }
 
 QCoro::Task<void> HostState::updateProfile(Profile profile)
@@ -200,14 +144,12 @@ QCoro::Task<void> HostState::updateProfile(Profile profile)
     *existing = std::move(profile);
     bumpRevision();
     pushProfileToMobile("profileUpdated");
-    co_await persistState();
-    notify();
+    finishChange(co_await saveChanges());
 }
 
 QCoro::Task<void> HostState::deleteStoredProfile(std::string profileId)
 {
-    if (m_database)
-        co_await m_database->deleteProfile(std::move(profileId));
+    co_await m_saver->deleteProfile(std::move(profileId));
 }
 
 QCoro::Task<void> HostState::removeProfile(std::string profileId)
@@ -219,8 +161,7 @@ QCoro::Task<void> HostState::removeProfile(std::string profileId)
         m_profiles.front().isPrimary = true;
     bumpRevision();
     pushProfileToMobile("profileRemoved");
-    co_await persistState();
-    notify();
+    finishChange(co_await saveChanges());
 }
 
 QCoro::Task<void> HostState::setActiveProfile(std::string profileId)
@@ -229,21 +170,16 @@ QCoro::Task<void> HostState::setActiveProfile(std::string profileId)
         profile.isPrimary = profile.id == profileId;
     bumpRevision();
     pushProfileToMobile("activeProfileChanged");
-    co_await persistState();
-    notify();
+    finishChange(co_await saveChanges());
 }
 
 QCoro::Task<void> HostState::switchProfileRelative(int delta, DeviceId deviceId)
 {
-    const std::vector<Profile> profiles = profilesForDevice(deviceId);
+    const ProfileLookup lookup = profileLookup(deviceId);
+    const std::vector<Profile> &profiles = lookup.profiles();
     if (profiles.empty())
         co_return;
-    std::optional<std::string> current = deviceId ? deviceAssignedProfileId(*deviceId) : std::nullopt;
-    if (!current) {
-        if (const auto active = activeProfile())
-            current = active->id;
-    }
-    const std::string resolved = resolveActiveProfileId(current, profiles).value_or(profiles.front().id);
+    const std::string resolved = lookup.activeProfileId().value_or(profiles.front().id);
     const auto position = std::find_if(profiles.begin(), profiles.end(), [&](const Profile &p) { return p.id == resolved; });
     const auto count = static_cast<long long>(profiles.size());
     const long long index = position - profiles.begin();
@@ -259,79 +195,79 @@ QCoro::Task<void> HostState::switchProfileRelative(int delta, DeviceId deviceId)
 
 QCoro::Task<void> HostState::setDeviceAssignedProfile(std::string deviceId, std::string profileId)
 {
-    if (deviceIndex(deviceId) < 0)
+    if (!m_devices.contains(deviceId))
         co_return;
     ProfileBundle bundle = buildProfileBundleForDevice(deviceId);
     const auto resolved = resolveActiveProfileId(profileId, bundle.profiles);
     if (!resolved)
         co_return;
     DeviceChanges changes{.assignedProfileId = *resolved};
-    if (hasDeviceBundleOverride(deviceId)) {
+    if (m_devices.ownSet(deviceId)) {
         bundle.activeProfileId = resolved;
         changes.profileBundleJson = bundle.toJsonString();
     }
-    replaceDevice(deviceId, changes);
-    co_await persistState();
+    m_devices.replace(deviceId, changes);
+    const SaveOutcome saved = co_await saveChanges();
     if (m_currentDeviceId == deviceId)
         pushProfileToMobile("deviceActiveProfileChanged");
-    notify();
+    finishChange(saved);
 }
 
 QCoro::Task<void> HostState::assignProfileBundleToDevice(std::string deviceId, ProfileBundle bundle, std::string label)
 {
-    if (deviceIndex(deviceId) < 0)
+    if (!m_devices.contains(deviceId))
         co_return;
     bundle.activeProfileId = resolveActiveProfileId(bundle.activeProfileId, bundle.profiles);
     bundle.exportedAt = m_timers.now();
-    replaceDevice(deviceId, DeviceChanges{.assignedProfileId = bundle.activeProfileId.value_or(""),
+    m_devices.replace(deviceId, DeviceChanges{.assignedProfileId = bundle.activeProfileId.value_or(""),
                                           .profileBundleJson = bundle.toJsonString(),
                                           .profileBundleLabel = std::move(label)});
-    co_await persistState();
+    const SaveOutcome saved = co_await saveChanges();
     if (m_currentDeviceId == deviceId)
         pushProfileToMobile("deviceProfileBundleAssigned");
-    notify();
+    finishChange(saved);
 }
 
 QCoro::Task<void> HostState::clearProfileBundleOverride(std::string deviceId)
 {
-    if (deviceIndex(deviceId) < 0)
+    if (!m_devices.contains(deviceId))
         co_return;
     const auto active = activeProfile();
-    replaceDevice(deviceId, DeviceChanges{.assignedProfileId = active ? active->id : std::string(),
+    m_devices.replace(deviceId, DeviceChanges{.assignedProfileId = active ? active->id : std::string(),
                                           .profileBundleJson = std::string(),
                                           .profileBundleLabel = std::string()});
-    co_await persistState();
+    const SaveOutcome saved = co_await saveChanges();
     if (m_currentDeviceId == deviceId)
         pushProfileToMobile("deviceProfileBundleCleared");
-    notify();
+    finishChange(saved);
 }
 
 void HostState::storeDeviceBundle(std::string_view deviceId, const ProfileBundle &bundle, std::vector<Profile> profiles)
 {
-    std::optional<std::string> preferred = deviceAssignedProfileId(deviceId);
+    std::optional<std::string> preferred = m_devices.assignedProfileId(deviceId);
     if (!preferred)
         preferred = bundle.activeProfileId;
     ProfileBundle stored = bundle;
     stored.activeProfileId = resolveActiveProfileId(preferred, profiles);
     stored.profiles = std::move(profiles);
     stored.exportedAt = m_timers.now();
-    replaceDevice(deviceId, DeviceChanges{.assignedProfileId = stored.activeProfileId.value_or(""),
+    m_devices.replace(deviceId, DeviceChanges{.assignedProfileId = stored.activeProfileId.value_or(""),
                                           .profileBundleJson = stored.toJsonString()});
 }
 
 QCoro::Task<void> HostState::updateDeviceBundleProfile(std::string deviceId, Profile profile)
 {
-    if (deviceIndex(deviceId) < 0)
+    if (!m_devices.contains(deviceId))
         co_return;
     const ProfileBundle bundle = buildProfileBundleForDevice(deviceId);
     std::vector<Profile> profiles = bundle.profiles;
     if (Profile *existing = findProfile(profiles, profile.id))
         *existing = std::move(profile);
     storeDeviceBundle(deviceId, bundle, std::move(profiles));
-    co_await persistState();
+    const SaveOutcome saved = co_await saveChanges();
     if (m_currentDeviceId == deviceId)
         pushProfileToMobile();
-    notify();
+    finishChange(saved);
 }
 
 // --- The phone's profile messages ------------------------------------------------------------
@@ -353,7 +289,7 @@ void HostState::handleSyncSettings(const DataChannelMessage &message)
 
 Json HostState::buildWorkspaceExport() const
 {
-    return bruneld::buildWorkspaceExport(m_profiles, m_devices, m_timers.now());
+    return bruneld::buildWorkspaceExport(m_profiles, m_devices.all(), m_timers.now());
 }
 
 QCoro::Task<void> HostState::mergeProfileBundle(ProfileBundle bundle)
@@ -364,15 +300,14 @@ QCoro::Task<void> HostState::mergeProfileBundle(ProfileBundle bundle)
     m_profiles = std::move(*merged);
     bumpRevision();
     pushProfileToMobile("profileBundleMerged");
-    co_await persistState();
-    notify();
+    finishChange(co_await saveChanges());
 }
 
 QCoro::Task<void> HostState::mergeWorkspaceExport(Json document)
 {
     // Read against the devices as they are now and applied at once, so a failing document
     // changes nothing and devices added meanwhile are not lost.
-    WorkspaceImport imported = readWorkspaceImport(document, m_devices, m_timers.now());
+    WorkspaceImport imported = readWorkspaceImport(document, m_devices.all(), m_timers.now());
     auto merged = mergeProfilesFromBundle(m_profiles, imported.bundle);
     if (merged) {
         m_profiles = std::move(*merged);
@@ -380,7 +315,7 @@ QCoro::Task<void> HostState::mergeWorkspaceExport(Json document)
         pushProfileToMobile("profileBundleMerged");
     }
     if (imported.devices)
-        m_devices = std::move(*imported.devices);
+        m_devices.replaceAll(std::move(*imported.devices));
     if (!merged && !imported.devices)
         co_return;
     // A served phone that the document no longer trusts loses its session, as on revoke.
@@ -389,10 +324,10 @@ QCoro::Task<void> HostState::mergeWorkspaceExport(Json document)
         if (!served || served->trustLevel != TrustLevel::trusted)
             co_await resetCurrentClientSession();
     }
-    co_await persistState();
+    const SaveOutcome saved = co_await saveChanges();
     if (imported.devices)
         pushProfileToMobile("workspaceImported");
-    notify();
+    finishChange(saved);
 }
 
 // --- The profiles folder ---------------------------------------------------------------------
@@ -420,8 +355,7 @@ QCoro::Task<void> HostState::finishFolderReload(std::vector<std::string> removed
 {
     for (std::string &id : removedIds)
         co_await deleteStoredProfile(std::move(id));
-    co_await persistState();
-    notify();
+    finishChange(co_await saveChanges());
 }
 
 } // namespace bruneld

@@ -1,7 +1,7 @@
 #include "app/app_strings.h"
 
 #include "state/app_state_scope.h"
-#include "state/ui_settings_state.h"
+#include "state/settings/ui_settings_state.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "infrastructure/signaling/envelope.h"
 #include "shared/log.h"
-#include "state/seed_workspace.h"
+#include "state/host/seed_workspace.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -38,17 +38,17 @@ void replaceAll(std::string &text, std::string_view from, std::string_view to)
 
 } // namespace
 
-QCoro::Task<PeerDescription> CountingPeerSession::createOffer()
+QCoro::Task<SessionDescription> CountingPeerSession::createOffer()
 {
-    co_return PeerDescription{.sdp = "v=0 fuzz offer", .type = "offer"};
+    co_return SessionDescription{.sdp = "v=0 fuzz offer", .type = "offer"};
 }
 
-QCoro::Task<void> CountingPeerSession::setRemoteAnswer(PeerDescription)
+QCoro::Task<void> CountingPeerSession::setRemoteAnswer(SessionDescription)
 {
     co_return;
 }
 
-QCoro::Task<void> CountingPeerSession::addIceCandidate(PeerCandidate)
+QCoro::Task<void> CountingPeerSession::addIceCandidate(IceCandidate)
 {
     co_return;
 }

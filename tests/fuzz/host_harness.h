@@ -7,8 +7,8 @@
 #include "support/recording_host_automation.h"
 #include "shared/timer_source.h"
 #include "state/host_state.h"
-#include "state/peer_session.h"
-#include "state/workspace_store.h"
+#include "state/host/peer_session.h"
+#include "state/host/workspace_store.h"
 
 #include <QString>
 #include <QWebSocket>
@@ -25,9 +25,9 @@ namespace bruneld::fuzz {
 class CountingPeerSession final : public PeerSession
 {
 public:
-    QCoro::Task<PeerDescription> createOffer() override;
-    QCoro::Task<void> setRemoteAnswer(PeerDescription answer) override;
-    QCoro::Task<void> addIceCandidate(PeerCandidate candidate) override;
+    QCoro::Task<SessionDescription> createOffer() override;
+    QCoro::Task<void> setRemoteAnswer(SessionDescription answer) override;
+    QCoro::Task<void> addIceCandidate(IceCandidate candidate) override;
     bool send(const DataChannelMessage &message) override;
     bool isOpen() const override { return m_open; }
     QCoro::Task<void> close() override;

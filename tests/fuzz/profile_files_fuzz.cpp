@@ -7,7 +7,7 @@
 #include "fuzz_support.h"
 
 #include "shared/timer_source.h"
-#include "state/profile_folder_sync.h"
+#include "state/host/profile_folder_sync.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "features/host/presentation/host_home_screen.h"
 #include "features/mobile/presentation/mobile_home_screen.h"
 #include "state/app_state_scope.h"
-#include "state/ui_settings_state.h"
+#include "state/settings/ui_settings_state.h"
 
 #include <gtest/gtest.h>
 

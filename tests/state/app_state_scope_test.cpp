@@ -1,6 +1,6 @@
 #include "state/app_state_scope.h"
 
-#include "state/ui_settings_state.h"
+#include "state/settings/ui_settings_state.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "shared/completion.h"
 #include "shared/timer_source.h"
 #include "state/host_state.h"
-#include "state/workspace_store.h"
-#include "state/seed_workspace.h"
+#include "state/host/workspace_store.h"
+#include "state/host/seed_workspace.h"
 
 #include "support/log_capture.h"
 #include "support/run_task.h"
@@ -91,24 +91,24 @@ private:
 class ScriptedPeerSession final : public PeerSession
 {
 public:
-    std::vector<PeerDescription> answers;
-    std::vector<PeerCandidate> remoteCandidates;
+    std::vector<SessionDescription> answers;
+    std::vector<IceCandidate> remoteCandidates;
     std::vector<DataChannelMessage> sent;
     int offers = 0;
     int closes = 0;
     bool open = false;
 
-    QCoro::Task<PeerDescription> createOffer() override
+    QCoro::Task<SessionDescription> createOffer() override
     {
         ++offers;
-        co_return PeerDescription{.sdp = "v=0 offer " + std::to_string(offers), .type = "offer"};
+        co_return SessionDescription{.sdp = "v=0 offer " + std::to_string(offers), .type = "offer"};
     }
-    QCoro::Task<void> setRemoteAnswer(PeerDescription answer) override
+    QCoro::Task<void> setRemoteAnswer(SessionDescription answer) override
     {
         answers.push_back(std::move(answer));
         co_return;
     }
-    QCoro::Task<void> addIceCandidate(PeerCandidate candidate) override
+    QCoro::Task<void> addIceCandidate(IceCandidate candidate) override
     {
         remoteCandidates.push_back(std::move(candidate));
         co_return;

@@ -1,6 +1,6 @@
 #include "state/host_state_fixture.h"
 
-#include "state/device_secret.h"
+#include "state/host/device_secret.h"
 
 #include <gmock/gmock.h>
 
@@ -129,7 +129,7 @@ TEST_F(HostStateTest, ApprovalHandsOutADeviceSecretThenTheOfferAndServesThePhone
     ASSERT_TRUE(waitUntil([&] { return !peer->answers.empty() && !peer->remoteCandidates.empty(); }));
     EXPECT_EQ(peer->answers[0].sdp, "v=0 answer");
     EXPECT_EQ(peer->remoteCandidates[0].sdpMLineIndex, 0);
-    Q_EMIT peer->localCandidate(PeerCandidate{.candidate = "candidate:2", .sdpMid = "0", .sdpMLineIndex = 0});
+    Q_EMIT peer->localCandidate(IceCandidate{.candidate = "candidate:2", .sdpMid = "0", .sdpMLineIndex = 0});
     ASSERT_TRUE(phone->waitFor(SignalingType::iceCandidate));
     EXPECT_EQ(phone->first(SignalingType::iceCandidate)->data,
               (Json{{"candidate", "candidate:2"}, {"sdpMid", "0"}, {"sdpMLineIndex", 0}}));

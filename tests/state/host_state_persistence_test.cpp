@@ -137,5 +137,60 @@ TEST_F(HostStateTest, AFailingSaveReachesTheAwaitingCaller)
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
 }
 
+TEST_F(HostStateTest, AChangeWhoseSaveFailsStillNotifiesIsReportedAndIsStoredByTheNextPass)
+{
+    runTask(host->initPersistence(store));
+    Profile edited = host->profiles().front();
+    edited.name = "Edited";
+    store.failSavesWith = "disk full";
+    const int before = notifications;
+    EXPECT_THROW(runTask(host->updateProfile(edited)), std::runtime_error);
+    EXPECT_GT(notifications, before) << "the screens see the change";
+    EXPECT_EQ(host->profiles().front().name, "Edited");
+    EXPECT_EQ(host->lastSaveError(), "disk full");
+    EXPECT_TRUE(log.contains("[Host] Could not save the workspace (kept for the next save): disk full"));
+    EXPECT_FALSE(store.profiles.contains(edited.id));
+
+    // The next change's pass writes the one that failed too.
+    store.failSavesWith.clear();
+    runTask(host->addProfile(Profile{.id = "added", .name = "Added"}));
+    ASSERT_TRUE(store.profiles.contains(edited.id));
+    EXPECT_EQ(store.profiles[edited.id].name, "Edited");
+    EXPECT_TRUE(store.profiles.contains("added"));
+    EXPECT_EQ(host->lastSaveError(), "");
+}
+
+TEST_F(HostStateTest, AnEditWritesOnlyTheRecordsItChanged)
+{
+    // A store that already holds the whole workspace.
+    store.storedProfiles = host->profiles();
+    store.storedDevices = {stored("mob-1", "Pixel", DevicePresence::offline, 1000),
+                           stored("mob-2", "Other", DevicePresence::offline, 2000)};
+    runTask(host->initPersistence(store));
+    ASSERT_GE(host->profiles().size(), 2u);
+
+    store.saveCalls = 0;
+    Profile edited = host->profiles()[1];
+    edited.name = "Edited";
+    runTask(host->updateProfile(edited));
+    EXPECT_EQ(store.saveCalls, 1) << "one profile row, no device row";
+    EXPECT_EQ(store.profiles.at(edited.id).name, "Edited");
+    EXPECT_TRUE(store.devices.empty());
+
+    store.saveCalls = 0;
+    runTask(host->setActiveProfile(host->profiles()[1].id));
+    EXPECT_EQ(store.saveCalls, 2) << "the profile that was primary and the one that is now";
+
+    store.saveCalls = 0;
+    runTask(host->revokeDevice("mob-2"));
+    EXPECT_EQ(store.saveCalls, 1);
+    EXPECT_EQ(store.devices.at("mob-2").trustLevel, TrustLevel::revoked);
+
+    store.saveCalls = 0;
+    runTask(host->persistState());
+    EXPECT_EQ(store.saveCalls, static_cast<int>(host->devices().size() + host->profiles().size()))
+        << "an explicit save still writes everything";
+}
+
 } // namespace
 } // namespace bruneld::test

@@ -1,4 +1,5 @@
 #include "domain/record_error.h"
+#include "state/engine/action_engine.h"
 #include "state/host_state_fixture.h"
 
 #include <gmock/gmock.h>
@@ -334,6 +335,31 @@ TEST_F(HostStateProfilesTest, APhonePressRunsTheActionAndAnswersWithItsResult)
     EXPECT_EQ(peer->sent[0].type, DataMessageType::actionResult);
     EXPECT_EQ(peer->sent[0].data,
               (Json{{"actionId", "act-ps-001"}, {"success", true}, {"message", "Executed: 元に戻す"}}));
+}
+
+TEST_F(HostStateProfilesTest, APhoneGivenAnEmptySetRunsNoneOfTheHostsActionsAndStartsNoTimer)
+{
+    servePhone();
+    runTask(host->assignProfileBundleToDevice("mob-1", bundleOf({}), "Empty"));
+    peer->sent.clear();
+    automation.clear();
+    std::size_t presses = 0;
+    for (const Profile &profile : host->profiles())
+        for (const ActionDefinition &action : profile.actions) {
+            Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::executeAction,
+                                                            .data = {{"actionId", action.id}}});
+            Q_EMIT peer->messageReceived(DataChannelMessage{
+                .type = DataMessageType::executeAction, .data = {{"actionId", action.id}, {"profileId", profile.id}}});
+            presses += 2;
+        }
+    ASSERT_GT(presses, 0u);
+    ASSERT_TRUE(waitUntil([&] { return peer->sent.size() >= presses; }));
+    for (const DataChannelMessage &reply : peer->sent) {
+        EXPECT_EQ(reply.type, DataMessageType::actionResult);
+        EXPECT_EQ(reply.data["success"], false) << reply.data.dump();
+    }
+    EXPECT_THAT(automation.lines(), IsEmpty());
+    EXPECT_EQ(host->actionEngine().timerActions().runtimeCount(), 0u);
 }
 
 TEST_F(HostStateProfilesTest, ALargeWorkspaceTravelsWholeWithSmallIconsInlinedAndLargeOnesAsPaths)

@@ -160,18 +160,22 @@ void SignalingServer::addClient()
         socket->setMaxAllowedIncomingMessageSize(m_options.maxMessageBytes);
         m_clients.push_back(socket);
         m_admissions[socket] = {};
+        const SignalingClientId id = ++m_lastClientId;
+        m_socketsById.emplace(id, socket);
         logLine(serverTag, "WebSocket client connected (" + socket->peerAddress().toString().toStdString() + ":"
                                + std::to_string(socket->peerPort())
                                + "), total: " + std::to_string(m_clients.size()));
         connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString &text) { handleTextFrame(socket, text); });
-        connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+                [this, id](const QString &text) { handleTextFrame(id, text); });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket, id] {
             if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
                 logLine(serverTag, "Closed a WebSocket client whose message exceeded "
                                        + std::to_string(m_options.maxMessageBytes) + " bytes");
             removeClient(socket);
+            m_socketsById.erase(id);
             logLine(serverTag, "WebSocket client disconnected, remaining: " + std::to_string(m_clients.size()));
             socket->deleteLater();
+            Q_EMIT clientDisconnected(id);
         });
         connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
                 [this, socket](QAbstractSocket::SocketError) {
@@ -222,7 +226,7 @@ void SignalingServer::removeClient(QWebSocket *socket)
     m_admissions.erase(socket);
 }
 
-void SignalingServer::handleTextFrame(QWebSocket *socket, const QString &text)
+void SignalingServer::handleTextFrame(SignalingClientId client, const QString &text)
 {
     SignalingMessage message;
     try {
@@ -235,13 +239,13 @@ void SignalingServer::handleTextFrame(QWebSocket *socket, const QString &text)
         return;
     }
     if (message.type == SignalingType::pairRequest)
-        if (const auto found = m_admissions.find(socket); found != m_admissions.end())
+        if (const auto found = m_admissions.find(socketOf(client).data()); found != m_admissions.end())
             found->second.askedToPair = true;
     QMetaObject::invokeMethod(
         this,
-        [this, message = std::move(message), origin = QPointer<QWebSocket>(socket)] {
+        [this, message = std::move(message), client] {
             try {
-                Q_EMIT messageReceived(message, origin);
+                Q_EMIT messageReceived(message, client);
             } catch (const std::exception &error) {
                 logLine(serverTag, std::string("Signaling listener failed: ") + error.what());
             } catch (...) {
@@ -251,14 +255,27 @@ void SignalingServer::handleTextFrame(QWebSocket *socket, const QString &text)
         Qt::QueuedConnection);
 }
 
-void SignalingServer::send(QWebSocket *socket, const SignalingMessage &message)
+void SignalingServer::send(SignalingClientId client, const SignalingMessage &message)
 {
+    const QPointer<QWebSocket> socket = socketOf(client);
     if (!socket)
         return;
     if (message.type == SignalingType::pairAccepted)
-        if (const auto found = m_admissions.find(socket); found != m_admissions.end())
+        if (const auto found = m_admissions.find(socket.data()); found != m_admissions.end())
             found->second.paired = true;
     socket->sendTextMessage(QString::fromStdString(message.encode()));
+}
+
+bool SignalingServer::isConnected(SignalingClientId client) const
+{
+    const QPointer<QWebSocket> socket = socketOf(client);
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
+QPointer<QWebSocket> SignalingServer::socketOf(SignalingClientId client) const
+{
+    const auto found = m_socketsById.find(client);
+    return found == m_socketsById.end() ? nullptr : found->second;
 }
 
 } // namespace bruneld

@@ -6,6 +6,7 @@
 // Threads: GUI thread only. Signals are emitted from a posted event, after the handler that
 // received the frame has returned, so listeners may call back into the server freely.
 
+#include "infrastructure/signaling/client_id.h"
 #include "infrastructure/signaling/envelope.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -58,15 +60,20 @@ public:
     // Open WebSocket connections, in connection order.
     const std::vector<QWebSocket *> &clients() const { return m_clients; }
 
-    // Writes message.encode() as one text frame. A socket that has gone (null) or whose
-    // connection has ended loses the frame silently. A socket sent pairAccepted counts as
-    // paired from then on: it is never closed to make room for others.
-    void send(QWebSocket *socket, const SignalingMessage &message);
+    // Writes message.encode() as one text frame. A client that has gone loses the frame
+    // silently. A client sent pairAccepted counts as paired from then on: it is never closed
+    // to make room for others.
+    void send(SignalingClientId client, const SignalingMessage &message);
+    // True while the client's connection is open.
+    bool isConnected(SignalingClientId client) const;
+    // The client's socket while it exists, for tests that write raw frames.
+    QPointer<QWebSocket> socketOf(SignalingClientId client) const;
 
 Q_SIGNALS:
-    // A well-formed frame from a client. The socket is deleted some time after its end has
-    // been handled: keep it in a QPointer, never as a raw pointer.
-    void messageReceived(const bruneld::SignalingMessage &message, QPointer<QWebSocket> socket);
+    // A well-formed frame from a client.
+    void messageReceived(const bruneld::SignalingMessage &message, bruneld::SignalingClientId client);
+    // The client's connection has ended; its id names nothing from then on.
+    void clientDisconnected(bruneld::SignalingClientId client);
 
 private:
     void acceptPending();
@@ -74,7 +81,7 @@ private:
     void answerStatus(QTcpSocket *socket);
     void addClient();
     void removeClient(QWebSocket *socket);
-    void handleTextFrame(QWebSocket *socket, const QString &text);
+    void handleTextFrame(SignalingClientId client, const QString &text);
     void admit(QWebSocket *socket);
     void makeRoom();
 
@@ -90,6 +97,8 @@ private:
     std::uint16_t m_port = 0;
     std::vector<QWebSocket *> m_clients;
     std::unordered_map<QWebSocket *, Admission> m_admissions;
+    std::map<SignalingClientId, QPointer<QWebSocket>> m_socketsById;
+    SignalingClientId m_lastClientId = 0;
 };
 
 } // namespace bruneld

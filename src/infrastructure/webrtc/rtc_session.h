@@ -15,6 +15,7 @@
 // binary messages are ignored.
 
 #include "infrastructure/signaling/envelope.h"
+#include "infrastructure/signaling/session_description.h"
 
 #include <QObject>
 
@@ -28,19 +29,6 @@
 #include <vector>
 
 namespace bruneld {
-
-// An SDP text and its type, "offer" or "answer".
-struct SessionDescription {
-    std::string sdp;
-    std::string type;
-};
-
-// One ICE candidate; every part may be absent.
-struct IceCandidate {
-    std::optional<std::string> candidate;
-    std::optional<std::string> sdpMid;
-    std::optional<int> sdpMLineIndex;
-};
 
 class RtcEngine;
 struct RtcConnection;

@@ -76,7 +76,7 @@ TEST(SignalingClientTest, ExchangesMessagesWithTheServerUntilDisconnected)
     server.start();
     QPointer<QWebSocket> peer;
     QObject::connect(&server, &SignalingServer::messageReceived, &server,
-                     [&](const SignalingMessage &, QPointer<QWebSocket> socket) { peer = socket; });
+                     [&](const SignalingMessage &, SignalingClientId client) { peer = server.socketOf(client); });
 
     test::LogCapture log;
     SignalingClient client;

@@ -139,16 +139,20 @@ TEST_F(SignalingServerTest, PublishesWellFormedFramesAndDropsTheRest)
     EXPECT_EQ(received.at(1).at(0).value<SignalingMessage>().type, SignalingType::disconnect);
     EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
 
-    // Replies go back on the socket the message came on.
-    QPointer<QWebSocket> origin = received.at(0).at(1).value<QPointer<QWebSocket>>();
-    ASSERT_FALSE(origin.isNull());
+    // Replies go back to the client the message came from.
+    const auto origin = received.at(0).at(1).value<SignalingClientId>();
+    ASSERT_TRUE(server.isConnected(origin));
+    EXPECT_EQ(received.at(1).at(1).value<SignalingClientId>(), origin);
     QSignalSpy reply(socket.get(), &QWebSocket::textMessageReceived);
+    QSignalSpy gone(&server, &SignalingServer::clientDisconnected);
     server.send(origin, SignalingMessage{SignalingType::pairAccepted});
     ASSERT_TRUE(reply.wait(5000));
     EXPECT_EQ(reply.at(0).at(0).toString(), R"({"t":"pairAccepted","d":{}})");
 
     socket->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return origin.isNull(); }, 5000));
+    ASSERT_TRUE(gone.wait(5000));
+    EXPECT_EQ(gone.at(0).at(0).value<SignalingClientId>(), origin);
+    EXPECT_FALSE(server.isConnected(origin));
     server.send(origin, SignalingMessage{SignalingType::disconnect}); // gone: nothing happens
     EXPECT_TRUE(server.clients().empty());
 }

@@ -40,16 +40,16 @@ protected:
     {
         server.start();
         host.setOnIceCandidate([this](const IceCandidate &candidate) {
-            server.send(phoneSocket, {SignalingType::iceCandidate, candidateBody(candidate)});
+            server.send(phoneClient, {SignalingType::iceCandidate, candidateBody(candidate)});
         });
         host.setOnDataChannelOpen([this] { ++hostOpens; });
         phone.setOnIceCandidate([this](const IceCandidate &candidate) {
             client.send({SignalingType::iceCandidate, candidateBody(candidate)});
         });
         QObject::connect(&server, &SignalingServer::messageReceived, &server,
-                         [this](const SignalingMessage &message, QPointer<QWebSocket> socket) {
+                         [this](const SignalingMessage &message, SignalingClientId sender) {
                              switch (message.type) {
-                             case SignalingType::pairRequest: phoneSocket = socket; break;
+                             case SignalingType::pairRequest: phoneClient = sender; break;
                              case SignalingType::sdpAnswer:
                                  detach(host.setRemoteAnswer(descriptionOf(message.data)));
                                  break;
@@ -94,7 +94,7 @@ protected:
     {
         test::runTask(client.connect("http://127.0.0.1:" + std::to_string(server.port())));
         client.send({SignalingType::pairRequest});
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !phoneSocket.isNull(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return phoneClient != 0; }, 5000));
     }
 
     // What the host does on accepting a phone: drop any earlier connection, then offer.
@@ -104,7 +104,7 @@ protected:
         test::runTask(phone.close());
         const SessionDescription offer = test::runTask(host.createOffer());
         EXPECT_EQ(offer.type, "offer");
-        server.send(phoneSocket, {SignalingType::sdpOffer, descriptionBody(offer)});
+        server.send(phoneClient, {SignalingType::sdpOffer, descriptionBody(offer)});
         ASSERT_TRUE(QTest::qWaitFor([this] { return host.isOpen() && phone.isOpen(); }, 15000))
             << "channel did not open";
     }
@@ -113,7 +113,7 @@ protected:
     SignalingClient client;
     RtcSession host{RtcSession::loopbackOptions()};
     RtcSession phone{RtcSession::loopbackOptions()};
-    QPointer<QWebSocket> phoneSocket;
+    SignalingClientId phoneClient = 0;
     std::vector<DataChannelMessage> atHost;
     std::vector<DataChannelMessage> atPhone;
     std::vector<std::string> failures;

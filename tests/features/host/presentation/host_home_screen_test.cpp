@@ -3,7 +3,7 @@
 #include "features/host/presentation/qr_code_image.h"
 #include "state/app_state_scope.h"
 #include "state/host_state_fixture.h"
-#include "state/ui_settings_state.h"
+#include "state/settings/ui_settings_state.h"
 
 #include "support/qr_decode.h"
 

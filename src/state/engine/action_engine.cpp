@@ -1,0 +1,503 @@
+#include "state/engine/action_engine.h"
+
+#include "domain/json_values.h"
+#include "shared/detached_task.h"
+#include "shared/log.h"
+#include "shared/scraping_payload.h"
+#include "shared/timer_source.h"
+#include "shared/timer_wait.h"
+#include "state/engine/action_errors.h"
+#include "state/engine/action_tasks.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <utility>
+
+namespace bruneld {
+
+namespace {
+
+std::string firstTextOf(const Json &map, std::string_view key, std::string_view otherKey)
+{
+    if (auto text = textOf(map, key))
+        return *text;
+    return textOf(map, otherKey).value_or("");
+}
+
+// The runtime keys a request may lay over an action's stored payload. Anything else the phone
+// sends (a "kind", a "command", a "path") must not decide what runs.
+bool isRuntimeKeyFor(ActionKind kind, std::string_view key)
+{
+    switch (kind) {
+    case ActionKind::keyLogic:
+        return key == "trigger";
+    case ActionKind::volume:
+    case ActionKind::volumeKnob:
+        return key == "volumeAction" || key == "repeat";
+    default:
+        return false;
+    }
+}
+
+// "isOn" of a toggle or hotkey switch: absent is false, anything but a boolean is a type error.
+bool readIsOn(const ActionDefinition &action)
+{
+    const Json *value = findKey(action.payload, "isOn");
+    if (!value)
+        return false;
+    if (!value->is_boolean())
+        throw ActionError("Type error: \"isOn\" of " + action.id + " is not a boolean");
+    return value->get<bool>();
+}
+
+Json readTaskList(const ActionDefinition &action)
+{
+    const Json *value = findKey(action.payload, "tasks");
+    if (!value)
+        return Json::array();
+    if (!value->is_array())
+        throw ActionError("Type error: \"tasks\" of " + action.id + " is not a list");
+    return *value;
+}
+
+Json readTaskEntry(const Json &entry)
+{
+    if (!entry.is_object())
+        throw ActionError("Type error: a task entry is not a map");
+    return Json(entry);
+}
+
+struct GuardEntry
+{
+    std::shared_ptr<std::set<std::string>> stack;
+    std::string id;
+    ~GuardEntry() { stack->erase(id); }
+};
+
+struct TrackpadTrigger
+{
+    std::string_view trigger;
+    std::string_view operation;
+    int amount = 1;
+};
+
+constexpr TrackpadTrigger trackpadTriggers[] = {
+    {"tap", "leftClick"},
+    {"secondaryClick", "rightClick"},
+    {"scrollUp", "scrollUp", 4},
+    {"scrollDown", "scrollDown", 4},
+    {"back", "browserBack"},
+    {"forward", "browserForward"},
+    {"pinchIn", "zoomOut"},
+    {"pinchOut", "zoomIn"},
+    {"smartZoom", "smartZoom"},
+    {"forcePress", "lookupPreview"},
+    {"threeFingerTap", "lookupPreview"},
+    {"missionControl", "missionControl"},
+    {"appSwitch", "appSwitch"},
+    {"notificationCenter", "notificationCenter"},
+    {"desktopLeft", "desktopLeft"},
+    {"fullScreenLeft", "desktopLeft"},
+    {"desktopRight", "desktopRight"},
+    {"fullScreenRight", "desktopRight"},
+    {"rotateClockwise", "rotateClockwise"},
+    {"rotateCounterClockwise", "rotateCounterClockwise"},
+    {"showDesktop", "showDesktop"},
+    {"launchpad", "launchpad"},
+    {"appExpose", "appExpose"},
+};
+
+} // namespace
+
+void requireAutomation(const AutomationResult &result)
+{
+    if (!result)
+        throw PlatformActionError(result.error.empty() ? std::string("The operation failed") : result.error);
+}
+
+ActionEngine::ActionEngine(ActionEngineHost &host, HostAutomation &automation, TimerSource &timers,
+                           std::unique_ptr<ActionScraper> scraper)
+    : m_host(host), m_automation(automation), m_timers(timers),
+      m_scraper(scraper ? std::move(scraper) : ActionScraper::web())
+{
+    m_timerActions = std::make_unique<TimerActions>(
+        host, timers, [this](ActionDefinition action, DeviceId deviceId, Profile profile, TimerActions::Guard stack) {
+            return performAction(std::move(action), std::move(deviceId), std::move(profile), Json::object(),
+                                 std::move(stack));
+        });
+}
+
+ActionEngine::~ActionEngine() = default;
+
+void ActionEngine::executeAction(const Json &body)
+{
+    startDetached(handleExecuteAction(body), "Host");
+}
+
+QCoro::Task<void> ActionEngine::handleExecuteAction(Json body)
+{
+    const Json *actionIdValue = findKey(body, "actionId");
+    if (!actionIdValue || !actionIdValue->is_string())
+        co_return;
+    const std::string actionId = actionIdValue->get<std::string>();
+
+    std::optional<std::string> profileId;
+    if (const Json *value = findKey(body, "profileId"); value && !value->is_null()) {
+        std::string text = trimmed(textForm(*value));
+        if (!text.empty())
+            profileId = std::move(text);
+    }
+    Json runtime = Json::object();
+    if (const Json *value = findKey(body, "runtime"); value && value->is_object())
+        runtime = *value;
+    const DeviceId device = m_host.currentDeviceId();
+
+    std::optional<ActionDefinition> action;
+    try {
+        const ProfileLookup lookup = m_host.profileLookup(device);
+        // An unknown profile id is answered by the run below, as its own failure.
+        const Profile *profile = profileId ? lookup.profileById(*profileId) : nullptr;
+        if (const ActionDefinition *found = profile ? findAction(*profile, actionId) : lookup.actionById(actionId))
+            action = *found;
+    } catch (const std::exception &error) {
+        logLine("Host", std::string("Action execution error: ") + error.what());
+    }
+    if (!action) {
+        sendActionResult(actionId, false, "Unknown action");
+        co_return;
+    }
+    logLine("Host", "Executing action: " + action->label + " (" + std::string(name(action->kind)) + ")");
+
+    try {
+        const std::string result = co_await executeActionById(action->id, profileId, device, std::move(runtime));
+        sendActionResult(actionId, true, result);
+    } catch (const std::exception &error) {
+        logLine("Host", std::string("Action execution error: ") + error.what());
+        sendActionResult(actionId, false, std::string("Error: ") + error.what());
+    } catch (...) {
+        logLine("Host", "Action execution error: unknown failure");
+        sendActionResult(actionId, false, "Error: unknown failure");
+    }
+}
+
+void ActionEngine::sendActionResult(const std::string &actionId, bool success, const std::string &message)
+{
+    m_host.sendToCurrentClient(DataMessageType::actionResult,
+                               Json{{"actionId", actionId}, {"success", success}, {"message", message}});
+}
+
+QCoro::Task<std::string> ActionEngine::executeActionById(std::string actionId, std::optional<std::string> profileId,
+                                                         DeviceId deviceId, Json runtimePayload)
+{
+    std::optional<Profile> profile;
+    {
+        const ProfileLookup lookup = m_host.profileLookup(deviceId);
+        if (const Profile *found = profileId ? lookup.profileById(*profileId) : lookup.activeProfile())
+            profile = *found;
+    }
+    if (!profile)
+        throw ActionError("Unknown profile");
+    const auto action = actionIn(*profile, actionId);
+    if (!action)
+        throw ActionError("Unknown action");
+    // The phone dims a disabled action and sends nothing for it; a request that comes anyway
+    // must not run it.
+    if (!action->isEnabled)
+        throw ActionError("Action is disabled: " + action->label);
+    // (Temporaries made by a conditional inside a co_await expression are mishandled by g++ 12.)
+    if (!runtimePayload.is_object())
+        runtimePayload = Json::object();
+    co_return co_await performAction(*action, deviceId, *profile, std::move(runtimePayload), nullptr);
+}
+
+std::optional<Profile> ActionEngine::findProfileById(const std::string &profileId, const DeviceId &deviceId) const
+{
+    const ProfileLookup lookup = m_host.profileLookup(deviceId);
+    const Profile *found = lookup.profileById(profileId);
+    return found ? std::optional<Profile>(*found) : std::nullopt;
+}
+
+std::optional<ActionDefinition> ActionEngine::actionIn(const Profile &profile, const std::string &actionId)
+{
+    const ActionDefinition *found = findAction(profile, actionId);
+    return found ? std::optional<ActionDefinition>(*found) : std::nullopt;
+}
+
+QCoro::Task<std::string> ActionEngine::performAction(ActionDefinition action, DeviceId deviceId, Profile profile,
+                                                     Json runtimePayload, Guard stack)
+{
+    if (!stack)
+        stack = std::make_shared<std::set<std::string>>();
+    if (!stack->insert(action.id).second)
+        throw ActionError("Circular action reference: " + action.id);
+    // Leaves the set on every way out, once the kind's work (and what it awaits) has ended.
+    const GuardEntry entry{stack, action.id};
+    co_return co_await performKind(action, deviceId, profile, runtimePayload, stack);
+}
+
+QCoro::Task<std::string> ActionEngine::performKind(const ActionDefinition &action, const DeviceId &deviceId,
+                                                   const Profile &profile, const Json &runtimePayload,
+                                                   const Guard &stack)
+{
+    switch (action.kind) {
+    case ActionKind::toggle:
+        co_return co_await performToggleAction(action, deviceId, profile, stack);
+    case ActionKind::hotkeySwitch:
+        co_return co_await performHotkeySwitchAction(action, deviceId, profile);
+    case ActionKind::lcdTicker:
+        co_return co_await performLcdTickerAction(action, deviceId, profile, stack);
+    case ActionKind::scraping:
+        co_return co_await performScrapingAction(action);
+    case ActionKind::timer:
+        co_return m_timerActions->performTimerAction(action, deviceId, profile, stack);
+    case ActionKind::randomAction:
+        co_return co_await performRandomAction(action, deviceId, profile, stack);
+    case ActionKind::macro:
+        co_return co_await performMacroAction(action, deviceId, profile, stack);
+    default:
+        Json task = taskFromAction(action, runtimePayload);
+        co_await executeTask(std::move(task), deviceId, profile, stack);
+        co_return "Executed: " + action.label;
+    }
+}
+
+QCoro::Task<std::string> ActionEngine::performRandomAction(ActionDefinition action, DeviceId deviceId,
+                                                           Profile profile, Guard stack)
+{
+    const Json tasks = readTaskList(action);
+    if (tasks.empty())
+        throw ActionError("Random action has no configured tasks");
+    const auto index = QRandomGenerator::global()->bounded(static_cast<quint32>(tasks.size()));
+    co_await executeTask(readTaskEntry(tasks[index]), deviceId, profile, stack);
+    co_return "Random action executed: " + action.label;
+}
+
+QCoro::Task<std::string> ActionEngine::performMacroAction(ActionDefinition action, DeviceId deviceId,
+                                                          Profile profile, Guard stack)
+{
+    for (const Json &entry : readTaskList(action)) {
+        co_await executeTask(readTaskEntry(entry), deviceId, profile, stack);
+        co_await waitFor(m_timers, macroStepGap);
+    }
+    co_return "Macro executed: " + action.label;
+}
+
+QCoro::Task<std::string> ActionEngine::performToggleAction(ActionDefinition action, DeviceId deviceId,
+                                                           Profile profile, Guard stack)
+{
+    const bool isOn = !readIsOn(action);
+    const std::string linkedId = textOr(action.payload, isOn ? "onActionId" : "offActionId", "");
+    if (linkedId.empty())
+        throw ActionError(isOn ? "Toggle ON action is not configured" : "Toggle OFF action is not configured");
+    const auto linked = actionIn(profile, linkedId);
+    if (!linked)
+        throw ActionError("Linked action not found: " + linkedId);
+    const std::string result = co_await performAction(*linked, deviceId, profile, Json::object(), stack);
+    startDetached(storeSwitchState(action.id, isOn, deviceId, profile.id), "Host");
+    co_return std::string("Toggle ") + (isOn ? "ON" : "OFF") + ": " + result;
+}
+
+QCoro::Task<std::string> ActionEngine::performHotkeySwitchAction(ActionDefinition action, DeviceId deviceId,
+                                                                 Profile profile)
+{
+    const bool isOn = !readIsOn(action);
+    const std::string keys = textOr(action.payload, isOn ? "onKeys" : "offKeys", "");
+    if (keys.empty())
+        throw ActionError(isOn ? "Hotkey switch ON keys are not configured"
+                               : "Hotkey switch OFF keys are not configured");
+    requireFocus(profile);
+    requireAutomation(m_automation.sendKeystroke(keys));
+    co_await storeSwitchState(action.id, isOn, deviceId, profile.id);
+    co_return std::string("Hotkey switch ") + (isOn ? "ON" : "OFF") + ": " + action.label;
+}
+
+QCoro::Task<void> ActionEngine::storeSwitchState(std::string actionId, bool isOn, DeviceId deviceId,
+                                                 std::string profileId)
+{
+    // The profile as it is now, not as the execution found it: the linked action may have
+    // waited, and edits made meanwhile must not be undone by this write.
+    auto current = findProfileById(profileId, deviceId);
+    if (!current) {
+        logLine("Host", "Switch state not stored: profile " + profileId + " is gone");
+        co_return;
+    }
+    auto actions = current->actions;
+    bool changed = false;
+    for (auto &candidate : actions)
+        if (candidate.id == actionId) {
+            Json payload = candidate.payload;
+            payload["isOn"] = isOn;
+            candidate = candidate.copyWith({.payload = std::move(payload)});
+            changed = true;
+        }
+    if (!changed) {
+        logLine("Host", "Switch state not stored: action " + actionId + " is gone");
+        co_return;
+    }
+    Profile updated = current->copyWith({.actions = std::move(actions), .updatedAt = m_timers.now()});
+    if (deviceId && m_host.profileLookup(deviceId).hasOwnSet())
+        co_await m_host.updateDeviceBundleProfile(*deviceId, std::move(updated));
+    else
+        co_await m_host.updateProfile(std::move(updated));
+}
+
+QCoro::Task<std::string> ActionEngine::performLcdTickerAction(ActionDefinition action, DeviceId deviceId,
+                                                              Profile profile, Guard stack)
+{
+    // A runtime "tapActionId" is not honoured: the phone must not pick which action a ticker runs.
+    const std::string id = textOr(action.payload, "tapActionId", "");
+    if (id.empty())
+        co_return "Ticker active: " + action.label;
+    const auto linked = actionIn(profile, id);
+    if (!linked)
+        throw ActionError("Linked action not found: " + id);
+    co_return co_await performAction(*linked, deviceId, profile, Json::object(), stack);
+}
+
+QCoro::Task<std::string> ActionEngine::performScrapingAction(ActionDefinition action)
+{
+    const Json &payload = action.payload;
+    const std::string url = trimmed(firstTextOf(payload, "url", "value"));
+    const std::string selector = trimmed(textOr(payload, "selector", ""));
+    if (url.empty())
+        throw ActionError("Scraping URL is not configured");
+    if (selector.empty())
+        throw ActionError("Scraping selector is not configured");
+    const std::string shown = normalizeScrapingSelector(selector);
+
+    if (scrapingDisplayMode(payload) == "cards") {
+        const auto cards = co_await m_scraper->fetchCards(url, selector, scrapingItemSelector(payload));
+        logLine("Host", "Scraping cards from " + url + " (" + shown + "): " + std::to_string(cards.size()));
+        if (cards.empty())
+            throw ActionError("No cards matched selector \"" + shown + "\"");
+        co_return "Scraped " + std::to_string(cards.size()) + " cards: " + cards.front().title;
+    }
+    const auto fetched = co_await m_scraper->fetchText(url, selector);
+    const std::string text = fetched ? trimmed(*fetched) : std::string();
+    logLine("Host", "Scraping result from " + url + " (" + shown + "): " + (text.empty() ? "Element not found" : text));
+    if (text.empty())
+        throw ActionError("No element matched selector \"" + shown + "\"");
+    co_return "Scraped: " + text;
+}
+
+Json ActionEngine::taskFromAction(const ActionDefinition &action, const Json &runtimePayload)
+{
+    Json merged = action.payload.is_object() ? action.payload : Json::object();
+    if (runtimePayload.is_object())
+        for (const auto &[key, value] : runtimePayload.items())
+            if (isRuntimeKeyFor(action.kind, key))
+                merged[key] = value;
+
+    const std::string kindName(name(action.kind));
+    switch (action.kind) {
+    case ActionKind::keystroke: {
+        const std::string keys = firstTextOf(merged, "value", "keys");
+        Json task{{"kind", kindName}, {"value", keys}, {"keys", keys}};
+        if (const std::string sequence = textOr(merged, "sequence", ""); !sequence.empty())
+            task["sequence"] = sequence;
+        return task;
+    }
+    case ActionKind::shell: {
+        const std::string command = firstTextOf(merged, "command", "value");
+        return Json{{"kind", kindName}, {"command", command}, {"value", command}};
+    }
+    case ActionKind::appLaunch: {
+        const std::string path = firstTextOf(merged, "path", "value");
+        return Json{{"kind", kindName}, {"path", path}, {"value", path}};
+    }
+    default:
+        break;
+    }
+
+    Json task{{"kind", kindName}};
+    switch (action.kind) {
+    case ActionKind::volume:
+    case ActionKind::volumeKnob:
+    case ActionKind::profileSwitch:
+    case ActionKind::sensorAction:
+    case ActionKind::handSignAction:
+    case ActionKind::folder:
+    case ActionKind::pageJump:
+        task["value"] = textOr(merged, "value", "");
+        break;
+    case ActionKind::periodic: {
+        const Json *interval = findKey(merged, "interval");
+        task["interval"] = interval && !interval->is_null() ? *interval : Json(5);
+        task["label"] = textOr(merged, "label", action.label);
+        break;
+    }
+    case ActionKind::webAccess: {
+        const std::string url = firstTextOf(merged, "url", "value");
+        task["url"] = url;
+        task["value"] = url;
+        break;
+    }
+    case ActionKind::system:
+        task["operation"] = textOr(merged, "operation", "lock");
+        task["path"] = textOr(merged, "path", "");
+        task["processName"] = textOr(merged, "processName", "");
+        break;
+    case ActionKind::text:
+        task["text"] = firstTextOf(merged, "text", "value");
+        break;
+    case ActionKind::media:
+        task["operation"] = textOr(merged, "operation", "playPause");
+        break;
+    case ActionKind::audio:
+        task["mode"] = textOr(merged, "mode", "play");
+        task["path"] = textOr(merged, "path", "");
+        task["processName"] = textOr(merged, "processName", "");
+        break;
+    case ActionKind::mouse: {
+        task["operation"] = textOr(merged, "operation", "leftClick");
+        const Json *amount = findKey(merged, "amount");
+        task["amount"] = amount && !amount->is_null() ? *amount : Json(1);
+        break;
+    }
+    default:
+        break;
+    }
+    // The stored payload (never a runtime value other than the kind's own) fills in the rest;
+    // "kind" stays the action's own.
+    for (const auto &[key, value] : merged.items())
+        if (key != "kind")
+            task[key] = value;
+    return task;
+}
+
+bool ActionEngine::magicTrackpadTriggerUsesForegroundWindow(std::string_view trigger)
+{
+    constexpr std::string_view triggers[] = {"scrollUp", "scrollDown", "back",       "forward",       "pinchIn",
+                                             "pinchOut", "smartZoom",  "forcePress", "threeFingerTap"};
+    return std::find(std::begin(triggers), std::end(triggers), trigger) != std::end(triggers);
+}
+
+AutomationResult ActionEngine::performMagicTrackpadTrigger(std::string_view trigger)
+{
+    for (const auto &entry : trackpadTriggers)
+        if (entry.trigger == trigger)
+            return m_automation.sendMouseAction(entry.operation, entry.amount);
+    return AutomationResult::success();
+}
+
+bool ActionEngine::focusProfileTargetForInput(const Profile &profile)
+{
+    if (!profile.focusBeforeAction)
+        return true;
+    const std::string processName = trimmed(profile.targetProcessName);
+    const std::string windowTitle = trimmed(profile.targetWindowTitle);
+    if (processName.empty() && windowTitle.empty())
+        return true;
+    return m_automation.focusApplication(processName, windowTitle).ok;
+}
+
+void ActionEngine::requireFocus(const Profile &profile)
+{
+    // Input sent to whatever window happens to be in front would land in the wrong program;
+    // the request fails so the user learns the target is missing.
+    if (!focusProfileTargetForInput(profile))
+        throw ActionError("Target app not found: " + profile.name);
+}
+
+} // namespace bruneld

@@ -1,0 +1,295 @@
+#include "state/engine/action_tasks.h"
+
+#include "domain/json_values.h"
+#include "platform/mouse_operations.h"
+#include "shared/detached_task.h"
+#include "shared/key_logic_payload.h"
+#include "shared/log.h"
+#include "shared/scraping_payload.h"
+#include "shared/timer_source.h"
+#include "shared/timer_wait.h"
+#include "state/engine/action_engine.h"
+#include "state/engine/action_errors.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace bruneld {
+
+namespace {
+
+// Timers of the platform count in int milliseconds: longer waits are cut to what they can hold.
+constexpr std::int64_t maxTimerMs = std::numeric_limits<int>::max();
+
+} // namespace
+
+std::optional<std::string> textOf(const Json &map, std::string_view key)
+{
+    const Json *value = findKey(map, key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    return textForm(*value);
+}
+
+std::string textOr(const Json &map, std::string_view key, std::string_view fallback)
+{
+    if (auto text = textOf(map, key))
+        return *text;
+    return std::string(fallback);
+}
+
+std::vector<std::string> splitKeySequence(std::string_view sequence, std::size_t limit)
+{
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= sequence.size() && names.size() < limit) {
+        const std::size_t comma = std::min(sequence.find(',', start), sequence.size());
+        std::string name = trimmed(sequence.substr(start, comma - start));
+        if (!name.empty())
+            names.push_back(std::move(name));
+        start = comma + 1;
+    }
+    return names;
+}
+
+std::int64_t wholeNumberOption(const Json &map, std::string_view key, std::int64_t fallback, std::int64_t min,
+                               std::int64_t max)
+{
+    const auto text = textOf(map, key);
+    const auto number = text ? parseDecimalInteger(*text) : std::nullopt;
+    return std::clamp(number.value_or(fallback), min, max);
+}
+
+std::chrono::milliseconds periodicTaskInterval(const Json &task)
+{
+    const std::int64_t minutes = wholeNumberOption(task, "interval", 5, std::numeric_limits<std::int64_t>::min(),
+                                                   maxTimerMs / 60'000);
+    if (minutes < 1)
+        return std::chrono::seconds(1);
+    return std::chrono::minutes(minutes);
+}
+
+std::chrono::milliseconds stepTimerDelay(const Json &task)
+{
+    const std::int64_t seconds = wholeNumberOption(task, "duration", 60, 0, maxTimerMs / 1000);
+    return std::chrono::seconds(seconds);
+}
+
+QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profile profile, Guard stack)
+{
+    const Json *kindValue = findKey(task, "kind");
+    const std::string kind = kindValue && kindValue->is_string() ? kindValue->get<std::string>() : std::string();
+    const std::string value = textOr(task, "value", "");
+
+    if (kind == "appLaunch" || kind == "path") {
+        if (const std::string path = textOr(task, "path", value); !path.empty())
+            requireAutomation(m_automation.launchApp(path));
+    } else if (kind == "shell" || kind == "command") {
+        if (const std::string command = textOr(task, "command", value); !command.empty())
+            requireAutomation(m_automation.runShell(command));
+    } else if (kind == "keystroke") {
+        co_await executeKeystrokeTask(task, profile);
+    } else if (kind == "text") {
+        if (const std::string text = textOr(task, "text", value); !text.empty()) {
+            requireFocus(profile);
+            requireAutomation(m_automation.sendText(text));
+        }
+    } else if (kind == "keys" || kind == "value") {
+        if (!value.empty()) {
+            requireFocus(profile);
+            requireAutomation(m_automation.sendKeystroke(value));
+        }
+    } else if (kind == "actionRef") {
+        const std::string id = trimmed(textOr(task, "actionId", ""));
+        if (!id.empty()) {
+            const auto linked = actionIn(profile, id);
+            if (!linked)
+                throw ActionError("Linked action not found: " + id);
+            co_await performAction(*linked, deviceId, profile, Json::object(), stack);
+        }
+    } else if (kind == "webAccess" || kind == "url") {
+        if (const std::string url = textOr(task, "url", value); !url.empty())
+            requireAutomation(m_automation.openUrl(url));
+    } else if (kind == "scraping") {
+        co_await executeScrapingStep(task);
+    } else if (kind == "timer") {
+        startStepTimer(task, deviceId, profile, stack);
+    } else if (kind == "periodic") {
+        startPeriodicTask(task);
+    } else if (kind == "profileSwitch" || kind == "folder" || kind == "pageJump") {
+        if (!value.empty()) {
+            if (deviceId)
+                co_await m_host.setDeviceAssignedProfile(*deviceId, value);
+            else
+                co_await m_host.setActiveProfile(value);
+        }
+    } else if (kind == "previousPage") {
+        co_await m_host.switchProfileRelative(-1, deviceId);
+    } else if (kind == "nextPage") {
+        co_await m_host.switchProfileRelative(+1, deviceId);
+    } else if (kind == "taskSwitch") {
+        requireFocus(profile);
+        requireAutomation(m_automation.sendKeystroke("alt+tab"));
+    } else if (kind == "media") {
+        requireAutomation(m_automation.sendMediaAction(textOr(task, "operation", "playPause")));
+    } else if (kind == "mouse") {
+        const std::string operation = textOr(task, "operation", "leftClick");
+        const auto amount = static_cast<int>(wholeNumberOption(task, "amount", 1, 1, 500));
+        if (mouseOperationUsesForegroundWindow(operation))
+            requireFocus(profile);
+        requireAutomation(m_automation.sendMouseAction(operation, amount));
+    } else if (kind == "system") {
+        const std::string operation = textOr(task, "operation", "lock");
+        const std::string path = textOr(task, "path", "");
+        const std::string processName = textOr(task, "processName", "");
+        if (operation == "sleep")
+            requireAutomation(m_automation.runSystemOperation(SystemOperation::sleep));
+        else if (operation == "shutdown")
+            requireAutomation(m_automation.runSystemOperation(SystemOperation::shutdown));
+        else if (operation == "lock")
+            requireAutomation(m_automation.runSystemOperation(SystemOperation::lock));
+        else if (operation == "closeApp" && !trimmed(processName).empty())
+            requireAutomation(m_automation.closeApp(processName));
+        else if (operation == "openPath" && !trimmed(path).empty())
+            requireAutomation(m_automation.openPath(path));
+    } else if (kind == "audio") {
+        const std::string mode = textOr(task, "mode", "play");
+        const std::string path = textOr(task, "path", "");
+        const std::string processName = textOr(task, "processName", "");
+        if (mode == "stop") {
+            if (!trimmed(processName).empty())
+                requireAutomation(m_automation.closeApp(processName));
+        } else if (!trimmed(path).empty()) {
+            requireAutomation(m_automation.openPath(path));
+        }
+    } else if (kind == "volume" || kind == "volumeKnob") {
+        const std::string direction = textOr(task, "volumeAction", value);
+        const auto repeat = static_cast<int>(wholeNumberOption(task, "repeat", 1, 1, 20));
+        if (!trimmed(direction).empty())
+            requireAutomation(m_automation.sendVolumeAction(direction, repeat));
+    } else if (kind == "lcdTicker") {
+        co_await executeLinkedActionById(textOr(task, "tapActionId", ""), deviceId, profile, stack);
+    } else if (kind == "keyLogic") {
+        co_await executeKeyLogicTask(std::move(task), std::move(deviceId), std::move(profile), std::move(stack));
+    } else if (kind == "sensorAction" || kind == "handSignAction") {
+        logLine("Host", "Sensor/HandSign received: " + value);
+    }
+}
+
+QCoro::Task<void> ActionEngine::executeKeystrokeTask(const Json &task, const Profile &profile)
+{
+    requireFocus(profile);
+    const auto names = splitKeySequence(textOr(task, "sequence", ""), maxKeySequenceLength);
+    if (!names.empty()) {
+        for (const auto &hotkey : names) {
+            requireAutomation(m_automation.sendKeystroke(hotkey));
+            co_await waitFor(m_timers, keySequenceGap);
+        }
+        co_return;
+    }
+    if (const std::string keys = textOr(task, "keys", textOr(task, "value", "")); !keys.empty())
+        requireAutomation(m_automation.sendKeystroke(keys));
+}
+
+QCoro::Task<void> ActionEngine::executeLinkedActionById(std::string actionId, DeviceId deviceId, Profile profile,
+                                                        Guard stack)
+{
+    const std::string id = trimmed(actionId);
+    if (id.empty())
+        co_return;
+    const auto linked = actionIn(profile, id);
+    if (!linked)
+        co_return;
+    co_await performAction(*linked, deviceId, profile, Json::object(), stack);
+}
+
+QCoro::Task<void> ActionEngine::executeKeyLogicTask(Json task, DeviceId deviceId, Profile profile, Guard stack)
+{
+    std::string trigger = trimmed(textOr(task, "trigger", ""));
+    if (trigger.empty())
+        trigger = "tap";
+    const std::string id = keyLogicActionIdForTrigger(task, trigger);
+    const bool trackpad = textOr(task, "useCase", "") == "magicTrackpad" && textOr(task, "controlSurface", "") == "trackpad";
+    if (!id.empty() || !trackpad) {
+        co_await executeLinkedActionById(id, deviceId, profile, stack);
+        co_return;
+    }
+    if (magicTrackpadTriggerUsesForegroundWindow(trigger))
+        requireFocus(profile);
+    requireAutomation(performMagicTrackpadTrigger(trigger));
+}
+
+QCoro::Task<void> ActionEngine::executeScrapingStep(Json task)
+{
+    const std::string value = textOr(task, "value", "");
+    const std::string url = textOr(task, "url", value);
+    const std::string selector = textOr(task, "selector", "");
+    if (url.empty() || selector.empty())
+        co_return;
+    // The step's result reaches no one: it only logs, and never fails its action.
+    try {
+        if (scrapingDisplayMode(task) == "cards") {
+            const auto cards = co_await m_scraper->fetchCards(url, selector, scrapingItemSelector(task));
+            logLine("Host", "Scraping cards from " + url + " (" + selector + "): " + std::to_string(cards.size()));
+        } else {
+            const auto text = co_await m_scraper->fetchText(url, selector);
+            logLine("Host", "Scraping result from " + url + " (" + selector + "): "
+                                + (text ? *text : std::string("Element not found")));
+        }
+    } catch (const std::exception &error) {
+        logLine("Host", std::string("Scraping error: ") + error.what());
+    }
+}
+
+void ActionEngine::startStepTimer(const Json &task, const DeviceId &deviceId, const Profile &profile,
+                                  const Guard &stack)
+{
+    const auto delay = stepTimerDelay(task);
+    const std::string label = textOr(task, "label", "Timer");
+    const std::string shownSeconds = [&] {
+        const auto text = textOf(task, "duration");
+        const auto number = text ? parseDecimalInteger(*text) : std::nullopt;
+        return std::to_string(number.value_or(60));
+    }();
+    logLine("Host", "Timer started: " + label + " for " + shownSeconds + " sec");
+
+    const std::string completionId = trimmed(textOr(task, "completionActionId", ""));
+    // The guard is copied when the timer fires: a completion that leads back into an action
+    // still running then fails as circular, one after it has ended runs again.
+    auto fire = [this, label, completionId, deviceId, profile, weakStack = std::weak_ptr(stack)] {
+        logLine("Host", "Timer finished: " + label);
+        if (completionId.empty())
+            return;
+        std::set<std::string> guard;
+        if (const auto held = weakStack.lock())
+            guard = *held;
+        guard.insert(label);
+        startDetached(completeStepTimer(completionId, deviceId, profile, std::move(guard)), "Host");
+    };
+    m_taskTimers.erase(label); // cancels the timer of the same label
+    m_taskTimers[label] = m_timers.singleShot(delay, std::move(fire));
+}
+
+QCoro::Task<void> ActionEngine::completeStepTimer(std::string completionActionId, DeviceId deviceId, Profile profile, std::set<std::string> guard)
+{
+    const auto action = actionIn(profile, completionActionId);
+    if (!action)
+        co_return;
+    try {
+        co_await performAction(*action, deviceId, profile, Json::object(),
+                               std::make_shared<std::set<std::string>>(std::move(guard)));
+    } catch (const std::exception &error) {
+        logLine("Host", std::string("Timer task completion action error: ") + error.what());
+    }
+}
+
+void ActionEngine::startPeriodicTask(const Json &task)
+{
+    const std::string label = textOr(task, "label", "Periodic");
+    m_periodicTimers.erase(label);
+    m_periodicTimers[label] = m_timers.periodic(periodicTaskInterval(task), [label] {
+        logLine("Host", "Executing periodic task: " + label);
+    });
+}
+
+} // namespace bruneld

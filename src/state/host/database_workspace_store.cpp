@@ -1,0 +1,37 @@
+#include "state/host/database_workspace_store.h"
+
+#include "infrastructure/persistence/host_database.h"
+
+namespace bruneld {
+
+QCoro::Task<std::vector<Device>> DatabaseWorkspaceStore::loadDevices()
+{
+    co_return co_await m_database.loadDevices();
+}
+
+QCoro::Task<std::vector<Profile>> DatabaseWorkspaceStore::loadProfiles()
+{
+    co_return co_await m_database.loadProfiles();
+}
+
+QCoro::Task<void> DatabaseWorkspaceStore::saveDevice(Device device)
+{
+    co_await m_database.saveDevice(std::move(device));
+}
+
+QCoro::Task<void> DatabaseWorkspaceStore::saveProfile(Profile profile)
+{
+    co_await m_database.saveProfile(std::move(profile));
+}
+
+QCoro::Task<void> DatabaseWorkspaceStore::deleteDevice(std::string deviceId)
+{
+    co_await m_database.deleteDevice(std::move(deviceId));
+}
+
+QCoro::Task<void> DatabaseWorkspaceStore::deleteProfile(std::string profileId)
+{
+    co_await m_database.deleteProfile(std::move(profileId));
+}
+
+} // namespace bruneld

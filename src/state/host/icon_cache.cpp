@@ -1,0 +1,55 @@
+#include "state/host/icon_cache.h"
+
+#include "state/host/profile_sync_body.h"
+
+#include <QFileInfo>
+#include <QString>
+
+namespace bruneld {
+
+std::optional<std::string> IconCache::dataUri(std::string_view trimmedPath)
+{
+    if (!imageMimeTypeForPath(trimmedPath))
+        return std::nullopt;
+    const QFileInfo info(QString::fromUtf8(trimmedPath.data(), static_cast<qsizetype>(trimmedPath.size())));
+    if (!info.isFile()) {
+        if (auto found = m_entries.find(trimmedPath); found != m_entries.end())
+            drop(found);
+        return std::nullopt;
+    }
+    const std::int64_t fileSize = info.size();
+    const QDateTime modified = info.lastModified();
+    if (auto found = m_entries.find(trimmedPath); found != m_entries.end()) {
+        if (found->second.fileSize == fileSize && found->second.modified == modified) {
+            m_ages.splice(m_ages.end(), m_ages, found->second.age);
+            return found->second.uri;
+        }
+        drop(found);
+    }
+    ++m_fileReads;
+    Entry entry{.fileSize = fileSize, .modified = modified, .uri = tryBuildImageDataUri(trimmedPath), .age = {}};
+    const std::size_t cost = costOf(entry);
+    if (cost > m_maxBytes)
+        return entry.uri;
+    while (m_bytes + cost > m_maxBytes && !m_ages.empty())
+        drop(m_entries.find(m_ages.front()));
+    std::optional<std::string> uri = entry.uri;
+    entry.age = m_ages.insert(m_ages.end(), std::string(trimmedPath));
+    m_entries.emplace(std::string(trimmedPath), std::move(entry));
+    m_bytes += cost;
+    return uri;
+}
+
+std::size_t IconCache::costOf(const Entry &entry) const
+{
+    return (entry.uri ? entry.uri->size() : 0) + 64;
+}
+
+void IconCache::drop(std::map<std::string, Entry, std::less<>>::iterator entry)
+{
+    m_bytes -= costOf(entry->second);
+    m_ages.erase(entry->second.age);
+    m_entries.erase(entry);
+}
+
+} // namespace bruneld

@@ -1,0 +1,162 @@
+#include "state/host/workspace_export.h"
+
+#include "domain/json_values.h"
+#include "domain/record_error.h"
+#include "domain/strict_json.h"
+
+#include <algorithm>
+
+namespace bruneld {
+
+namespace {
+
+constexpr std::string_view kRecord = "Workspace";
+
+Json deviceJson(const Device &device, TimePoint now)
+{
+    Json json = Json::object();
+    json["id"] = device.id;
+    json["name"] = device.name;
+    json["trustLevel"] = std::string(name(device.trustLevel));
+    json["presence"] = std::string(name(device.presence));
+    json["networkLabel"] = device.networkLabel;
+    json["assignedProfileId"] = device.assignedProfileId;
+    json["profileBundleLabel"] = device.profileBundleLabel;
+    if (!trimmed(device.profileBundleJson).empty()) {
+        try {
+            json["profileBundle"] = ProfileBundle::fromJsonString(device.profileBundleJson, now).toJson();
+        } catch (const RecordError &) {
+            // An own profile set that does not read is not exported.
+        }
+    }
+    return json;
+}
+
+template <NamedEnum E>
+E enumFromText(const Json &element, std::string_view key, std::string_view fallback)
+{
+    const std::string text = textFormOf(element, key).value_or(std::string(fallback));
+    if (auto value = parseEnum<E>(text))
+        return *value;
+    throw RecordError("Device " + std::string(key) + " is not a known name: " + text);
+}
+
+std::string textOr(const Json &element, std::string_view key, std::string fallback)
+{
+    return textFormOf(element, key).value_or(std::move(fallback));
+}
+
+} // namespace
+
+bool isWorkspaceDocument(const Json &document)
+{
+    return document.is_object() && (document.contains("workspaceVersion") || document.contains("devices"));
+}
+
+Json buildWorkspaceExport(const std::vector<Profile> &profiles, const std::vector<Device> &devices, TimePoint now)
+{
+    Json document = Json::object();
+    document["workspaceVersion"] = 2;
+    document["exportedAt"] = toEpochMs(now);
+    const auto active = std::find_if(profiles.begin(), profiles.end(), [](const Profile &p) { return p.isPrimary; });
+    document["activeProfileId"] = active == profiles.end() ? Json(nullptr) : Json(active->id);
+    Json profileList = Json::array();
+    for (const auto &profile : profiles)
+        profileList.push_back(profile.toJson());
+    document["profiles"] = std::move(profileList);
+    Json deviceList = Json::array();
+    for (const auto &device : devices)
+        deviceList.push_back(deviceJson(device, now));
+    document["devices"] = std::move(deviceList);
+    return document;
+}
+
+std::optional<std::vector<Profile>> mergeProfilesFromBundle(const std::vector<Profile> &profiles,
+                                                            const ProfileBundle &bundle)
+{
+    if (bundle.profiles.empty())
+        return std::nullopt;
+    std::vector<Profile> merged = profiles;
+    for (const auto &incoming : bundle.profiles) {
+        auto it = std::find_if(merged.begin(), merged.end(), [&](const Profile &p) { return p.id == incoming.id; });
+        if (it != merged.end())
+            *it = incoming;
+        else
+            merged.push_back(incoming);
+    }
+    if (bundle.activeProfileId)
+        for (auto &profile : merged)
+            profile = profile.copyWith({.isPrimary = profile.id == *bundle.activeProfileId});
+    return merged;
+}
+
+WorkspaceImport readWorkspaceImport(const Json &document, const std::vector<Device> &currentDevices, TimePoint now)
+{
+    if (!document.is_object())
+        throw RecordError("A workspace must be a JSON object");
+
+    // The bundle part, with the defaults of an older document.
+    Json bundleJson = Json::object();
+    const Json *version = strict::valueOf(document, kRecord, "workspaceVersion");
+    if (!version)
+        version = strict::valueOf(document, kRecord, "version");
+    if (version && !version->is_number_integer())
+        strict::fail(kRecord, "workspaceVersion", "an integer");
+    bundleJson["version"] = version ? *version : Json(1);
+    bundleJson["exportedAt"] = toEpochMs(strict::timeOr(document, kRecord, "exportedAt", now));
+    bundleJson["activeProfileId"] = strict::optionalString(document, kRecord, "activeProfileId")
+                                        ? Json(*strict::optionalString(document, kRecord, "activeProfileId"))
+                                        : Json(nullptr);
+    const Json *profiles = strict::optionalArray(document, kRecord, "profiles");
+    bundleJson["profiles"] = profiles ? *profiles : Json::array();
+
+    WorkspaceImport result{.bundle = ProfileBundle::fromJson(bundleJson, now), .devices = std::nullopt};
+
+    const Json *devices = strict::optionalArray(document, kRecord, "devices");
+    if (!devices)
+        return result;
+
+    std::vector<Device> merged = currentDevices;
+    for (const Json &element : *devices) {
+        if (!element.is_object())
+            continue;
+        const std::string id = trimmedTextOf(element, "id");
+        if (id.empty())
+            continue;
+        std::string bundleText;
+        if (const Json *bundle = findKey(element, "profileBundle")) {
+            if (bundle->is_object())
+                bundleText = strict::compactText(*bundle);
+            else if (bundle->is_string())
+                bundleText = bundle->get<std::string>();
+        }
+        const std::string deviceName = textOr(element, "name", id);
+        const TrustLevel fileTrust = enumFromText<TrustLevel>(element, "trustLevel", "trusted");
+        const DeviceChanges changes{
+            .networkLabel = textOr(element, "networkLabel", ""),
+            .assignedProfileId = textOr(element, "assignedProfileId", ""),
+            .profileBundleJson = bundleText,
+            .profileBundleLabel = textOr(element, "profileBundleLabel", ""),
+        };
+
+        auto known = std::find_if(merged.begin(), merged.end(), [&](const Device &d) { return d.id == id; });
+        if (known == merged.end()) {
+            // Read for its validity only: an imported device is never connected.
+            (void)enumFromText<DevicePresence>(element, "presence", "offline");
+            Device device{.id = id,
+                          .name = deviceName,
+                          .presence = DevicePresence::offline,
+                          .trustLevel = fileTrust == TrustLevel::revoked ? TrustLevel::revoked : TrustLevel::pending};
+            merged.push_back(device.copyWith(changes));
+        } else {
+            DeviceChanges knownChanges = changes;
+            if (fileTrust == TrustLevel::revoked)
+                knownChanges.trustLevel = TrustLevel::revoked;
+            *known = known->copyWith(knownChanges);
+        }
+    }
+    result.devices = std::move(merged);
+    return result;
+}
+
+} // namespace bruneld

@@ -1,0 +1,168 @@
+#include "state/host/workspace_saver.h"
+
+#include "shared/detached_task.h"
+#include "shared/log.h"
+#include "state/host/workspace_store.h"
+
+#include <QTimer>
+
+#include <exception>
+#include <utility>
+
+namespace bruneld {
+
+namespace {
+
+constexpr const char *kTag = "Host";
+
+std::string errorText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return error.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+} // namespace
+
+WorkspaceSaver::WorkspaceSaver(Records records, std::function<void()> onErrorChanged)
+    : m_records(std::move(records)), m_onErrorChanged(std::move(onErrorChanged))
+{
+}
+
+WorkspaceSaver::~WorkspaceSaver() = default;
+
+void WorkspaceSaver::remember(const std::vector<Device> &devices, const std::vector<Profile> &profiles)
+{
+    for (const Device &device : devices)
+        m_storedDevices.insert_or_assign(device.id, device);
+    for (const Profile &profile : profiles)
+        m_storedProfiles.insert_or_assign(profile.id, profile);
+}
+
+QCoro::Task<void> WorkspaceSaver::deleteDevice(std::string id)
+{
+    m_storedDevices.erase(id);
+    if (!m_store)
+        co_return;
+    try {
+        co_await m_store->deleteDevice(id);
+    } catch (const std::exception &error) {
+        m_deletedDevices.insert(id);
+        report(error.what());
+    }
+}
+
+QCoro::Task<void> WorkspaceSaver::deleteProfile(std::string id)
+{
+    m_storedProfiles.erase(id);
+    if (!m_store)
+        co_return;
+    try {
+        co_await m_store->deleteProfile(id);
+    } catch (const std::exception &error) {
+        m_deletedProfiles.insert(id);
+        report(error.what());
+    }
+}
+
+QCoro::Task<void> WorkspaceSaver::save()
+{
+    if (!m_store)
+        co_return;
+    Completion<bool> done;
+    m_waiters.push_back(done);
+    if (!m_running)
+        startDetached(runPasses(), kTag);
+    co_await done;
+}
+
+QCoro::Task<void> WorkspaceSaver::runPasses()
+{
+    m_running = true;
+    while (!m_waiters.empty()) {
+        // Everyone who asked before this pass starts is served by it; later requests wait for
+        // the next pass.
+        const std::vector<Completion<bool>> waiters = std::exchange(m_waiters, {});
+        const bool everything = std::exchange(m_writeEverything, false);
+        const std::vector<std::string> deviceIds = m_records.deviceIds();
+        const std::vector<std::string> profileIds = m_records.profileIds();
+        std::exception_ptr failure;
+        try {
+            while (!m_deletedDevices.empty()) {
+                const std::string id = *m_deletedDevices.begin();
+                co_await m_store->deleteDevice(id);
+                m_deletedDevices.erase(id);
+            }
+            while (!m_deletedProfiles.empty()) {
+                const std::string id = *m_deletedProfiles.begin();
+                co_await m_store->deleteProfile(id);
+                m_deletedProfiles.erase(id);
+            }
+            // Each record as it is when its turn comes; what the store was given is what it holds.
+            for (const std::string &id : deviceIds) {
+                const Device *device = m_records.device(id);
+                if (!device)
+                    continue;
+                const auto stored = m_storedDevices.find(id);
+                if (!everything && stored != m_storedDevices.end() && stored->second == *device)
+                    continue;
+                Device written = *device;
+                m_storedDevices.erase(id); // until the write is known to have worked
+                co_await m_store->saveDevice(written);
+                if (m_records.device(id))
+                    m_storedDevices.insert_or_assign(id, std::move(written));
+            }
+            for (const std::string &id : profileIds) {
+                const Profile *profile = m_records.profile(id);
+                if (!profile)
+                    continue;
+                const auto stored = m_storedProfiles.find(id);
+                if (!everything && stored != m_storedProfiles.end() && stored->second == *profile)
+                    continue;
+                Profile written = *profile;
+                m_storedProfiles.erase(id);
+                co_await m_store->saveProfile(written);
+                if (m_records.profile(id))
+                    m_storedProfiles.insert_or_assign(id, std::move(written));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // What this pass did not write still differs, so the next pass writes it.
+            if (everything)
+                m_writeEverything = true;
+            report(errorText(failure));
+        } else if (!m_lastError.empty() && m_deletedDevices.empty() && m_deletedProfiles.empty()) {
+            m_lastError.clear();
+            logLine(kTag, "The workspace is saved again");
+            if (m_onErrorChanged)
+                m_onErrorChanged();
+        }
+        // Resumed from the event loop, not from inside this pass.
+        QTimer::singleShot(0, [waiters, failure] {
+            for (const auto &waiter : waiters) {
+                if (failure)
+                    waiter.fail(failure);
+                else
+                    waiter.resolve(true);
+            }
+        });
+    }
+    m_running = false;
+}
+
+void WorkspaceSaver::report(const std::string &error)
+{
+    logLine(kTag, "Could not save the workspace (kept for the next save): " + error);
+    const bool changed = m_lastError != error;
+    m_lastError = error;
+    if (changed && m_onErrorChanged)
+        m_onErrorChanged();
+}
+
+} // namespace bruneld

@@ -1,0 +1,81 @@
+#pragma once
+
+// Writes the host's workspace to its store: only the records that differ from what the store
+// was last given (or loaded from it), in passes that never overlap. A pass asked for while one
+// runs gets one more pass after it. A record whose write failed still differs, so the next pass
+// writes it again; the failure is logged and kept as the last save error until a pass succeeds.
+// GUI thread only.
+
+#include "domain/device.h"
+#include "domain/profile.h"
+#include "shared/completion.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace bruneld {
+
+class WorkspaceStore;
+
+class WorkspaceSaver final
+{
+public:
+    // How a pass reads the live records when their turn comes, so one removed meanwhile is
+    // skipped rather than written back after its row was deleted.
+    struct Records
+    {
+        std::function<std::vector<std::string>()> deviceIds;
+        std::function<std::vector<std::string>()> profileIds;
+        std::function<const Device *(const std::string &)> device;
+        std::function<const Profile *(const std::string &)> profile;
+    };
+
+    // onErrorChanged runs when the last save error is set or cleared.
+    WorkspaceSaver(Records records, std::function<void()> onErrorChanged);
+    ~WorkspaceSaver();
+    WorkspaceSaver(const WorkspaceSaver &) = delete;
+    WorkspaceSaver &operator=(const WorkspaceSaver &) = delete;
+
+    // Null until the host is given its store; without one nothing is written.
+    void setStore(WorkspaceStore *store) { m_store = store; }
+    WorkspaceStore *store() const { return m_store; }
+    // The records as the store holds them (after loading): equal ones are not written again.
+    void remember(const std::vector<Device> &devices, const std::vector<Profile> &profiles);
+
+    // The next pass writes every record, changed or not.
+    void markEverything() { m_writeEverything = true; }
+
+    // Deletes the record now; a failed delete is reported and tried again by the next pass.
+    QCoro::Task<void> deleteDevice(std::string id);
+    QCoro::Task<void> deleteProfile(std::string id);
+
+    // Runs a pass (or joins the one asked for after the running pass) and throws the store's
+    // error of that pass.
+    QCoro::Task<void> save();
+
+    // The text of the last failed write ("" after a pass that wrote everything).
+    const std::string &lastError() const { return m_lastError; }
+
+private:
+    QCoro::Task<void> runPasses();
+    void report(const std::string &error);
+
+    Records m_records;
+    std::function<void()> m_onErrorChanged;
+    WorkspaceStore *m_store = nullptr;
+    std::map<std::string, Device> m_storedDevices;
+    std::map<std::string, Profile> m_storedProfiles;
+    std::set<std::string> m_deletedDevices;
+    std::set<std::string> m_deletedProfiles;
+    bool m_writeEverything = false;
+    bool m_running = false;
+    std::vector<Completion<bool>> m_waiters;
+    std::string m_lastError;
+};
+
+} // namespace bruneld

@@ -1,0 +1,643 @@
+#include "state/engine/action_engine.h"
+
+#include "action_engine_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace bruneld {
+namespace {
+
+using namespace std::chrono_literals;
+using test::makeAction;
+using test::makeProfile;
+using test::Started;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using ActionEngineTest = test::ActionEngineFixture;
+
+// --- executeAction from the phone -------------------------------------------------------------
+
+TEST_F(ActionEngineTest, ExecuteActionAnswersWithActionResult)
+{
+    auto disabled = makeAction("off", "Off", ActionKind::keystroke, {{"value", "a"}});
+    disabled.isEnabled = false;
+    host.hostProfiles = {makeProfile("prof-004", "Photo", {makeAction("act-ps-001", "Undo", ActionKind::keystroke,
+                                                                     {{"value", "ctrl+z"}}),
+                                                          disabled})};
+    host.activeProfileId = "prof-004";
+    host.currentDevice = "mob-1";
+
+    struct Row
+    {
+        const char *name;
+        Json body;
+        std::optional<Json> reply; // nullopt: no reply at all
+        std::vector<std::string> effects;
+    };
+    const std::vector<Row> rows = {
+        {"no actionId", Json{{"profileId", "prof-004"}}, std::nullopt, {}},
+        {"actionId not text", Json{{"actionId", 7}}, std::nullopt, {}},
+        {"known action in named profile",
+         Json{{"actionId", "act-ps-001"}, {"profileId", "prof-004"}},
+         Json{{"actionId", "act-ps-001"}, {"success", true}, {"message", "Executed: Undo"}},
+         {"sendKeystroke(ctrl+z)"}},
+        {"blank profileId counts as absent",
+         Json{{"actionId", "act-ps-001"}, {"profileId", "   "}},
+         Json{{"actionId", "act-ps-001"}, {"success", true}, {"message", "Executed: Undo"}},
+         {"sendKeystroke(ctrl+z)"}},
+        {"unknown action",
+         Json{{"actionId", "nope"}},
+         Json{{"actionId", "nope"}, {"success", false}, {"message", "Unknown action"}},
+         {}},
+        {"unknown profile while the action is in the active one",
+         Json{{"actionId", "act-ps-001"}, {"profileId", "prof-999"}},
+         Json{{"actionId", "act-ps-001"}, {"success", false}, {"message", "Error: Exception: Unknown profile"}},
+         {}},
+        {"disabled action",
+         Json{{"actionId", "off"}},
+         Json{{"actionId", "off"}, {"success", false}, {"message", "Error: Exception: Action is disabled: Off"}},
+         {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        host.sent.clear();
+        automation.clear();
+        engine->executeAction(row.body);
+        const auto replies = host.sentOf(DataMessageType::actionResult);
+        if (row.reply)
+            EXPECT_THAT(replies, ElementsAre(*row.reply));
+        else
+            EXPECT_THAT(replies, IsEmpty());
+        EXPECT_EQ(automation.lines(), row.effects);
+    }
+    EXPECT_TRUE(log.contains("[Host] Executing action: Undo (keystroke)"));
+    EXPECT_TRUE(log.contains("[Host] Action execution error: Exception: Unknown profile"));
+}
+
+TEST_F(ActionEngineTest, ExecuteActionReportsPlatformFailuresWithTheirOwnText)
+{
+    useActions({makeAction("a", "Bad key", ActionKind::keystroke, {{"value", "ctrl+nokey"}})});
+    automation.failWith("sendKeystroke", "Invalid argument(s): Unsupported hotkey token: nokey");
+    engine->executeAction(Json{{"actionId", "a"}});
+    EXPECT_THAT(host.sentOf(DataMessageType::actionResult),
+                ElementsAre(Json{{"actionId", "a"},
+                                 {"success", false},
+                                 {"message", "Error: Invalid argument(s): Unsupported hotkey token: nokey"}}));
+}
+
+TEST_F(ActionEngineTest, APhoneWithAnEmptyOwnSetGetsAFailureForAnyActionIdAndStartsNoTimer)
+{
+    useActions({makeAction("act-001", "Launch", ActionKind::appLaunch, {{"value", "notepad.exe"}}),
+                makeAction("tmr", "Tea", ActionKind::timer, {{"duration", 30}})});
+    host.deviceBundles["mob-empty"] = {};
+    host.currentDevice = "mob-empty";
+    for (const Json &body : {Json{{"actionId", "act-001"}}, Json{{"actionId", "tmr"}},
+                             Json{{"actionId", "act-001"}, {"profileId", "p1"}}}) {
+        SCOPED_TRACE(body.dump());
+        host.sent.clear();
+        engine->executeAction(body);
+        timers.advance(1s);
+        const auto replies = host.sentOf(DataMessageType::actionResult);
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0]["success"], false);
+    }
+    EXPECT_THAT(automation.lines(), IsEmpty());
+    EXPECT_EQ(engine->timerActions().runtimeCount(), 0u);
+    EXPECT_THAT(host.sentOf(DataMessageType::timerSync), IsEmpty());
+}
+
+TEST_F(ActionEngineTest, ResultIsDroppedWhenThePhoneHasGone)
+{
+    useActions({makeAction("m", "Macro", ActionKind::macro, {{"tasks", Json::array({{{"kind", "keystroke"}, {"keys", "a"}}})}})});
+    engine->executeAction(Json{{"actionId", "m"}});
+    host.channelOpen = false;
+    timers.advance(1s);
+    EXPECT_THAT(host.sent, IsEmpty());
+    EXPECT_EQ(automation.lines(), std::vector<std::string>{"sendKeystroke(a)"});
+}
+
+// --- one task per action ----------------------------------------------------------------------
+
+TEST_F(ActionEngineTest, OrdinaryKindsProduceTheirEffects)
+{
+    struct Row
+    {
+        const char *name;
+        ActionKind kind;
+        Json payload;
+        std::vector<std::string> effects;
+    };
+    const std::vector<Row> rows = {
+        {"keystroke value", ActionKind::keystroke, {{"value", "ctrl+z"}, {"keys", "ctrl+y"}}, {"sendKeystroke(ctrl+z)"}},
+        {"keystroke keys", ActionKind::keystroke, {{"keys", "ctrl+y"}}, {"sendKeystroke(ctrl+y)"}},
+        {"keystroke sequence", ActionKind::keystroke, {{"value", "x"}, {"sequence", "a, ,b,"}},
+         {"sendKeystroke(a)", "sendKeystroke(b)"}},
+        {"keystroke blank", ActionKind::keystroke, Json::object(), {}},
+        {"shell command", ActionKind::shell, {{"command", "echo hi"}, {"value", "other"}}, {"runShell(echo hi)"}},
+        {"shell value", ActionKind::shell, {{"value", 42}}, {"runShell(42)"}},
+        {"shell empty", ActionKind::shell, Json::object(), {}},
+        {"appLaunch", ActionKind::appLaunch, {{"path", "C:\\a.exe"}}, {"launchApp(C:\\a.exe)"}},
+        {"webAccess", ActionKind::webAccess, {{"value", "https://x.test/'a"}}, {"openUrl(https://x.test/'a)"}},
+        {"text", ActionKind::text, {{"text", "hello"}}, {"sendText(hello)"}},
+        {"media default", ActionKind::media, Json::object(), {"sendMediaAction(playPause)"}},
+        {"media next", ActionKind::media, {{"operation", "next"}}, {"sendMediaAction(next)"}},
+        {"mouse default", ActionKind::mouse, Json::object(), {"sendMouseAction(leftClick, 1)"}},
+        {"mouse amount 0", ActionKind::mouse, {{"operation", "moveUp"}, {"amount", 0}}, {"sendMouseAction(moveUp, 1)"}},
+        {"mouse amount 900", ActionKind::mouse, {{"operation", "moveUp"}, {"amount", "900"}},
+         {"sendMouseAction(moveUp, 500)"}},
+        {"volume up", ActionKind::volume, {{"value", "up"}}, {"sendVolumeAction(up, 1)"}},
+        {"volume repeat 50", ActionKind::volume, {{"value", "up"}, {"repeat", 50}}, {"sendVolumeAction(up, 20)"}},
+        {"volume repeat abc", ActionKind::volume, {{"value", "down"}, {"repeat", "abc"}}, {"sendVolumeAction(down, 1)"}},
+        {"volume without value", ActionKind::volume, Json::object(), {}},
+        {"volumeKnob", ActionKind::volumeKnob, {{"value", "mute"}}, {"sendVolumeAction(mute, 1)"}},
+        {"system default lock", ActionKind::system, Json::object(), {"runSystemOperation(lock)"}},
+        {"system sleep", ActionKind::system, {{"operation", "sleep"}}, {"runSystemOperation(sleep)"}},
+        {"system shutdown", ActionKind::system, {{"operation", "shutdown"}}, {"runSystemOperation(shutdown)"}},
+        {"system closeApp", ActionKind::system, {{"operation", "closeApp"}, {"processName", "O'Brien.exe"}},
+         {"closeApp(O'Brien.exe)"}},
+        {"system closeApp blank", ActionKind::system, {{"operation", "closeApp"}, {"processName", "  "}}, {}},
+        {"system openPath", ActionKind::system, {{"operation", "openPath"}, {"path", "C:\\x"}}, {"openPath(C:\\x)"}},
+        {"system unknown", ActionKind::system, {{"operation", "reboot"}}, {}},
+        {"audio stop", ActionKind::audio, {{"mode", "stop"}, {"processName", "vlc"}, {"path", "a.mp3"}},
+         {"closeApp(vlc)"}},
+        {"audio play", ActionKind::audio, {{"path", "a.mp3"}}, {"openPath(a.mp3)"}},
+        {"audio soundboard without path", ActionKind::audio, {{"mode", "soundboard"}}, {}},
+        {"taskSwitch", ActionKind::taskSwitch, Json::object(), {"sendKeystroke(alt+tab)"}},
+        {"sensorAction", ActionKind::sensorAction, {{"value", "shake"}}, {}},
+        {"pageIndicator", ActionKind::pageIndicator, Json::object(), {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        useActions({makeAction("a", "Label", row.kind, row.payload)});
+        automation.clear();
+        EXPECT_EQ(outcomeOf("a"), "ok: Executed: Label");
+        EXPECT_EQ(automation.lines(), row.effects);
+    }
+    EXPECT_TRUE(log.contains("[Host] Sensor/HandSign received: shake"));
+}
+
+TEST_F(ActionEngineTest, ProfileKindsSwitchTheHostOrTheDevice)
+{
+    struct Row
+    {
+        const char *name;
+        ActionKind kind;
+        Json payload;
+        DeviceId device;
+        std::string call;
+    };
+    const std::vector<Row> rows = {
+        {"profileSwitch host", ActionKind::profileSwitch, {{"value", "p2"}}, {}, "setActiveProfile(p2)"},
+        {"folder device", ActionKind::folder, {{"value", "p2"}}, "mob-1", "setDeviceAssignedProfile(mob-1, p2)"},
+        {"pageJump device", ActionKind::pageJump, {{"value", "p2"}}, "mob-1", "setDeviceAssignedProfile(mob-1, p2)"},
+        {"previousPage", ActionKind::previousPage, Json::object(), {}, "switchProfileRelative(-1, host)"},
+        {"nextPage device", ActionKind::nextPage, Json::object(), "mob-1", "switchProfileRelative(1, mob-1)"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        useActions({makeAction("a", "Go", row.kind, row.payload)});
+        host.calls.clear();
+        EXPECT_EQ(outcomeOf("a", Json::object(), row.device), "ok: Executed: Go");
+        EXPECT_THAT(host.calls, ElementsAre(row.call));
+    }
+}
+
+TEST_F(ActionEngineTest, InputWithAMissingTargetWindowFails)
+{
+    useActions({makeAction("k", "Undo", ActionKind::keystroke, {{"value", "ctrl+z"}}),
+                makeAction("t", "Type", ActionKind::text, {{"text", "hi"}}),
+                makeAction("s", "Scroll", ActionKind::mouse, {{"operation", "scrollUp"}}),
+                makeAction("c", "Click", ActionKind::mouse, Json::object()),
+                makeAction("v", "Louder", ActionKind::volume, {{"value", "up"}})});
+    host.hostProfiles[0].name = "Photoshop";
+    host.hostProfiles[0].targetProcessName = "Photoshop.exe";
+    automation.setFocusAnswer(false);
+
+    for (const char *id : {"k", "t", "s"}) {
+        SCOPED_TRACE(id);
+        automation.clear();
+        EXPECT_EQ(outcomeOf(id), "error: Exception: Target app not found: Photoshop");
+        EXPECT_EQ(automation.lines(), std::vector<std::string>{"focusApplication(Photoshop.exe, )"});
+    }
+    // Clicks and volume keys act wherever the pointer or the system is: no focus needed.
+    automation.clear();
+    EXPECT_EQ(outcomeOf("c"), "ok: Executed: Click");
+    EXPECT_EQ(outcomeOf("v"), "ok: Executed: Louder");
+    EXPECT_THAT(automation.lines(), ElementsAre("sendMouseAction(leftClick, 1)", "sendVolumeAction(up, 1)"));
+
+    automation.setFocusAnswer(true);
+    automation.clear();
+    EXPECT_EQ(outcomeOf("k"), "ok: Executed: Undo");
+    EXPECT_THAT(automation.lines(), ElementsAre("focusApplication(Photoshop.exe, )", "sendKeystroke(ctrl+z)"));
+}
+
+TEST_F(ActionEngineTest, KeySequencePressesAtMost32HotkeysWith50msGaps)
+{
+    std::string sequence;
+    for (int i = 0; i < 40; ++i)
+        sequence += (i ? "," : "") + std::string("f") + std::to_string(i);
+    useActions({makeAction("a", "Seq", ActionKind::keystroke, {{"sequence", sequence}}),
+                makeAction("blank", "Blank", ActionKind::keystroke, {{"sequence", " , ,,"}})});
+    const TimePoint start = timers.now();
+    auto started = run("a");
+    timers.advance(32 * 50ms - 1ms);
+    EXPECT_FALSE(started.done()) << "the pause after the last hotkey belongs to the action";
+    timers.advance(1ms);
+    EXPECT_EQ(started.outcome(), "ok: Executed: Seq");
+
+    const auto &calls = automation.calls();
+    ASSERT_EQ(calls.size(), 32u);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].line(), "sendKeystroke(f" + std::to_string(i) + ")");
+        EXPECT_EQ(calls[i].at - start, std::chrono::milliseconds(50 * i));
+    }
+    automation.clear();
+    EXPECT_EQ(outcomeOf("blank"), "ok: Executed: Blank");
+    EXPECT_THAT(automation.lines(), IsEmpty());
+}
+
+// --- runtime values ---------------------------------------------------------------------------
+
+TEST_F(ActionEngineTest, OnlyTheKindsOwnRuntimeKeysReachTheTask)
+{
+    struct Row
+    {
+        const char *name;
+        ActionDefinition action;
+        Json runtime;
+        Json task;
+    };
+    const std::vector<Row> rows = {
+        {"volume knob values replace the payload",
+         makeAction("v", "Vol", ActionKind::volume, {{"value", "up"}}),
+         {{"volumeAction", "down"}, {"repeat", 3}},
+         {{"kind", "volume"}, {"value", "up"}, {"volumeAction", "down"}, {"repeat", 3}}},
+        {"kind and command from the phone are ignored",
+         makeAction("k", "Key", ActionKind::keystroke, {{"value", "ctrl+z"}}),
+         {{"kind", "shell"}, {"command", "format c:"}, {"value", "alt+f4"}},
+         {{"kind", "keystroke"}, {"value", "ctrl+z"}, {"keys", "ctrl+z"}}},
+        {"trigger reaches keyLogic",
+         makeAction("l", "Logic", ActionKind::keyLogic, {{"tapActionId", "x"}}),
+         {{"trigger", "up"}, {"kind", "shell"}},
+         {{"kind", "keyLogic"}, {"tapActionId", "x"}, {"trigger", "up"}}},
+        {"trigger does not reach a volume action",
+         makeAction("v", "Vol", ActionKind::volume, Json::object()),
+         {{"trigger", "up"}, {"url", "http://evil.test"}},
+         {{"kind", "volume"}, {"value", ""}}},
+        {"stored kind key cannot rename the task",
+         makeAction("m", "Mouse", ActionKind::mouse, {{"kind", "shell"}, {"amount", 3}}),
+         Json::object(),
+         {{"kind", "mouse"}, {"operation", "leftClick"}, {"amount", 3}}},
+        {"shell keeps nothing else",
+         makeAction("s", "Sh", ActionKind::shell, {{"value", "dir"}, {"columnSpan", 2}}),
+         Json::object(),
+         {{"kind", "shell"}, {"command", "dir"}, {"value", "dir"}}},
+        {"periodic defaults",
+         makeAction("p", "Every", ActionKind::periodic, Json::object()),
+         Json::object(),
+         {{"kind", "periodic"}, {"interval", 5}, {"label", "Every"}}},
+        {"system defaults then payload",
+         makeAction("y", "Sys", ActionKind::system, {{"path", 7}}),
+         Json::object(),
+         {{"kind", "system"}, {"operation", "lock"}, {"path", 7}, {"processName", ""}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ActionEngine::taskFromAction(row.action, row.runtime).dump(), row.task.dump());
+    }
+
+    useActions({makeAction("v", "Vol", ActionKind::volume, {{"value", "up"}})});
+    EXPECT_EQ(outcomeOf("v", {{"volumeAction", "down"}, {"repeat", 3}}), "ok: Executed: Vol");
+    EXPECT_THAT(automation.lines(), ElementsAre("sendVolumeAction(down, 3)"));
+}
+
+TEST_F(ActionEngineTest, KeyLogicRunsTheTriggersActionOrTheTrackpadGesture)
+{
+    const Json trackpad{{"useCase", "magicTrackpad"}, {"controlSurface", "trackpad"}, {"scrollDownActionId", "k"}};
+    useActions({makeAction("logic", "Stick", ActionKind::keyLogic, {{"tapActionId", "k"}, {"upActionId", "t"}}),
+                makeAction("pad", "Pad", ActionKind::keyLogic, trackpad),
+                makeAction("k", "Key", ActionKind::keystroke, {{"value", "enter"}}),
+                makeAction("t", "Type", ActionKind::text, {{"text", "up!"}})});
+    host.hostProfiles[0].targetProcessName = "code";
+
+    struct Row
+    {
+        const char *name;
+        std::string id;
+        Json runtime;
+        std::vector<std::string> effects;
+    };
+    const std::vector<Row> rows = {
+        {"no trigger is tap", "logic", Json::object(), {"focusApplication(code, )", "sendKeystroke(enter)"}},
+        {"blank trigger is tap", "logic", {{"trigger", "  "}}, {"focusApplication(code, )", "sendKeystroke(enter)"}},
+        {"up", "logic", {{"trigger", "up"}}, {"focusApplication(code, )", "sendText(up!)"}},
+        {"trigger without action", "logic", {{"trigger", "left"}}, {}},
+        {"trackpad scrollUp raises then scrolls", "pad", {{"trigger", "scrollUp"}},
+         {"focusApplication(code, )", "sendMouseAction(scrollUp, 4)"}},
+        {"trackpad trigger with action", "pad", {{"trigger", "scrollDown"}},
+         {"focusApplication(code, )", "sendKeystroke(enter)"}},
+        {"trackpad tap clicks in place", "pad", Json::object(), {"sendMouseAction(leftClick, 1)"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        automation.clear();
+        EXPECT_EQ(outcomeOf(row.id, row.runtime).substr(0, 12), "ok: Executed");
+        EXPECT_EQ(automation.lines(), row.effects);
+    }
+}
+
+TEST_F(ActionEngineTest, TrackpadTriggerTable)
+{
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"tap", "sendMouseAction(leftClick, 1)"},
+        {"secondaryClick", "sendMouseAction(rightClick, 1)"},
+        {"scrollUp", "sendMouseAction(scrollUp, 4)"},
+        {"scrollDown", "sendMouseAction(scrollDown, 4)"},
+        {"back", "sendMouseAction(browserBack, 1)"},
+        {"forward", "sendMouseAction(browserForward, 1)"},
+        {"pinchIn", "sendMouseAction(zoomOut, 1)"},
+        {"pinchOut", "sendMouseAction(zoomIn, 1)"},
+        {"smartZoom", "sendMouseAction(smartZoom, 1)"},
+        {"forcePress", "sendMouseAction(lookupPreview, 1)"},
+        {"threeFingerTap", "sendMouseAction(lookupPreview, 1)"},
+        {"missionControl", "sendMouseAction(missionControl, 1)"},
+        {"appSwitch", "sendMouseAction(appSwitch, 1)"},
+        {"notificationCenter", "sendMouseAction(notificationCenter, 1)"},
+        {"desktopLeft", "sendMouseAction(desktopLeft, 1)"},
+        {"fullScreenLeft", "sendMouseAction(desktopLeft, 1)"},
+        {"desktopRight", "sendMouseAction(desktopRight, 1)"},
+        {"fullScreenRight", "sendMouseAction(desktopRight, 1)"},
+        {"rotateClockwise", "sendMouseAction(rotateClockwise, 1)"},
+        {"rotateCounterClockwise", "sendMouseAction(rotateCounterClockwise, 1)"},
+        {"showDesktop", "sendMouseAction(showDesktop, 1)"},
+        {"launchpad", "sendMouseAction(launchpad, 1)"},
+        {"appExpose", "sendMouseAction(appExpose, 1)"},
+        {"wiggle", ""},
+    };
+    for (const auto &[trigger, line] : rows) {
+        SCOPED_TRACE(trigger);
+        automation.clear();
+        EXPECT_TRUE(engine->performMagicTrackpadTrigger(trigger).ok);
+        EXPECT_EQ(automation.lines(), line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line});
+    }
+    for (const char *trigger : {"scrollUp", "scrollDown", "back", "forward", "pinchIn", "pinchOut", "smartZoom",
+                                "forcePress", "threeFingerTap"})
+        EXPECT_TRUE(ActionEngine::magicTrackpadTriggerUsesForegroundWindow(trigger)) << trigger;
+    for (const char *trigger : {"tap", "secondaryClick", "missionControl", "desktopLeft", ""})
+        EXPECT_FALSE(ActionEngine::magicTrackpadTriggerUsesForegroundWindow(trigger)) << trigger;
+}
+
+// --- kinds the engine runs itself -------------------------------------------------------------
+
+Json keyTask(const std::string &keys)
+{
+    return Json{{"kind", "keystroke"}, {"keys", keys}};
+}
+
+TEST_F(ActionEngineTest, MacroRunsItsTasksWith100msAfterEach)
+{
+    useActions({makeAction("m", "Two", ActionKind::macro, {{"tasks", Json::array({keyTask("a"), keyTask("b")})}}),
+                makeAction("empty", "None", ActionKind::macro, Json::object()),
+                makeAction("fail", "Fails", ActionKind::macro,
+                           {{"tasks", Json::array({keyTask("a"), {{"kind", "actionRef"}, {"actionId", "gone"}},
+                                                   keyTask("never")})}}),
+                makeAction("self", "Self", ActionKind::macro,
+                           {{"tasks", Json::array({keyTask("a"), {{"kind", "actionRef"}, {"actionId", "self"}}})}}),
+                makeAction("bad", "Bad", ActionKind::macro, {{"tasks", "keystroke"}})});
+    const TimePoint start = timers.now();
+    auto started = run("m", {{"volumeAction", "up"}});
+    timers.advance(199ms);
+    EXPECT_FALSE(started.done());
+    timers.advance(1ms);
+    EXPECT_EQ(started.outcome(), "ok: Macro executed: Two");
+    ASSERT_EQ(automation.calls().size(), 2u);
+    EXPECT_EQ(automation.calls()[0].at - start, 0ms);
+    EXPECT_EQ(automation.calls()[1].at - start, 100ms);
+
+    EXPECT_EQ(run("empty").outcome(), "ok: Macro executed: None") << "no pause without tasks";
+
+    struct Row
+    {
+        const char *id;
+        std::string outcome;
+        std::vector<std::string> effects;
+    };
+    const std::vector<Row> rows = {
+        {"fail", "error: Exception: Linked action not found: gone", {"sendKeystroke(a)"}},
+        {"self", "error: Exception: Circular action reference: self", {"sendKeystroke(a)"}},
+        {"bad", "error: Exception: Type error: \"tasks\" of bad is not a list", {}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.id);
+        automation.clear();
+        EXPECT_EQ(outcomeOf(row.id), row.outcome);
+        EXPECT_EQ(automation.lines(), row.effects);
+    }
+    // The guard lets go on every way out: the failed macro can run again at once.
+    automation.clear();
+    EXPECT_EQ(outcomeOf("self"), "error: Exception: Circular action reference: self");
+    EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(a)"));
+}
+
+TEST_F(ActionEngineTest, NestedActionRefsShareTheGuard)
+{
+    useActions({makeAction("outer", "Outer", ActionKind::macro,
+                           {{"tasks", Json::array({{{"kind", "actionRef"}, {"actionId", " inner "}},
+                                                   {{"kind", "actionRef"}, {"actionId", "inner"}}})}}),
+                makeAction("inner", "Inner", ActionKind::macro, {{"tasks", Json::array({keyTask("x")})}}),
+                makeAction("ring1", "R1", ActionKind::lcdTicker, {{"tapActionId", "ring2"}}),
+                makeAction("ring2", "R2", ActionKind::toggle, {{"onActionId", "ring1"}})});
+    EXPECT_EQ(outcomeOf("outer"), "ok: Macro executed: Outer") << "an action may run twice in sequence";
+    EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(x)", "sendKeystroke(x)"));
+    EXPECT_EQ(outcomeOf("ring1"), "error: Exception: Circular action reference: ring1");
+}
+
+TEST_F(ActionEngineTest, RandomActionRunsOneOfItsTasks)
+{
+    useActions({makeAction("one", "One", ActionKind::randomAction, {{"tasks", Json::array({keyTask("a")})}}),
+                makeAction("three", "Three", ActionKind::randomAction,
+                           {{"tasks", Json::array({keyTask("a"), keyTask("b"), keyTask("c")})}}),
+                makeAction("none", "None", ActionKind::randomAction, {{"tasks", Json::array()}}),
+                makeAction("entry", "Entry", ActionKind::randomAction, {{"tasks", Json::array({"a"})}})});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(outcomeOf("one"), "ok: Random action executed: One");
+    EXPECT_EQ(automation.lines(), std::vector<std::string>(5, "sendKeystroke(a)"));
+
+    automation.clear();
+    std::set<std::string> seen;
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_EQ(outcomeOf("three"), "ok: Random action executed: Three");
+        seen.insert(automation.lines().back());
+    }
+    EXPECT_EQ(automation.calls().size(), 60u);
+    EXPECT_EQ(seen.size(), 3u) << "every task can be picked";
+
+    EXPECT_EQ(outcomeOf("none"), "error: Exception: Random action has no configured tasks");
+    EXPECT_EQ(outcomeOf("entry"), "error: Exception: Type error: a task entry is not a map");
+}
+
+TEST_F(ActionEngineTest, ToggleRunsTheLinkedActionAndStoresItsNewState)
+{
+    useActions({makeAction("tg", "Mic", ActionKind::toggle, {{"onActionId", "on"}, {"offActionId", "off"}}),
+                makeAction("on", "Mute", ActionKind::keystroke, {{"value", "ctrl+m"}}),
+                makeAction("off", "Unmute", ActionKind::keystroke, {{"value", "ctrl+u"}})});
+
+    EXPECT_EQ(outcomeOf("tg"), "ok: Toggle ON: Executed: Mute");
+    EXPECT_EQ(host.hostAction("p1", "tg")->payload["isOn"], true);
+    EXPECT_EQ(outcomeOf("tg"), "ok: Toggle OFF: Executed: Unmute");
+    EXPECT_EQ(host.hostAction("p1", "tg")->payload["isOn"], false);
+    EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(ctrl+m)", "sendKeystroke(ctrl+u)"));
+    EXPECT_THAT(host.calls, ElementsAre("updateProfile(p1)", "updateProfile(p1)"));
+}
+
+TEST_F(ActionEngineTest, ToggleFailuresKeepTheState)
+{
+    struct Row
+    {
+        const char *name;
+        Json payload;
+        std::string outcome;
+    };
+    const std::vector<Row> rows = {
+        {"on not configured", Json::object(), "error: Exception: Toggle ON action is not configured"},
+        {"off not configured", {{"isOn", true}, {"onActionId", "k"}}, "error: Exception: Toggle OFF action is not configured"},
+        {"linked missing", {{"onActionId", "gone"}}, "error: Exception: Linked action not found: gone"},
+        {"links itself", {{"onActionId", "tg"}}, "error: Exception: Circular action reference: tg"},
+        {"linked fails", {{"onActionId", "bad"}}, "error: nope"},
+        {"isOn not boolean", {{"isOn", "yes"}, {"onActionId", "k"}},
+         "error: Exception: Type error: \"isOn\" of tg is not a boolean"},
+    };
+    automation.failWith("runShell", "nope");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        useActions({makeAction("tg", "Toggle", ActionKind::toggle, row.payload),
+                    makeAction("k", "Key", ActionKind::keystroke, {{"value", "a"}}),
+                    makeAction("bad", "Bad", ActionKind::shell, {{"command", "x"}})});
+        host.calls.clear();
+        EXPECT_EQ(outcomeOf("tg"), row.outcome);
+        EXPECT_THAT(host.calls, IsEmpty());
+        EXPECT_EQ(host.hostAction("p1", "tg")->payload, row.payload);
+    }
+}
+
+TEST_F(ActionEngineTest, ToggleWritesIntoTheProfileAsItIsAtWriteTime)
+{
+    useActions({makeAction("tg", "Lights", ActionKind::toggle, {{"onActionId", "slow"}}),
+                makeAction("slow", "Slow", ActionKind::macro, {{"tasks", Json::array({keyTask("a")})}}),
+                makeAction("other", "Other", ActionKind::keystroke)});
+    auto started = run("tg");
+    // An edit lands while the linked macro waits.
+    host.hostProfiles[0].actions[2] = host.hostProfiles[0].actions[2].copyWith({.label = "Renamed"});
+    host.hostProfiles[0].name = "Renamed profile";
+    timers.advance(100ms);
+    EXPECT_EQ(started.outcome(), "ok: Toggle ON: Macro executed: Slow");
+    EXPECT_EQ(host.hostProfiles[0].name, "Renamed profile");
+    EXPECT_EQ(host.hostAction("p1", "other")->label, "Renamed");
+    EXPECT_EQ(host.hostAction("p1", "tg")->payload["isOn"], true);
+    EXPECT_EQ(host.hostProfiles[0].updatedAt, timers.now());
+}
+
+TEST_F(ActionEngineTest, SwitchStateOfADeviceWithItsOwnBundleGoesIntoThatBundle)
+{
+    const auto bundleProfile =
+        makeProfile("d1", "Phone deck", {makeAction("tg", "T", ActionKind::toggle, {{"onActionId", "k"}}),
+                                         makeAction("hs", "H", ActionKind::hotkeySwitch, {{"onKeys", "f1"}}),
+                                         makeAction("k", "K", ActionKind::keystroke, {{"value", "a"}})});
+    host.deviceBundles["mob-1"] = {bundleProfile};
+    useActions({makeAction("tg", "Host toggle", ActionKind::toggle, {{"onActionId", "k"}})});
+    EXPECT_EQ(outcomeOf("tg", Json::object(), "mob-1"), "ok: Toggle ON: Executed: K");
+    EXPECT_EQ(outcomeOf("hs", Json::object(), "mob-1"), "ok: Hotkey switch ON: H");
+    EXPECT_THAT(host.calls, ElementsAre("updateDeviceBundleProfile(mob-1, d1)", "updateDeviceBundleProfile(mob-1, d1)"));
+    EXPECT_EQ(host.deviceBundles["mob-1"][0].actions[0].payload["isOn"], true);
+    EXPECT_EQ(host.deviceBundles["mob-1"][0].actions[1].payload["isOn"], true);
+    EXPECT_EQ(host.hostAction("p1", "tg")->payload.contains("isOn"), false);
+}
+
+TEST_F(ActionEngineTest, HotkeySwitchPressesTheKeysOfItsNewState)
+{
+    useActions({makeAction("hs", "Caps", ActionKind::hotkeySwitch, {{"onKeys", "ctrl+1"}, {"offKeys", "ctrl+2"}}),
+                makeAction("none", "None", ActionKind::hotkeySwitch, {{"isOn", true}, {"onKeys", "a"}})});
+    host.hostProfiles[0].name = "Editor";
+    host.hostProfiles[0].targetWindowTitle = "Report";
+
+    EXPECT_EQ(outcomeOf("hs"), "ok: Hotkey switch ON: Caps");
+    EXPECT_EQ(outcomeOf("hs"), "ok: Hotkey switch OFF: Caps");
+    EXPECT_THAT(automation.lines(), ElementsAre("focusApplication(, Report)", "sendKeystroke(ctrl+1)",
+                                                "focusApplication(, Report)", "sendKeystroke(ctrl+2)"));
+    EXPECT_EQ(outcomeOf("none"), "error: Exception: Hotkey switch OFF keys are not configured");
+
+    // A missing target is a failure, not a success: nothing is pressed and the state stays.
+    automation.setFocusAnswer(false);
+    automation.clear();
+    host.calls.clear();
+    EXPECT_EQ(outcomeOf("hs"), "error: Exception: Target app not found: Editor");
+    EXPECT_THAT(automation.lines(), ElementsAre("focusApplication(, Report)"));
+    EXPECT_THAT(host.calls, IsEmpty());
+    EXPECT_EQ(host.hostAction("p1", "hs")->payload["isOn"], false);
+}
+
+TEST_F(ActionEngineTest, LcdTickerRunsItsTapAction)
+{
+    useActions({makeAction("plain", "BTC", ActionKind::lcdTicker, Json::object()),
+                makeAction("tap", "ETH", ActionKind::lcdTicker, {{"tapActionId", "k"}}),
+                makeAction("lost", "SOL", ActionKind::lcdTicker, {{"tapActionId", "gone"}}),
+                makeAction("k", "Key", ActionKind::keystroke, {{"value", "f5"}}),
+                makeAction("danger", "Danger", ActionKind::shell, {{"command", "rm"}})});
+    EXPECT_EQ(outcomeOf("plain"), "ok: Ticker active: BTC");
+    EXPECT_EQ(outcomeOf("tap"), "ok: Executed: Key");
+    EXPECT_EQ(outcomeOf("lost"), "error: Exception: Linked action not found: gone");
+    // The phone cannot choose what a ticker runs.
+    EXPECT_EQ(outcomeOf("plain", {{"tapActionId", "danger"}}), "ok: Ticker active: BTC");
+    EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(f5)"));
+}
+
+TEST_F(ActionEngineTest, ScrapingActionReportsWhatMatched)
+{
+    ScrapedMediaCard card;
+    card.title = "First film";
+    struct Row
+    {
+        const char *name;
+        Json payload;
+        std::optional<std::string> text;
+        std::vector<ScrapedMediaCard> cards;
+        std::string outcome;
+        std::string request;
+    };
+    const std::vector<Row> rows = {
+        {"text", {{"url", " https://x.test "}, {"selector", " .price "}}, " 42.1 ", {}, "ok: Scraped: 42.1",
+         "text https://x.test .price"},
+        {"value as url", {{"value", "https://y.test"}, {"selector", "h1"}}, "Hi", {}, "ok: Scraped: Hi",
+         "text https://y.test h1"},
+        {"no match", {{"url", "https://x.test"}, {"selector", "Big_Title"}}, std::nullopt, {},
+         "error: Exception: No element matched selector \".Big_Title\"", "text https://x.test Big_Title"},
+        {"cards", {{"url", "https://x.test"}, {"selector", "ul"}, {"displayMode", "cards"}, {"itemSelector", "li"}},
+         std::nullopt, {card, card}, "ok: Scraped 2 cards: First film", "cards https://x.test ul li"},
+        {"no cards", {{"url", "https://x.test"}, {"selector", "ul"}, {"displayMode", "cards"}}, std::nullopt, {},
+         "error: Exception: No cards matched selector \"ul\"", "cards https://x.test ul "},
+        {"no url", {{"selector", "h1"}}, std::nullopt, {}, "error: Exception: Scraping URL is not configured", ""},
+        {"no selector", {{"url", "https://x.test"}}, std::nullopt, {},
+         "error: Exception: Scraping selector is not configured", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        useActions({makeAction("s", "Scrape", ActionKind::scraping, row.payload)});
+        scraper->text = row.text;
+        scraper->cards = row.cards;
+        scraper->requests.clear();
+        EXPECT_EQ(outcomeOf("s", {{"url", "https://evil.test"}}), row.outcome);
+        EXPECT_EQ(scraper->requests, row.request.empty() ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{row.request});
+    }
+    EXPECT_TRUE(log.contains("[Host] Scraping result from https://x.test (.Big_Title): Element not found"));
+    EXPECT_TRUE(log.contains("[Host] Scraping cards from https://x.test (ul): 2"));
+
+    useActions({makeAction("s", "Scrape", ActionKind::scraping, {{"url", "https://x.test"}, {"selector", "h1"}})});
+    scraper->failure = "Timed out";
+    EXPECT_EQ(outcomeOf("s"), "error: Timed out");
+}
+
+} // namespace
+} // namespace bruneld

@@ -1,0 +1,137 @@
+#include "state/host/workspace_export.h"
+
+#include "domain/record_error.h"
+#include "state/host/seed_workspace.h"
+
+#include <gtest/gtest.h>
+
+namespace bruneld {
+namespace {
+
+const TimePoint kNow = fromEpochMs(1'760'000'000'000);
+
+Device device(std::string id, TrustLevel trust, DevicePresence presence = DevicePresence::offline)
+{
+    return Device{.id = id,
+                  .name = "Phone " + id,
+                  .presence = presence,
+                  .trustLevel = trust,
+                  .networkLabel = "wifi",
+                  .lastSeenAt = kNow,
+                  .pairedAt = fromEpochMs(5),
+                  .secretHash = "abc123"};
+}
+
+TEST(WorkspaceExport, DocumentShapeAndNoSecrets)
+{
+    const auto profiles = seedProfiles(kNow);
+    const std::vector<Device> devices{device("d1", TrustLevel::trusted)};
+    const Json doc = buildWorkspaceExport(profiles, devices, kNow);
+    std::vector<std::string> keys;
+    for (const auto &item : doc.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"workspaceVersion", "exportedAt", "activeProfileId", "profiles", "devices"}));
+    EXPECT_EQ(doc["activeProfileId"], "prof-001");
+    EXPECT_EQ(doc["profiles"].size(), 6u);
+    const std::string text = doc.dump(2);
+    EXPECT_EQ(text.find("abc123"), std::string::npos);
+    EXPECT_FALSE(doc["devices"][0].contains("lastSeenAt"));
+    EXPECT_FALSE(doc["devices"][0].contains("profileBundle"));
+}
+
+TEST(WorkspaceExport, RoundTripIntoTheSameHostIsStable)
+{
+    const auto profiles = seedProfiles(kNow);
+    const std::vector<Device> devices{device("d1", TrustLevel::trusted, DevicePresence::connected),
+                                      device("d2", TrustLevel::revoked)};
+    const Json doc = buildWorkspaceExport(profiles, devices, kNow);
+    const WorkspaceImport imported = readWorkspaceImport(Json::parse(doc.dump(2)), devices, kNow);
+    const auto merged = mergeProfilesFromBundle(profiles, imported.bundle);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(*merged, profiles);
+    ASSERT_TRUE(imported.devices);
+    EXPECT_EQ(*imported.devices, devices); // presence, times and secrets kept
+    EXPECT_EQ(buildWorkspaceExport(*merged, *imported.devices, kNow).dump(2), doc.dump(2));
+}
+
+TEST(WorkspaceExport, ImportNeverRaisesTrust)
+{
+    const std::vector<Device> current{device("known-trusted", TrustLevel::trusted, DevicePresence::connected),
+                                      device("known-pending", TrustLevel::pending),
+                                      device("known-revoked", TrustLevel::revoked)};
+    const Json doc = Json::parse(R"({"devices": [
+        {"id": "new-trusted", "trustLevel": "trusted", "presence": "connected"},
+        {"id": "new-default"},
+        {"id": "new-revoked", "trustLevel": "revoked"},
+        {"id": "known-trusted", "trustLevel": "pending", "presence": "offline"},
+        {"id": "known-pending", "trustLevel": "trusted"},
+        {"id": "known-revoked", "trustLevel": "trusted"},
+        {"id": "  "}, 7, "x"
+    ]})");
+    const auto imported = readWorkspaceImport(doc, current, kNow);
+    ASSERT_TRUE(imported.devices);
+    const struct {
+        const char *id;
+        TrustLevel trust;
+        DevicePresence presence;
+    } rows[] = {
+        {"known-trusted", TrustLevel::trusted, DevicePresence::connected},
+        {"known-pending", TrustLevel::pending, DevicePresence::offline},
+        {"known-revoked", TrustLevel::revoked, DevicePresence::offline},
+        {"new-trusted", TrustLevel::pending, DevicePresence::offline},
+        {"new-default", TrustLevel::pending, DevicePresence::offline},
+        {"new-revoked", TrustLevel::revoked, DevicePresence::offline},
+    };
+    ASSERT_EQ(imported.devices->size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Device &d = (*imported.devices)[i];
+        EXPECT_EQ(d.id, rows[i].id);
+        EXPECT_EQ(d.trustLevel, rows[i].trust) << d.id;
+        EXPECT_EQ(d.presence, rows[i].presence) << d.id;
+    }
+    EXPECT_EQ((*imported.devices)[4].name, "new-default"); // named by its id
+    EXPECT_EQ((*imported.devices)[3].secretHash, "");
+    EXPECT_EQ((*imported.devices)[0].secretHash, "abc123");
+}
+
+TEST(WorkspaceExport, MalformedDocumentsFailBeforeAnythingIsApplied)
+{
+    const char *documents[] = {
+        R"({"workspaceVersion": "2"})",
+        R"({"version": 1.5})",
+        R"({"exportedAt": "today"})",
+        R"({"activeProfileId": 3})",
+        R"({"profiles": {}})",
+        R"({"profiles": [{"name": "no id"}]})",
+        R"({"devices": {}})",
+        R"({"devices": [{"id": "a"}, {"id": "b", "trustLevel": "owner"}]})",
+        R"({"devices": [{"id": "b", "presence": "asleep"}]})",
+        R"([1, 2])",
+    };
+    for (const char *text : documents)
+        EXPECT_THROW(readWorkspaceImport(Json::parse(text), {}, kNow), RecordError) << text;
+}
+
+TEST(WorkspaceExport, VersionDefaultsAndEmptyDocuments)
+{
+    EXPECT_EQ(readWorkspaceImport(Json::parse(R"({"version": 3})"), {}, kNow).bundle.version, 3);
+    const auto empty = readWorkspaceImport(Json::object(), {}, kNow);
+    EXPECT_EQ(empty.bundle.version, 1);
+    EXPECT_FALSE(empty.devices);
+    EXPECT_FALSE(mergeProfilesFromBundle(seedProfiles(kNow), empty.bundle));
+    EXPECT_TRUE(isWorkspaceDocument(Json::parse(R"({"devices": null})")));
+    EXPECT_FALSE(isWorkspaceDocument(Json::parse(R"({"profiles": []})")));
+}
+
+TEST(WorkspaceExport, BundleActiveIdDecidesPrimary)
+{
+    const auto profiles = seedProfiles(kNow);
+    ProfileBundle bundle{.activeProfileId = "nowhere", .profiles = {Profile{.id = "new"}}};
+    const auto merged = mergeProfilesFromBundle(profiles, bundle);
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->size(), 7u);
+    EXPECT_TRUE(std::none_of(merged->begin(), merged->end(), [](const Profile &p) { return p.isPrimary; }));
+}
+
+} // namespace
+} // namespace bruneld
