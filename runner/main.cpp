@@ -1,6 +1,6 @@
-#include "main.h"
+#include "runner/runner_main.h"
 
 int main(int argc, char **argv)
 {
-    return bruneld::appMain(argc, argv);
+    return bruneld::runnerMain(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_fonts.h"
 #include "app/quillet_app.h"
+#include "app/save_on_exit.h"
 #include "infrastructure/persistence/host_database.h"
 #include "platform/process_host_automation_adapter.h"
 #include "shared/log.h"
@@ -19,6 +20,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace bruneld {
@@ -49,9 +51,20 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     co_await run.host->startHosting();
 }
 
+// QCoro 0.8's waitFor never returns when the awaited task throws (its event loop is left running),
+// so a failed start-up would hang: the failure is caught here and handed back instead.
+QCoro::Task<void> catchFailure(QCoro::Task<void> task, std::exception_ptr &failure)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
 } // namespace
 
-int appMain(int argc, char **argv)
+int appMain(int argc, char **argv, const AppFrameFactory &makeFrame)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bruneld"));
@@ -61,21 +74,40 @@ int appMain(int argc, char **argv)
 
     UiSettingsState settings;
     HostRun hostRun;
+    AppStateScope scope(&settings);
+    // Before the start-up, so its notification icon can end the program while it runs; gone
+    // (and its icon with it) before the scope and the state it shows.
+    std::unique_ptr<AppFrame> frame = makeFrame ? makeFrame(role) : nullptr;
     try {
+        std::exception_ptr failure;
         if (role == PlatformRole::desktopHost)
-            QCoro::waitFor(startHost(hostRun, settings));
+            QCoro::waitFor(catchFailure(startHost(hostRun, settings), failure));
         else
-            QCoro::waitFor(settings.init());
+            QCoro::waitFor(catchFailure(settings.init(), failure));
+        if (failure)
+            std::rethrow_exception(failure);
     } catch (const std::exception &error) {
         logLine("App", std::string("Start-up failed: ") + error.what());
         return 1;
+    } catch (...) {
+        logLine("App", "Start-up failed");
+        return 1;
     }
-    AppStateScope scope(&settings);
+    if (frame && frame->exitRequested())
+        return 0;
     if (hostRun.host)
         scope.setHost(hostRun.host.get());
-    QuilletApp window(role, scope);
-    window.resize(1280, 800);
-    window.show();
+    // An edit's save still running when the run ends is waited for (a few seconds at most).
+    std::optional<SaveOnExit> saveOnExit;
+    if (hostRun.host)
+        saveOnExit.emplace(*hostRun.host, TimerSource::system());
+    auto window = std::make_unique<QuilletApp>(role, scope);
+    if (frame) {
+        frame->mount(std::move(window));
+    } else {
+        window->resize(1280, 800);
+        window->show();
+    }
     return application.exec();
 }
 

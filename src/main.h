@@ -1,8 +1,32 @@
 #pragma once
 
+#include "app/platform_role.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
 namespace bruneld {
 
-// The application entry: prepares Qt, runs the start-up sequence of the role, then the event loop.
-int appMain(int argc, char **argv);
+// The top-level window a program puts around the root view (the runner's, with its notification
+// icon). It is made once the application object exists and before the start-up of the role, so
+// its icon can already end the program while the start-up runs.
+class AppFrame
+{
+public:
+    virtual ~AppFrame() = default;
+    // The start-up has finished: the root view goes in (the frame owns it from now on) and the
+    // window is shown.
+    virtual void mount(std::unique_ptr<QWidget> rootView) = 0;
+    // The user ended the program before the start-up had finished; nothing is to be shown.
+    virtual bool exitRequested() const = 0;
+};
+
+using AppFrameFactory = std::function<std::unique_ptr<AppFrame>(PlatformRole role)>;
+
+// The application entry: prepares Qt, runs the start-up sequence of the role, then the event
+// loop. Without a frame the root view is a window of its own.
+int appMain(int argc, char **argv, const AppFrameFactory &makeFrame = {});
 
 } // namespace bruneld

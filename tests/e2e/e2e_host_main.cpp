@@ -5,21 +5,27 @@
 //                 ("Clicked LABEL", or "No button LABEL" after 15 seconds)
 //   shows TEXT    waits until a shown label holds TEXT ("Shown TEXT", or "Not shown TEXT" after
 //                 15 seconds)
+//   close         closes the program's window as its close button does ("Closing")
+//   tray LABEL    chooses LABEL in the notification icon's menu ("Choosing LABEL", or
+//                 "No tray item LABEL")
+// Every time the program's window is shown or hidden it prints "Window shown" or "Window hidden".
 // With BRUNELD_LAUNCHED_AT_MS set (epoch milliseconds when the process was launched) it also
 // looks at the shown window every 20 ms until it holds a readable QR code and then prints
 // "QR ready after N ms" (N from the launch). Nothing else of the host changes.
 
-#include "main.h"
+#include "runner/runner_main.h"
 
 #include "support/qr_decode.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -129,6 +135,58 @@ void shows(const QString &text)
         [text] { reply(QStringLiteral("Not shown ") + text); });
 }
 
+QWidget *programWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QStringLiteral("runnerWindow"))
+            return widget;
+    return nullptr;
+}
+
+void closeWindow()
+{
+    QWidget *window = programWindow();
+    if (!window) {
+        reply(QStringLiteral("No window"));
+        return;
+    }
+    reply(QStringLiteral("Closing"));
+    window->close();
+}
+
+void chooseTrayItem(const QString &label)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *menu = qobject_cast<QMenu *>(widget);
+        if (!menu || menu->objectName() != QStringLiteral("trayMenu"))
+            continue;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == label && action->isEnabled()) {
+                reply(QStringLiteral("Choosing ") + label);
+                action->trigger();
+                return;
+            }
+        }
+    }
+    reply(QStringLiteral("No tray item ") + label);
+}
+
+// Reports the program window's Show and Hide events.
+class WindowWatch final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()
+            && watched->objectName() == QStringLiteral("runnerWindow"))
+            reply(event->type() == QEvent::Show ? QStringLiteral("Window shown") : QStringLiteral("Window hidden"));
+        return false;
+    }
+};
+
 void runCommand(const QString &line)
 {
     if (line.startsWith(QStringLiteral("grab ")))
@@ -137,6 +195,10 @@ void runCommand(const QString &line)
         click(line.mid(6));
     else if (line.startsWith(QStringLiteral("shows ")))
         shows(line.mid(6));
+    else if (line == QStringLiteral("close"))
+        closeWindow();
+    else if (line.startsWith(QStringLiteral("tray ")))
+        chooseTrayItem(line.mid(5));
     else if (!line.isEmpty())
         reply(QStringLiteral("Unknown command ") + line);
 }
@@ -180,6 +242,7 @@ void watchForQrCode()
 
 void startHooks()
 {
+    QCoreApplication::instance()->installEventFilter(new WindowWatch(QCoreApplication::instance()));
     listenOnInput();
     // Timers need the event loop, which runs once the application's constructor has finished.
     QMetaObject::invokeMethod(QCoreApplication::instance(), watchForQrCode, Qt::QueuedConnection);
@@ -191,5 +254,5 @@ Q_COREAPP_STARTUP_FUNCTION(startHooks)
 
 int main(int argc, char **argv)
 {
-    return bruneld::appMain(argc, argv);
+    return bruneld::runnerMain(argc, argv);
 }

@@ -1,7 +1,7 @@
 // bruneld with one addition for the process tests: once its window is shown, a picture of it
 // goes to the file named by the first argument. Only the tests build this program.
 
-#include "main.h"
+#include "runner/runner_main.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -72,5 +72,5 @@ int main(int argc, char **argv)
     rest.insert(rest.end(), argv + 2, argv + argc);
     rest.push_back(nullptr);
     int restCount = argc - 1;
-    return bruneld::appMain(restCount, rest.data());
+    return bruneld::runnerMain(restCount, rest.data());
 }

@@ -14,6 +14,8 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -30,6 +32,8 @@ struct HostProcessOptions
     bool withInput = false;
     // When set, the working directory's "Profiles" folder holds it as "deck.json".
     QByteArray profileFile{};
+    // Files written below the root folder before the start (path relative to it, content).
+    std::vector<std::pair<QString, QByteArray>> files{};
 };
 
 class HostProcess
@@ -54,6 +58,13 @@ public:
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         if (!options.onDisplay)
             environment.remove(QStringLiteral("DISPLAY"));
+        for (const auto &[path, content] : options.files) {
+            const QString file = root + QLatin1Char('/') + path;
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QFile out(file);
+            if (out.open(QIODevice::WriteOnly))
+                out.write(content);
+        }
         m_workingDirectory = QFileInfo(root).canonicalFilePath() + QStringLiteral("/work");
         QDir().mkpath(m_workingDirectory);
         if (!options.profileFile.isEmpty()) {
@@ -89,6 +100,20 @@ public:
     }
 
     bool started() const { return m_started; }
+    // Waits for the process to end by itself; false when it still runs after `timeoutMs`.
+    bool waitForExit(int timeoutMs = 30000)
+    {
+        const bool ended = QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+        collect();
+        return ended;
+    }
+    // The exit code of a process that ended by itself; -1 while it runs or after a crash.
+    int exitCode() const
+    {
+        if (m_process.state() != QProcess::NotRunning || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
     QString profilesFolder() const { return m_workingDirectory + QStringLiteral("/Profiles"); }
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 pid() const { return m_process.processId(); }
@@ -114,6 +139,14 @@ public:
                    },
                    timeoutMs)
             && hasLine(line);
+    }
+    // Where the first line equal to `line` starts in the output; npos when none.
+    std::size_t linePosition(const std::string &line) const
+    {
+        if (m_output.starts_with(line + "\n"))
+            return 0;
+        const std::size_t found = m_output.find("\n" + line + "\n");
+        return found == std::string::npos ? found : found + 1;
     }
     bool hasLine(const std::string &line) const
     {

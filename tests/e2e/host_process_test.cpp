@@ -6,6 +6,7 @@
 #include "infrastructure/signaling/signaling_client.h"
 
 #include "e2e/host_process.h"
+#include "e2e/host_status.h"
 #include "support/qr_decode.h"
 #include "support/run_task.h"
 
@@ -14,9 +15,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QTest>
 #include <QUuid>
 
@@ -28,28 +26,6 @@ namespace bruneld::test {
 namespace {
 
 constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
-
-struct HttpReply
-{
-    int status = 0;
-    std::string body;
-};
-
-HttpReply getStatus()
-{
-    QNetworkAccessManager network;
-    network.setProxy(QNetworkProxy::NoProxy);
-    network.setTransferTimeout(5000);
-    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:9876/status"))));
-    const bool finished = QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
-    HttpReply result;
-    if (finished) {
-        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.body = reply->readAll().toStdString();
-    }
-    reply->deleteLater();
-    return result;
-}
 
 TEST(HostProcessTest, StartsHostingOnTheFixedPortAndAnswersStatus)
 {

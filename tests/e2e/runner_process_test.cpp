@@ -1,0 +1,115 @@
+// The host as the user starts it, with its window and notification icon, on an X display with
+// openbox, inside the network namespace of run-in-namespace.sh. A notification area (trayer)
+// runs when a test starts one.
+
+#include "domain/json.h"
+
+#include "e2e/host_process.h"
+#include "e2e/host_status.h"
+#include "e2e/notification_area.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <memory>
+#include <string>
+
+namespace bruneld::test {
+namespace {
+
+constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
+
+// trayer at the bottom of the display, until the object goes.
+class NotificationArea
+{
+public:
+    NotificationArea()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("trayer"),
+                        {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                         QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                         QStringLiteral("--height"), QStringLiteral("24")});
+        m_ready = m_process.waitForStarted(10000) && waitForNotificationArea(10000);
+    }
+    ~NotificationArea()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    bool ready() const { return m_ready; }
+    long pid() const { return long(m_process.processId()); }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+HostProcess::Options onDisplayWithHooks()
+{
+    return {.onDisplay = true, .withInput = true};
+}
+
+// The window is shown only once the host is serving, and never before.
+void expectShownAfterStartUp(HostProcess &host)
+{
+    ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
+    ASSERT_TRUE(host.waitForLine("Window shown")) << host.output();
+    EXPECT_GT(host.linePosition("Window shown"), host.linePosition(kStartedLine))
+        << "the window stays hidden while the start-up runs\n" << host.output();
+    EXPECT_EQ(host.countLines("Window shown"), 1) << host.output();
+}
+
+TEST(RunnerProcessTest, WithANotificationAreaCloseHidesAndExitEndsTheProgram)
+{
+    const NotificationArea area;
+    ASSERT_TRUE(area.ready()) << "trayer did not take the notification area";
+    HostProcess host(QStringLiteral(BRUNELD_E2E_HOST), onDisplayWithHooks());
+    ASSERT_TRUE(host.started());
+    expectShownAfterStartUp(host);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return embeddedWindows(long(host.pid()), area.pid()) > 0; }, 10000))
+        << "the host's icon is in the notification area";
+
+    host.write("close");
+    ASSERT_TRUE(host.waitForLine("Window hidden")) << host.output();
+    QTest::qWait(300);
+    EXPECT_TRUE(host.running()) << host.output();
+    const HttpReply reply = getStatus();
+    EXPECT_EQ(reply.status, 200) << "the host goes on serving while hidden";
+    EXPECT_EQ(Json::parse(reply.body, nullptr, false), (Json{{"status", "ok"}, {"clients", 0}})) << reply.body;
+
+    host.write("tray Exit");
+    ASSERT_TRUE(host.waitForExit(15000)) << host.output();
+    EXPECT_EQ(host.exitCode(), 0) << host.output();
+    EXPECT_TRUE(host.hasLine("[App] Exit from the notification icon")) << host.output();
+}
+
+TEST(RunnerProcessTest, WithoutANotificationAreaCloseEndsTheProgram)
+{
+    HostProcess host(QStringLiteral(BRUNELD_E2E_HOST), onDisplayWithHooks());
+    ASSERT_TRUE(host.started());
+    expectShownAfterStartUp(host);
+    host.write("close");
+    ASSERT_TRUE(host.waitForExit(15000)) << host.output();
+    EXPECT_EQ(host.exitCode(), 0) << host.output();
+    EXPECT_TRUE(host.hasLine("Closing")) << host.output();
+}
+
+TEST(RunnerProcessTest, AFailedStartUpShowsNothingAndEndsWithCodeOne)
+{
+    // A stored database that is no database stops the start-up.
+    HostProcess::Options options = onDisplayWithHooks();
+    options.files = {{QStringLiteral("XDG_DATA_HOME/Bruneld/quillet/quillet.db"), QByteArray(4096, 'x')}};
+    HostProcess host(QStringLiteral(BRUNELD_E2E_HOST), options);
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.waitForExit(30000)) << host.output();
+    EXPECT_EQ(host.exitCode(), 1) << host.output();
+    EXPECT_NE(host.output().find("[App] Start-up failed: "), std::string::npos) << host.output();
+    EXPECT_FALSE(host.hasLine("Window shown")) << host.output();
+}
+
+} // namespace
+} // namespace bruneld::test
