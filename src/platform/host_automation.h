@@ -4,10 +4,11 @@
 // programs, shell commands, addresses, system operations and the clipboard.
 //
 // Standard C++ only: the Win32 and X11 backends implement it without Qt, and the action engine
-// and the trackpad see nothing else. Every call runs on the GUI thread and is synchronous; the
-// short pauses that belong to one operation (50 ms before a paste, 42 ms inside a double click,
-// 16 ms after a volume press, the focus check) happen inside the call. Every call answers
-// whether it worked: a failure is never reported as success.
+// and the trackpad reach it through the AutomationQueue. Every call is synchronous: the short
+// pauses that belong to one operation (50 ms before a paste, 42 ms inside a double click, 16 ms
+// after a volume press, the wait for the window manager to raise a window) happen inside it. The
+// host makes the input calls on one worker thread, one at a time, and the rest on the GUI thread.
+// Every call answers whether it worked: a failure is never reported as success.
 
 #include <optional>
 #include <string>

@@ -4,7 +4,8 @@
 // backend: on Windows the Win32 backend does everything; elsewhere the X11 input backend does
 // keys, pointer and focus, and this adapter starts processes (QProcess::startDetached, never
 // through a shell unless the user's own command asks for one), opens addresses with xdg-open
-// and uses the Qt clipboard. Lives on the GUI thread.
+// and uses the Qt clipboard. Made on the GUI thread; the host's AutomationQueue may make its input
+// calls, which touch nothing but the input backend, on its worker, and makes the rest here.
 
 #include "platform/host_automation.h"
 

@@ -2,6 +2,7 @@
 
 #include "domain/json_values.h"
 #include "infrastructure/signaling/signaling_server.h"
+#include "platform/automation_queue.h"
 #include "platform/host_automation.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
@@ -19,6 +20,17 @@
 #include <map>
 
 namespace bruneld {
+
+namespace {
+
+QCoro::Task<void> performTrackpadGesture(ActionEngine &engine, std::string trigger)
+{
+    const auto result = co_await engine.performMagicTrackpadTrigger(trigger);
+    if (!result)
+        logLine("Host", "Trackpad gesture " + trigger + " failed: " + result.error);
+}
+
+} // namespace
 
 HostState::HostState(PairingSession session, std::vector<Device> devices, HostIdentity identity,
                      std::vector<Profile> profiles, SyncRevision revision, TimerSource &timers,
@@ -40,15 +52,15 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
                 logLine("Host", "Could not set the clipboard: " + result.error);
         },
         m_timers.clock(), m_options.environment);
+    m_automationQueue = std::make_unique<AutomationQueue>(
+        m_automation, m_options.automationOnWorkerThread ? AutomationQueue::Thread::worker
+                                                         : AutomationQueue::Thread::caller);
     // The engine only calls back into this object after construction, from later events.
-    m_engine = std::make_unique<ActionEngine>(*this, m_automation, m_timers);
-    m_trackpadOutput = std::make_unique<ProcessHostTrackpadOutputAdapter>(m_automation);
+    m_engine = std::make_unique<ActionEngine>(*this, *m_automationQueue, m_timers);
+    m_trackpadOutput = std::make_unique<ProcessHostTrackpadOutputAdapter>(m_automationQueue->detachedInput("Trackpad"));
     m_trackpadProcessor = std::make_unique<HostTrackpadEventProcessor>(
         *m_trackpadOutput,
-        [this](const std::string &trigger) {
-            if (const auto result = m_engine->performMagicTrackpadTrigger(trigger); !result)
-                logLine("Host", "Trackpad gesture " + trigger + " failed: " + result.error);
-        },
+        [this](const std::string &trigger) { startDetached(performTrackpadGesture(*m_engine, trigger), "Host"); },
         m_timers);
     m_saver = std::make_unique<WorkspaceSaver>(
         WorkspaceSaver::Records{

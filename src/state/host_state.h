@@ -53,6 +53,7 @@
 namespace bruneld {
 
 class ActionEngine;
+class AutomationQueue;
 class Clock;
 class HostAutomation;
 class HostDatabase;
@@ -78,6 +79,9 @@ struct HostStateOptions
     std::function<std::unique_ptr<PeerSession>()> makePeerSession{};
     // Environment lookups of the receive folder; empty: the process environment.
     HostTransfers::Environment environment{};
+    // Input calls of the automation (keys, pointer, focus) run on a worker thread of their own,
+    // so their pauses never hold up the GUI thread; off: on the GUI thread (test doubles).
+    bool automationOnWorkerThread = false;
 };
 
 class HostState final : public QObject, public ActionEngineHost
@@ -254,6 +258,8 @@ private:
     std::vector<Profile> m_profiles;
     PairingSession m_pairingSession;
     std::unique_ptr<HostTransfers> m_transfers;
+    // Before the engine and the trackpad, which queue calls on it: it goes after them.
+    std::unique_ptr<AutomationQueue> m_automationQueue;
     std::unique_ptr<ProcessHostTrackpadOutputAdapter> m_trackpadOutput;
     std::unique_ptr<HostTrackpadEventProcessor> m_trackpadProcessor;
 

@@ -2,6 +2,7 @@
 // The tests copy this program under different names to have two distinct processes. With
 // "--keys" after the title it also prints every key press it receives as one JSON line:
 // {"keysym":"z","control":true,"shift":false,"alt":false} (the keysym without modifiers).
+// With "--no-input" the window tells the window manager it never takes the keyboard focus.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -28,7 +29,17 @@ int main(int argc, char **argv)
     const long pid = getpid();
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&pid), 1);
-    const bool printKeys = argc > 2 && std::strcmp(argv[2], "--keys") == 0;
+    bool printKeys = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--keys") == 0)
+            printKeys = true;
+        if (std::strcmp(argv[i], "--no-input") == 0) {
+            XWMHints hints{};
+            hints.flags = InputHint;
+            hints.input = False;
+            XSetWMHints(display, window, &hints);
+        }
+    }
     XSelectInput(display, window, ExposureMask | (printKeys ? KeyPressMask : 0));
     XMapWindow(display, window);
     XSync(display, False);

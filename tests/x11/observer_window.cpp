@@ -213,4 +213,14 @@ unsigned long activeWindow()
     return window;
 }
 
+unsigned long inputFocus()
+{
+    Display *display = testDisplay();
+    Window focus = 0;
+    int revert = 0;
+    if (display)
+        XGetInputFocus(display, &focus, &revert);
+    return focus;
+}
+
 } // namespace bruneld::testing

@@ -45,5 +45,6 @@ bool waitForWindowManager(int timeoutMs);
 void pointerPosition(int &x, int &y);
 void warpPointer(int x, int y);
 unsigned long activeWindow();
+unsigned long inputFocus();
 
 } // namespace bruneld::testing

@@ -1,3 +1,4 @@
+#include "helper_window.h"
 #include "observer_window.h"
 #include "platform/x11/x11_host_input.h"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -215,18 +215,12 @@ TEST_F(X11Input, OneHugeScrollClicksTheWheelABoundedNumberOfTimes)
 class FocusWindows : public ::testing::Test
 {
 protected:
-    struct Helper
-    {
-        pid_t pid = 0;
-        unsigned long window = 0;
-    };
-
     void SetUp() override
     {
         folder = std::filesystem::temp_directory_path() / ("bruneld-x11-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        alpha = start("bruneld-alpha", "Alpha notes");
-        beta = start("bruneld-beta", "Beta report");
+        alpha = testing::startHelperWindow(folder, "bruneld-alpha", "Alpha notes");
+        beta = testing::startHelperWindow(folder, "bruneld-beta", "Beta report");
         ASSERT_NE(alpha.window, 0u);
         ASSERT_NE(beta.window, 0u);
         input = createX11HostInput();
@@ -236,37 +230,9 @@ protected:
 
     void TearDown() override
     {
-        for (const auto &helper : {alpha, beta}) {
-            if (helper.pid > 0) {
-                kill(helper.pid, SIGTERM);
-                waitpid(helper.pid, nullptr, 0);
-            }
-        }
+        testing::stopHelperWindow(alpha);
+        testing::stopHelperWindow(beta);
         std::filesystem::remove_all(folder);
-    }
-
-    Helper start(const std::string &name, const std::string &title)
-    {
-        const auto program = folder / name;
-        std::filesystem::copy_file(BRUNELD_FOCUS_WINDOW, program, std::filesystem::copy_options::overwrite_existing);
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0)
-            return {};
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            close(pipeEnds[0]);
-            execl(program.c_str(), program.c_str(), title.c_str(), static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        FILE *out = fdopen(pipeEnds[0], "r");
-        unsigned long window = 0;
-        if (!out || std::fscanf(out, "%lu", &window) != 1)
-            window = 0;
-        if (out)
-            std::fclose(out);
-        return {pid, window};
     }
 
     // Openbox lists a window once it manages it; wait for both before searching.
@@ -281,8 +247,8 @@ protected:
     }
 
     std::filesystem::path folder;
-    Helper alpha;
-    Helper beta;
+    testing::HelperWindow alpha;
+    testing::HelperWindow beta;
     std::unique_ptr<HostInput> input;
 };
 
@@ -319,6 +285,30 @@ TEST_F(FocusWindows, MinimisedWindowIsRestored)
     EXPECT_EQ(activeWindowSettled(beta.window), beta.window);
     ASSERT_OK(input->focusApplication("", "alpha"));
     EXPECT_EQ(activeWindowSettled(alpha.window), alpha.window);
+}
+
+TEST_F(FocusWindows, WindowTheManagerWillNotFocusFailsAfterTheLimit)
+{
+    auto stubborn = testing::startHelperWindow(folder, "bruneld-stubborn", "Stubborn", {"--no-input"});
+    ASSERT_NE(stubborn.window, 0u);
+    ASSERT_OK(input->focusApplication("bruneld-beta", ""));
+    // Until openbox lists the window the search finds nothing; after that it asks and waits.
+    AutomationResult result;
+    std::chrono::steady_clock::duration elapsed{};
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const auto started = std::chrono::steady_clock::now();
+        result = input->focusApplication("bruneld-stubborn", "");
+        elapsed = std::chrono::steady_clock::now() - started;
+        if (result || result.error.find("did not come to the foreground") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    testing::stopHelperWindow(stubborn);
+    EXPECT_FALSE(result);
+    EXPECT_THAT(result.error, ::testing::HasSubstr("did not come to the foreground"));
+    EXPECT_GE(elapsed, 950ms); // the whole limit
+    EXPECT_LT(elapsed, 6s);    // and no hang
+    EXPECT_EQ(activeWindowSettled(beta.window), beta.window);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include <X11/Xlib.h>
 
@@ -12,7 +15,11 @@ int main(int argc, char **argv)
     // The observer reads on its own thread and connection.
     XInitThreads();
     ::testing::InitGoogleMock(&argc, argv);
-    if (!bruneld::testing::waitForWindowManager(10000)) {
+    // The automation worker's results come back through the event loop.
+    QCoreApplication application(argc, argv);
+    // The run without a window manager says so; every other run needs one.
+    const bool unmanaged = std::getenv("BRUNELD_X11_NO_WINDOW_MANAGER") != nullptr;
+    if (!unmanaged && !bruneld::testing::waitForWindowManager(10000)) {
         std::fprintf(stderr, "no window manager came up on the display\n");
         return 1;
     }

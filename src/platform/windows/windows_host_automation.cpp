@@ -241,6 +241,9 @@ public:
         EnumWindows(enumWindowsForFocus, reinterpret_cast<LPARAM>(&search));
         if (!search.found)
             return AutomationResult::failure(focusFailureMessage(criteria, false));
+        // Already in front and not minimised: nothing to raise, nothing to wait for.
+        if (GetForegroundWindow() == search.found && !IsIconic(search.found))
+            return AutomationResult::success();
         ShowWindow(search.found, IsIconic(search.found) ? SW_RESTORE : SW_SHOW);
         SetForegroundWindow(search.found);
         pause(80ms);

@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include <poll.h>
+
 // Xlib last: its macros (None, Bool, Status) must not reach any other header.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -36,6 +38,8 @@ constexpr int maxNotchesPerCall = 400;
 // Between the characters of typed text; it also gives a client time to read a key whose
 // keysym sits on a temporarily remapped keycode before the mapping is restored.
 constexpr useconds_t textDelayMicroseconds = 8000;
+// How long the window manager gets to make a window the active one.
+constexpr auto focusTimeLimit = 1s;
 
 // A window can vanish between listing and reading it; Xlib's default handler would end the
 // process on the BadWindow that follows.
@@ -85,7 +89,21 @@ int buttonNumber(MouseButton button)
 class X11HostInput final : public HostAutomationBackend
 {
 public:
-    X11HostInput(Display *display, xdo_t *xdo) : m_display(display), m_xdo(xdo) {}
+    X11HostInput(Display *display, xdo_t *xdo) : m_display(display), m_xdo(xdo)
+    {
+        // The keyboard group is followed from the server's notices, so a key press needs no
+        // round trip to learn which layout is active.
+        int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (XkbQueryExtension(m_display, &opcode, &m_xkbEventBase, &error, &major, &minor)) {
+            XkbSelectEventDetails(m_display, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+            XkbStateRec state{};
+            if (XkbGetState(m_display, XkbUseCoreKbd, &state) == Success)
+                m_group = state.group;
+        } else {
+            m_xkbEventBase = -1;
+            m_group = -1; // unknown: every key goes through libxdo
+        }
+    }
     ~X11HostInput() override { xdo_free(m_xdo); } // closes the display too
 
     AutomationResult sendKeystroke(std::string_view hotkey) override
@@ -110,23 +128,48 @@ public:
             if (XStringToKeysym(keysym.c_str()) == NoSymbol)
                 return AutomationResult::failure(unsupportedHotkeyMessage(keysym));
 
+        drainEvents();
         // Keysyms the layout lacks get spare keycodes for the whole chord, so a client still
-        // reads them correctly when it looks at the press after the chord's other keys.
+        // reads them correctly when it looks at the press after the chord's other keys. Keys the
+        // layout has at the first or shifted level of the active group go out as plain XTest
+        // events; only the rest go through libxdo, which asks the server about the keyboard
+        // state and waits for it on every event.
         std::vector<ChordKey> keys;
         std::vector<KeyCode> bound;
+        bool shiftNamed = false;
+        bool shiftImplied = false;
         for (const auto &keysym : plan.keysyms) {
             const KeySym symbol = XStringToKeysym(keysym.c_str());
-            ChordKey key{&keysym, 0};
-            if (XKeysymToKeycode(m_display, symbol) == 0) {
-                key.spare = bindSpareKeycode(symbol, bound);
-                if (key.spare == 0) {
+            ChordKey key{&keysym};
+            shiftNamed = shiftNamed || keysym == "Shift_L";
+            if (const KeyCode code = XKeysymToKeycode(m_display, symbol); code != 0) {
+                if (m_group == 0 && XkbKeycodeToKeysym(m_display, code, 0, 0) == symbol) {
+                    key.code = code;
+                } else if (m_group == 0 && XkbKeycodeToKeysym(m_display, code, 0, 1) == symbol) {
+                    key.code = code;
+                    shiftImplied = true;
+                }
+            } else {
+                key.code = bindSpareKeycode(symbol, bound);
+                if (key.code == 0) {
                     unbind(bound);
                     return AutomationResult::failure("No spare key code for " + keysym);
                 }
             }
             keys.push_back(key);
         }
-        XSync(m_display, False);
+        if (shiftImplied && !shiftNamed) {
+            // As on Windows, a key that implies shift holds it for the whole chord, pressed in
+            // the modifiers' order: after ctrl, before alt and win.
+            const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+            if (shift == 0) {
+                unbind(bound);
+                return AutomationResult::failure("The keyboard has no shift key");
+            }
+            static const std::string shiftName = "Shift_L";
+            const bool afterCtrl = !plan.keysyms.empty() && plan.keysyms.front() == "Control_L";
+            keys.insert(keys.begin() + (afterCtrl ? 1 : 0), ChordKey{&shiftName, shift});
+        }
 
         // Keys down in order; on a refusal release what is down, in reverse, so no modifier
         // stays held. Then every key up in reverse.
@@ -141,7 +184,8 @@ public:
         }
         for (auto key = pressed.rbegin(); key != pressed.rend(); ++key)
             accepted = sendKey(*key, false) && accepted;
-        XSync(m_display, False);
+        // Handing the events to the server is enough: nothing waits for it to process them.
+        XFlush(m_display);
         unbind(bound);
         return accepted ? AutomationResult::success() : refused("key input");
     }
@@ -153,6 +197,7 @@ public:
     {
         if (text.empty())
             return AutomationResult::success();
+        drainEvents();
         std::string run;
         auto flush = [&] {
             if (run.empty())
@@ -238,26 +283,17 @@ public:
         const auto criteria = WindowFocusSearch::from(processName, windowTitle);
         if (criteria.empty())
             return AutomationResult::failure("No target window given");
+        drainEvents();
+        // A target already in front (and not minimised) needs neither a search nor a wait.
+        if (const Window active = managedActiveWindow(); active != 0 && isViewable(active) && matches(active, criteria))
+            return AutomationResult::success();
         bool managed = false;
         const auto windows = topLevelWindows(managed);
         Window found = 0;
         for (const Window window : windows) {
             if (!managed && !isViewable(window))
                 continue;
-            const auto title = windowTitleOf(window);
-            if (title.empty())
-                continue;
-            std::vector<std::string> names{std::string()};
-            if (!criteria.processName.empty()) {
-                int pid = xdo_get_pid_window(m_xdo, window);
-                names = pid > 0 ? processNamesForPid(pid_t(pid)) : std::vector<std::string>{};
-                if (names.empty())
-                    names.push_back(std::string()); // unreadable: matches no name
-            }
-            bool matched = false;
-            for (const auto &name : names)
-                matched = matched || criteria.matches(title, name);
-            if (matched) {
+            if (matches(window, criteria)) {
                 found = window;
                 break;
             }
@@ -289,16 +325,76 @@ protected:
     }
 
 private:
+    bool matches(Window window, const WindowFocusSearch &criteria)
+    {
+        const auto title = windowTitleOf(window);
+        if (title.empty())
+            return false;
+        std::vector<std::string> names{std::string()};
+        if (!criteria.processName.empty()) {
+            int pid = xdo_get_pid_window(m_xdo, window);
+            names = pid > 0 ? processNamesForPid(pid_t(pid)) : std::vector<std::string>{};
+            if (names.empty())
+                names.push_back(std::string()); // unreadable: matches no name
+        }
+        for (const auto &name : names)
+            if (criteria.matches(title, name))
+                return true;
+        return false;
+    }
+
+    // Reads what the server has sent without waiting: the keyboard group, keymap changes (the
+    // spare keycodes' bindings among them) and notices left over from a focus wait.
+    void drainEvents()
+    {
+        while (XEventsQueued(m_display, QueuedAfterReading) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            noteEvent(event);
+        }
+    }
+
+    void noteEvent(XEvent &event)
+    {
+        if (event.type == MappingNotify) {
+            XRefreshKeyboardMapping(&event.xmapping);
+        } else if (m_xkbEventBase >= 0 && event.type == m_xkbEventBase + XkbEventCode) {
+            const auto *xkb = reinterpret_cast<const XkbEvent *>(&event);
+            if (xkb->any.xkb_type == XkbStateNotify)
+                m_group = xkb->state.group;
+        }
+    }
+
+    // Waits for the event the predicate accepts, up to the deadline; false when none came.
+    template <typename Accept>
+    bool waitForEvent(std::chrono::steady_clock::time_point deadline, Accept accept)
+    {
+        for (;;) {
+            while (XPending(m_display) > 0) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                noteEvent(event);
+                if (accept(event))
+                    return true;
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+            poll(&connection, 1, int(left.count()));
+        }
+    }
+
     struct ChordKey
     {
         const std::string *keysym;
-        KeyCode spare; // 0: the layout has the keysym; xdo finds its key and level
+        KeyCode code = 0; // 0: libxdo finds the key, its level and group
     };
 
     bool sendKey(const ChordKey &key, bool press)
     {
-        if (key.spare != 0)
-            return XTestFakeKeyEvent(m_display, key.spare, press ? True : False, CurrentTime) != 0;
+        if (key.code != 0)
+            return XTestFakeKeyEvent(m_display, key.code, press ? True : False, CurrentTime) != 0;
         const char *keysym = key.keysym->c_str();
         return (press ? xdo_send_keysequence_window_down(m_xdo, CURRENTWINDOW, keysym, 0)
                       : xdo_send_keysequence_window_up(m_xdo, CURRENTWINDOW, keysym, 0))
@@ -430,20 +526,23 @@ private:
         return title;
     }
 
-    Window activeWindow(bool managed)
+    // The window manager's active window; 0 without one (or when it names none).
+    Window managedActiveWindow()
     {
-        if (!managed) {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(m_display, &focus, &revert);
-            return focus;
-        }
         int format = 0;
         unsigned long count = 0;
         const auto bytes = property(root(), "_NET_ACTIVE_WINDOW", XA_WINDOW, format, count);
         if (format != 32 || count == 0)
             return 0;
         return Window(*reinterpret_cast<const long *>(bytes.data()));
+    }
+
+    Window focusedWindow()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        return focus;
     }
 
     std::optional<long> cardinalProperty(Window window, const char *name)
@@ -474,32 +573,38 @@ private:
     // really became the active one.
     bool activate(Window window, bool managed)
     {
-        if (managed) {
-            // The EWMH requests themselves: libxdo's xdo_activate_window leaks a few kilobytes
-            // of property data on every call, which a long session of presses piles up.
-            const std::optional<long> desktop = cardinalProperty(window, "_NET_WM_DESKTOP");
-            const std::optional<long> current = cardinalProperty(root(), "_NET_CURRENT_DESKTOP");
-            if (desktop && current && *desktop != *current && *desktop >= 0)
-                sendToWindowManager(root(), "_NET_CURRENT_DESKTOP", *desktop);
-            sendToWindowManager(window, "_NET_ACTIVE_WINDOW", 2); // 2: a request on the user's behalf
-        } else {
+        if (!managed) {
+            // The server focuses at once: its answer to the next request already tells.
             XRaiseWindow(m_display, window);
             XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+            return focusedWindow() == window;
         }
-        XSync(m_display, False);
-        const auto deadline = std::chrono::steady_clock::now() + 1s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (activeWindow(managed) == window)
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        // Selected before the request, so the window manager's notice cannot slip past.
+        XSelectInput(m_display, root(), PropertyChangeMask);
+        // The EWMH requests themselves: libxdo's xdo_activate_window leaks a few kilobytes of
+        // property data on every call, which a long session of presses piles up.
+        const std::optional<long> desktop = cardinalProperty(window, "_NET_WM_DESKTOP");
+        const std::optional<long> current = cardinalProperty(root(), "_NET_CURRENT_DESKTOP");
+        if (desktop && current && *desktop != *current && *desktop >= 0)
+            sendToWindowManager(root(), "_NET_CURRENT_DESKTOP", *desktop);
+        sendToWindowManager(window, "_NET_ACTIVE_WINDOW", 2); // 2: a request on the user's behalf
+        XFlush(m_display);
+        const Atom activeAtom = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+        const bool active = waitForEvent(std::chrono::steady_clock::now() + focusTimeLimit, [&](const XEvent &event) {
+            return event.type == PropertyNotify && event.xproperty.window == root()
+                && event.xproperty.atom == activeAtom && managedActiveWindow() == window;
+        });
+        XSelectInput(m_display, root(), NoEventMask);
+        drainEvents();
+        return active;
     }
 
     Display *m_display;
     xdo_t *m_xdo;
     int m_verticalUnits = 0;
     int m_horizontalUnits = 0;
+    int m_xkbEventBase = -1;
+    int m_group = -1; // the active keyboard group; -1 unknown
 };
 
 } // namespace

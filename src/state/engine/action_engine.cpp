@@ -118,6 +118,19 @@ void requireAutomation(const AutomationResult &result)
 
 ActionEngine::ActionEngine(ActionEngineHost &host, HostAutomation &automation, TimerSource &timers,
                            std::unique_ptr<ActionScraper> scraper)
+    : ActionEngine(host, std::make_unique<AutomationQueue>(automation), timers, std::move(scraper))
+{
+}
+
+ActionEngine::ActionEngine(ActionEngineHost &host, std::unique_ptr<AutomationQueue> ownedAutomation,
+                           TimerSource &timers, std::unique_ptr<ActionScraper> scraper)
+    : ActionEngine(host, *ownedAutomation, timers, std::move(scraper))
+{
+    m_ownedAutomation = std::move(ownedAutomation);
+}
+
+ActionEngine::ActionEngine(ActionEngineHost &host, AutomationQueue &automation, TimerSource &timers,
+                           std::unique_ptr<ActionScraper> scraper)
     : m_host(host), m_automation(automation), m_timers(timers),
       m_scraper(scraper ? std::move(scraper) : ActionScraper::web())
 {
@@ -306,8 +319,8 @@ QCoro::Task<std::string> ActionEngine::performHotkeySwitchAction(ActionDefinitio
     if (keys.empty())
         throw ActionError(isOn ? "Hotkey switch ON keys are not configured"
                                : "Hotkey switch OFF keys are not configured");
-    requireFocus(profile);
-    requireAutomation(m_automation.sendKeystroke(keys));
+    co_await requireFocus(profile);
+    requireAutomation(co_await m_automation.sendKeystroke(keys));
     co_await storeSwitchState(action.id, isOn, deviceId, profile.id);
     co_return std::string("Hotkey switch ") + (isOn ? "ON" : "OFF") + ": " + action.label;
 }
@@ -473,30 +486,31 @@ bool ActionEngine::magicTrackpadTriggerUsesForegroundWindow(std::string_view tri
     return std::find(std::begin(triggers), std::end(triggers), trigger) != std::end(triggers);
 }
 
-AutomationResult ActionEngine::performMagicTrackpadTrigger(std::string_view trigger)
+QCoro::Task<AutomationResult> ActionEngine::performMagicTrackpadTrigger(std::string trigger)
 {
     for (const auto &entry : trackpadTriggers)
         if (entry.trigger == trigger)
-            return m_automation.sendMouseAction(entry.operation, entry.amount);
-    return AutomationResult::success();
+            co_return co_await m_automation.sendMouseAction(std::string(entry.operation), entry.amount);
+    co_return AutomationResult::success();
 }
 
-bool ActionEngine::focusProfileTargetForInput(const Profile &profile)
+QCoro::Task<bool> ActionEngine::focusProfileTargetForInput(const Profile &profile)
 {
     if (!profile.focusBeforeAction)
-        return true;
-    const std::string processName = trimmed(profile.targetProcessName);
-    const std::string windowTitle = trimmed(profile.targetWindowTitle);
+        co_return true;
+    std::string processName = trimmed(profile.targetProcessName);
+    std::string windowTitle = trimmed(profile.targetWindowTitle);
     if (processName.empty() && windowTitle.empty())
-        return true;
-    return m_automation.focusApplication(processName, windowTitle).ok;
+        co_return true;
+    const auto result = co_await m_automation.focusApplication(std::move(processName), std::move(windowTitle));
+    co_return result.ok;
 }
 
-void ActionEngine::requireFocus(const Profile &profile)
+QCoro::Task<void> ActionEngine::requireFocus(const Profile &profile)
 {
     // Input sent to whatever window happens to be in front would land in the wrong program;
     // the request fails so the user learns the target is missing.
-    if (!focusProfileTargetForInput(profile))
+    if (!co_await focusProfileTargetForInput(profile))
         throw ActionError("Target app not found: " + profile.name);
 }
 

@@ -5,7 +5,8 @@
 // sees, guards against actions that run each other in a circle, runs the kinds it handles itself
 // (toggle, hotkey switch, LCD ticker, scraping, timer, random action, macro) and turns every
 // other action into one task for the task interpreter (action_tasks.cpp). Effects go only through
-// HostAutomation; every pause and timer through the TimerSource.
+// the AutomationQueue, whose input calls the engine awaits; every pause and timer through the
+// TimerSource.
 //
 // GUI thread only. Requests run as coroutines and may interleave wherever one of them waits;
 // each top-level request has its own guard set.
@@ -13,6 +14,7 @@
 #include "domain/action_definition.h"
 #include "domain/json.h"
 #include "domain/profile.h"
+#include "platform/automation_queue.h"
 #include "platform/host_automation.h"
 #include "state/engine/action_engine_host.h"
 #include "state/engine/action_scraper.h"
@@ -41,6 +43,9 @@ public:
     static constexpr std::chrono::milliseconds macroStepGap{100};
 
     // A null scraper gets the web one.
+    ActionEngine(ActionEngineHost &host, AutomationQueue &automation, TimerSource &timers,
+                 std::unique_ptr<ActionScraper> scraper = {});
+    // Over automation that never blocks (test doubles): its calls run on the calling thread.
     ActionEngine(ActionEngineHost &host, HostAutomation &automation, TimerSource &timers,
                  std::unique_ptr<ActionScraper> scraper = {});
     ~ActionEngine();
@@ -65,12 +70,12 @@ public:
 
     // Trackpad gestures: one mouse operation per trigger; an unknown trigger does nothing.
     // The remote trackpad's gesture callback; the result tells whether the platform did it.
-    AutomationResult performMagicTrackpadTrigger(std::string_view trigger);
+    QCoro::Task<AutomationResult> performMagicTrackpadTrigger(std::string trigger);
     static bool magicTrackpadTriggerUsesForegroundWindow(std::string_view trigger);
 
     // True when the profile does not ask for focusing (or names no target) or the target window
     // was raised.
-    bool focusProfileTargetForInput(const Profile &profile);
+    QCoro::Task<bool> focusProfileTargetForInput(const Profile &profile);
 
     TimerActions &timerActions() { return *m_timerActions; }
 
@@ -80,6 +85,9 @@ public:
 
 private:
     using Guard = std::shared_ptr<std::set<std::string>>;
+
+    ActionEngine(ActionEngineHost &host, std::unique_ptr<AutomationQueue> ownedAutomation, TimerSource &timers,
+                 std::unique_ptr<ActionScraper> scraper);
 
     QCoro::Task<std::string> performAction(ActionDefinition action, DeviceId deviceId, Profile profile,
                                            Json runtimePayload, Guard stack);
@@ -112,14 +120,15 @@ private:
     void startPeriodicTask(const Json &task);
     // Fails the task with "Target app not found: " and the profile's name when the profile's
     // target window cannot be raised.
-    void requireFocus(const Profile &profile);
+    QCoro::Task<void> requireFocus(const Profile &profile);
 
     std::optional<Profile> findProfileById(const std::string &profileId, const DeviceId &deviceId) const;
     // Linked actions are looked up in the profile the request runs in, never elsewhere.
     static std::optional<ActionDefinition> actionIn(const Profile &profile, const std::string &actionId);
 
     ActionEngineHost &m_host;
-    HostAutomation &m_automation;
+    std::unique_ptr<AutomationQueue> m_ownedAutomation; // before m_automation, which may refer to it
+    AutomationQueue &m_automation;
     TimerSource &m_timers;
     std::unique_ptr<ActionScraper> m_scraper;
     std::unique_ptr<TimerActions> m_timerActions;

@@ -83,21 +83,21 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
 
     if (kind == "appLaunch" || kind == "path") {
         if (const std::string path = textOr(task, "path", value); !path.empty())
-            requireAutomation(m_automation.launchApp(path));
+            requireAutomation(co_await m_automation.launchApp(path));
     } else if (kind == "shell" || kind == "command") {
         if (const std::string command = textOr(task, "command", value); !command.empty())
-            requireAutomation(m_automation.runShell(command));
+            requireAutomation(co_await m_automation.runShell(command));
     } else if (kind == "keystroke") {
         co_await executeKeystrokeTask(task, profile);
     } else if (kind == "text") {
         if (const std::string text = textOr(task, "text", value); !text.empty()) {
-            requireFocus(profile);
-            requireAutomation(m_automation.sendText(text));
+            co_await requireFocus(profile);
+            requireAutomation(co_await m_automation.sendText(text));
         }
     } else if (kind == "keys" || kind == "value") {
         if (!value.empty()) {
-            requireFocus(profile);
-            requireAutomation(m_automation.sendKeystroke(value));
+            co_await requireFocus(profile);
+            requireAutomation(co_await m_automation.sendKeystroke(value));
         }
     } else if (kind == "actionRef") {
         const std::string id = trimmed(textOr(task, "actionId", ""));
@@ -109,7 +109,7 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
         }
     } else if (kind == "webAccess" || kind == "url") {
         if (const std::string url = textOr(task, "url", value); !url.empty())
-            requireAutomation(m_automation.openUrl(url));
+            requireAutomation(co_await m_automation.openUrl(url));
     } else if (kind == "scraping") {
         co_await executeScrapingStep(task);
     } else if (kind == "timer") {
@@ -128,45 +128,45 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
     } else if (kind == "nextPage") {
         co_await m_host.switchProfileRelative(+1, deviceId);
     } else if (kind == "taskSwitch") {
-        requireFocus(profile);
-        requireAutomation(m_automation.sendKeystroke("alt+tab"));
+        co_await requireFocus(profile);
+        requireAutomation(co_await m_automation.sendKeystroke("alt+tab"));
     } else if (kind == "media") {
-        requireAutomation(m_automation.sendMediaAction(textOr(task, "operation", "playPause")));
+        requireAutomation(co_await m_automation.sendMediaAction(textOr(task, "operation", "playPause")));
     } else if (kind == "mouse") {
         const std::string operation = textOr(task, "operation", "leftClick");
         const auto amount = static_cast<int>(wholeNumberOption(task, "amount", 1, 1, 500));
         if (mouseOperationUsesForegroundWindow(operation))
-            requireFocus(profile);
-        requireAutomation(m_automation.sendMouseAction(operation, amount));
+            co_await requireFocus(profile);
+        requireAutomation(co_await m_automation.sendMouseAction(operation, amount));
     } else if (kind == "system") {
         const std::string operation = textOr(task, "operation", "lock");
         const std::string path = textOr(task, "path", "");
         const std::string processName = textOr(task, "processName", "");
         if (operation == "sleep")
-            requireAutomation(m_automation.runSystemOperation(SystemOperation::sleep));
+            requireAutomation(co_await m_automation.runSystemOperation(SystemOperation::sleep));
         else if (operation == "shutdown")
-            requireAutomation(m_automation.runSystemOperation(SystemOperation::shutdown));
+            requireAutomation(co_await m_automation.runSystemOperation(SystemOperation::shutdown));
         else if (operation == "lock")
-            requireAutomation(m_automation.runSystemOperation(SystemOperation::lock));
+            requireAutomation(co_await m_automation.runSystemOperation(SystemOperation::lock));
         else if (operation == "closeApp" && !trimmed(processName).empty())
-            requireAutomation(m_automation.closeApp(processName));
+            requireAutomation(co_await m_automation.closeApp(processName));
         else if (operation == "openPath" && !trimmed(path).empty())
-            requireAutomation(m_automation.openPath(path));
+            requireAutomation(co_await m_automation.openPath(path));
     } else if (kind == "audio") {
         const std::string mode = textOr(task, "mode", "play");
         const std::string path = textOr(task, "path", "");
         const std::string processName = textOr(task, "processName", "");
         if (mode == "stop") {
             if (!trimmed(processName).empty())
-                requireAutomation(m_automation.closeApp(processName));
+                requireAutomation(co_await m_automation.closeApp(processName));
         } else if (!trimmed(path).empty()) {
-            requireAutomation(m_automation.openPath(path));
+            requireAutomation(co_await m_automation.openPath(path));
         }
     } else if (kind == "volume" || kind == "volumeKnob") {
         const std::string direction = textOr(task, "volumeAction", value);
         const auto repeat = static_cast<int>(wholeNumberOption(task, "repeat", 1, 1, 20));
         if (!trimmed(direction).empty())
-            requireAutomation(m_automation.sendVolumeAction(direction, repeat));
+            requireAutomation(co_await m_automation.sendVolumeAction(direction, repeat));
     } else if (kind == "lcdTicker") {
         co_await executeLinkedActionById(textOr(task, "tapActionId", ""), deviceId, profile, stack);
     } else if (kind == "keyLogic") {
@@ -178,17 +178,17 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
 
 QCoro::Task<void> ActionEngine::executeKeystrokeTask(const Json &task, const Profile &profile)
 {
-    requireFocus(profile);
+    co_await requireFocus(profile);
     const auto names = splitKeySequence(textOr(task, "sequence", ""), maxKeySequenceLength);
     if (!names.empty()) {
         for (const auto &hotkey : names) {
-            requireAutomation(m_automation.sendKeystroke(hotkey));
+            requireAutomation(co_await m_automation.sendKeystroke(hotkey));
             co_await waitFor(m_timers, keySequenceGap);
         }
         co_return;
     }
     if (const std::string keys = textOr(task, "keys", textOr(task, "value", "")); !keys.empty())
-        requireAutomation(m_automation.sendKeystroke(keys));
+        requireAutomation(co_await m_automation.sendKeystroke(keys));
 }
 
 QCoro::Task<void> ActionEngine::executeLinkedActionById(std::string actionId, DeviceId deviceId, Profile profile,
@@ -215,8 +215,8 @@ QCoro::Task<void> ActionEngine::executeKeyLogicTask(Json task, DeviceId deviceId
         co_return;
     }
     if (magicTrackpadTriggerUsesForegroundWindow(trigger))
-        requireFocus(profile);
-    requireAutomation(performMagicTrackpadTrigger(trigger));
+        co_await requireFocus(profile);
+    requireAutomation(co_await performMagicTrackpadTrigger(std::move(trigger)));
 }
 
 QCoro::Task<void> ActionEngine::executeScrapingStep(Json task)

@@ -1,6 +1,7 @@
 #include "state/engine/action_engine.h"
 
 #include "action_engine_fixture.h"
+#include "support/run_task.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::makeAction;
 using test::makeProfile;
+using test::runTask;
 using test::Started;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -379,7 +381,7 @@ TEST_F(ActionEngineTest, TrackpadTriggerTable)
     for (const auto &[trigger, line] : rows) {
         SCOPED_TRACE(trigger);
         automation.clear();
-        EXPECT_TRUE(engine->performMagicTrackpadTrigger(trigger).ok);
+        EXPECT_TRUE(runTask(engine->performMagicTrackpadTrigger(trigger)).ok);
         EXPECT_EQ(automation.lines(), line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line});
     }
     for (const char *trigger : {"scrollUp", "scrollDown", "back", "forward", "pinchIn", "pinchOut", "smartZoom",

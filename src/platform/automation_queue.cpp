@@ -1,0 +1,201 @@
+#include "platform/automation_queue.h"
+
+#include "platform/automation_worker.h"
+#include "shared/log.h"
+
+#include <QObject>
+#include <QCoro/QCoroFuture>
+
+#include <exception>
+#include <utility>
+
+namespace bruneld {
+namespace {
+
+AutomationResult runHere(const AutomationQueue::InputCall &call, HostInput &input)
+{
+    try {
+        return call(input);
+    } catch (const std::exception &error) {
+        return AutomationResult::failure(std::string("The automation failed: ") + error.what());
+    }
+}
+
+} // namespace
+
+class AutomationQueue::DetachedInput final : public HostInput
+{
+public:
+    DetachedInput(HostInput &direct, AutomationWorker *worker, std::string logTag)
+        : m_direct(direct), m_worker(worker), m_logTag(std::move(logTag))
+    {
+    }
+
+    AutomationResult sendKeystroke(std::string_view hotkey) override
+    {
+        return run("Key input", [hotkey = std::string(hotkey)](HostInput &input) { return input.sendKeystroke(hotkey); });
+    }
+    AutomationResult sendText(std::string_view text) override
+    {
+        return run("Text input", [text = std::string(text)](HostInput &input) { return input.sendText(text); });
+    }
+    AutomationResult sendMouseAction(std::string_view operation, int amount) override
+    {
+        return run("Mouse operation", [operation = std::string(operation), amount](HostInput &input) {
+            return input.sendMouseAction(operation, amount);
+        });
+    }
+    AutomationResult moveMouse(int dx, int dy) override
+    {
+        return run("Pointer move", [dx, dy](HostInput &input) { return input.moveMouse(dx, dy); });
+    }
+    AutomationResult setMouseButton(MouseButton button, bool pressed) override
+    {
+        return run(pressed ? "Button press" : "Button release",
+                   [button, pressed](HostInput &input) { return input.setMouseButton(button, pressed); });
+    }
+    AutomationResult clickMouse(MouseButton button) override
+    {
+        return run("Click", [button](HostInput &input) { return input.clickMouse(button); });
+    }
+    AutomationResult scrollMouse(int verticalUnits, int horizontalUnits) override
+    {
+        return run("Wheel", [verticalUnits, horizontalUnits](HostInput &input) {
+            return input.scrollMouse(verticalUnits, horizontalUnits);
+        });
+    }
+    AutomationResult sendVolumeAction(std::string_view direction, int count) override
+    {
+        return run("Volume keys", [direction = std::string(direction), count](HostInput &input) {
+            return input.sendVolumeAction(direction, count);
+        });
+    }
+    AutomationResult sendMediaAction(std::string_view operation) override
+    {
+        return run("Media key",
+                   [operation = std::string(operation)](HostInput &input) { return input.sendMediaAction(operation); });
+    }
+    AutomationResult focusApplication(std::string_view processName, std::string_view windowTitle) override
+    {
+        return run("Window focus", [processName = std::string(processName), windowTitle = std::string(windowTitle)](
+                                       HostInput &input) { return input.focusApplication(processName, windowTitle); });
+    }
+
+private:
+    AutomationResult run(const char *what, InputCall call)
+    {
+        if (!m_worker)
+            return runHere(call, m_direct);
+        m_worker->post(std::move(call), &m_context, [tag = m_logTag, what](const AutomationResult &result) {
+            logLine(tag, std::string(what) + " failed: " + result.error);
+        });
+        return AutomationResult::success();
+    }
+
+    HostInput &m_direct;
+    AutomationWorker *m_worker;
+    std::string m_logTag;
+    QObject m_context; // on the GUI thread: late failures are logged there
+};
+
+AutomationQueue::AutomationQueue(HostAutomation &automation, Thread thread) : m_automation(automation)
+{
+    if (thread == Thread::worker)
+        m_worker = std::make_unique<AutomationWorker>(automation);
+}
+
+AutomationQueue::~AutomationQueue()
+{
+    // The worker first: the detached input's context must outlive every call it posted.
+    m_worker.reset();
+    m_detached.reset();
+}
+
+HostInput &AutomationQueue::detachedInput(std::string logTag)
+{
+    if (!m_detached)
+        m_detached = std::make_unique<DetachedInput>(m_automation, m_worker.get(), std::move(logTag));
+    return *m_detached;
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::input(InputCall call)
+{
+    if (!m_worker)
+        co_return runHere(call, m_automation);
+    auto future = m_worker->submit(std::move(call));
+    co_return co_await future;
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::sendKeystroke(std::string hotkey)
+{
+    InputCall call = [hotkey = std::move(hotkey)](HostInput &input) { return input.sendKeystroke(hotkey); };
+    co_return co_await input(std::move(call));
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::sendText(std::string text)
+{
+    InputCall call = [text = std::move(text)](HostInput &input) { return input.sendText(text); };
+    co_return co_await input(std::move(call));
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::sendMouseAction(std::string operation, int amount)
+{
+    InputCall call = [operation = std::move(operation), amount](HostInput &input) {
+        return input.sendMouseAction(operation, amount);
+    };
+    co_return co_await input(std::move(call));
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::sendVolumeAction(std::string direction, int count)
+{
+    InputCall call = [direction = std::move(direction), count](HostInput &input) {
+        return input.sendVolumeAction(direction, count);
+    };
+    co_return co_await input(std::move(call));
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::sendMediaAction(std::string operation)
+{
+    InputCall call = [operation = std::move(operation)](HostInput &input) { return input.sendMediaAction(operation); };
+    co_return co_await input(std::move(call));
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::focusApplication(std::string processName, std::string windowTitle)
+{
+    InputCall call = [processName = std::move(processName), windowTitle = std::move(windowTitle)](HostInput &input) {
+        return input.focusApplication(processName, windowTitle);
+    };
+    co_return co_await input(std::move(call));
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::launchApp(std::string path)
+{
+    co_return m_automation.launchApp(path);
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::runShell(std::string command)
+{
+    co_return m_automation.runShell(command);
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::openUrl(std::string url)
+{
+    co_return m_automation.openUrl(url);
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::openPath(std::string path)
+{
+    co_return m_automation.openPath(path);
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::closeApp(std::string processName)
+{
+    co_return m_automation.closeApp(processName);
+}
+
+QCoro::Task<AutomationResult> AutomationQueue::runSystemOperation(SystemOperation operation)
+{
+    co_return m_automation.runSystemOperation(operation);
+}
+
+} // namespace bruneld

@@ -1,0 +1,77 @@
+#pragma once
+
+// The engine's and the trackpad's way to the host's automation.
+//
+// Input (keys, text, pointer, volume and media keys, window focus) may block for a while: the
+// pause before a paste, the wait for the window manager to raise a window, a backend's own gaps.
+// With a worker, those calls run one after another, in the order they were made, on one thread
+// of their own, and the GUI thread only awaits their results: it keeps painting and dispatching
+// meanwhile. Programs, commands and the clipboard stay on the calling thread (Qt's clipboard and
+// process start belong to it, and none of them waits). Without a worker every call runs on the
+// calling thread and its task is ready at once: for test doubles, which never block.
+//
+// Made, used and destroyed on the GUI thread; every task resumes there. Nothing but the backend's
+// input calls runs on the worker.
+//
+// g++ 12 destroys a capturing lambda twice when it is a temporary inside a co_await expression:
+// the calls below take plain values, and the queue names its jobs before awaiting them.
+
+#include "platform/host_automation.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace bruneld {
+
+class AutomationWorker;
+
+class AutomationQueue final
+{
+public:
+    enum class Thread { caller, worker };
+
+    explicit AutomationQueue(HostAutomation &automation, Thread thread = Thread::caller);
+    // Lets every input call queued so far run, then stops the worker.
+    ~AutomationQueue();
+    AutomationQueue(const AutomationQueue &) = delete;
+    AutomationQueue &operator=(const AutomationQueue &) = delete;
+
+    bool usesWorker() const { return m_worker != nullptr; }
+
+    QCoro::Task<AutomationResult> sendKeystroke(std::string hotkey);
+    QCoro::Task<AutomationResult> sendText(std::string text);
+    QCoro::Task<AutomationResult> sendMouseAction(std::string operation, int amount = 1);
+    QCoro::Task<AutomationResult> sendVolumeAction(std::string direction, int count);
+    QCoro::Task<AutomationResult> sendMediaAction(std::string operation);
+    QCoro::Task<AutomationResult> focusApplication(std::string processName, std::string windowTitle);
+
+    // On the calling thread, in both modes.
+    QCoro::Task<AutomationResult> launchApp(std::string path);
+    QCoro::Task<AutomationResult> runShell(std::string command);
+    QCoro::Task<AutomationResult> openUrl(std::string url);
+    QCoro::Task<AutomationResult> openPath(std::string path);
+    QCoro::Task<AutomationResult> closeApp(std::string processName);
+    QCoro::Task<AutomationResult> runSystemOperation(SystemOperation operation);
+
+    // Input for callers that cannot wait (the trackpad's output). With a worker each call is
+    // queued behind the others and answers success at once; a failure that comes back later is
+    // logged under `logTag` as "<what> failed: <error>". Without a worker the calls go straight
+    // to the automation and answer what it answers. Lives as long as the queue.
+    HostInput &detachedInput(std::string logTag);
+
+    using InputCall = std::function<AutomationResult(HostInput &)>;
+
+private:
+    class DetachedInput;
+
+    QCoro::Task<AutomationResult> input(InputCall call);
+
+    HostAutomation &m_automation;
+    std::unique_ptr<AutomationWorker> m_worker;
+    std::unique_ptr<DetachedInput> m_detached;
+};
+
+} // namespace bruneld

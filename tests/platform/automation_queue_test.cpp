@@ -1,0 +1,228 @@
+#include "platform/automation_queue.h"
+
+#include "support/log_capture.h"
+#include "support/run_task.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace bruneld {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using test::runTask;
+
+// Records each call with the thread it ran on. sendKeystroke can be held until released, as a
+// backend held up by a window manager would be.
+class ThreadRecordingAutomation final : public HostAutomation
+{
+public:
+    struct Call
+    {
+        std::string line;
+        QThread *thread;
+    };
+
+    std::vector<Call> calls() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> result;
+        for (const auto &call : calls())
+            result.push_back(call.line);
+        return result;
+    }
+    void hold()
+    {
+        std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_released.notify_all();
+    }
+    void failWith(std::string message)
+    {
+        std::lock_guard lock(m_mutex);
+        m_failure = std::move(message);
+    }
+
+    AutomationResult sendKeystroke(std::string_view hotkey) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_released.wait(lock, [this] { return !m_held; });
+        return recordLocked("sendKeystroke(" + std::string(hotkey) + ")");
+    }
+    AutomationResult sendText(std::string_view text) override { return record("sendText(" + std::string(text) + ")"); }
+    AutomationResult sendMouseAction(std::string_view operation, int amount) override
+    {
+        return record("sendMouseAction(" + std::string(operation) + ", " + std::to_string(amount) + ")");
+    }
+    AutomationResult moveMouse(int dx, int dy) override
+    {
+        return record("moveMouse(" + std::to_string(dx) + ", " + std::to_string(dy) + ")");
+    }
+    AutomationResult setMouseButton(MouseButton, bool pressed) override
+    {
+        return record(pressed ? "buttonDown" : "buttonUp");
+    }
+    AutomationResult clickMouse(MouseButton) override { return record("clickMouse"); }
+    AutomationResult scrollMouse(int vertical, int horizontal) override
+    {
+        return record("scrollMouse(" + std::to_string(vertical) + ", " + std::to_string(horizontal) + ")");
+    }
+    AutomationResult sendVolumeAction(std::string_view direction, int count) override
+    {
+        return record("sendVolumeAction(" + std::string(direction) + ", " + std::to_string(count) + ")");
+    }
+    AutomationResult sendMediaAction(std::string_view operation) override
+    {
+        return record("sendMediaAction(" + std::string(operation) + ")");
+    }
+    AutomationResult focusApplication(std::string_view processName, std::string_view windowTitle) override
+    {
+        return record("focusApplication(" + std::string(processName) + ", " + std::string(windowTitle) + ")");
+    }
+    AutomationResult launchApp(std::string_view path) override { return record("launchApp(" + std::string(path) + ")"); }
+    AutomationResult runShell(std::string_view command) override
+    {
+        return record("runShell(" + std::string(command) + ")");
+    }
+    AutomationResult openUrl(std::string_view url) override { return record("openUrl(" + std::string(url) + ")"); }
+    AutomationResult openPath(std::string_view path) override { return record("openPath(" + std::string(path) + ")"); }
+    AutomationResult closeApp(std::string_view name) override { return record("closeApp(" + std::string(name) + ")"); }
+    AutomationResult runSystemOperation(SystemOperation) override { return record("runSystemOperation"); }
+    AutomationResult setClipboardText(std::string_view) override { return record("setClipboardText"); }
+    ClipboardTextResult clipboardText() override { return {}; }
+
+private:
+    AutomationResult record(std::string line)
+    {
+        std::lock_guard lock(m_mutex);
+        return recordLocked(std::move(line));
+    }
+    AutomationResult recordLocked(std::string line)
+    {
+        m_calls.push_back({std::move(line), QThread::currentThread()});
+        return m_failure.empty() ? AutomationResult::success() : AutomationResult::failure(m_failure);
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    std::vector<Call> m_calls;
+    bool m_held = false;
+    std::string m_failure;
+};
+
+QCoro::Task<std::vector<std::string>> pressThenFocusThenLaunch(AutomationQueue &queue)
+{
+    std::vector<std::string> errors;
+    errors.push_back((co_await queue.sendKeystroke("ctrl+z")).error);
+    errors.push_back((co_await queue.focusApplication("code", "Report")).error);
+    errors.push_back((co_await queue.launchApp("/usr/bin/true")).error);
+    co_return errors;
+}
+
+TEST(AutomationQueue, WithoutWorkerEveryCallRunsOnTheCallingThreadAtOnce)
+{
+    ThreadRecordingAutomation automation;
+    AutomationQueue queue(automation);
+    EXPECT_FALSE(queue.usesWorker());
+    auto task = queue.sendKeystroke("a");
+    EXPECT_TRUE(task.isReady()); // no event loop needed: test doubles stay synchronous
+    EXPECT_THAT(runTask(pressThenFocusThenLaunch(queue)), ElementsAre("", "", ""));
+    for (const auto &call : automation.calls())
+        EXPECT_EQ(call.thread, QThread::currentThread()) << call.line;
+    EXPECT_TRUE(queue.detachedInput("Trackpad").moveMouse(1, 2));
+    EXPECT_EQ(automation.lines().back(), "moveMouse(1, 2)");
+}
+
+TEST(AutomationQueue, InputRunsInOrderOnItsOwnThreadAndTheRestHere)
+{
+    ThreadRecordingAutomation automation;
+    AutomationQueue queue(automation, AutomationQueue::Thread::worker);
+    EXPECT_TRUE(queue.usesWorker());
+    EXPECT_THAT(runTask(pressThenFocusThenLaunch(queue)), ElementsAre("", "", ""));
+    const auto calls = automation.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].line, "sendKeystroke(ctrl+z)");
+    EXPECT_EQ(calls[1].line, "focusApplication(code, Report)");
+    EXPECT_EQ(calls[2].line, "launchApp(/usr/bin/true)");
+    EXPECT_NE(calls[0].thread, QThread::currentThread());
+    EXPECT_EQ(calls[1].thread, calls[0].thread); // one worker for every input call
+    EXPECT_EQ(calls[2].thread, QThread::currentThread()); // programs start from the GUI thread
+
+    automation.failWith("refused");
+    EXPECT_EQ(runTask(queue.sendMediaAction("next")).error, "refused");
+}
+
+TEST(AutomationQueue, GuiThreadKeepsRunningWhileTheBackendIsHeldUp)
+{
+    ThreadRecordingAutomation automation;
+    AutomationQueue queue(automation, AutomationQueue::Thread::worker);
+    automation.hold();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        // The press is still waiting for its backend while the loop goes on dispatching.
+        if (++ticks == 5)
+            automation.release();
+    });
+    ticker.start(5);
+    const auto result = runTask(queue.sendKeystroke("ctrl+z"), 10s);
+    EXPECT_TRUE(result) << result.error;
+    EXPECT_GE(ticks, 5);
+    EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(ctrl+z)"));
+}
+
+TEST(AutomationQueue, DetachedInputKeepsItsPlaceAndLogsLateFailures)
+{
+    test::LogCapture log;
+    ThreadRecordingAutomation automation;
+    AutomationQueue queue(automation, AutomationQueue::Thread::worker);
+    HostInput &trackpad = queue.detachedInput("Trackpad");
+    EXPECT_TRUE(trackpad.moveMouse(3, 4));
+    auto press = queue.sendKeystroke("a");
+    EXPECT_TRUE(trackpad.scrollMouse(120, 0));
+    EXPECT_TRUE(runTask(std::move(press)));
+    automation.failWith("no display");
+    EXPECT_TRUE(trackpad.moveMouse(1, 1)); // answers at once; the failure comes back later
+    EXPECT_FALSE(runTask(queue.sendText("x"))); // behind the move, so the move has run
+    QCoreApplication::processEvents();
+    EXPECT_THAT(automation.lines(),
+                ElementsAre("moveMouse(3, 4)", "sendKeystroke(a)", "scrollMouse(120, 0)", "moveMouse(1, 1)", "sendText(x)"));
+    EXPECT_TRUE(log.contains("[Trackpad] Pointer move failed: no display"));
+}
+
+TEST(AutomationQueue, StoppingRunsWhatWasQueued)
+{
+    ThreadRecordingAutomation automation;
+    {
+        AutomationQueue queue(automation, AutomationQueue::Thread::worker);
+        HostInput &trackpad = queue.detachedInput("Trackpad");
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(trackpad.moveMouse(i, 0));
+    }
+    EXPECT_EQ(automation.calls().size(), 20u);
+    EXPECT_EQ(automation.lines().back(), "moveMouse(19, 0)");
+}
+
+} // namespace
+} // namespace bruneld
