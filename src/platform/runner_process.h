@@ -21,7 +21,7 @@ public:
     ComApartment &operator=(const ComApartment &) = delete;
 
 private:
-    bool m_entered = false;
+    [[maybe_unused]] bool m_entered = false; // only the Win32 side reads it
 };
 
 } // namespace bruneld

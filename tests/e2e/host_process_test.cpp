@@ -4,7 +4,7 @@
 #include "domain/json.h"
 #include "domain/pairing_payload.h"
 #include "infrastructure/signaling/signaling_client.h"
-#include "state/host_transfers.h"
+#include "state/host/host_transfers.h"
 
 #include "e2e/host_process.h"
 #include "e2e/host_status.h"

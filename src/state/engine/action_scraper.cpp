@@ -20,7 +20,7 @@ public:
     }
 
 private:
-    const ScrapingSettings m_settings;
+    const ScrapingSettings m_settings{};
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QWebSocket>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace bruneld {
@@ -244,9 +245,9 @@ TEST(SignalingServerLimitsTest, OneSocketTooManyClosesTheOldestUnpairedOne)
     test::LogCapture log;
     SignalingServer server(SignalingServer::Options{.preferredPort = 0, .maxClients = 4});
     server.start();
-    QPointer<QWebSocket> pairedOrigin;
+    std::optional<SignalingClientId> pairedOrigin;
     QObject::connect(&server, &SignalingServer::messageReceived, &server,
-                     [&](const SignalingMessage &message, QPointer<QWebSocket> origin) {
+                     [&](const SignalingMessage &message, SignalingClientId origin) {
                          if (message.data.value("paired", false))
                              pairedOrigin = origin;
                      });
@@ -270,8 +271,8 @@ TEST(SignalingServerLimitsTest, OneSocketTooManyClosesTheOldestUnpairedOne)
         openOne();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 4; }, 5000));
     sockets[1]->sendTextMessage(QStringLiteral(R"({"t":"pairRequest","d":{"paired":true}})"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pairedOrigin.isNull(); }, 5000));
-    server.send(pairedOrigin, SignalingMessage{SignalingType::pairAccepted});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pairedOrigin.has_value(); }, 5000));
+    server.send(*pairedOrigin, SignalingMessage{SignalingType::pairAccepted});
 
     openOne(); // closes 0
     ASSERT_TRUE(QTest::qWaitFor([&] { return connectedOnes() == std::vector<int>{1, 2, 3, 4}; }, 5000));
