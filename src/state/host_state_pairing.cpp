@@ -229,6 +229,8 @@ QCoro::Task<void> HostState::approvePendingDevice()
     sendSignaling(client, SignalingType::pairAccepted, Json{{"deviceToken", secret.token}});
     m_pendingDevice.reset();
     m_pendingClient = 0;
+    // The trust change notified while the request was still pending.
+    notify();
     co_await startRtcNegotiation(client);
 }
 

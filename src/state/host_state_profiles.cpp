@@ -277,7 +277,10 @@ void HostState::handleSyncSettings(const DataChannelMessage &message)
     try {
         // A phone may only choose which profile it stands on; a "profile" it sends is not
         // written into the host (the system's own phone never sends one).
-        const std::string activeProfileId = trimmedTextOf(message.data, "activeProfileId");
+        // JSON null is no choice; read as text it would be "null" and name no profile.
+        const bool nullId = message.data.is_object() && message.data.contains("activeProfileId")
+                            && message.data.at("activeProfileId").is_null();
+        const std::string activeProfileId = nullId ? std::string() : trimmedTextOf(message.data, "activeProfileId");
         if (!activeProfileId.empty() && m_currentDeviceId)
             startDetached(setDeviceAssignedProfile(*m_currentDeviceId, activeProfileId), kTag);
     } catch (const std::exception &error) {

@@ -461,5 +461,18 @@ TEST_F(HostStateTest, TrustOperationsOnUnknownIdsChangeNothing)
     EXPECT_TRUE(host->devices().empty());
 }
 
+TEST_F(HostStateTest, TheLastNotificationOfAnApprovalShowsNoPendingDevice)
+{
+    startHosting();
+    std::vector<bool> pendingAtNotification;
+    QObject::connect(host.get(), &HostState::changed,
+                     [&] { pendingAtNotification.push_back(host->pendingDevice().has_value()); });
+    auto phone = connectPhone();
+    pairAndApprove(*phone, "mob-1");
+    ASSERT_FALSE(host->pendingDevice());
+    ASSERT_FALSE(pendingAtNotification.empty());
+    EXPECT_FALSE(pendingAtNotification.back()) << "a screen would still offer Approve/Reject";
+}
+
 } // namespace
 } // namespace bruneld::test

@@ -171,6 +171,14 @@ TEST_F(HostStateProfilesTest, SyncSettingsMovesOnlyThatDeviceAndNeverWritesAProf
     EXPECT_EQ(host->profiles(), profilesBefore);
     EXPECT_EQ(activeId(), "prof-001");
     EXPECT_EQ(host->syncRevision().revision, 42);
+
+    // A null id is no id: it must not move the device to its first profile.
+    const std::size_t pushes = syncs().size();
+    Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::syncSettings,
+                                                    .data = Json{{"activeProfileId", nullptr}}});
+    settle();
+    EXPECT_EQ(device("mob-1")->assignedProfileId, "prof-003");
+    EXPECT_EQ(syncs().size(), pushes);
 }
 
 TEST_F(HostStateProfilesTest, RelativeSwitchWrapsAroundForTheHostAndForADevice)
