@@ -83,4 +83,14 @@ inline QByteArray gifWithFrames(std::initializer_list<QRgb> colours)
     return gif;
 }
 
+// Pixels of the image that are not fully transparent.
+inline int drawnPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 0;
+    return count;
+}
+
 } // namespace bruneld::test

@@ -42,15 +42,6 @@ QImage paintedMaterialIcon(std::uint32_t codePoint, QRgb color = 0xFF00FF00)
     return canvas;
 }
 
-int drawnPixels(const QImage &image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) > 0;
-    return count;
-}
-
 ActionDefinition withPicture(const QString &path, Json payload = Json::object())
 {
     return {.id = "a", .label = "A", .iconCodePoint = 0, .payload = std::move(payload), .imagePath = path.toStdString()};
@@ -89,7 +80,7 @@ TEST_F(TileIconTest, MaterialIconsAndTheUnknownCodePoint)
     const QImage nowWidgets = paintedIcon(unknown);
     EXPECT_EQ(nowWidgets, paintedMaterialIcon(fallbackMaterialIcon().codePoint));
     EXPECT_NE(nowWidgets, paintedMaterialIcon(known));
-    EXPECT_GT(drawnPixels(nowWidgets), 50);
+    EXPECT_GT(test::drawnPixels(nowWidgets), 50);
 }
 
 TEST_F(TileIconTest, LocalPictureFitsLetterboxedAndFollowsTheTintRule)
@@ -145,7 +136,7 @@ TEST_F(TileIconTest, WebPicturesComeFromTheCacheAndFailuresStayFailed)
 
     TileIcon first(TileIconLook::of(withPicture(server.url(QStringLiteral("/ok.png")))), cache);
     EXPECT_EQ(first.showing(), TileIcon::Showing::nothing);
-    EXPECT_EQ(drawnPixels(paintedIcon(first)), 0); // the box stays empty while it loads
+    EXPECT_EQ(test::drawnPixels(paintedIcon(first)), 0); // the box stays empty while it loads
     QSignalSpy arrived(&first, &TileIcon::repaintNeeded);
     ASSERT_TRUE(arrived.wait(5000));
     EXPECT_EQ(first.showing(), TileIcon::Showing::picture);

@@ -61,15 +61,6 @@ private:
     QColor m_accent;
 };
 
-int drawnPixels(const QImage &image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += qAlpha(image.pixel(x, y)) > 0;
-    return count;
-}
-
 void expectRealGlyphs(const QLabel &label)
 {
     QTextLayout layout(label.text(), label.font());
@@ -177,7 +168,7 @@ TEST(TileIconViewTest, ScreenshotsOfEachLookInBothLanguages)
         for (SampleTile *tile : tiles) {
             SCOPED_TRACE(tile->text->text().toStdString());
             expectRealGlyphs(*tile->text);
-            EXPECT_GT(drawnPixels(tile->iconView->grab().toImage()), 100);
+            EXPECT_GT(test::drawnPixels(tile->iconView->grab().toImage()), 100);
         }
         EXPECT_EQ(tiles[2]->iconView->icon().showing(), TileIcon::Showing::picture);
         EXPECT_EQ(tiles[4]->iconView->icon().showing(), TileIcon::Showing::materialIcon);
