@@ -4,9 +4,9 @@
 
 #include "domain/action_definition.h"
 #include "domain/profile.h"
-#include "support/recording_host_automation.h"
 #include "shared/timer_source.h"
 #include "state/engine/action_engine.h"
+#include "support/recording_host_automation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,8 +76,8 @@ void BM_ExecuteActionToAutomation(benchmark::State &state, ActionDefinition benc
     }
 }
 
-BENCHMARK_CAPTURE(BM_ExecuteActionToAutomation, keystroke,
-                  action("a", ActionKind::keystroke, {{"value", "ctrl+z"}}), Json::object());
+BENCHMARK_CAPTURE(BM_ExecuteActionToAutomation, keystroke, action("a", ActionKind::keystroke, {{"value", "ctrl+z"}}),
+                  Json::object());
 BENCHMARK_CAPTURE(BM_ExecuteActionToAutomation, volume_knob, action("a", ActionKind::volume, {{"value", "up"}}),
                   Json{{"volumeAction", "down"}, {"repeat", 3}});
 BENCHMARK_CAPTURE(BM_ExecuteActionToAutomation, mouse, action("a", ActionKind::mouse, {{"operation", "leftClick"}}),

@@ -42,7 +42,8 @@ bool spinUntil(Predicate done, std::chrono::milliseconds limit)
     return true;
 }
 
-struct Peers {
+struct Peers
+{
     RtcSession host{RtcSession::loopbackOptions()};
     RtcSession phone{RtcSession::loopbackOptions()};
     std::vector<QCoro::Task<void>> tasks;

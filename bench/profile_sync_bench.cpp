@@ -1,7 +1,7 @@
 // Building the profileSync body and its wire text: the seed workspace, and 50 profiles of 128
 // actions whose icons are local files inlined as data URIs, through one icon cache as the host
-// keeps it (each file read once, then only checked for a change). The Send cases also send it over a loopback data channel and wait
-// until the other end has it decoded.
+// keeps it (each file read once, then only checked for a change). The Send cases also send it over a loopback data
+// channel and wait until the other end has it decoded.
 
 #include "domain/epoch_time.h"
 #include "domain/profile_bundle.h"

@@ -16,7 +16,9 @@
 namespace bruneld {
 
 RunnerWindow::RunnerWindow(std::unique_ptr<RunnerTray> tray, TimerSource &timers, QIcon icon)
-    : m_tray(std::move(tray)), m_timers(timers), m_icon(std::move(icon))
+    : m_tray(std::move(tray))
+    , m_timers(timers)
+    , m_icon(std::move(icon))
 {
     setObjectName(QStringLiteral("runnerWindow"));
     setAccessibleName(title);
@@ -148,10 +150,13 @@ void RunnerWindow::changeEvent(QEvent *event)
         return;
     // Hidden once the platform has finished minimising; hiding from inside its state change
     // leaves some window managers with a stale taskbar entry.
-    QMetaObject::invokeMethod(this, [this] {
-        if (isMinimized() && isVisible())
-            hideToTray();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isMinimized() && isVisible())
+                hideToTray();
+        },
+        Qt::QueuedConnection);
 }
 
 bool RunnerWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)

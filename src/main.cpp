@@ -2,21 +2,21 @@
 
 #include "app/app_fonts.h"
 #include "app/save_on_exit.h"
-#include "root_view/quillet_app.h"
 #include "infrastructure/persistence/host_database.h"
 #include "platform/process_host_automation_adapter.h"
+#include "root_view/quillet_app.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
 #include "state/host/profile_folder_sync.h"
 #include "state/host/rtc_peer_session.h"
 #include "state/host/seed_workspace.h"
+#include "state/host_state.h"
 #include "state/settings/ui_settings_state.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QCoro/QCoroTask>
+#include <QDir>
 
 #include <exception>
 #include <memory>
@@ -46,8 +46,8 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     run.host->setMediaReceiveDirectoryPath(settings.hostMediaReceiveDirectory());
     co_await run.database.open();
     co_await run.host->initPersistence(run.database);
-    run.host->startProfileFolderSync(ProfileFolderSync::resolveProfilesFolder(
-        QDir::currentPath(), QCoreApplication::applicationDirPath()));
+    run.host->startProfileFolderSync(
+        ProfileFolderSync::resolveProfilesFolder(QDir::currentPath(), QCoreApplication::applicationDirPath()));
     co_await run.host->startHosting();
 }
 

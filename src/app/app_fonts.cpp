@@ -19,8 +19,9 @@ QStringList loadAppFonts()
             // already mapped with the program, so Qt can read it in place (it is never freed).
             const QResource resource(path);
             const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
-                ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()))
-                : resource.uncompressedData();
+                                        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                                                  qsizetype(resource.size()))
+                                        : resource.uncompressedData();
             const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
             if (id < 0) {
                 logLine("App", "Could not load the font " + path.toStdString());

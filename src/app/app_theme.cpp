@@ -9,11 +9,7 @@ namespace {
 QString css(QRgb rgb, double opacity = 1.0)
 {
     const QColor c = QColor::fromRgba(rgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(qRound(opacity * 255));
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(qRound(opacity * 255));
 }
 
 struct StyleSpec
@@ -28,16 +24,26 @@ struct StyleSpec
 StyleSpec styleOf(TextStyle style)
 {
     switch (style) {
-    case TextStyle::displayLarge: return {57, 400, AppColors::ink, 0};
-    case TextStyle::displayMedium: return {45, 400, AppColors::ink, 0};
-    case TextStyle::displaySmall: return {36, 400, AppColors::ink, 0};
-    case TextStyle::headlineMedium: return {28, 700, AppColors::ink, 0};
-    case TextStyle::titleLarge: return {22, 700, AppColors::ink, 0};
-    case TextStyle::titleMedium: return {16, 600, AppColors::ink, 0};
-    case TextStyle::labelLarge: return {14, 700, AppColors::ink, 0};
-    case TextStyle::labelMedium: return {12, 500, AppColors::ink, 0};
-    case TextStyle::bodyLarge: return {16, 400, AppColors::ink, 1.4};
-    case TextStyle::bodyMedium: return {14, 400, AppColors::muted, 1.45};
+    case TextStyle::displayLarge:
+        return {57, 400, AppColors::ink, 0};
+    case TextStyle::displayMedium:
+        return {45, 400, AppColors::ink, 0};
+    case TextStyle::displaySmall:
+        return {36, 400, AppColors::ink, 0};
+    case TextStyle::headlineMedium:
+        return {28, 700, AppColors::ink, 0};
+    case TextStyle::titleLarge:
+        return {22, 700, AppColors::ink, 0};
+    case TextStyle::titleMedium:
+        return {16, 600, AppColors::ink, 0};
+    case TextStyle::labelLarge:
+        return {14, 700, AppColors::ink, 0};
+    case TextStyle::labelMedium:
+        return {12, 500, AppColors::ink, 0};
+    case TextStyle::bodyLarge:
+        return {16, 400, AppColors::ink, 1.4};
+    case TextStyle::bodyMedium:
+        return {14, 400, AppColors::muted, 1.45};
     }
     return {14, 400, AppColors::ink, 0};
 }

@@ -16,10 +16,10 @@ namespace AppColors {
 inline constexpr QRgb primary = 0xFF00A7A0;   // teal, white text on it
 inline constexpr QRgb secondary = 0xFF326DFF; // blue, black text on it (white on filled buttons)
 inline constexpr QRgb error = 0xFFD75A44;
-inline constexpr QRgb surface = 0xFFEFF4F8; // surface and page background
-inline constexpr QRgb ink = 0xFF10161A;     // text on the surface
+inline constexpr QRgb surface = 0xFFEFF4F8;  // surface and page background
+inline constexpr QRgb ink = 0xFF10161A;      // text on the surface
 inline constexpr QRgb hairline = 0xFFD6E0E8; // dividers and borders
-inline constexpr QRgb muted = 0xFF5C6773;   // body-medium text
+inline constexpr QRgb muted = 0xFF5C6773;    // body-medium text
 inline constexpr QRgb green = 0xFF19A96B;
 inline constexpr QRgb navigationBackground = 0xFF12191D;
 inline constexpr QRgb navigationInk = 0xFFF4FAFC;

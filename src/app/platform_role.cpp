@@ -5,7 +5,7 @@ namespace bruneld {
 PlatformRole platformRoleFromArguments(const QStringList &arguments)
 {
     return arguments.contains(QStringLiteral("--role=mobile")) ? PlatformRole::mobileController
-                                                                : PlatformRole::desktopHost;
+                                                               : PlatformRole::desktopHost;
 }
 
 } // namespace bruneld

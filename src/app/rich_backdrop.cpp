@@ -109,8 +109,13 @@ class InkStrokes
 {
 public:
     InkStrokes(QImage &image, QRgb ink)
-        : m_bits(image.bits()), m_stride(image.bytesPerLine()), m_width(image.width()), m_height(image.height()),
-          m_red(qRed(ink)), m_green(qGreen(ink)), m_blue(qBlue(ink))
+        : m_bits(image.bits())
+        , m_stride(image.bytesPerLine())
+        , m_width(image.width())
+        , m_height(image.height())
+        , m_red(qRed(ink))
+        , m_green(qGreen(ink))
+        , m_blue(qBlue(ink))
     {
     }
 
@@ -246,8 +251,9 @@ private:
         const QPointF centre(w / 2, h / 2);
         const auto turned = [&](QPointF p) {
             const QPointF d = p - centre;
-            return centre + QPointF(d.x() * std::cos(angle) - d.y() * std::sin(angle),
-                                    d.x() * std::sin(angle) + d.y() * std::cos(angle));
+            return centre
+                   + QPointF(d.x() * std::cos(angle) - d.y() * std::sin(angle),
+                             d.x() * std::sin(angle) + d.y() * std::cos(angle));
         };
         QLinearGradient background(turned(QPointF(0, 0)), turned(QPointF(w, h)));
         background.setColorAt(0, m_colors[0]);
@@ -315,10 +321,12 @@ private:
     {
         if (m_ribbonsSize != QSizeF(w, h) || m_ribbonsRatio != ratio) {
             const QRgb teal = AppColors::primary, blue = AppColors::secondary, green = AppColors::green;
-            m_ribbons[0] = makeRibbon(w, 0.15 * h, 0.075 * h, 34, ratio,
-                                      across(w, {withOpacity(teal, 0.10), withOpacity(0xFFF7FBFE, 0.06), withOpacity(blue, 0.08)}));
-            m_ribbons[1] = makeRibbon(w, 0.78 * h, 0.055 * h, 26, ratio,
-                                      across(w, {withOpacity(blue, 0.05), withOpacity(green, 0.06), withOpacity(teal, 0.08)}));
+            m_ribbons[0] = makeRibbon(
+                w, 0.15 * h, 0.075 * h, 34, ratio,
+                across(w, {withOpacity(teal, 0.10), withOpacity(0xFFF7FBFE, 0.06), withOpacity(blue, 0.08)}));
+            m_ribbons[1] =
+                makeRibbon(w, 0.78 * h, 0.055 * h, 26, ratio,
+                           across(w, {withOpacity(blue, 0.05), withOpacity(green, 0.06), withOpacity(teal, 0.08)}));
             m_ribbonsSize = QSizeF(w, h);
             m_ribbonsRatio = ratio;
         }
@@ -357,8 +365,10 @@ private:
 };
 
 RichBackdrop::RichBackdrop(QWidget *parent, BackdropColors colors, TimerSource *timers)
-    : QWidget(parent), m_colors(colors), m_timers(timers ? *timers : TimerSource::system()),
-      m_painter(std::make_unique<DeckBackdropPainter>(m_colors))
+    : QWidget(parent)
+    , m_colors(colors)
+    , m_timers(timers ? *timers : TimerSource::system())
+    , m_painter(std::make_unique<DeckBackdropPainter>(m_colors))
 {
     // Every pixel is painted, so Qt need not clear what lies below first.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -40,7 +40,9 @@ QCoro::Task<void> watchSave(QCoro::Task<void> save, std::shared_ptr<SaveWait> wa
 } // namespace
 
 SaveOnExit::SaveOnExit(HostState &host, TimerSource &timers, QObject *parent)
-    : QObject(parent), m_host(host), m_timers(timers)
+    : QObject(parent)
+    , m_host(host)
+    , m_timers(timers)
 {
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SaveOnExit::finishSaving);
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))

@@ -34,7 +34,7 @@ struct SpannedGridTile
 {
     int index = 0; // the item's index in the input list (its slot in the slot layout)
     Item item;
-    int row = 0;    // within its page
+    int row = 0; // within its page
     int column = 0;
     int rowSpan = 1;
     int columnSpan = 1;
@@ -45,7 +45,7 @@ template <typename Item>
 struct SpannedGridLayout
 {
     std::vector<SpannedGridTile<Item>> tiles; // in slot order
-    std::set<int> occupied;                  // cell indices the tiles cover
+    std::set<int> occupied;                   // cell indices the tiles cover
 };
 
 template <typename Item>
@@ -172,8 +172,7 @@ SpannedGridPagesLayout<Item> buildPackedSpannedGridPages(const SpannedGridArgume
             const int inPage = int(g % perPage);
             const int row = inPage / columns;
             const int column = inPage % columns;
-            if (row + rowSpan > rows || column + columnSpan > columns
-                || !fits(page, row, column, rowSpan, columnSpan))
+            if (row + rowSpan > rows || column + columnSpan > columns || !fits(page, row, column, rowSpan, columnSpan))
                 continue;
             for (int r = row; r < row + rowSpan; ++r) {
                 for (int c = column; c < column + columnSpan; ++c)

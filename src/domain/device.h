@@ -58,7 +58,8 @@ inline constexpr std::size_t kMaxDeviceIdCharacters = 128;
 std::string boundedDeviceName(std::string_view name);
 
 // A device id longer than kMaxDeviceIdCharacters characters.
-class DeviceIdError : public std::runtime_error {
+class DeviceIdError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

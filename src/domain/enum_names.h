@@ -22,8 +22,11 @@ struct EnumTraits; // { static constexpr std::string_view typeName; static const
 #include <type_traits>
 
 template <typename E>
-concept NamedEnum = std::is_enum_v<E> && requires {
-    { EnumTraits<E>::typeName } -> std::convertible_to<std::string_view>;
+concept NamedEnum = std::is_enum_v<E> && requires
+{
+    {
+        EnumTraits<E>::typeName
+        } -> std::convertible_to<std::string_view>;
     EnumTraits<E>::names.size();
 };
 #endif

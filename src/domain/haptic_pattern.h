@@ -14,9 +14,8 @@ template <>
 struct EnumTraits<HapticPattern>
 {
     static constexpr std::string_view typeName = "HapticPattern";
-    static constexpr std::array names = {std::string_view("none"), std::string_view("press"),
-                                         std::string_view("pull"), std::string_view("pinch"),
-                                         std::string_view("heavy")};
+    static constexpr std::array names = {std::string_view("none"), std::string_view("press"), std::string_view("pull"),
+                                         std::string_view("pinch"), std::string_view("heavy")};
     static_assert(names.size() == std::size_t(HapticPattern::heavy) + 1);
 };
 

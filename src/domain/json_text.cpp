@@ -6,7 +6,8 @@ namespace bruneld {
 
 namespace {
 
-struct TooDeep {};
+struct TooDeep
+{};
 
 } // namespace
 

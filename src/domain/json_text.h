@@ -17,13 +17,10 @@ namespace bruneld {
 inline constexpr int kMaxJsonDepth = 64;
 
 // Text that is not JSON, or nests deeper than kMaxJsonDepth.
-class JsonTextError : public std::runtime_error {
+class JsonTextError : public std::runtime_error
+{
 public:
-    JsonTextError(const std::string &message, bool tooDeep)
-        : std::runtime_error(message)
-        , m_tooDeep(tooDeep)
-    {
-    }
+    JsonTextError(const std::string &message, bool tooDeep) : std::runtime_error(message), m_tooDeep(tooDeep) {}
     bool tooDeep() const { return m_tooDeep; }
 
 private:

@@ -27,7 +27,8 @@ std::optional<std::string> primaryProfileId(const std::vector<Profile> &profiles
 
 const Profile *findProfile(const std::vector<Profile> &profiles, std::string_view profileId)
 {
-    const auto found = std::find_if(profiles.begin(), profiles.end(), [&](const Profile &p) { return p.id == profileId; });
+    const auto found =
+        std::find_if(profiles.begin(), profiles.end(), [&](const Profile &p) { return p.id == profileId; });
     return found == profiles.end() ? nullptr : &*found;
 }
 

@@ -3,8 +3,8 @@
 #include "platform/automation_worker.h"
 #include "shared/log.h"
 
-#include <QObject>
 #include <QCoro/QCoroFuture>
+#include <QObject>
 
 #include <exception>
 #include <utility>
@@ -27,13 +27,16 @@ class AutomationQueue::DetachedInput final : public HostInput
 {
 public:
     DetachedInput(HostInput &direct, AutomationWorker *worker, std::string logTag)
-        : m_direct(direct), m_worker(worker), m_logTag(std::move(logTag))
+        : m_direct(direct)
+        , m_worker(worker)
+        , m_logTag(std::move(logTag))
     {
     }
 
     AutomationResult sendKeystroke(std::string_view hotkey) override
     {
-        return run("Key input", [hotkey = std::string(hotkey)](HostInput &input) { return input.sendKeystroke(hotkey); });
+        return run("Key input",
+                   [hotkey = std::string(hotkey)](HostInput &input) { return input.sendKeystroke(hotkey); });
     }
     AutomationResult sendText(std::string_view text) override
     {

@@ -58,7 +58,8 @@ AutomationWorker::AutomationWorker(HostInput &input) : m_input(input), m_context
 AutomationWorker::~AutomationWorker()
 {
     // Quitting from inside the queue lets every call posted before it run first.
-    QMetaObject::invokeMethod(m_context.get(), [this] { m_thread.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context.get(), [this] { m_thread.quit(); }, Qt::QueuedConnection);
     m_thread.wait();
     m_context.reset();
 }

@@ -76,8 +76,7 @@ public:
     // normalised image name: "Code", "code.exe" and "C:\\x\\Code.EXE" are the same) and whose
     // title contains the fragment in any case; an empty criterion matches anything, both empty
     // match nothing. Fails when no window matched or the window did not come to the foreground.
-    virtual AutomationResult focusApplication(std::string_view processName,
-                                              std::string_view windowTitle) = 0;
+    virtual AutomationResult focusApplication(std::string_view processName, std::string_view windowTitle) = 0;
 };
 
 // Everything the engine and the trackpad use: input plus programs, commands and the clipboard.

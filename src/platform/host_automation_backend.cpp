@@ -18,9 +18,8 @@ struct Move
 };
 
 constexpr Move moves[] = {
-    {"moveUp", 0, -1},       {"moveDown", 0, 1},        {"moveLeft", -1, 0},
-    {"moveRight", 1, 0},     {"moveUpRight", 1, -1},    {"moveDownRight", 1, 1},
-    {"moveDownLeft", -1, 1}, {"moveUpLeft", -1, -1},
+    {"moveUp", 0, -1},      {"moveDown", 0, 1},      {"moveLeft", -1, 0},     {"moveRight", 1, 0},
+    {"moveUpRight", 1, -1}, {"moveDownRight", 1, 1}, {"moveDownLeft", -1, 1}, {"moveUpLeft", -1, -1},
 };
 
 struct Shortcut
@@ -50,8 +49,8 @@ constexpr Shortcut shortcuts[] = {
 bool mouseOperationUsesForegroundWindow(std::string_view operation)
 {
     return operation.starts_with("scroll") || operation == "browserBack" || operation == "browserForward"
-        || operation == "zoomIn" || operation == "zoomOut" || operation == "smartZoom"
-        || operation == "lookupPreview";
+           || operation == "zoomIn" || operation == "zoomOut" || operation == "smartZoom"
+           || operation == "lookupPreview";
 }
 
 void HostAutomationBackend::pause(std::chrono::milliseconds duration) const

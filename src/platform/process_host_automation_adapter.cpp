@@ -23,9 +23,15 @@ AutomationResult noInput()
     return AutomationResult::failure("No input backend: the host could not open an X11 display");
 }
 
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString qText(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
-bool holdsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+bool holdsNul(std::string_view text)
+{
+    return text.find('\0') != std::string_view::npos;
+}
 
 // Detached, so the host neither waits for it nor keeps a zombie; failing to start is an error.
 AutomationResult startDetached(const QString &program, const QStringList &arguments, std::string_view what)
@@ -84,14 +90,20 @@ AutomationResult ProcessHostAutomationAdapter::sendMouseAction(std::string_view 
     BRUNELD_FORWARD_INPUT(sendMouseAction(operation, amount));
 }
 
-AutomationResult ProcessHostAutomationAdapter::moveMouse(int dx, int dy) { BRUNELD_FORWARD_INPUT(moveMouse(dx, dy)); }
+AutomationResult ProcessHostAutomationAdapter::moveMouse(int dx, int dy)
+{
+    BRUNELD_FORWARD_INPUT(moveMouse(dx, dy));
+}
 
 AutomationResult ProcessHostAutomationAdapter::setMouseButton(MouseButton button, bool pressed)
 {
     BRUNELD_FORWARD_INPUT(setMouseButton(button, pressed));
 }
 
-AutomationResult ProcessHostAutomationAdapter::clickMouse(MouseButton button) { BRUNELD_FORWARD_INPUT(clickMouse(button)); }
+AutomationResult ProcessHostAutomationAdapter::clickMouse(MouseButton button)
+{
+    BRUNELD_FORWARD_INPUT(clickMouse(button));
+}
 
 AutomationResult ProcessHostAutomationAdapter::scrollMouse(int verticalUnits, int horizontalUnits)
 {
@@ -108,7 +120,8 @@ AutomationResult ProcessHostAutomationAdapter::sendMediaAction(std::string_view 
     BRUNELD_FORWARD_INPUT(sendMediaAction(operation));
 }
 
-AutomationResult ProcessHostAutomationAdapter::focusApplication(std::string_view processName, std::string_view windowTitle)
+AutomationResult ProcessHostAutomationAdapter::focusApplication(std::string_view processName,
+                                                                std::string_view windowTitle)
 {
     BRUNELD_FORWARD_INPUT(focusApplication(processName, windowTitle));
 }
@@ -196,7 +209,8 @@ AutomationResult ProcessHostAutomationAdapter::setClipboardText(std::string_view
 {
     if (m_full)
         return m_full->setClipboardText(text);
-    auto *clipboard = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    auto *clipboard =
+        qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
     if (!clipboard)
         return AutomationResult::failure("No clipboard: the host has no GUI application");
     clipboard->setText(qText(text));
@@ -207,7 +221,8 @@ ClipboardTextResult ProcessHostAutomationAdapter::clipboardText()
 {
     if (m_full)
         return m_full->clipboardText();
-    auto *clipboard = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    auto *clipboard =
+        qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
     if (!clipboard)
         return {std::nullopt, "No clipboard: the host has no GUI application"};
     return {clipboard->text().toStdString(), {}};

@@ -8,8 +8,8 @@ namespace bruneld {
 std::string powerShellLiteral(std::string_view value)
 {
     // UTF-8 forms of the typographic single quotes that PowerShell also ends a literal at.
-    static constexpr std::array<std::string_view, 4> typographic = {
-        "\xE2\x80\x98", "\xE2\x80\x99", "\xE2\x80\x9A", "\xE2\x80\x9B"};
+    static constexpr std::array<std::string_view, 4> typographic = {"\xE2\x80\x98", "\xE2\x80\x99", "\xE2\x80\x9A",
+                                                                    "\xE2\x80\x9B"};
     std::string literal = "'";
     for (std::size_t i = 0; i < value.size();) {
         if (value[i] == '\'') {

@@ -20,8 +20,7 @@ public:
 
     // Returns at once without waiting for the platform. A failure the platform reports later
     // arrives through reportLaterFailure (on the GUI thread); a failure known at once throws.
-    virtual void requestMode(SystemUiMode mode,
-                             std::function<void(std::string_view error)> reportLaterFailure) = 0;
+    virtual void requestMode(SystemUiMode mode, std::function<void(std::string_view error)> reportLaterFailure) = 0;
 };
 
 // The service of the platform this build runs on.

@@ -39,8 +39,7 @@ std::string focusFailureMessage(const WindowFocusSearch &search, bool found)
         target = "process " + search.processName;
     if (!search.titleFragment.empty())
         target += (target.empty() ? "title \"" : ", title \"") + search.titleFragment + "\"";
-    return found ? "The window (" + target + ") did not come to the foreground"
-                 : "No window found (" + target + ")";
+    return found ? "The window (" + target + ") did not come to the foreground" : "No window found (" + target + ")";
 }
 
 } // namespace bruneld

@@ -13,16 +13,14 @@ struct NamedKey
 };
 
 constexpr NamedKey namedKeys[] = {
-    {"tab", 9, false},        {"escape", 27, false},     {"esc", 27, false},
-    {"enter", 13, false},     {"return", 13, false},     {"space", 32, false},
-    {"backspace", 8, false},  {"delete", 46, true},      {"del", 46, true},
-    {"insert", 45, true},     {"home", 36, true},        {"end", 35, true},
-    {"pageup", 33, true},     {"pgup", 33, true},        {"pagedown", 34, true},
-    {"pgdn", 34, true},       {"up", 38, true},          {"down", 40, true},
-    {"left", 37, true},       {"right", 39, true},       {"pause", 19, false},
-    {"capslock", 20, false},  {"numlock", 144, false},   {"scrolllock", 145, false},
-    {"printscreen", 44, true}, {"prtsc", 44, true},      {"plus", 107, false},
-    {"minus", 189, false},    {"grave", 192, false},
+    {"tab", 9, false},         {"escape", 27, false},   {"esc", 27, false},      {"enter", 13, false},
+    {"return", 13, false},     {"space", 32, false},    {"backspace", 8, false}, {"delete", 46, true},
+    {"del", 46, true},         {"insert", 45, true},    {"home", 36, true},      {"end", 35, true},
+    {"pageup", 33, true},      {"pgup", 33, true},      {"pagedown", 34, true},  {"pgdn", 34, true},
+    {"up", 38, true},          {"down", 40, true},      {"left", 37, true},      {"right", 39, true},
+    {"pause", 19, false},      {"capslock", 20, false}, {"numlock", 144, false}, {"scrolllock", 145, false},
+    {"printscreen", 44, true}, {"prtsc", 44, true},     {"plus", 107, false},    {"minus", 189, false},
+    {"grave", 192, false},
 };
 
 struct CharacterKey
@@ -33,12 +31,11 @@ struct CharacterKey
 };
 
 constexpr CharacterKey characterKeys[] = {
-    {';', 186, false}, {':', 186, true},  {'=', 187, false}, {',', 188, false}, {'<', 188, true},
-    {'-', 189, false}, {'_', 189, true},  {'.', 190, false}, {'>', 190, true},  {'/', 191, false},
-    {'?', 191, true},  {'`', 192, false}, {'~', 192, true},  {'[', 219, false}, {'{', 219, true},
-    {'\\', 220, false}, {'|', 220, true}, {']', 221, false}, {'}', 221, true},  {'\'', 222, false},
-    {'"', 222, true},  {'!', 49, true},   {'@', 50, true},   {'#', 51, true},   {'$', 52, true},
-    {'%', 53, true},   {'^', 54, true},   {'&', 55, true},   {'*', 56, true},   {'(', 57, true},
+    {';', 186, false}, {':', 186, true},   {'=', 187, false}, {',', 188, false},  {'<', 188, true}, {'-', 189, false},
+    {'_', 189, true},  {'.', 190, false},  {'>', 190, true},  {'/', 191, false},  {'?', 191, true}, {'`', 192, false},
+    {'~', 192, true},  {'[', 219, false},  {'{', 219, true},  {'\\', 220, false}, {'|', 220, true}, {']', 221, false},
+    {'}', 221, true},  {'\'', 222, false}, {'"', 222, true},  {'!', 49, true},    {'@', 50, true},  {'#', 51, true},
+    {'$', 52, true},   {'%', 53, true},    {'^', 54, true},   {'&', 55, true},    {'*', 56, true},  {'(', 57, true},
     {')', 48, true},
 };
 
@@ -49,11 +46,26 @@ struct SendKeysName
 };
 
 constexpr SendKeysName sendKeysNames[] = {
-    {"tab", "{TAB}"},     {"escape", "{ESCAPE}"}, {"esc", "{ESCAPE}"},       {"enter", "{ENTER}"},
-    {"return", "{ENTER}"}, {"space", " "},        {"backspace", "{BACKSPACE}"}, {"delete", "{DELETE}"},
-    {"del", "{DELETE}"},  {"up", "{UP}"},         {"down", "{DOWN}"},        {"left", "{LEFT}"},
-    {"right", "{RIGHT}"}, {"home", "{HOME}"},     {"end", "{END}"},          {"pageup", "{PGUP}"},
-    {"pagedown", "{PGDN}"}, {"plus", "{ADD}"},    {"minus", "-"},            {"grave", "`"},
+    {"tab", "{TAB}"},
+    {"escape", "{ESCAPE}"},
+    {"esc", "{ESCAPE}"},
+    {"enter", "{ENTER}"},
+    {"return", "{ENTER}"},
+    {"space", " "},
+    {"backspace", "{BACKSPACE}"},
+    {"delete", "{DELETE}"},
+    {"del", "{DELETE}"},
+    {"up", "{UP}"},
+    {"down", "{DOWN}"},
+    {"left", "{LEFT}"},
+    {"right", "{RIGHT}"},
+    {"home", "{HOME}"},
+    {"end", "{END}"},
+    {"pageup", "{PGUP}"},
+    {"pagedown", "{PGDN}"},
+    {"plus", "{ADD}"},
+    {"minus", "-"},
+    {"grave", "`"},
 };
 
 bool isWholeNumber(std::string_view text)
@@ -91,10 +103,14 @@ std::optional<WindowsKeyStroke> parseWindowsKeyStroke(std::string_view name)
 WindowsKeyStroke windowsModifierKey(KeyModifier modifier)
 {
     switch (modifier) {
-    case KeyModifier::ctrl: return {17, false, false};
-    case KeyModifier::shift: return {16, false, false};
-    case KeyModifier::alt: return {18, false, false};
-    case KeyModifier::win: return {91, true, false};
+    case KeyModifier::ctrl:
+        return {17, false, false};
+    case KeyModifier::shift:
+        return {16, false, false};
+    case KeyModifier::alt:
+        return {18, false, false};
+    case KeyModifier::win:
+        return {91, true, false};
     }
     return {};
 }

@@ -12,7 +12,9 @@
 namespace bruneld {
 
 QuilletApp::QuilletApp(PlatformRole role, AppStateScope &scope, QWidget *parent)
-    : QWidget(parent), m_role(role), m_scope(scope)
+    : QWidget(parent)
+    , m_role(role)
+    , m_scope(scope)
 {
     setWindowTitle(title);
     // The theme is constant, so it is applied once rather than on every refresh: re-polishing

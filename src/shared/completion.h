@@ -15,8 +15,10 @@
 namespace bruneld {
 
 template <typename T>
-class Completion {
-    struct State {
+class Completion
+{
+    struct State
+    {
         std::optional<T> value;
         std::exception_ptr error;
         std::coroutine_handle<> waiter;
@@ -51,7 +53,8 @@ public:
 
     auto operator co_await() const
     {
-        struct Awaiter {
+        struct Awaiter
+        {
             std::shared_ptr<State> state;
             bool await_ready() const noexcept { return state->done; }
             void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiter = handle; }

@@ -31,8 +31,7 @@ bool isHexDigit(char c)
 
 bool isNameStart(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'
-        || static_cast<unsigned char>(c) >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
 
 bool isNameChar(char c)
@@ -109,8 +108,8 @@ struct CssSelector::Compound
 
 struct CssSelector::Chain
 {
-    std::vector<Compound> compounds;        // left to right
-    std::vector<Combinator> combinators;    // combinators[i] joins compounds[i] and [i + 1]
+    std::vector<Compound> compounds;     // left to right
+    std::vector<Combinator> combinators; // combinators[i] joins compounds[i] and [i + 1]
 };
 
 namespace {
@@ -148,16 +147,12 @@ private:
 
     [[noreturn]] void fail(std::string_view reason) const
     {
-        throw CssSelectorError("Invalid selector \"" + std::string(m_text) + "\": "
-                               + std::string(reason) + " at position "
-                               + std::to_string(m_pos + 1));
+        throw CssSelectorError("Invalid selector \"" + std::string(m_text) + "\": " + std::string(reason)
+                               + " at position " + std::to_string(m_pos + 1));
     }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
-    char peek(std::size_t ahead = 0) const
-    {
-        return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0';
-    }
+    char peek(std::size_t ahead = 0) const { return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0'; }
 
     bool skipSpace()
     {
@@ -177,9 +172,9 @@ private:
                 break;
             Combinator combinator = Combinator::descendant;
             if (peek() == '>' || peek() == '+' || peek() == '~') {
-                combinator = peek() == '>' ? Combinator::child
-                    : peek() == '+'        ? Combinator::adjacent
-                                           : Combinator::sibling;
+                combinator = peek() == '>'   ? Combinator::child
+                             : peek() == '+' ? Combinator::adjacent
+                                             : Combinator::sibling;
                 ++m_pos;
                 skipSpace();
             } else if (!spaced) {
@@ -200,8 +195,7 @@ private:
             ++m_pos;
             compound.parts.push_back(Simple{});
         } else if (startsIdentifier()) {
-            compound.parts.push_back(Simple{.kind = Simple::Kind::type,
-                                            .name = lowerAscii(parseIdentifier())});
+            compound.parts.push_back(Simple{.kind = Simple::Kind::type, .name = lowerAscii(parseIdentifier())});
         }
         while (!atEnd()) {
             char c = peek();
@@ -226,8 +220,7 @@ private:
         if (c == '#' || c == '.') {
             if (!startsIdentifier())
                 fail(c == '#' ? "id name expected" : "class name expected");
-            return Simple{.kind = c == '#' ? Simple::Kind::id : Simple::Kind::className,
-                          .name = parseIdentifier()};
+            return Simple{.kind = c == '#' ? Simple::Kind::id : Simple::Kind::className, .name = parseIdentifier()};
         }
         skipSpace();
         if (!startsIdentifier())
@@ -244,11 +237,21 @@ private:
         } else if (peek(1) == '=' && std::string_view("~|^$*").find(peek()) != std::string_view::npos
                    && peek() != '\0') {
             switch (peek()) {
-            case '~': simple.op = AttributeOp::word; break;
-            case '|': simple.op = AttributeOp::dash; break;
-            case '^': simple.op = AttributeOp::prefix; break;
-            case '$': simple.op = AttributeOp::suffix; break;
-            default: simple.op = AttributeOp::contains; break;
+            case '~':
+                simple.op = AttributeOp::word;
+                break;
+            case '|':
+                simple.op = AttributeOp::dash;
+                break;
+            case '^':
+                simple.op = AttributeOp::prefix;
+                break;
+            case '$':
+                simple.op = AttributeOp::suffix;
+                break;
+            default:
+                simple.op = AttributeOp::contains;
+                break;
             }
             m_pos += 2;
         } else {
@@ -369,8 +372,8 @@ private:
 
     bool startsEscape(std::size_t at) const
     {
-        return at < m_text.size() && m_text[at] == '\\' && at + 1 < m_text.size()
-            && m_text[at + 1] != '\n' && m_text[at + 1] != '\r' && m_text[at + 1] != '\f';
+        return at < m_text.size() && m_text[at] == '\\' && at + 1 < m_text.size() && m_text[at + 1] != '\n'
+               && m_text[at + 1] != '\r' && m_text[at + 1] != '\f';
     }
 
     bool startsIdentifier() const
@@ -474,13 +477,10 @@ bool matchesAttribute(const CssSelector::Simple &simple, const HtmlElement &elem
     case AttributeOp::equals:
         return *actual == value;
     case AttributeOp::word:
-        return !value.empty()
-            && std::none_of(value.begin(), value.end(), isCssSpace)
-            && hasToken(*actual, value);
+        return !value.empty() && std::none_of(value.begin(), value.end(), isCssSpace) && hasToken(*actual, value);
     case AttributeOp::dash:
         return *actual == value
-            || (actual->size() > value.size() && actual->starts_with(value)
-                && (*actual)[value.size()] == '-');
+               || (actual->size() > value.size() && actual->starts_with(value) && (*actual)[value.size()] == '-');
     case AttributeOp::prefix:
         return !value.empty() && actual->starts_with(value);
     case AttributeOp::suffix:
@@ -529,9 +529,8 @@ bool matchesSimplePositive(const CssSelector::Simple &simple, const HtmlElement 
 
 bool matchesCompound(const CssSelector::Compound &compound, const HtmlElement &element)
 {
-    return std::all_of(compound.parts.begin(), compound.parts.end(), [&](const auto &simple) {
-        return matchesSimplePositive(simple, element) != simple.negated;
-    });
+    return std::all_of(compound.parts.begin(), compound.parts.end(),
+                       [&](const auto &simple) { return matchesSimplePositive(simple, element) != simple.negated; });
 }
 
 } // namespace
@@ -560,8 +559,8 @@ private:
             return false;
         if (k == 0)
             return true;
-        const std::uint64_t key = (static_cast<std::uint64_t>(element.order()) * m_chains.size() + c)
-                * maxCompoundsPerChain + k;
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(element.order()) * m_chains.size() + c) * maxCompoundsPerChain + k;
         if (auto it = m_memo.find(key); it != m_memo.end())
             return it->second;
         bool result = false;

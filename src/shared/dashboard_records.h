@@ -83,11 +83,11 @@ struct ActionButtonPreview
 
 struct MobileDashboardSnapshot
 {
-    std::string hostName{};                  // "" when no host
+    std::string hostName{};                     // "" when no host
     std::vector<ActionButtonPreview> actions{}; // the active profile's, in slot order
-    std::string status{};                    // ConnectionStatus value name
-    std::int64_t gridRows = 3;               // 3 without an active profile
-    std::int64_t gridColumns = 5;            // 5 without an active profile
+    std::string status{};                       // ConnectionStatus value name
+    std::int64_t gridRows = 3;                  // 3 without an active profile
+    std::int64_t gridColumns = 5;               // 5 without an active profile
     std::vector<ProfilePreview> profiles{};
 
     bool operator==(const MobileDashboardSnapshot &) const = default;

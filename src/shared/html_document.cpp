@@ -145,8 +145,7 @@ const std::string *HtmlElement::attribute(std::string_view name) const
 {
     for (const auto &[key, value] : m_attributes) {
         if (key.size() == name.size()
-            && std::equal(key.begin(), key.end(), name.begin(),
-                          [](char a, char b) { return a == asciiLower(b); }))
+            && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) { return a == asciiLower(b); }))
             return &value;
     }
     return nullptr;
@@ -172,8 +171,7 @@ const HtmlElement *HtmlElement::previousSibling() const
 
 std::span<const HtmlElement *const> HtmlElement::descendants() const
 {
-    return std::span<const HtmlElement *const>(m_document->m_order)
-        .subspan(m_order + 1, m_subtreeEnd - m_order - 1);
+    return std::span<const HtmlElement *const>(m_document->m_order).subspan(m_order + 1, m_subtreeEnd - m_order - 1);
 }
 
 std::string HtmlElement::textContent() const

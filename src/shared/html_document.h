@@ -54,9 +54,9 @@ private:
     std::vector<const HtmlElement *> m_children;
     std::size_t m_indexInParent = 0;
     std::size_t m_order = 0;
-    std::size_t m_subtreeEnd = 0;  // one past the last descendant in m_elements
-    std::size_t m_textBegin = 0;   // first text run below this element
-    std::size_t m_textEnd = 0;     // one past the last text run below this element
+    std::size_t m_subtreeEnd = 0; // one past the last descendant in m_elements
+    std::size_t m_textBegin = 0;  // first text run below this element
+    std::size_t m_textEnd = 0;    // one past the last text run below this element
 };
 
 class HtmlDocument final
@@ -82,7 +82,7 @@ private:
 
     std::vector<std::unique_ptr<HtmlElement>> m_elements;
     std::vector<const HtmlElement *> m_order;
-    std::vector<std::string> m_texts;  // text runs in document order
+    std::vector<std::string> m_texts; // text runs in document order
 };
 
 } // namespace bruneld

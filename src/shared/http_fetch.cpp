@@ -23,7 +23,7 @@ bool isWebUrl(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
+           && !url.host().isEmpty();
 }
 
 QCoro::Task<HttpResponse> httpGet(QUrl url, HttpHeaders headers, HttpFetchLimits limits)
@@ -34,7 +34,8 @@ QCoro::Task<HttpResponse> httpGet(QUrl url, HttpHeaders headers, HttpFetchLimits
     // One manager per request: nothing is shared between calls. The coroutine resumes inside
     // the reply's finished() signal, where neither the reply nor its manager may be deleted:
     // both go with deleteLater once the task ends, cut off from the frame's locals first.
-    struct LaterDeleter {
+    struct LaterDeleter
+    {
         void operator()(QNetworkAccessManager *manager) const
         {
             for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>()) {
@@ -49,8 +50,7 @@ QCoro::Task<HttpResponse> httpGet(QUrl url, HttpHeaders headers, HttpFetchLimits
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(limits.maxRedirects);
     request.setTransferTimeout(static_cast<int>(limits.timeLimit.count()));
 
@@ -88,23 +88,24 @@ QCoro::Task<HttpResponse> httpGet(QUrl url, HttpHeaders headers, HttpFetchLimits
     deadline.stop();
 
     if (tooLarge)
-        throw HttpFetchError("The answer of " + describe(url) + " is larger than "
-                             + std::to_string(limits.maxBodyBytes) + " bytes");
+        throw HttpFetchError("The answer of " + describe(url) + " is larger than " + std::to_string(limits.maxBodyBytes)
+                             + " bytes");
     if (badRedirect)
         throw HttpFetchError(describe(url) + " redirects to an address that is not http(s)");
     if (timedOut || raw->error() == QNetworkReply::OperationCanceledError)
-        throw HttpFetchError("No answer from " + describe(url) + " within "
-                             + std::to_string(limits.timeLimit.count()) + " ms");
+        throw HttpFetchError("No answer from " + describe(url) + " within " + std::to_string(limits.timeLimit.count())
+                             + " ms");
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A status with a broken connection behind it is a cut-off answer, not a page.
-    const bool networkFailed = raw->error() != QNetworkReply::NoError && raw->error() < QNetworkReply::ProxyConnectionRefusedError;
+    const bool networkFailed =
+        raw->error() != QNetworkReply::NoError && raw->error() < QNetworkReply::ProxyConnectionRefusedError;
     if (!status.isValid() || networkFailed)
         throw HttpFetchError("Request to " + describe(url) + " failed: " + raw->errorString().toStdString());
     body += raw->readAll();
     if (body.size() > limits.maxBodyBytes)
-        throw HttpFetchError("The answer of " + describe(url) + " is larger than "
-                             + std::to_string(limits.maxBodyBytes) + " bytes");
+        throw HttpFetchError("The answer of " + describe(url) + " is larger than " + std::to_string(limits.maxBodyBytes)
+                             + " bytes");
     co_return HttpResponse{
         .status = status.toInt(),
         .contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(),

@@ -25,9 +25,9 @@ struct HttpFetchLimits
 struct HttpResponse
 {
     int status = 0;
-    QByteArray contentType;  // the Content-Type header as sent
+    QByteArray contentType; // the Content-Type header as sent
     QByteArray body;
-    QUrl finalUrl;           // after redirects
+    QUrl finalUrl; // after redirects
 };
 
 // The request itself failed: no network, name not resolved, refused, cut off by the time

@@ -275,9 +275,12 @@ const MaterialIcon &materialIconForCodePoint(std::uint32_t codePoint)
 std::string_view materialIconFontFamily(MaterialIconStyle style)
 {
     switch (style) {
-    case MaterialIconStyle::filled: return "Material Icons";
-    case MaterialIconStyle::outlined: return "Material Icons Outlined";
-    case MaterialIconStyle::rounded: return "Material Icons Round";
+    case MaterialIconStyle::filled:
+        return "Material Icons";
+    case MaterialIconStyle::outlined:
+        return "Material Icons Outlined";
+    case MaterialIconStyle::rounded:
+        return "Material Icons Round";
     }
     return "Material Icons";
 }

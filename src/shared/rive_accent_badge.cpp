@@ -1,7 +1,7 @@
 #include "shared/rive_accent_badge.h"
 
-#include "shared/material_icon_painter.h"
 #include "shared/log.h"
+#include "shared/material_icon_painter.h"
 #include "shared/material_icons.h"
 #include "shared/rive_player.h"
 
@@ -21,7 +21,9 @@ constexpr std::uint32_t animationRounded = 0xf564;
 } // namespace
 
 RiveAccentBadge::RiveAccentBadge(int size, QString asset, QWidget *parent, std::unique_ptr<RiveDecoder> decoder)
-    : QWidget(parent), m_asset(std::move(asset)), m_decoder(decoder ? std::move(decoder) : createRiveDecoder())
+    : QWidget(parent)
+    , m_asset(std::move(asset))
+    , m_decoder(decoder ? std::move(decoder) : createRiveDecoder())
 {
     setBadgeSize(size);
     m_frames = new QTimer(this);
@@ -59,8 +61,8 @@ void RiveAccentBadge::load()
     const QString path = QDir::isAbsolutePath(m_asset) ? m_asset : QStringLiteral(":/rive/") + m_asset;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        logLine("RiveAccentBadge", "Falling back to static badge: Unable to load asset: " + m_asset.toStdString()
-                                       + " (" + file.errorString().toStdString() + ")");
+        logLine("RiveAccentBadge", "Falling back to static badge: Unable to load asset: " + m_asset.toStdString() + " ("
+                                       + file.errorString().toStdString() + ")");
         m_phase = Phase::fallback;
         update();
         return;
@@ -89,8 +91,8 @@ void RiveAccentBadge::paintEvent(QPaintEvent *)
     case Phase::fallback: {
         QColor white(Qt::white);
         white.setAlphaF(0.7);
-        paintMaterialIcon(painter, box.adjusted(box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2,
-                                                -box.height() * 0.2),
+        paintMaterialIcon(painter,
+                          box.adjusted(box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2, -box.height() * 0.2),
                           materialIconForCodePoint(animationRounded), white);
         break;
     }

@@ -11,8 +11,6 @@ class QTimer;
 
 namespace bruneld {
 
-
-
 // A small square playing the keyboard animation shipped with the app; a static animation icon
 // when the file cannot be read or decoded.
 class RiveAccentBadge final : public QWidget

@@ -24,9 +24,7 @@ using Predicate = std::function<bool(const HtmlElement &)>;
 // line and paragraph separators, the ideographic space and the BOM.
 std::size_t whiteSpaceLength(std::string_view text, std::size_t i)
 {
-    const auto byte = [&](std::size_t k) {
-        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-    };
+    const auto byte = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == ' ' || (c >= 0x09 && c <= 0x0D))
         return 1;
@@ -51,7 +49,7 @@ std::size_t whiteSpaceLength(std::string_view text, std::size_t i)
 bool isShortNumber(std::string_view text)
 {
     return !text.empty() && text.size() <= 3
-        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+           && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string lowerAscii(std::string text)
@@ -146,8 +144,7 @@ std::vector<const HtmlElement *> deriveCardElements(const HtmlElement &element)
     return element.children();
 }
 
-std::vector<const HtmlElement *> resolveCardCandidates(const HtmlDocument &document,
-                                                       const std::string &itemSelector,
+std::vector<const HtmlElement *> resolveCardCandidates(const HtmlDocument &document, const std::string &itemSelector,
                                                        const std::string &containerSelector,
                                                        const HtmlElement *container)
 {
@@ -331,8 +328,7 @@ std::string normalizeScrapedText(std::string_view text)
 }
 
 std::vector<ScrapedMediaCard> extractScrapedCards(const HtmlDocument &document, const QUrl &pageUrl,
-                                                  const std::string &containerSelector,
-                                                  const std::string &itemSelector)
+                                                  const std::string &containerSelector, const std::string &itemSelector)
 {
     const HtmlElement *container = document.body();
     if (!containerSelector.empty()) {

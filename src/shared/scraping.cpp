@@ -23,7 +23,7 @@ const HttpHeaders browserHeaders{{"User-Agent", "Mozilla/5.0"}};
 
 struct ScrapingResponse
 {
-    QUrl url;  // as requested: resolves relative links, recognises quote pages
+    QUrl url; // as requested: resolves relative links, recognises quote pages
     std::unique_ptr<HtmlDocument> document;
 };
 
@@ -90,8 +90,7 @@ QStringList pathSegments(const QUrl &url)
 
 bool isYahooQuotePage(const QUrl &url)
 {
-    return url.host().toLower().contains(QLatin1String("yahoo"))
-        && pathSegments(url).contains(QLatin1String("quote"));
+    return url.host().toLower().contains(QLatin1String("yahoo")) && pathSegments(url).contains(QLatin1String("quote"));
 }
 
 // Form-style decoding, so "+" in a query reads as a space.
@@ -130,8 +129,7 @@ std::string extractYahooQuoteSymbol(const QUrl &url)
 std::string formatFixed(double value, int decimals)
 {
     char buffer[1600];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::fixed, 1100);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, 1100);
     std::string exact(buffer, result.ptr);
     const std::size_t point = exact.find('.');
     std::string digits = exact.substr(0, point) + exact.substr(point + 1, decimals);

@@ -42,9 +42,7 @@ QCoro::Task<std::optional<std::string>> fetchScrapedText(std::string url, std::s
 
 // At most 12 cards in page order without duplicates; empty when the page cannot be had or
 // nothing qualifies. Both selectors may be raw (they are normalised here). Throws ScrapingError.
-QCoro::Task<std::vector<ScrapedMediaCard>> fetchScrapedCards(std::string url,
-                                                             std::string containerSelector,
-                                                             std::string itemSelector,
-                                                             ScrapingSettings settings);
+QCoro::Task<std::vector<ScrapedMediaCard>> fetchScrapedCards(std::string url, std::string containerSelector,
+                                                             std::string itemSelector, ScrapingSettings settings);
 
 } // namespace bruneld

@@ -38,8 +38,8 @@ std::string normalizeScrapingSelector(std::string_view selector)
     if (text.front() == '.' || text.front() == '#' || text.front() == '[')
         return text;
     auto isSpaceOrCombinator = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'
-            || c == '>' || c == '+' || c == '~' || c == ':' || c == ',';
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '>' || c == '+'
+               || c == '~' || c == ':' || c == ',';
     };
     if (std::any_of(text.begin(), text.end(), isSpaceOrCombinator))
         return text;

@@ -1,6 +1,7 @@
 #include "state/host_state.h"
 
 #include "domain/json_values.h"
+#include "domain/profile_lookup.h"
 #include "infrastructure/signaling/signaling_server.h"
 #include "platform/automation_queue.h"
 #include "platform/host_automation.h"
@@ -9,11 +10,10 @@
 #include "shared/timer_source.h"
 #include "state/engine/action_engine.h"
 #include "state/host/database_workspace_store.h"
-#include "state/host/workspace_saver.h"
 #include "state/host/host_trackpad.h"
-#include "state/host/workspace_store.h"
 #include "state/host/profile_folder_sync.h"
-#include "domain/profile_lookup.h"
+#include "state/host/workspace_saver.h"
+#include "state/host/workspace_store.h"
 
 #include <algorithm>
 #include <exception>
@@ -52,9 +52,9 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
                 logLine("Host", "Could not set the clipboard: " + result.error);
         },
         m_timers.clock(), m_options.environment);
-    m_automationQueue = std::make_unique<AutomationQueue>(
-        m_automation, m_options.automationOnWorkerThread ? AutomationQueue::Thread::worker
-                                                         : AutomationQueue::Thread::caller);
+    m_automationQueue = std::make_unique<AutomationQueue>(m_automation, m_options.automationOnWorkerThread
+                                                                            ? AutomationQueue::Thread::worker
+                                                                            : AutomationQueue::Thread::caller);
     // The engine only calls back into this object after construction, from later events.
     m_engine = std::make_unique<ActionEngine>(*this, *m_automationQueue, m_timers);
     m_trackpadOutput = std::make_unique<ProcessHostTrackpadOutputAdapter>(m_automationQueue->detachedInput("Trackpad"));

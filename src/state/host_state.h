@@ -22,16 +22,16 @@
 #include "domain/host_identity.h"
 #include "domain/pairing_session.h"
 #include "domain/profile.h"
+#include "domain/profile_bundle.h"
 #include "domain/sync_revision.h"
 #include "infrastructure/signaling/client_id.h"
 #include "infrastructure/signaling/envelope.h"
 #include "shared/completion.h"
 #include "shared/dashboard_records.h"
-#include "domain/profile_bundle.h"
 #include "state/engine/action_engine_host.h"
 #include "state/host/device_registry.h"
-#include "state/host/icon_cache.h"
 #include "state/host/host_transfers.h"
+#include "state/host/icon_cache.h"
 #include "state/host/peer_session.h"
 #endif
 
@@ -94,9 +94,9 @@ public:
 
     using Options = HostStateOptions;
 
-    HostState(PairingSession session, std::vector<Device> devices, HostIdentity identity,
-              std::vector<Profile> profiles, SyncRevision revision, TimerSource &timers,
-              HostAutomation &automation, Options options = {}, QObject *parent = nullptr);
+    HostState(PairingSession session, std::vector<Device> devices, HostIdentity identity, std::vector<Profile> profiles,
+              SyncRevision revision, TimerSource &timers, HostAutomation &automation, Options options = {},
+              QObject *parent = nullptr);
     ~HostState() override;
 
     const HostIdentity &hostIdentity() const { return m_hostIdentity; }

@@ -3,8 +3,8 @@
 #include "state/host_state.h"
 
 #include "shared/log.h"
-#include "state/engine/action_engine.h"
 #include "shared/timer_source.h"
+#include "state/engine/action_engine.h"
 #include "state/host/host_trackpad.h"
 
 #include <exception>

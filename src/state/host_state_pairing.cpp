@@ -66,9 +66,10 @@ QCoro::Task<void> HostState::startHosting()
 
 void HostState::generatePairingSession()
 {
-    m_pairingSession = makePairingSession(m_hostIdentity, signalingPort(),
-                                          m_options.localAddresses ? m_options.localAddresses() : getAllLocalIpAddresses(),
-                                          m_timers.now(), pairingSessionLifetime);
+    m_pairingSession =
+        makePairingSession(m_hostIdentity, signalingPort(),
+                           m_options.localAddresses ? m_options.localAddresses() : getAllLocalIpAddresses(),
+                           m_timers.now(), pairingSessionLifetime);
     notify();
 }
 
@@ -96,15 +97,16 @@ QCoro::Task<void> HostState::handleSignaling(SignalingMessage message, Signaling
         case SignalingType::sdpAnswer:
             if (isCurrentClient(client) && m_rtcSession) {
                 SessionDescription answer{.sdp = requiredBodyText(message.data, "sdp"),
-                                       .type = requiredBodyText(message.data, "type")};
+                                          .type = requiredBodyText(message.data, "type")};
                 startDetached(m_rtcSession->setRemoteAnswer(std::move(answer)), kTag);
             }
             break;
         case SignalingType::iceCandidate:
             if (isCurrentClient(client) && m_rtcSession) {
                 IceCandidate candidate{.candidate = optionalBodyText(message.data, "candidate"),
-                                        .sdpMid = optionalBodyText(message.data, "sdpMid"),
-                                        .sdpMLineIndex = lineIndexOf(optionalBodyInteger(message.data, "sdpMLineIndex"))};
+                                       .sdpMid = optionalBodyText(message.data, "sdpMid"),
+                                       .sdpMLineIndex =
+                                           lineIndexOf(optionalBodyInteger(message.data, "sdpMLineIndex"))};
                 startDetached(m_rtcSession->addIceCandidate(std::move(candidate)), kTag);
             }
             break;
@@ -208,7 +210,7 @@ QCoro::Task<void> HostState::approvePendingDevice()
     const SignalingClientId client = m_pendingClient;
     const auto stillPending = [&] {
         return m_pendingDevice && m_pendingDevice->id == deviceId && m_pendingClient == client
-            && isClientConnected(client);
+               && isClientConnected(client);
     };
 
     co_await resetCurrentClientSession();
@@ -260,9 +262,9 @@ QCoro::Task<void> HostState::trustDevice(std::string deviceId, std::optional<std
     if (!m_devices.contains(deviceId))
         co_return;
     m_devices.replace(deviceId, {.presence = DevicePresence::connected,
-                             .trustLevel = TrustLevel::trusted,
-                             .lastSeenAt = m_timers.now(),
-                             .secretHash = std::move(secretHash)});
+                                 .trustLevel = TrustLevel::trusted,
+                                 .lastSeenAt = m_timers.now(),
+                                 .secretHash = std::move(secretHash)});
     finishChange(co_await saveChanges());
 }
 

@@ -4,16 +4,16 @@
 #include "state/host_state.h"
 
 #include "domain/json_values.h"
+#include "domain/profile_lookup.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/engine/action_engine.h"
-#include "state/host/workspace_saver.h"
+#include "state/engine/timer_actions.h"
 #include "state/host/profile_folder_sync.h"
 #include "state/host/profile_sync_body.h"
-#include "domain/profile_lookup.h"
-#include "state/engine/timer_actions.h"
 #include "state/host/workspace_export.h"
+#include "state/host/workspace_saver.h"
 
 #include <algorithm>
 #include <exception>
@@ -180,7 +180,8 @@ QCoro::Task<void> HostState::switchProfileRelative(int delta, DeviceId deviceId)
     if (profiles.empty())
         co_return;
     const std::string resolved = lookup.activeProfileId().value_or(profiles.front().id);
-    const auto position = std::find_if(profiles.begin(), profiles.end(), [&](const Profile &p) { return p.id == resolved; });
+    const auto position =
+        std::find_if(profiles.begin(), profiles.end(), [&](const Profile &p) { return p.id == resolved; });
     const auto count = static_cast<long long>(profiles.size());
     const long long index = position - profiles.begin();
     const long long next = ((index + delta) % count + count) % count;
@@ -220,8 +221,8 @@ QCoro::Task<void> HostState::assignProfileBundleToDevice(std::string deviceId, P
     bundle.activeProfileId = resolveActiveProfileId(bundle.activeProfileId, bundle.profiles);
     bundle.exportedAt = m_timers.now();
     m_devices.replace(deviceId, DeviceChanges{.assignedProfileId = bundle.activeProfileId.value_or(""),
-                                          .profileBundleJson = bundle.toJsonString(),
-                                          .profileBundleLabel = std::move(label)});
+                                              .profileBundleJson = bundle.toJsonString(),
+                                              .profileBundleLabel = std::move(label)});
     const SaveOutcome saved = co_await saveChanges();
     if (m_currentDeviceId == deviceId)
         pushProfileToMobile("deviceProfileBundleAssigned");
@@ -234,8 +235,8 @@ QCoro::Task<void> HostState::clearProfileBundleOverride(std::string deviceId)
         co_return;
     const auto active = activeProfile();
     m_devices.replace(deviceId, DeviceChanges{.assignedProfileId = active ? active->id : std::string(),
-                                          .profileBundleJson = std::string(),
-                                          .profileBundleLabel = std::string()});
+                                              .profileBundleJson = std::string(),
+                                              .profileBundleLabel = std::string()});
     const SaveOutcome saved = co_await saveChanges();
     if (m_currentDeviceId == deviceId)
         pushProfileToMobile("deviceProfileBundleCleared");
@@ -252,7 +253,7 @@ void HostState::storeDeviceBundle(std::string_view deviceId, const ProfileBundle
     stored.profiles = std::move(profiles);
     stored.exportedAt = m_timers.now();
     m_devices.replace(deviceId, DeviceChanges{.assignedProfileId = stored.activeProfileId.value_or(""),
-                                          .profileBundleJson = stored.toJsonString()});
+                                              .profileBundleJson = stored.toJsonString()});
 }
 
 QCoro::Task<void> HostState::updateDeviceBundleProfile(std::string deviceId, Profile profile)

@@ -72,7 +72,8 @@ TEST(FontRenderingTest, EveryTableIconDrawsItsOwnGlyph)
 TEST(FontRenderingTest, JapaneseLabelsUseACjkCapableFont)
 {
     loadAppFonts();
-    for (const QString &label : {QStringLiteral("待機中"), QStringLiteral("システムツール"), QStringLiteral("音量 UP")}) {
+    for (const QString &label :
+         {QStringLiteral("待機中"), QStringLiteral("システムツール"), QStringLiteral("音量 UP")}) {
         SCOPED_TRACE(label.toStdString());
         const auto runs = shape(label, AppTheme::font(TextStyle::titleLarge));
         ASSERT_FALSE(runs.isEmpty());

@@ -38,9 +38,9 @@ std::string describe(const std::vector<SpannedGridTile<Box>> &tiles)
     for (const auto &tile : tiles) {
         if (!text.empty())
             text += ' ';
-        text += std::string(1, tile.item.name) + "#" + std::to_string(tile.index) + "@" + std::to_string(tile.page) + ":"
-                + std::to_string(tile.row) + "," + std::to_string(tile.column) + " " + std::to_string(tile.rowSpan) + "x"
-                + std::to_string(tile.columnSpan);
+        text += std::string(1, tile.item.name) + "#" + std::to_string(tile.index) + "@" + std::to_string(tile.page)
+                + ":" + std::to_string(tile.row) + "," + std::to_string(tile.column) + " "
+                + std::to_string(tile.rowSpan) + "x" + std::to_string(tile.columnSpan);
     }
     return text;
 }
@@ -48,7 +48,8 @@ std::string describe(const std::vector<SpannedGridTile<Box>> &tiles)
 TEST(SpannedGridLayout, SlotLayout)
 {
     const Box one{'o'};
-    const struct {
+    const struct
+    {
         const char *name;
         Boxes items;
         int rows, columns;
@@ -58,22 +59,48 @@ TEST(SpannedGridLayout, SlotLayout)
     } rows[] = {
         {"2x3 in slot 3 of 3x5 is cut at the edge; slot 4 is covered",
          {std::nullopt, std::nullopt, std::nullopt, Box{'a', 3, 2}, Box{'b'}},
-         3, 5, {}, "a#3@0:0,3 2x2", {3, 4, 8, 9}},
+         3,
+         5,
+         {},
+         "a#3@0:0,3 2x2",
+         {3, 4, 8, 9}},
         {"column span 9 covers the row; row span on the last row gives 1",
          {Box{'a', 9, 1}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
           std::nullopt, std::nullopt, std::nullopt, Box{'b', 1, 4}},
-         3, 5, {}, "a#0@0:0,0 1x5 b#10@0:2,0 1x1", {0, 1, 2, 3, 4, 10}},
-        {"ignored slot 0 is neither placed nor occupied",
-         {Box{'a', 2, 2}, Box{'b'}}, 3, 5, {0}, "b#1@0:0,1 1x1", {1}},
+         3,
+         5,
+         {},
+         "a#0@0:0,0 1x5 b#10@0:2,0 1x1",
+         {0, 1, 2, 3, 4, 10}},
+        {"ignored slot 0 is neither placed nor occupied", {Box{'a', 2, 2}, Box{'b'}}, 3, 5, {0}, "b#1@0:0,1 1x1", {1}},
         {"absent and hidden entries, and items beyond the grid",
-         {std::nullopt, Box{'h', 1, 1, false}, Box{'a'}, Box{'b'}, Box{'c'}}, 2, 2, {}, "a#2@0:1,0 1x1 b#3@0:1,1 1x1", {2, 3}},
+         {std::nullopt, Box{'h', 1, 1, false}, Box{'a'}, Box{'b'}, Box{'c'}},
+         2,
+         2,
+         {},
+         "a#2@0:1,0 1x1 b#3@0:1,1 1x1",
+         {2, 3}},
         {"column span cut by a tile from the row above",
-         {std::nullopt, Box{'a', 1, 2}, std::nullopt, Box{'b', 3, 1}}, 3, 3, {}, "a#1@0:0,1 2x1 b#3@0:1,0 1x1",
+         {std::nullopt, Box{'a', 1, 2}, std::nullopt, Box{'b', 3, 1}},
+         3,
+         3,
+         {},
+         "a#1@0:0,1 2x1 b#3@0:1,0 1x1",
          {1, 3, 4}},
         {"spans below 1 count as 1",
-         {Box{'a', 0, -4}, Box{'b', -1, 0}}, 2, 2, {}, "a#0@0:0,0 1x1 b#1@0:0,1 1x1", {0, 1}},
+         {Box{'a', 0, -4}, Box{'b', -1, 0}},
+         2,
+         2,
+         {},
+         "a#0@0:0,0 1x1 b#1@0:0,1 1x1",
+         {0, 1}},
         {"a tile fills the grid and hides the rest",
-         {Box{'a', 2, 2}, one, one, one}, 2, 2, {}, "a#0@0:0,0 2x2", {0, 1, 2, 3}},
+         {Box{'a', 2, 2}, one, one, one},
+         2,
+         2,
+         {},
+         "a#0@0:0,0 2x2",
+         {0, 1, 2, 3}},
     };
     for (const auto &row : rows) {
         const auto layout = buildSpannedGridLayout(grid(row.items, row.rows, row.columns, row.ignore));
@@ -84,7 +111,8 @@ TEST(SpannedGridLayout, SlotLayout)
 
 TEST(SpannedGridLayout, PackedPages)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         Boxes items;
         int rows, columns;
@@ -92,17 +120,32 @@ TEST(SpannedGridLayout, PackedPages)
         int pageCount;
     } rows[] = {
         {"a later small item fills the hole on page 0",
-         {Box{'a'}, Box{'b', 2, 2}, Box{'c'}}, 2, 2, "a#0@0:0,0 1x1 b#1@1:0,0 2x2 c#2@0:0,1 1x1", 2},
+         {Box{'a'}, Box{'b', 2, 2}, Box{'c'}},
+         2,
+         2,
+         "a#0@0:0,0 1x1 b#1@1:0,0 2x2 c#2@0:0,1 1x1",
+         2},
         {"rows 0 is one row",
-         {Box{'a'}, Box{'b'}, Box{'c', 1, 5}}, 0, 2, "a#0@0:0,0 1x1 b#1@0:0,1 1x1 c#2@1:0,0 1x1", 2},
+         {Box{'a'}, Box{'b'}, Box{'c', 1, 5}},
+         0,
+         2,
+         "a#0@0:0,0 1x1 b#1@0:0,1 1x1 c#2@1:0,0 1x1",
+         2},
         {"5 rows in a 3-row grid get 3", {Box{'a', 1, 5}, Box{'b'}}, 3, 2, "a#0@0:0,0 3x1 b#1@0:0,1 1x1", 1},
         {"nothing included", {std::nullopt, Box{'h', 1, 1, false}}, 2, 2, "", 1},
         {"no items", {}, 3, 5, "", 1},
         {"wide item skips to the next row",
-         {Box{'a'}, Box{'b', 2, 1}, Box{'c'}}, 2, 2, "a#0@0:0,0 1x1 b#1@0:1,0 1x2 c#2@0:0,1 1x1", 1},
+         {Box{'a'}, Box{'b', 2, 1}, Box{'c'}},
+         2,
+         2,
+         "a#0@0:0,0 1x1 b#1@0:1,0 1x2 c#2@0:0,1 1x1",
+         1},
         {"a page gap stays open for a later item",
-         {Box{'a', 2, 1}, Box{'b', 2, 2}, Box{'c', 2, 2}, Box{'d', 1, 1}}, 2, 2,
-         "a#0@0:0,0 1x2 b#1@1:0,0 2x2 c#2@2:0,0 2x2 d#3@0:1,0 1x1", 3},
+         {Box{'a', 2, 1}, Box{'b', 2, 2}, Box{'c', 2, 2}, Box{'d', 1, 1}},
+         2,
+         2,
+         "a#0@0:0,0 1x2 b#1@1:0,0 2x2 c#2@2:0,0 2x2 d#3@0:1,0 1x1",
+         3},
     };
     for (const auto &row : rows) {
         const auto layout = buildPackedSpannedGridPages(grid(row.items, row.rows, row.columns));
@@ -123,7 +166,8 @@ TEST(SpannedGridLayout, TilesForPage)
 
 TEST(SpannedGridLayout, FitRequestedSpan)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         int slot, rows, columns;
         std::set<int> occupied;
@@ -140,9 +184,12 @@ TEST(SpannedGridLayout, FitRequestedSpan)
         {"negative slot", -1, 3, 5, {}, 2, 2, {1, 1}},
     };
     for (const auto &row : rows) {
-        const FittedSpan fitted = fitRequestedSpan({.slotIndex = row.slot, .columns = row.columns, .occupied = row.occupied,
+        const FittedSpan fitted = fitRequestedSpan({.slotIndex = row.slot,
+                                                    .columns = row.columns,
+                                                    .occupied = row.occupied,
                                                     .requestedColumnSpan = row.requestedColumns,
-                                                    .requestedRowSpan = row.requestedRows, .rows = row.rows});
+                                                    .requestedRowSpan = row.requestedRows,
+                                                    .rows = row.rows});
         EXPECT_EQ(fitted, row.fitted) << row.name << ": got " << fitted.columnSpan << "x" << fitted.rowSpan;
     }
 }
@@ -151,21 +198,30 @@ TEST(SpannedGridLayout, FitRequestedSpanWithOwnSlotIgnored)
 {
     const Boxes items{Box{'a', 2, 2}, Box{'b'}, Box{'c'}, std::nullopt, std::nullopt, Box{'d'}};
     const auto layout = buildSpannedGridLayout(grid(items, 3, 3, {0}));
-    const FittedSpan fitted = fitRequestedSpan({.slotIndex = 0, .columns = 3, .occupied = layout.occupied,
-                                                .requestedColumnSpan = 3, .requestedRowSpan = 3, .rows = 3});
+    const FittedSpan fitted = fitRequestedSpan({.slotIndex = 0,
+                                                .columns = 3,
+                                                .occupied = layout.occupied,
+                                                .requestedColumnSpan = 3,
+                                                .requestedRowSpan = 3,
+                                                .rows = 3});
     EXPECT_EQ(fitted, (FittedSpan{1, 3}));
 }
 
 // Stored or received grid sizes can be anything: below 1 counts as 1, above 128 as 128.
 TEST(SpannedGridLayout, BadGridSizes)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         int rows, columns;
         int usableRows, usableColumns;
     } rows[] = {
-        {"0 columns", 3, 0, 3, 1},          {"-3 columns", 3, -3, 3, 1},      {"100000 columns", 2, 100000, 2, 128},
-        {"0 rows", 0, 4, 1, 4},             {"-3 rows", -3, 4, 1, 4},          {"100000 rows and columns", 100000, 100000, 128, 128},
+        {"0 columns", 3, 0, 3, 1},
+        {"-3 columns", 3, -3, 3, 1},
+        {"100000 columns", 2, 100000, 2, 128},
+        {"0 rows", 0, 4, 1, 4},
+        {"-3 rows", -3, 4, 1, 4},
+        {"100000 rows and columns", 100000, 100000, 128, 128},
         {"int limits", std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 128, 1},
     };
     const Boxes items{Box{'a', 1000000, 1000000}, Box{'b'}, Box{'c', 2, 1}};
@@ -184,8 +240,11 @@ TEST(SpannedGridLayout, BadGridSizes)
         EXPECT_EQ(packed.tiles[2].columnSpan, std::min(2, row.usableColumns)) << row.name;
 
         const std::set<int> none;
-        const FittedSpan fitted = fitRequestedSpan({.slotIndex = 0, .columns = row.columns, .occupied = none,
-                                                    .requestedColumnSpan = 1000000, .requestedRowSpan = 1000000,
+        const FittedSpan fitted = fitRequestedSpan({.slotIndex = 0,
+                                                    .columns = row.columns,
+                                                    .occupied = none,
+                                                    .requestedColumnSpan = 1000000,
+                                                    .requestedRowSpan = 1000000,
                                                     .rows = row.rows});
         EXPECT_EQ(fitted, (FittedSpan{row.usableColumns, row.usableRows})) << row.name;
     }

@@ -34,14 +34,26 @@ TEST(ActionDefinition, MinimalJsonTakesDefaultsAndWritesAllKeysInOrder)
     EXPECT_EQ(action.hapticPattern, HapticPattern::press);
 
     const Json json = action.toJson();
-    const std::vector<std::string> expectedKeys = {
-        "id", "label", "subtitle", "kind", "iconCodePoint", "accentValue", "isEnabled", "payload",
-        "onDoubleTapActionId", "onLongPressActionId", "onSwipeUpActionId", "onSwipeDownActionId",
-        "onSwipeLeftActionId", "onSwipeRightActionId", "imagePath", "rivePath", "hapticPattern"};
+    const std::vector<std::string> expectedKeys = {"id",
+                                                   "label",
+                                                   "subtitle",
+                                                   "kind",
+                                                   "iconCodePoint",
+                                                   "accentValue",
+                                                   "isEnabled",
+                                                   "payload",
+                                                   "onDoubleTapActionId",
+                                                   "onLongPressActionId",
+                                                   "onSwipeUpActionId",
+                                                   "onSwipeDownActionId",
+                                                   "onSwipeLeftActionId",
+                                                   "onSwipeRightActionId",
+                                                   "imagePath",
+                                                   "rivePath",
+                                                   "hapticPattern"};
     EXPECT_EQ(keysOf(json), expectedKeys);
-    for (const char *key : {"onDoubleTapActionId", "onLongPressActionId", "onSwipeUpActionId",
-                            "onSwipeDownActionId", "onSwipeLeftActionId", "onSwipeRightActionId",
-                            "imagePath", "rivePath"})
+    for (const char *key : {"onDoubleTapActionId", "onLongPressActionId", "onSwipeUpActionId", "onSwipeDownActionId",
+                            "onSwipeLeftActionId", "onSwipeRightActionId", "imagePath", "rivePath"})
         EXPECT_TRUE(json[key].is_null()) << key;
     EXPECT_EQ(json["kind"], "text");
     EXPECT_EQ(json["hapticPattern"], "press");
@@ -64,11 +76,11 @@ TEST(ActionDefinition, RoundTripKeepsEveryField)
 TEST(ActionDefinition, StrictReadFailures)
 {
     const char *rows[] = {
-        R"({"id":"a"})",                                   // kind missing
+        R"({"id":"a"})", // kind missing
         R"({"id":"a","kind":null})",
-        R"({"id":"a","kind":"Text"})",                     // names are case-sensitive
+        R"({"id":"a","kind":"Text"})", // names are case-sensitive
         R"({"id":"a","kind":5})",
-        R"({"kind":"text"})",                              // id missing
+        R"({"kind":"text"})", // id missing
         R"({"id":null,"kind":"text"})",
         R"({"id":7,"kind":"text"})",
         R"({"id":"a","kind":"text","label":1})",
@@ -107,9 +119,13 @@ TEST(ActionDefinition, NullsTakeDefaultsAndUnknownKeysAreIgnored)
 
 TEST(ActionDefinition, CopyWithKeepsClearsAndReplaces)
 {
-    const ActionDefinition action{.id = "a", .label = "Old", .kind = ActionKind::text,
-                                  .isEnabled = false, .onSwipeUpActionId = "up",
-                                  .imagePath = "img.png", .rivePath = "a.riv"};
+    const ActionDefinition action{.id = "a",
+                                  .label = "Old",
+                                  .kind = ActionKind::text,
+                                  .isEnabled = false,
+                                  .onSwipeUpActionId = "up",
+                                  .imagePath = "img.png",
+                                  .rivePath = "a.riv"};
 
     EXPECT_EQ(action.copyWith({}), action);
     EXPECT_EQ(action.copyWith({.imagePath = cleared<std::string>}).imagePath, std::nullopt);
@@ -118,7 +134,8 @@ TEST(ActionDefinition, CopyWithKeepsClearsAndReplaces)
     EXPECT_EQ(action.copyWith({.label = std::nullopt}).label, "Old");
     EXPECT_EQ(action.copyWith({.label = ""}).label, "");
 
-    const auto changed = action.copyWith({.kind = ActionKind::shell, .payload = Json{{"command", "ls"}},
+    const auto changed = action.copyWith({.kind = ActionKind::shell,
+                                          .payload = Json{{"command", "ls"}},
                                           .hapticPattern = HapticPattern::none,
                                           .onSwipeUpActionId = cleared<std::string>});
     EXPECT_EQ(changed.id, "a");

@@ -10,14 +10,28 @@ namespace {
 
 TEST(ActionSpan, ClampSpan)
 {
-    const struct {
+    const struct
+    {
         const char *json;
         int expected;
     } rows[] = {
-        {"3", 3},          {"0", 1},          {"-2", 1},      {"2.5", 3},         {"0.4", 1},
-        {"0.6", 1},        {"-3.5", 1},       {R"("4")", 4},  {R"(" 2 ")", 2},    {R"("0")", 1},
-        {R"("2.5")", 1},   {R"("x")", 1},     {"true", 1},    {"null", 1},        {"[2]", 1},
-        {"1000", 1000},    {"1e300", std::numeric_limits<int>::max()},
+        {"3", 3},
+        {"0", 1},
+        {"-2", 1},
+        {"2.5", 3},
+        {"0.4", 1},
+        {"0.6", 1},
+        {"-3.5", 1},
+        {R"("4")", 4},
+        {R"(" 2 ")", 2},
+        {R"("0")", 1},
+        {R"("2.5")", 1},
+        {R"("x")", 1},
+        {"true", 1},
+        {"null", 1},
+        {"[2]", 1},
+        {"1000", 1000},
+        {"1e300", std::numeric_limits<int>::max()},
     };
     for (const auto &row : rows)
         EXPECT_EQ(clampSpan(Json::parse(row.json)), row.expected) << row.json;
@@ -38,7 +52,8 @@ TEST(ActionSpan, SpansReadFromPayload)
 
 TEST(ActionSpan, CopyWithSpan)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         const char *payload;
         int columnSpan;

@@ -26,8 +26,8 @@ TEST(Device, CopyWithKeepsWhatIsNotGiven)
     revoked.trustLevel = TrustLevel::revoked;
     EXPECT_EQ(phone.copyWith({.trustLevel = TrustLevel::revoked}), revoked);
 
-    const auto changed = phone.copyWith({.presence = DevicePresence::offline, .networkLabel = "",
-                                         .lastSeenAt = fromEpochMs(30), .secretHash = "cd34"});
+    const auto changed = phone.copyWith(
+        {.presence = DevicePresence::offline, .networkLabel = "", .lastSeenAt = fromEpochMs(30), .secretHash = "cd34"});
     EXPECT_EQ(changed.id, "mob-1");
     EXPECT_EQ(changed.name, "Pixel");
     EXPECT_EQ(changed.pairedAt, fromEpochMs(10));
@@ -48,7 +48,8 @@ TEST(Device, EnumNames)
 
 TEST(DeviceTest, PeerGivenNameAndIdAreBounded)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         std::string given;
         std::string kept;
@@ -56,7 +57,8 @@ TEST(DeviceTest, PeerGivenNameAndIdAreBounded)
         {"short", "Pixel 8", "Pixel 8"},
         {"64 characters", std::string(64, 'a'), std::string(64, 'a')},
         {"65 characters", std::string(65, 'a'), std::string(64, 'a')},
-        {"two-byte characters are not split", std::string(63, 'a') + "\xC3\xA9\xC3\xA9", std::string(63, 'a') + "\xC3\xA9"},
+        {"two-byte characters are not split", std::string(63, 'a') + "\xC3\xA9\xC3\xA9",
+         std::string(63, 'a') + "\xC3\xA9"},
         {"a megabyte", std::string(1 << 20, 'x'), std::string(64, 'x')},
     };
     for (const auto &row : rows)

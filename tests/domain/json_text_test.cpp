@@ -16,7 +16,8 @@ std::string nestedArrays(int depth, const std::string &inner = "")
 
 TEST(JsonText, DepthLimit)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         std::string text;
         bool accepted;

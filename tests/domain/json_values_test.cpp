@@ -10,13 +10,14 @@ namespace {
 
 TEST(JsonValues, TextForm)
 {
-    const struct {
+    const struct
+    {
         const char *json;
         const char *text;
     } rows[] = {
-        {R"("abc")", "abc"},   {"42", "42"},           {"-7", "-7"},     {"2.5", "2.5"},
-        {"3.0", "3.0"},        {"0.1", "0.1"},         {"true", "true"}, {"null", "null"},
-        {"[1,2]", "[1,2]"},    {R"({"a":1})", R"({"a":1})"}, {"1e21", "1e+21"},
+        {R"("abc")", "abc"}, {"42", "42"},     {"-7", "-7"},     {"2.5", "2.5"},     {"3.0", "3.0"},
+        {"0.1", "0.1"},      {"true", "true"}, {"null", "null"}, {"[1,2]", "[1,2]"}, {R"({"a":1})", R"({"a":1})"},
+        {"1e21", "1e+21"},
     };
     for (const auto &row : rows)
         EXPECT_EQ(textForm(Json::parse(row.json)), row.text) << row.json;
@@ -24,13 +25,22 @@ TEST(JsonValues, TextForm)
 
 TEST(JsonValues, LenientInteger)
 {
-    const struct {
+    const struct
+    {
         const char *json;
         std::optional<std::int64_t> expected;
     } rows[] = {
-        {"5", 5},          {"2.5", 3},         {"-2.5", -3},        {"2.4", 2},
-        {R"("12")", 12},   {R"(" -4 ")", -4},  {R"("+3")", 3},      {R"("1.5")", std::nullopt},
-        {R"("x")", std::nullopt}, {"true", std::nullopt}, {"null", std::nullopt},
+        {"5", 5},
+        {"2.5", 3},
+        {"-2.5", -3},
+        {"2.4", 2},
+        {R"("12")", 12},
+        {R"(" -4 ")", -4},
+        {R"("+3")", 3},
+        {R"("1.5")", std::nullopt},
+        {R"("x")", std::nullopt},
+        {"true", std::nullopt},
+        {"null", std::nullopt},
         {R"("")", std::nullopt},
         {"1e300", std::numeric_limits<std::int64_t>::max()},
         {"-1e300", std::numeric_limits<std::int64_t>::min()},
@@ -52,12 +62,19 @@ TEST(JsonValues, LenientInteger)
 
 TEST(JsonValues, LenientNumber)
 {
-    const struct {
+    const struct
+    {
         const char *json;
         std::optional<double> expected;
     } rows[] = {
-        {"5", 5.0}, {"2.25", 2.25}, {R"(" 1.5 ")", 1.5}, {R"("3e2")", 300.0}, {R"("-0.5")", -0.5},
-        {R"("abc")", std::nullopt}, {R"("NaN")", std::nullopt}, {R"("Infinity")", std::nullopt},
+        {"5", 5.0},
+        {"2.25", 2.25},
+        {R"(" 1.5 ")", 1.5},
+        {R"("3e2")", 300.0},
+        {R"("-0.5")", -0.5},
+        {R"("abc")", std::nullopt},
+        {R"("NaN")", std::nullopt},
+        {R"("Infinity")", std::nullopt},
         {"false", std::nullopt},
     };
     for (const auto &row : rows) {

@@ -7,7 +7,8 @@ namespace {
 
 TEST(LegacyActionNormalization, VolumeKnobBecomesVolume)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         const char *payload;
         const char *expectedPayload;
@@ -22,15 +23,18 @@ TEST(LegacyActionNormalization, VolumeKnobBecomesVolume)
         {"step on mute dropped", R"({"value":"mute","stepSize":4})", R"({"value":"mute"})", 0xF4A7},
         {"tapValue wins", R"({"tapValue":"down","value":"up"})", R"({"value":"down"})", 0xF4A5},
         {"numeric value", R"({"value":5})", R"({"value":"5"})", 0xF4A8},
-        {"null tapValue skipped", R"({"tapValue":null,"value":"up","stepSize":2})",
-         R"({"value":"up","repeat":2})", 0xF4A8},
+        {"null tapValue skipped", R"({"tapValue":null,"value":"up","stepSize":2})", R"({"value":"up","repeat":2})",
+         0xF4A8},
         {"unreadable step", R"({"value":"up","stepSize":"fast"})", R"({"value":"up"})", 0xF4A8},
         {"non-finite step", R"({"value":"up","stepSize":"1e400"})", R"({"value":"up"})", 0xF4A8},
         {"other value", R"({"value":"Up"})", R"({"value":"Up"})", 0xF4A8},
     };
     for (const auto &row : rows) {
-        const ActionDefinition knob{.id = "k", .label = "Knob", .kind = ActionKind::volumeKnob,
-                                    .iconCodePoint = 1, .payload = Json::parse(row.payload)};
+        const ActionDefinition knob{.id = "k",
+                                    .label = "Knob",
+                                    .kind = ActionKind::volumeKnob,
+                                    .iconCodePoint = 1,
+                                    .payload = Json::parse(row.payload)};
         const auto action = normalizeLegacyActionDefinition(knob);
         EXPECT_EQ(action.kind, ActionKind::volume) << row.name;
         EXPECT_EQ(action.payload.dump(), Json::parse(row.expectedPayload).dump()) << row.name;
@@ -51,7 +55,8 @@ TEST(LegacyActionNormalization, KnobLabelAndSubtitleAreRenamed)
     EXPECT_EQ(action.payload.dump(), R"({"value":"up","repeat":4})");
     EXPECT_EQ(action.iconCodePoint, 0xF4A8);
 
-    const struct {
+    const struct
+    {
         const char *label;
         const char *subtitle;
         const char *expectedLabel;
@@ -71,8 +76,11 @@ TEST(LegacyActionNormalization, KnobLabelAndSubtitleAreRenamed)
 
 TEST(LegacyActionNormalization, OtherKindsAreUnchanged)
 {
-    const ActionDefinition volume{.id = "v", .label = "volume knob", .kind = ActionKind::volume,
-                                  .iconCodePoint = 7, .payload = {{"value", "up"}, {"stepSize", 9}}};
+    const ActionDefinition volume{.id = "v",
+                                  .label = "volume knob",
+                                  .kind = ActionKind::volume,
+                                  .iconCodePoint = 7,
+                                  .payload = {{"value", "up"}, {"stepSize", 9}}};
     EXPECT_EQ(normalizeLegacyActionDefinition(volume), volume);
     EXPECT_EQ(ActionDefinition::fromJson(volume.toJson()), volume);
 }

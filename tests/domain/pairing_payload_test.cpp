@@ -9,7 +9,9 @@ namespace {
 
 TEST(PairingPayload, WritesCompactKeysInOrderAndReadsBack)
 {
-    PairingPayload payload{.version = 1, .hostId = "host-001", .hostName = "",
+    PairingPayload payload{.version = 1,
+                           .hostId = "host-001",
+                           .hostName = "",
                            .token = "5f0c1d9e-8a1b-4c2d-9e3f-0a1b2c3d4e5f",
                            .expiresAt = fromEpochMs(1'765'000'123'456)};
     const std::string text = payload.toJson();
@@ -30,7 +32,8 @@ TEST(PairingPayload, WritesCompactKeysInOrderAndReadsBack)
 TEST(PairingPayload, ParseCases)
 {
     const std::string rest = R"("hostId":"h","hostName":"n","tok":"t","exp":1000)";
-    const struct {
+    const struct
+    {
         const char *name;
         std::string text;
         std::optional<std::vector<std::string>> urls; // nullopt: unusable
@@ -39,8 +42,7 @@ TEST(PairingPayload, ParseCases)
         {"legacy url", R"({"v":1,"url":"ws://x",)" + rest + "}", std::vector<std::string>{"ws://x"}},
         {"urls wins over url", R"({"v":1,"urls":["a"],"url":"b",)" + rest + "}", std::vector<std::string>{"a"}},
         {"urls not a list, no url", R"({"v":1,"urls":"a",)" + rest + "}", std::vector<std::string>{}},
-        {"urls not a list, url used", R"({"v":1,"urls":null,"url":"b",)" + rest + "}",
-         std::vector<std::string>{"b"}},
+        {"urls not a list, url used", R"({"v":1,"urls":null,"url":"b",)" + rest + "}", std::vector<std::string>{"b"}},
         {"null url", R"({"v":1,"url":null,)" + rest + "}", std::vector<std::string>{}},
         {"extra member", R"({"v":1,"extra":{"x":1},)" + rest + "}", std::vector<std::string>{}},
         {"other version", R"({"v":7,)" + rest + "}", std::vector<std::string>{}},
@@ -54,8 +56,7 @@ TEST(PairingPayload, ParseCases)
         {"exp real", R"({"v":1,"hostId":"h","hostName":"n","tok":"t","exp":1.5})", std::nullopt},
         {"exp exponent", R"({"v":1,"hostId":"h","hostName":"n","tok":"t","exp":1e3})", std::nullopt},
         {"exp overflow", R"({"v":1,"hostId":"h","hostName":"n","tok":"t","exp":1e400})", std::nullopt},
-        {"exp out of range", R"({"v":1,"hostId":"h","hostName":"n","tok":"t","exp":9000000000000000})",
-         std::nullopt},
+        {"exp out of range", R"({"v":1,"hostId":"h","hostName":"n","tok":"t","exp":9000000000000000})", std::nullopt},
         {"exp missing", R"({"v":1,"hostId":"h","hostName":"n","tok":"t"})", std::nullopt},
         {"host id number", R"({"v":1,"hostId":1,"hostName":"n","tok":"t","exp":1})", std::nullopt},
         {"host name missing", R"({"v":1,"hostId":"h","tok":"t","exp":1})", std::nullopt},

@@ -10,12 +10,14 @@ const TimePoint now = fromEpochMs(1'765'000'000'123);
 
 TEST(ProfileBundle, EmptyObjectTakesDefaults)
 {
-    for (const auto &bundle : {ProfileBundle::fromJson(Json::object(), now), ProfileBundle::fromJsonString("{}", now)}) {
+    for (const auto &bundle :
+         {ProfileBundle::fromJson(Json::object(), now), ProfileBundle::fromJsonString("{}", now)}) {
         EXPECT_EQ(bundle.version, 1);
         EXPECT_EQ(bundle.exportedAt, now);
         EXPECT_EQ(bundle.activeProfileId, std::nullopt);
         EXPECT_TRUE(bundle.profiles.empty());
-        EXPECT_EQ(bundle.toJsonString(), R"({"version":1,"exportedAt":1765000000123,"activeProfileId":null,"profiles":[]})");
+        EXPECT_EQ(bundle.toJsonString(),
+                  R"({"version":1,"exportedAt":1765000000123,"activeProfileId":null,"profiles":[]})");
     }
 }
 
@@ -26,7 +28,9 @@ TEST(ProfileBundle, RoundTripThroughText)
         .exportedAt = fromEpochMs(1'700'000'000'001),
         .activeProfileId = "p2",
         .profiles = {{.id = "p1", .name = "Ein", .updatedAt = fromEpochMs(5)},
-                     {.id = "p2", .name = "日本語", .actions = {{.id = "a", .kind = ActionKind::timer}},
+                     {.id = "p2",
+                      .name = "日本語",
+                      .actions = {{.id = "a", .kind = ActionKind::timer}},
                       .updatedAt = fromEpochMs(-5)}},
     };
     const std::string text = bundle.toJsonString();
@@ -59,8 +63,8 @@ TEST(ProfileBundle, StrictReadFailures)
 
 TEST(ProfileBundle, CopyWith)
 {
-    const ProfileBundle bundle{.version = 2, .exportedAt = fromEpochMs(1), .activeProfileId = "p",
-                               .profiles = {{.id = "p"}}};
+    const ProfileBundle bundle{
+        .version = 2, .exportedAt = fromEpochMs(1), .activeProfileId = "p", .profiles = {{.id = "p"}}};
     const TimePoint later = fromEpochMs(99);
 
     const auto withoutActive = bundle.copyWith(later, {.activeProfileId = cleared<std::string>});

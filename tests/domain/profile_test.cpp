@@ -33,15 +33,16 @@ TEST(Profile, OnlyIdTakesDefaults)
     EXPECT_EQ(profile.updatedAt, now);
     EXPECT_TRUE(profile.actions.empty());
 
-    const std::vector<std::string> expectedKeys = {"id", "name", "isPrimary", "gridRows", "gridColumns",
-                                                   "currentPageNumber", "focusBeforeAction", "updatedAt",
-                                                   "actions"};
+    const std::vector<std::string> expectedKeys = {
+        "id",        "name",   "isPrimary", "gridRows", "gridColumns", "currentPageNumber", "focusBeforeAction",
+        "updatedAt", "actions"};
     EXPECT_EQ(keysOf(profile.toJson()), expectedKeys);
 }
 
 TEST(Profile, TargetsAreWrittenOnlyWhenNotBlank)
 {
-    const struct {
+    const struct
+    {
         const char *target;
         bool written;
     } rows[] = {{"", false}, {"   ", false}, {" app ", true}, {"code.exe", true}};
@@ -63,7 +64,8 @@ TEST(Profile, RoundTripKeepsEveryFieldAndActionOrder)
     const Profile profile{
         .id = "prof-1",
         .name = "Editing",
-        .actions = {{.id = "b", .kind = ActionKind::text}, {.id = "a", .kind = ActionKind::shell},
+        .actions = {{.id = "b", .kind = ActionKind::text},
+                    {.id = "a", .kind = ActionKind::shell},
                     {.id = "empty-slot-2", .kind = ActionKind::keystroke, .isEnabled = false}},
         .isPrimary = true,
         .gridRows = 4,

@@ -76,8 +76,7 @@ void grab(const QString &path)
 {
     QWidget *window = shownWindow();
     QSaveFile file(path);
-    if (!window || !file.open(QIODevice::WriteOnly) || !window->grab().toImage().save(&file, "PNG")
-        || !file.commit()) {
+    if (!window || !file.open(QIODevice::WriteOnly) || !window->grab().toImage().save(&file, "PNG") || !file.commit()) {
         reply(QStringLiteral("Could not write ") + path);
         return;
     }

@@ -14,10 +14,10 @@
 
 #include <csignal>
 #include <string>
-#include <utility>
-#include <vector>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace bruneld::test {
 
@@ -77,8 +77,7 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
-        m_process.start(program, options.arguments,
-                        options.withInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);
+        m_process.start(program, options.arguments, options.withInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);
         m_started = m_process.waitForStarted(10000);
     }
 
@@ -144,7 +143,7 @@ public:
                        return hasLine(line) || m_process.state() != QProcess::Running;
                    },
                    timeoutMs)
-            && hasLine(line);
+               && hasLine(line);
     }
     // Where the first line equal to `line` starts in the output; npos when none.
     std::size_t linePosition(const std::string &line) const

@@ -39,7 +39,8 @@ TEST(HostProcessTest, StartsHostingOnTheFixedPortAndAnswersStatus)
     ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
     EXPECT_TRUE(host.hasLine("[App] Platform role: desktopHost (linux)")) << host.output();
     EXPECT_TRUE(host.hasLine("[Host] Loaded 1 profile file(s) from " + host.profilesFolder().toStdString()))
-        << "the working directory's Profiles folder is read before hosting starts\n" << host.output();
+        << "the working directory's Profiles folder is read before hosting starts\n"
+        << host.output();
 
     const HttpReply reply = getStatus();
     EXPECT_EQ(reply.status, 200);
@@ -67,16 +68,17 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
     EXPECT_EQ(payload.hostId, "host-001");
     EXPECT_EQ(payload.urls, std::vector<std::string>{"http://127.0.0.1:9876"});
     EXPECT_FALSE(QUuid::fromString(QString::fromStdString(payload.token)).isNull()) << payload.token;
-    const auto secondsLeft = std::chrono::duration_cast<std::chrono::seconds>(
-        payload.expiresAt - std::chrono::system_clock::now());
+    const auto secondsLeft =
+        std::chrono::duration_cast<std::chrono::seconds>(payload.expiresAt - std::chrono::system_clock::now());
     EXPECT_GT(secondsLeft.count(), 1800 - 120);
     EXPECT_LE(secondsLeft.count(), 1800);
 
     // It is the session the host holds now: a phone with its token asks the user first.
     SignalingClient phone;
     runTask(phone.connect(payload.signalingUrl()));
-    phone.send(SignalingMessage{.type = SignalingType::pairRequest,
-                                .data = Json{{"token", payload.token}, {"deviceId", "mob-e2e"}, {"deviceName", "Scanner"}}});
+    phone.send(
+        SignalingMessage{.type = SignalingType::pairRequest,
+                         .data = Json{{"token", payload.token}, {"deviceId", "mob-e2e"}, {"deviceName", "Scanner"}}});
     EXPECT_TRUE(host.waitForLine("[Host] Pair request from \"Scanner\" (id=mob-e2e), priority=true", 10000))
         << host.output();
     EXPECT_TRUE(host.waitForLine("[Host] New device → waiting for host approval", 10000)) << host.output();

@@ -44,7 +44,8 @@ long windowPid(Display *display, Window window)
     unsigned char *data = nullptr;
     long pid = -1;
     if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining,
-                           &data) == Success
+                           &data)
+            == Success
         && data && format == 32 && count == 1)
         pid = long(*reinterpret_cast<unsigned long *>(data));
     if (data)

@@ -87,12 +87,12 @@ public:
     bool waitForPlainLine(int timeoutMs = kWaitMs)
     {
         return QTest::qWaitFor(
-            [&] {
-                collect();
-                return m_otherLines > 0 || m_process.state() == QProcess::NotRunning;
-            },
-            timeoutMs)
-            && m_otherLines > 0;
+                   [&] {
+                       collect();
+                       return m_otherLines > 0 || m_process.state() == QProcess::NotRunning;
+                   },
+                   timeoutMs)
+               && m_otherLines > 0;
     }
     const std::vector<Json> &lines()
     {
@@ -194,16 +194,14 @@ protected:
         std::filesystem::copy_file(BRUNELD_KEY_WINDOW, keyWindowProgram.toStdString());
     }
 
-    HostProcess::Options hostOptions() const
-    {
-        return {.root = root, .onDisplay = true, .withInput = true};
-    }
+    HostProcess::Options hostOptions() const { return {.root = root, .onDisplay = true, .withInput = true}; }
 
     QStringList phoneArguments(const QStringList &steps, const QString &secret = {}) const
     {
-        QStringList arguments{QStringLiteral("--qr"), root + "/pairing.png", QStringLiteral("--device-id"),
-                              QStringLiteral("mob-e2e"), QStringLiteral("--device-name"), QStringLiteral("E2E phone"),
-                              QStringLiteral("--timeout-ms"), QString::number(kWaitMs)};
+        QStringList arguments{QStringLiteral("--qr"),          root + "/pairing.png",
+                              QStringLiteral("--device-id"),   QStringLiteral("mob-e2e"),
+                              QStringLiteral("--device-name"), QStringLiteral("E2E phone"),
+                              QStringLiteral("--timeout-ms"),  QString::number(kWaitMs)};
         if (!secret.isEmpty())
             arguments << QStringLiteral("--device-secret") << secret;
         return arguments + steps;
@@ -258,10 +256,11 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     upload.close();
 
     // First visit: a new phone, approved on the host screen.
-    JsonLineProcess phone(QStringLiteral(BRUNELD_TEST_PHONE),
-                          phoneArguments({QStringLiteral("pair"), QStringLiteral("wait-sync"),
-                                          QStringLiteral("press:act-ps-001:prof-004"), QStringLiteral("upload:") + upload.fileName(),
-                                          QStringLiteral("disconnect")}));
+    JsonLineProcess phone(
+        QStringLiteral(BRUNELD_TEST_PHONE),
+        phoneArguments({QStringLiteral("pair"), QStringLiteral("wait-sync"),
+                        QStringLiteral("press:act-ps-001:prof-004"), QStringLiteral("upload:") + upload.fileName(),
+                        QStringLiteral("disconnect")}));
     ASSERT_TRUE(host->waitForLine("[Host] New device → waiting for host approval", kWaitMs)) << host->output();
     host->write("click Approve");
     ASSERT_TRUE(host->waitForLine("Clicked Approve", kWaitMs)) << host->output();
@@ -275,8 +274,7 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     ASSERT_TRUE(sync) << phone.transcript() << host->output();
     EXPECT_EQ(sync->value("revision", 0), 42);
     EXPECT_EQ(sync->value("reason", std::string()), "connected");
-    EXPECT_EQ(sync->at("profiles"),
-              (Json{"prof-001", "prof-002", "prof-003", "prof-004", "prof-005", "prof-006"}));
+    EXPECT_EQ(sync->at("profiles"), (Json{"prof-001", "prof-002", "prof-003", "prof-004", "prof-005", "prof-006"}));
     const auto timers = phone.waitForEvent("timerSync");
     ASSERT_TRUE(timers) << phone.transcript();
     EXPECT_EQ(timers->value("replace", false), true);
@@ -284,9 +282,8 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     const auto result = phone.waitForEvent("actionResult");
     ASSERT_TRUE(result) << phone.transcript() << host->output();
     EXPECT_EQ(result->value("success", false), true) << result->dump();
-    const auto keys = keyWindow.waitFor([](const Json &line) {
-        return line.value("keysym", std::string()) == "z" && line.value("control", false);
-    });
+    const auto keys = keyWindow.waitFor(
+        [](const Json &line) { return line.value("keysym", std::string()) == "z" && line.value("control", false); });
     EXPECT_TRUE(keys) << keyWindow.transcript() << host->output();
 
     const auto status = phone.waitForEvent("transferStatus");
@@ -318,12 +315,12 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     host->stop();
     ASSERT_NO_FATAL_FAILURE(startHost(host));
     EXPECT_TRUE(shows(*host, "E2E phone — offline, trusted")) << host->output();
-    JsonLineProcess returning(QStringLiteral(BRUNELD_TEST_PHONE),
-                              phoneArguments({QStringLiteral("pair"), QStringLiteral("wait-sync"),
-                                              QStringLiteral("press:act-ps-001:prof-004"),
-                                              QStringLiteral("sync-settings:prof-005"), QStringLiteral("sleep:500"),
-                                              QStringLiteral("disconnect")},
-                                             QString::fromStdString(secret)));
+    JsonLineProcess returning(
+        QStringLiteral(BRUNELD_TEST_PHONE),
+        phoneArguments({QStringLiteral("pair"), QStringLiteral("wait-sync"),
+                        QStringLiteral("press:act-ps-001:prof-004"), QStringLiteral("sync-settings:prof-005"),
+                        QStringLiteral("sleep:500"), QStringLiteral("disconnect")},
+                       QString::fromStdString(secret)));
     EXPECT_TRUE(shows(*host, "E2E phone — connected, trusted")) << host->output();
     ASSERT_EQ(returning.finish(), 0) << returning.transcript() << host->output();
     EXPECT_TRUE(host->hasLine("[Host] Device already trusted → auto-accept")) << host->output();
@@ -349,19 +346,23 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
 TEST_F(PhoneEndToEndTest, ScrapingActionsPressedAgainAndAgainInOneSession)
 {
     LocalHttpServer pages;
-    pages.route("/price", {.body = "<html><body><p>Preis: <span class=\"price\">1.234,50 \xE2\x82\xAC</span></p></body></html>",
-                           .http10 = true});
-    pages.route("/news", {.body = "<html><body><h1>Gr\xC3\xBC\xC3\x9F""e aus K\xC3\xB6ln</h1></body></html>", .http10 = true});
+    pages.route("/price",
+                {.body = "<html><body><p>Preis: <span class=\"price\">1.234,50 \xE2\x82\xAC</span></p></body></html>",
+                 .http10 = true});
+    pages.route("/news", {.body = "<html><body><h1>Gr\xC3\xBC\xC3\x9F"
+                                  "e aus K\xC3\xB6ln</h1></body></html>",
+                          .http10 = true});
     const auto scraping = [](const char *id, const QString &url, const char *selector) {
         return Json{{"id", id},
                     {"label", id},
                     {"kind", "scraping"},
                     {"payload", {{"url", url.toStdString()}, {"selector", selector}, {"displayMode", "text"}}}};
     };
-    const Json profile{{"id", "prof-scrape"},
-                       {"name", "Scraping"},
-                       {"actions", {scraping("act-price", pages.url("/price"), ".price"),
-                                    scraping("act-news", pages.url("/news"), "h1")}}};
+    const Json profile{
+        {"id", "prof-scrape"},
+        {"name", "Scraping"},
+        {"actions",
+         {scraping("act-price", pages.url("/price"), ".price"), scraping("act-news", pages.url("/news"), "h1")}}};
 
     std::unique_ptr<HostProcess> host;
     ASSERT_NO_FATAL_FAILURE(startHost(host, QByteArray::fromStdString(profile.dump())));
@@ -371,19 +372,22 @@ TEST_F(PhoneEndToEndTest, ScrapingActionsPressedAgainAndAgainInOneSession)
               << QStringLiteral("press:act-news:prof-scrape");
     steps << QStringLiteral("disconnect");
     JsonLineProcess phone(QStringLiteral(BRUNELD_TEST_PHONE), phoneArguments(steps));
-    ASSERT_TRUE(host->waitForLine("[Host] New device \xE2\x86\x92 waiting for host approval", kWaitMs)) << host->output();
+    ASSERT_TRUE(host->waitForLine("[Host] New device \xE2\x86\x92 waiting for host approval", kWaitMs))
+        << host->output();
     host->write("click Approve");
     ASSERT_EQ(phone.finish(), 0) << phone.transcript() << host->output() << host->errors();
 
     int results = 0;
     const std::string price = "Scraped: 1.234,50 \xE2\x82\xAC";
-    const std::string news = "Scraped: Gr\xC3\xBC\xC3\x9F""e aus K\xC3\xB6ln";
+    const std::string news = "Scraped: Gr\xC3\xBC\xC3\x9F"
+                             "e aus K\xC3\xB6ln";
     for (const Json &line : phone.lines()) {
         if (!isEvent(line, "actionResult"))
             continue;
         ++results;
         EXPECT_EQ(line.value("success", false), true) << line.dump();
-        EXPECT_EQ(line.value("message", std::string()), line.value("actionId", std::string()) == "act-price" ? price : news)
+        EXPECT_EQ(line.value("message", std::string()),
+                  line.value("actionId", std::string()) == "act-price" ? price : news)
             << line.dump();
     }
     EXPECT_EQ(results, 9) << phone.transcript();

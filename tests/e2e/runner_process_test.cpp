@@ -59,7 +59,8 @@ void expectShownAfterStartUp(HostProcess &host)
     ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
     ASSERT_TRUE(host.waitForLine("Window shown")) << host.output();
     EXPECT_GT(host.linePosition("Window shown"), host.linePosition(kStartedLine))
-        << "the window stays hidden while the start-up runs\n" << host.output();
+        << "the window stays hidden while the start-up runs\n"
+        << host.output();
     EXPECT_EQ(host.countLines("Window shown"), 1) << host.output();
 }
 

@@ -37,7 +37,8 @@ std::int64_t nowNs(clockid_t clock)
     if (g_reporting.exchange(true))
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::fprintf(stderr, "fuzz: one input kept the handler busy for %lld ms of CPU time, beyond the %lld ms it may take\n",
+    std::fprintf(stderr,
+                 "fuzz: one input kept the handler busy for %lld ms of CPU time, beyond the %lld ms it may take\n",
                  static_cast<long long>(elapsedMs), static_cast<long long>(limitMs));
     std::abort();
 }
@@ -82,8 +83,8 @@ std::string expandRepeats(std::string_view input)
             ++cursor;
             ++digits;
         }
-        const std::size_t close = cursor < input.size() && input[cursor] == ':' ? input.find('@', cursor + 1)
-                                                                                : std::string_view::npos;
+        const std::size_t close =
+            cursor < input.size() && input[cursor] == ':' ? input.find('@', cursor + 1) : std::string_view::npos;
         if (digits == 0 || close == std::string_view::npos) {
             // Not a repeat: the "@" stays as it is.
             out.push_back('@');

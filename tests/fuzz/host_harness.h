@@ -4,11 +4,11 @@
 // manual clock, recorded automation, a store in memory, a peer session that only counts, the
 // signaling server on a port the system picks and every file it writes in a temporary folder.
 
-#include "support/recording_host_automation.h"
 #include "shared/timer_source.h"
-#include "state/host_state.h"
 #include "state/host/peer_session.h"
 #include "state/host/workspace_store.h"
+#include "state/host_state.h"
+#include "support/recording_host_automation.h"
 
 #include <QString>
 #include <QWebSocket>

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     bruneld::fuzz::ensureApplication();
     const bruneld::fuzz::InputTimeBound bound;
-    const std::string expanded = bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size));
+    const std::string expanded =
+        bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size));
     const std::string_view input = expanded;
     const std::vector<std::string_view> parts = splitFiles(input);
     // Upper-case names count too; the .txt file is never read.
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     bruneld::ManualTimerSource timers;
     std::vector<bruneld::ProfileFolderReload> reloads;
-    bruneld::ProfileFolderSync sync(timers, [&](const bruneld::ProfileFolderReload &reload) { reloads.push_back(reload); });
+    bruneld::ProfileFolderSync sync(timers,
+                                    [&](const bruneld::ProfileFolderReload &reload) { reloads.push_back(reload); });
 
     const int firstCount = sync.start(folder);
     FUZZ_CHECK(firstCount >= 0 && static_cast<std::size_t>(firstCount) <= parts.size());

@@ -75,7 +75,8 @@ void checkDeviceTexts(const bruneld::Device &device)
     const std::size_t name = characterCount(device.name);
     const std::size_t id = characterCount(device.id);
     if (name > 64 || id > 128) {
-        std::fprintf(stderr, "fuzz: the host keeps a device with a name of %zu and an id of %zu characters\n", name, id);
+        std::fprintf(stderr, "fuzz: the host keeps a device with a name of %zu and an id of %zu characters\n", name,
+                     id);
         std::abort();
     }
 }

@@ -19,8 +19,8 @@ namespace bruneld {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using test::runTask;
+using ::testing::ElementsAre;
 
 // Records each call with the thread it ran on. sendKeystroke can be held until released, as a
 // backend held up by a window manager would be.
@@ -100,7 +100,10 @@ public:
     {
         return record("focusApplication(" + std::string(processName) + ", " + std::string(windowTitle) + ")");
     }
-    AutomationResult launchApp(std::string_view path) override { return record("launchApp(" + std::string(path) + ")"); }
+    AutomationResult launchApp(std::string_view path) override
+    {
+        return record("launchApp(" + std::string(path) + ")");
+    }
     AutomationResult runShell(std::string_view command) override
     {
         return record("runShell(" + std::string(command) + ")");
@@ -166,7 +169,7 @@ TEST(AutomationQueue, InputRunsInOrderOnItsOwnThreadAndTheRestHere)
     EXPECT_EQ(calls[1].line, "focusApplication(code, Report)");
     EXPECT_EQ(calls[2].line, "launchApp(/usr/bin/true)");
     EXPECT_NE(calls[0].thread, QThread::currentThread());
-    EXPECT_EQ(calls[1].thread, calls[0].thread); // one worker for every input call
+    EXPECT_EQ(calls[1].thread, calls[0].thread);          // one worker for every input call
     EXPECT_EQ(calls[2].thread, QThread::currentThread()); // programs start from the GUI thread
 
     automation.failWith("refused");
@@ -203,11 +206,11 @@ TEST(AutomationQueue, DetachedInputKeepsItsPlaceAndLogsLateFailures)
     EXPECT_TRUE(trackpad.scrollMouse(120, 0));
     EXPECT_TRUE(runTask(std::move(press)));
     automation.failWith("no display");
-    EXPECT_TRUE(trackpad.moveMouse(1, 1)); // answers at once; the failure comes back later
+    EXPECT_TRUE(trackpad.moveMouse(1, 1));      // answers at once; the failure comes back later
     EXPECT_FALSE(runTask(queue.sendText("x"))); // behind the move, so the move has run
     QCoreApplication::processEvents();
-    EXPECT_THAT(automation.lines(),
-                ElementsAre("moveMouse(3, 4)", "sendKeystroke(a)", "scrollMouse(120, 0)", "moveMouse(1, 1)", "sendText(x)"));
+    EXPECT_THAT(automation.lines(), ElementsAre("moveMouse(3, 4)", "sendKeystroke(a)", "scrollMouse(120, 0)",
+                                                "moveMouse(1, 1)", "sendText(x)"));
     EXPECT_TRUE(log.contains("[Trackpad] Pointer move failed: no display"));
 }
 

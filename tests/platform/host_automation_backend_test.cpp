@@ -18,7 +18,8 @@ class PrimitiveRecorder final : public HostAutomationBackend
 public:
     PrimitiveRecorder()
     {
-        setPause([this](std::chrono::milliseconds duration) { (void)log("pause " + std::to_string(duration.count())); });
+        setPause(
+            [this](std::chrono::milliseconds duration) { (void)log("pause " + std::to_string(duration.count())); });
     }
 
     std::vector<std::string> lines;
@@ -65,7 +66,8 @@ private:
 
 TEST(HostAutomationBackend, MouseOperations)
 {
-    const struct {
+    const struct
+    {
         const char *operation;
         int amount;
         std::vector<std::string> lines;
@@ -133,7 +135,8 @@ TEST(HostAutomationBackend, FailuresPropagate)
 
 TEST(HostAutomationBackend, VolumeAndMedia)
 {
-    const struct {
+    const struct
+    {
         const char *direction;
         int count;
         std::vector<std::string> lines;
@@ -163,8 +166,7 @@ TEST(HostAutomationBackend, VolumeAndMedia)
 TEST(HostAutomationBackend, OperationsThatRaiseTheTargetWindow)
 {
     for (const char *operation : {"scrollUp", "scrollDown", "scrollLeft", "scrollRight", "scrollAnything",
-                                  "browserBack", "browserForward", "zoomIn", "zoomOut", "smartZoom",
-                                  "lookupPreview"})
+                                  "browserBack", "browserForward", "zoomIn", "zoomOut", "smartZoom", "lookupPreview"})
         EXPECT_TRUE(mouseOperationUsesForegroundWindow(operation)) << operation;
     for (const char *operation : {"moveUp", "leftClick", "doubleClick", "missionControl", "showDesktop", ""})
         EXPECT_FALSE(mouseOperationUsesForegroundWindow(operation)) << operation;

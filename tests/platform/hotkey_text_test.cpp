@@ -29,14 +29,15 @@ TEST(HotkeyText, SplitKeepsTheFirst32Names)
 
 TEST(HotkeyText, ModifierNames)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         std::optional<KeyModifier> modifier;
     } rows[] = {
-        {"ctrl", KeyModifier::ctrl},  {"control", KeyModifier::ctrl}, {"shift", KeyModifier::shift},
-        {"alt", KeyModifier::alt},    {"option", KeyModifier::alt},   {"win", KeyModifier::win},
-        {"meta", KeyModifier::win},   {"cmd", KeyModifier::win},      {"command", KeyModifier::win},
-        {"super", std::nullopt},      {"ctl", std::nullopt},          {"Ctrl", std::nullopt},
+        {"ctrl", KeyModifier::ctrl}, {"control", KeyModifier::ctrl}, {"shift", KeyModifier::shift},
+        {"alt", KeyModifier::alt},   {"option", KeyModifier::alt},   {"win", KeyModifier::win},
+        {"meta", KeyModifier::win},  {"cmd", KeyModifier::win},      {"command", KeyModifier::win},
+        {"super", std::nullopt},     {"ctl", std::nullopt},          {"Ctrl", std::nullopt},
     };
     for (const auto &row : rows)
         EXPECT_EQ(modifierFromLabel(row.name), row.modifier) << row.name;

@@ -93,9 +93,9 @@ TEST_F(AdapterFixture, OpenUrlHandsTheAddressOverAsData)
     const auto record = folder.filePath("opened");
     QFile opener(folder.filePath("xdg-open"));
     ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-    opener.write(("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record + ".tmp' && mv '" + record + ".tmp' '" + record
-                  + "'\n")
-                     .toUtf8());
+    opener.write(
+        ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record + ".tmp' && mv '" + record + ".tmp' '" + record + "'\n")
+            .toUtf8());
     opener.close();
     opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const auto oldPath = qgetenv("PATH");
@@ -134,8 +134,10 @@ TEST_F(AdapterFixture, CloseAppStopsExactlyThatName)
 
 TEST_F(AdapterFixture, Clipboard)
 {
-    EXPECT_TRUE(adapter->setClipboardText("Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC"));
-    EXPECT_EQ(adapter->clipboardText().text, "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC");
+    EXPECT_TRUE(adapter->setClipboardText("Gr\xC3\xBC\xC3\x9F"
+                                          "e \xE6\x97\xA5\xE6\x9C\xAC"));
+    EXPECT_EQ(adapter->clipboardText().text, "Gr\xC3\xBC\xC3\x9F"
+                                             "e \xE6\x97\xA5\xE6\x9C\xAC");
 }
 
 } // namespace

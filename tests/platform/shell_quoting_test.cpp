@@ -9,7 +9,8 @@ namespace {
 
 TEST(ShellQuoting, PowerShellLiteralDoublesEverySingleQuote)
 {
-    const struct {
+    const struct
+    {
         const char *value;
         const char *literal;
     } rows[] = {
@@ -28,7 +29,8 @@ TEST(ShellQuoting, PowerShellLiteralDoublesEverySingleQuote)
 
 TEST(ShellQuoting, PowerShellEncodedCommandIsUtf16LittleEndianBase64)
 {
-    const struct {
+    const struct
+    {
         const char *command;
         const char *encoded;
     } rows[] = {
@@ -37,7 +39,9 @@ TEST(ShellQuoting, PowerShellEncodedCommandIsUtf16LittleEndianBase64)
         {"it's", "aQB0ACcAcwA="},
         {"\xC3\xA9", "6QA="},
         {"\xF0\x9F\x98\x80", "PdgA3g=="}, // a surrogate pair
-        {"a\xFF" "b", "YQD9/2IA"},           // a stray byte becomes U+FFFD
+        {"a\xFF"
+         "b",
+         "YQD9/2IA"}, // a stray byte becomes U+FFFD
     };
     for (const auto &row : rows)
         EXPECT_EQ(powerShellEncodedCommand(row.command), row.encoded) << row.command;

@@ -7,12 +7,17 @@ namespace {
 
 TEST(WindowMatching, NormalizesProcessNames)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         const char *normalized;
     } rows[] = {
-        {"Code", "code.exe"},       {"C:\\Tools\\Code.EXE", "code.exe"}, {"  code.exe ", "code.exe"},
-        {"/usr/bin/Firefox", "firefox.exe"}, {"", ""},                   {"   ", ""},
+        {"Code", "code.exe"},
+        {"C:\\Tools\\Code.EXE", "code.exe"},
+        {"  code.exe ", "code.exe"},
+        {"/usr/bin/Firefox", "firefox.exe"},
+        {"", ""},
+        {"   ", ""},
         {"C:\\Tools\\", ".exe"},
     };
     for (const auto &row : rows)

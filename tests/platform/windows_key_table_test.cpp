@@ -8,12 +8,19 @@ namespace {
 
 using Outcome = ParsedChord<WindowsKeyStroke>::Outcome;
 
-WindowsKeyEvent down(std::uint16_t code, bool extended = false) { return {code, extended, false}; }
-WindowsKeyEvent up(std::uint16_t code, bool extended = false) { return {code, extended, true}; }
+WindowsKeyEvent down(std::uint16_t code, bool extended = false)
+{
+    return {code, extended, false};
+}
+WindowsKeyEvent up(std::uint16_t code, bool extended = false)
+{
+    return {code, extended, true};
+}
 
 TEST(WindowsKeyTable, ChordEvents)
 {
-    const struct {
+    const struct
+    {
         const char *text;
         std::vector<WindowsKeyEvent> events;
     } rows[] = {
@@ -30,7 +37,8 @@ TEST(WindowsKeyTable, ChordEvents)
         {"f13", {down(124), up(124)}},
         {"ctrl++", {down(17), up(17)}},
         {"plus", {down(107), up(107)}},
-        {"alt+win+ctrl+del", {down(17), down(18), down(91, true), down(46, true), up(46, true), up(91, true), up(18), up(17)}},
+        {"alt+win+ctrl+del",
+         {down(17), down(18), down(91, true), down(46, true), up(46, true), up(91, true), up(18), up(17)}},
         {"ctrl+shift+a+b", {down(17), down(16), down(65), down(66), up(66), up(65), up(16), up(17)}},
         {"!", {down(16), down(49), up(49), up(16)}},
         {"7", {down(55), up(55)}},
@@ -68,15 +76,19 @@ TEST(WindowsKeyTable, FortyNamesUseTheFirst32)
 
 TEST(WindowsKeyTable, SendKeysText)
 {
-    const struct {
+    const struct
+    {
         const char *text;
         const char *keys;
     } rows[] = {
-        {"f25", "{F25}"},         {"ctrl+\xC3\xA9", "^\xC3\xA9"}, {"\xC3\xA9", "\xC3\xA9"},
-        {"ctrl+shift+alt+win+x", "^+%#x"}, {"cmd+tab", "#{TAB}"}, {"Escape", "{ESCAPE}"},
-        {"space", " "},           {"plus", "{ADD}"},              {"grave", "`"},
-        {"a+b", "b"},             {"control+x", "x"},      {"ctrl", "^"},
-        {"pageup", "{PGUP}"},     {"pgup", "pgup"},               {"f5", "{F5}"},
+        {"f25", "{F25}"},         {"ctrl+\xC3\xA9", "^\xC3\xA9"},
+        {"\xC3\xA9", "\xC3\xA9"}, {"ctrl+shift+alt+win+x", "^+%#x"},
+        {"cmd+tab", "#{TAB}"},    {"Escape", "{ESCAPE}"},
+        {"space", " "},           {"plus", "{ADD}"},
+        {"grave", "`"},           {"a+b", "b"},
+        {"control+x", "x"},       {"ctrl", "^"},
+        {"pageup", "{PGUP}"},     {"pgup", "pgup"},
+        {"f5", "{F5}"},
     };
     for (const auto &row : rows)
         EXPECT_EQ(toSendKeys(row.text), row.keys) << row.text;

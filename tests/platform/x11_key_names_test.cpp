@@ -11,15 +11,31 @@ using ::testing::ElementsAre;
 
 TEST(X11KeyNames, KeysymNames)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         std::optional<std::string> keysym;
     } rows[] = {
-        {"tab", "Tab"},          {"esc", "Escape"},        {"return", "Return"},   {"pgup", "Prior"},
-        {"pagedown", "Next"},    {"plus", "KP_Add"},       {"printscreen", "Print"}, {"f1", "F1"},
-        {"f24", "F24"},          {"f25", std::nullopt},    {"z", "z"},             {"7", "7"},
-        {":", "colon"},          {"\\", "backslash"},      {"\"", "quotedbl"},     {"\xC3\xA9", "U00E9"},
-        {"\xE6\x97\xA5", "U65E5"}, {"\xF0\x9F\x98\x80", "U1F600"}, {"ab", std::nullopt}, {"\xC3", std::nullopt},
+        {"tab", "Tab"},
+        {"esc", "Escape"},
+        {"return", "Return"},
+        {"pgup", "Prior"},
+        {"pagedown", "Next"},
+        {"plus", "KP_Add"},
+        {"printscreen", "Print"},
+        {"f1", "F1"},
+        {"f24", "F24"},
+        {"f25", std::nullopt},
+        {"z", "z"},
+        {"7", "7"},
+        {":", "colon"},
+        {"\\", "backslash"},
+        {"\"", "quotedbl"},
+        {"\xC3\xA9", "U00E9"},
+        {"\xE6\x97\xA5", "U65E5"},
+        {"\xF0\x9F\x98\x80", "U1F600"},
+        {"ab", std::nullopt},
+        {"\xC3", std::nullopt},
     };
     for (const auto &row : rows)
         EXPECT_EQ(x11KeysymName(row.name), row.keysym) << row.name;

@@ -117,8 +117,8 @@ TEST_F(CssSelectorMessyDocument, TreeKeepsTextScriptsAndJapanese)
     const HtmlElement *title = CssSelector::parse("h1").selectFirst(document->elements());
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->textContent(), "今日の　ニュース");
-    const HtmlElement *script = CssSelector::parse("script[type='application/ld+json']")
-                                    .selectFirst(document->elements());
+    const HtmlElement *script =
+        CssSelector::parse("script[type='application/ld+json']").selectFirst(document->elements());
     ASSERT_NE(script, nullptr);
     EXPECT_NE(script->textContent().find("\"caption\""), std::string::npos);
     EXPECT_TRUE(script->children().empty());
@@ -129,12 +129,39 @@ TEST_F(CssSelectorMessyDocument, TreeKeepsTextScriptsAndJapanese)
 
 TEST(CssSelectorParse, RejectsWhatItDoesNotSupport)
 {
-    for (const char *text : {"", "   ", "div,", ",div", "div,,p", "div >", "> div", "div >> p",
-                             "#", ".", "[", "[data-id", "[data-id=]", "[data-id=5]", "[=x]",
-                             "[a!=b]", "[a='x]", "a::before", ":hover", ":nth-child(x)",
-                             ":nth-child(2n+)", ":nth-child(- 2n)", ":nth-child(1", ":not(.a .b)",
-                             ":not(:not(a))", ":not()", "div*", "a|b", ".2col", "#1", "div\\",
-                             "\"div\"", "p /* c */"}) {
+    for (const char *text : {"",
+                             "   ",
+                             "div,",
+                             ",div",
+                             "div,,p",
+                             "div >",
+                             "> div",
+                             "div >> p",
+                             "#",
+                             ".",
+                             "[",
+                             "[data-id",
+                             "[data-id=]",
+                             "[data-id=5]",
+                             "[=x]",
+                             "[a!=b]",
+                             "[a='x]",
+                             "a::before",
+                             ":hover",
+                             ":nth-child(x)",
+                             ":nth-child(2n+)",
+                             ":nth-child(- 2n)",
+                             ":nth-child(1",
+                             ":not(.a .b)",
+                             ":not(:not(a))",
+                             ":not()",
+                             "div*",
+                             "a|b",
+                             ".2col",
+                             "#1",
+                             "div\\",
+                             "\"div\"",
+                             "p /* c */"}) {
         EXPECT_THROW(CssSelector::parse(text), CssSelectorError) << text;
     }
 }

@@ -7,7 +7,8 @@ namespace {
 
 TEST(IconSiteUrl, MatchesHostOrSubdomainOnly)
 {
-    const struct {
+    const struct
+    {
         const char *url;
         bool matches;
     } rows[] = {

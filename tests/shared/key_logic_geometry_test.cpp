@@ -13,7 +13,8 @@ constexpr double pi = std::numbers::pi;
 
 TEST(KeyLogicGeometry, StickSectors)
 {
-    const struct {
+    const struct
+    {
         QPointF offset;
         double radius;
         double deadZone;
@@ -53,12 +54,13 @@ TEST(KeyLogicGeometry, StickSectors)
 TEST(KeyLogicGeometry, BoundaryGoesCounterClockwise)
 {
     // Sector boundaries lie at odd multiples of 22.5 degrees.
-    const struct {
+    const struct
+    {
         int eighthsOfPi;
         std::string_view trigger;
     } rows[] = {
-        {1, "upRight"}, {3, "up"}, {5, "upLeft"}, {7, "left"},
-        {-1, "right"},  {-3, "downRight"}, {-5, "down"}, {-7, "downLeft"},
+        {1, "upRight"}, {3, "up"},         {5, "upLeft"}, {7, "left"},
+        {-1, "right"},  {-3, "downRight"}, {-5, "down"},  {-7, "downLeft"},
     };
     for (const auto &row : rows) {
         const QPointF offset = desktopKeyLogicPolarOffset(20, row.eighthsOfPi * pi / 8);

@@ -9,7 +9,8 @@ namespace {
 
 TEST(KeyLogicPayload, ControlSurface)
 {
-    const struct {
+    const struct
+    {
         const char *payload;
         const char *surface;
     } rows[] = {
@@ -29,7 +30,8 @@ TEST(KeyLogicPayload, ControlSurface)
 
 TEST(KeyLogicPayload, ActionIdForTrigger)
 {
-    const struct {
+    const struct
+    {
         const char *payload;
         const char *trigger;
         const char *id;
@@ -64,7 +66,8 @@ TEST(KeyLogicPayload, ActionIdForTrigger)
 TEST(KeyLogicPayload, RealOptionsAreClamped)
 {
     using Reader = double (*)(const Json &);
-    const struct {
+    const struct
+    {
         const char *name;
         Reader read;
         const char *key;
@@ -84,9 +87,9 @@ TEST(KeyLogicPayload, RealOptionsAreClamped)
         EXPECT_DOUBLE_EQ(read(option.low - 1), option.low) << option.name;
         EXPECT_DOUBLE_EQ(read(option.high * 10), option.high) << option.name;
         EXPECT_DOUBLE_EQ(read(std::int64_t(1000)), option.high) << option.name;
-        for (const Json &bad : {Json("abc"), Json(true), Json(nullptr), Json::array({1}),
-                                Json(std::numeric_limits<double>::infinity()),
-                                Json(std::numeric_limits<double>::quiet_NaN()), Json("1e400")})
+        for (const Json &bad :
+             {Json("abc"), Json(true), Json(nullptr), Json::array({1}), Json(std::numeric_limits<double>::infinity()),
+              Json(std::numeric_limits<double>::quiet_NaN()), Json("1e400")})
             EXPECT_DOUBLE_EQ(read(bad), option.fallback) << option.name << " " << bad.dump();
     }
     EXPECT_DOUBLE_EQ(keyLogicTrackpadGestureThreshold(Json::parse(R"({"gestureThreshold":"120"})")), 96);
@@ -97,14 +100,22 @@ TEST(KeyLogicPayload, RealOptionsAreClamped)
 
 TEST(KeyLogicPayload, RepeatMs)
 {
-    const struct {
+    const struct
+    {
         const char *payload;
         int ms;
     } rows[] = {
-        {R"({"repeatMs":39.5})", 40},   {R"({"repeatMs":"5000"})", 1000}, {R"({"repeatMs":250})", 250},
-        {R"({"repeatMs":250.4})", 250}, {R"({"repeatMs":" 90 "})", 90},   {R"({"repeatMs":"90.5"})", 160},
-        {R"({"repeatMs":-3})", 40},     {R"({"repeatMs":"abc"})", 160},   {R"({"repeatMs":null})", 160},
-        {R"({"repeatMs":1e300})", 1000}, {"{}", 160},
+        {R"({"repeatMs":39.5})", 40},
+        {R"({"repeatMs":"5000"})", 1000},
+        {R"({"repeatMs":250})", 250},
+        {R"({"repeatMs":250.4})", 250},
+        {R"({"repeatMs":" 90 "})", 90},
+        {R"({"repeatMs":"90.5"})", 160},
+        {R"({"repeatMs":-3})", 40},
+        {R"({"repeatMs":"abc"})", 160},
+        {R"({"repeatMs":null})", 160},
+        {R"({"repeatMs":1e300})", 1000},
+        {"{}", 160},
     };
     for (const auto &row : rows)
         EXPECT_EQ(keyLogicStickRepeatMs(Json::parse(row.payload)), row.ms) << row.payload;
@@ -114,7 +125,8 @@ TEST(KeyLogicPayload, RepeatMs)
 
 TEST(KeyLogicPayload, TapToClickIsOffOnlyForFalse)
 {
-    const struct {
+    const struct
+    {
         const char *payload;
         bool on;
     } rows[] = {

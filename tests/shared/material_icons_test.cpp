@@ -54,7 +54,7 @@ TEST(MaterialIconsTest, TableIsSortedUniqueAndAgreesWithTheCodePointList)
     const char *styles[] = {"filled", "outlined", "rounded"};
     for (const auto &icon : table) {
         const std::string row = std::to_string(icon.codePoint) + '|' + std::string(icon.name) + '|'
-            + styles[static_cast<int>(icon.style)] + '|' + std::string(icon.ligature);
+                                + styles[static_cast<int>(icon.style)] + '|' + std::string(icon.ligature);
         EXPECT_TRUE(rows.count(row)) << row;
     }
 }
@@ -63,11 +63,11 @@ TEST(MaterialIconsTest, HoldsEveryIconTheSystemAssigns)
 {
     // Seed workspace, action kinds, templates and key-logic presets.
     const std::uint32_t assigned[] = {
-        57415, 57490, 57495, 57499, 57504, 57619, 57690, 58195, 58196, 58197, 58198, 58571, 58574,
-        58687, 58688, 58917, 59040, 59074, 59077, 59133, 59134, 60981, 61031, 61099, 61143, 61186,
-        61200, 61224, 61282, 61311, 61315, 61584, 61633, 61677, 61741, 61764, 61775, 61921, 61937,
-        62150, 62197, 62213, 62260, 62283, 62298, 62318, 62376, 62491, 62508, 62538, 62543, 62547,
-        62575, 62609, 62619, 62629, 62631, 62632, 62668, 62684, 62686, 63034, 63035, 63705, 983317,
+        57415,  57490,  57495,  57499,  57504,  57619,  57690,  58195,  58196, 58197, 58198, 58571, 58574,
+        58687,  58688,  58917,  59040,  59074,  59077,  59133,  59134,  60981, 61031, 61099, 61143, 61186,
+        61200,  61224,  61282,  61311,  61315,  61584,  61633,  61677,  61741, 61764, 61775, 61921, 61937,
+        62150,  62197,  62213,  62260,  62283,  62298,  62318,  62376,  62491, 62508, 62538, 62543, 62547,
+        62575,  62609,  62619,  62629,  62631,  62632,  62668,  62684,  62686, 63034, 63035, 63705, 983317,
         983415, 983546, 984511, 984512, 984560, 984617, 984659, 984701, 984721};
     for (const auto codePoint : assigned)
         EXPECT_NE(materialIconForCodePoint(codePoint).name, "now_widgets_outlined") << codePoint;

@@ -19,7 +19,10 @@ namespace {
 struct LogCapture
 {
     std::vector<std::string> lines;
-    LogCapture() { setLogSink([this](std::string_view line) { lines.emplace_back(line); }); }
+    LogCapture()
+    {
+        setLogSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
     ~LogCapture() { setLogSink({}); }
 };
 

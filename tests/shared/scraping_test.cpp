@@ -139,10 +139,9 @@ protected:
 
     void answer(const QByteArray &symbol, const QByteArray &quote, int status = 200)
     {
-        server.route("/v7/finance/quote?symbols=" + symbol,
-                     {.status = status,
-                      .body = R"({"quoteResponse":{"result":[)" + quote + "]}}",
-                      .contentType = "application/json"});
+        server.route("/v7/finance/quote?symbols=" + symbol, {.status = status,
+                                                             .body = R"({"quoteResponse":{"result":[)" + quote + "]}}",
+                                                             .contentType = "application/json"});
     }
 };
 
@@ -226,8 +225,8 @@ TEST_F(ScrapingTest, AtMostTwelveCardsWithoutDuplicates)
 {
     QByteArray twenty = "<html><body><section>";
     for (int i = 1; i <= 20; ++i)
-        twenty += "<div class='tile'><img src='/i" + QByteArray::number(i) + ".jpg' alt='Card "
-            + QByteArray::number(i) + "'></div>";
+        twenty += "<div class='tile'><img src='/i" + QByteArray::number(i) + ".jpg' alt='Card " + QByteArray::number(i)
+                  + "'></div>";
     server.route("/twenty", {.body = twenty});
     const std::vector<ScrapedMediaCard> found = cards(page("/twenty"), "section", ".tile");
     ASSERT_EQ(found.size(), 12u);

@@ -4,12 +4,12 @@
 // from the project's own signaling client.
 
 #include "infrastructure/signaling/signaling_client.h"
-#include "support/recording_host_automation.h"
 #include "shared/completion.h"
 #include "shared/timer_source.h"
-#include "state/host_state.h"
-#include "state/host/workspace_store.h"
 #include "state/host/seed_workspace.h"
+#include "state/host/workspace_store.h"
+#include "state/host_state.h"
+#include "support/recording_host_automation.h"
 
 #include "support/log_capture.h"
 #include "support/run_task.h"

@@ -28,9 +28,9 @@ TEST_F(HostStateTest, StartHostingMakesARealPairingSession)
 
 TEST_F(HostStateTest, PairingUrlsFollowTheAddressListing)
 {
-    host = createSeedHostState(timers, automation,
-                               {.signalingPort = 0,
-                                .localAddresses = [] { return std::vector<std::string>{"192.168.1.20", "10.0.0.7"}; }});
+    host = createSeedHostState(timers, automation, {.signalingPort = 0, .localAddresses = [] {
+                                                        return std::vector<std::string>{"192.168.1.20", "10.0.0.7"};
+                                                    }});
     runTask(host->startHosting());
     const std::string port = std::to_string(host->signalingPort());
     EXPECT_THAT(host->pairingSession().payload.urls,
@@ -95,7 +95,9 @@ TEST_F(HostStateTest, WhatAPeerNamesItselfIsBoundedInStateAndLog)
     const auto devicesBefore = host->devices();
     auto other = connectPhone();
     other->pair("wrong-token", std::string(129, 'i'), "Phone");
-    ASSERT_TRUE(waitUntil([&] { return log.containsPrefix("[Host] Error handling SignalingType.pairRequest: device id longer than 128"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return log.containsPrefix("[Host] Error handling SignalingType.pairRequest: device id longer than 128");
+    }));
     EXPECT_EQ(host->devices(), devicesBefore);
     EXPECT_EQ(host->pendingDevice()->id, "mob-long");
 }
@@ -123,9 +125,8 @@ TEST_F(HostStateTest, ApprovalHandsOutADeviceSecretThenTheOfferAndServesThePhone
 
     // Answer and candidates go to the peer session; the host's own candidates to the phone.
     phone->send(SignalingType::sdpAnswer, {{"sdp", "v=0 answer"}, {"type", "answer"}});
-    phone->send(SignalingType::iceCandidate, {{"candidate", "candidate:1 1 udp 1 127.0.0.1 5000 typ host"},
-                                              {"sdpMid", "0"},
-                                              {"sdpMLineIndex", 0}});
+    phone->send(SignalingType::iceCandidate,
+                {{"candidate", "candidate:1 1 udp 1 127.0.0.1 5000 typ host"}, {"sdpMid", "0"}, {"sdpMLineIndex", 0}});
     ASSERT_TRUE(waitUntil([&] { return !peer->answers.empty() && !peer->remoteCandidates.empty(); }));
     EXPECT_EQ(peer->answers[0].sdp, "v=0 answer");
     EXPECT_EQ(peer->remoteCandidates[0].sdpMLineIndex, 0);
@@ -206,7 +207,8 @@ TEST_F(HostStateTest, RequestsThatMayNotReachTheUserAreRejected)
         const char *logLine;
     } rows[] = {
         {"revoked device", [this] { return token(); }, "mob-revoked", "[Host] Device is revoked → reject"},
-        {"wrong token", [] { return std::string("0000-not-the-token"); }, "mob-new", "[Host] Pairing code is not current → reject"},
+        {"wrong token", [] { return std::string("0000-not-the-token"); }, "mob-new",
+         "[Host] Pairing code is not current → reject"},
         {"no token", [] { return std::string(); }, "mob-new", "[Host] Pairing code is not current → reject"},
     };
     for (const Row &row : rows) {

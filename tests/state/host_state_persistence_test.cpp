@@ -11,7 +11,8 @@ using ::testing::ElementsAre;
 Device stored(std::string id, std::string name, DevicePresence presence, std::optional<std::int64_t> lastSeenMs,
               std::optional<std::int64_t> pairedMs = std::nullopt)
 {
-    Device device{.id = std::move(id), .name = std::move(name), .presence = presence, .trustLevel = TrustLevel::trusted};
+    Device device{
+        .id = std::move(id), .name = std::move(name), .presence = presence, .trustLevel = TrustLevel::trusted};
     if (lastSeenMs)
         device.lastSeenAt = fromEpochMs(*lastSeenMs);
     if (pairedMs)
@@ -39,15 +40,20 @@ TEST_F(HostStateTest, LoadingDedupesDevicesByIdKeepingThePositionOfTheFirst)
         {"later last-seen wins",
          {stored("a", "old", offline, 1000), stored("b", "b", offline, 1), stored("a", "new", offline, 2000)},
          {"a:new", "b:b"}},
-        {"tie keeps the first", {stored("a", "first", offline, 1000), stored("a", "second", offline, 1000)}, {"a:first"}},
-        {"earlier stays behind", {stored("a", "first", offline, 2000), stored("a", "second", offline, 1000)}, {"a:first"}},
+        {"tie keeps the first",
+         {stored("a", "first", offline, 1000), stored("a", "second", offline, 1000)},
+         {"a:first"}},
+        {"earlier stays behind",
+         {stored("a", "first", offline, 2000), stored("a", "second", offline, 1000)},
+         {"a:first"}},
         {"paired time when never seen",
          {stored("a", "first", offline, std::nullopt, 10), stored("a", "second", offline, std::nullopt, 20)},
          {"a:second"}},
         {"connected beats a later time",
          {stored("a", "first", offline, 5000), stored("a", "second", DevicePresence::connected, 1)},
          {"a:second"}},
-        {"no times keeps the first", {stored("a", "first", offline, std::nullopt), stored("a", "second", offline, std::nullopt)},
+        {"no times keeps the first",
+         {stored("a", "first", offline, std::nullopt), stored("a", "second", offline, std::nullopt)},
          {"a:first"}},
     };
     for (const auto &row : rows) {

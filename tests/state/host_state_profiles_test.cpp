@@ -105,8 +105,8 @@ TEST_F(HostStateProfilesTest, HostEditsPushTheirReasonWithARisingRevisionThenSto
     EXPECT_EQ(store.profiles.count("new"), 0u);
     Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::requestProfileSync});
 
-    EXPECT_THAT(reasons(), ElementsAre("profileAdded", "profileUpdated", "activeProfileChanged", "profileRemoved",
-                                       "requested"));
+    EXPECT_THAT(reasons(),
+                ElementsAre("profileAdded", "profileUpdated", "activeProfileChanged", "profileRemoved", "requested"));
     std::vector<std::int64_t> revisions;
     for (const Json &body : syncs())
         revisions.push_back(body["revision"].get<std::int64_t>());
@@ -156,8 +156,8 @@ TEST_F(HostStateProfilesTest, SyncSettingsMovesOnlyThatDeviceAndNeverWritesAProf
     Json injected = makeProfile("prof-002").toJson();
     injected["name"] = "Injected";
     injected["isPrimary"] = true;
-    Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::syncSettings,
-                                                    .data = Json{{"profile", injected}}});
+    Q_EMIT peer->messageReceived(
+        DataChannelMessage{.type = DataMessageType::syncSettings, .data = Json{{"profile", injected}}});
     settle();
     EXPECT_THAT(syncs(), IsEmpty());
     Q_EMIT peer->messageReceived(DataChannelMessage{
@@ -174,8 +174,8 @@ TEST_F(HostStateProfilesTest, SyncSettingsMovesOnlyThatDeviceAndNeverWritesAProf
 
     // A null id is no id: it must not move the device to its first profile.
     const std::size_t pushes = syncs().size();
-    Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::syncSettings,
-                                                    .data = Json{{"activeProfileId", nullptr}}});
+    Q_EMIT peer->messageReceived(
+        DataChannelMessage{.type = DataMessageType::syncSettings, .data = Json{{"activeProfileId", nullptr}}});
     settle();
     EXPECT_EQ(device("mob-1")->assignedProfileId, "prof-003");
     EXPECT_EQ(syncs().size(), pushes);
@@ -333,8 +333,8 @@ TEST_F(HostStateProfilesTest, FolderProfilesJoinTheListAndAGoneFileDropsItsProfi
 TEST_F(HostStateProfilesTest, APhonePressRunsTheActionAndAnswersWithItsResult)
 {
     servePhone();
-    Q_EMIT peer->messageReceived(DataChannelMessage{
-        .type = DataMessageType::executeAction, .data = {{"actionId", "act-ps-001"}, {"profileId", "prof-004"}}});
+    Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::executeAction,
+                                                    .data = {{"actionId", "act-ps-001"}, {"profileId", "prof-004"}}});
     ASSERT_TRUE(waitUntil([&] { return !peer->sent.empty(); }));
 
     // The profile names its program: it is brought to the front first.
@@ -354,8 +354,8 @@ TEST_F(HostStateProfilesTest, APhoneGivenAnEmptySetRunsNoneOfTheHostsActionsAndS
     std::size_t presses = 0;
     for (const Profile &profile : host->profiles())
         for (const ActionDefinition &action : profile.actions) {
-            Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::executeAction,
-                                                            .data = {{"actionId", action.id}}});
+            Q_EMIT peer->messageReceived(
+                DataChannelMessage{.type = DataMessageType::executeAction, .data = {{"actionId", action.id}}});
             Q_EMIT peer->messageReceived(DataChannelMessage{
                 .type = DataMessageType::executeAction, .data = {{"actionId", action.id}, {"profileId", profile.id}}});
             presses += 2;

@@ -56,8 +56,8 @@ protected:
         const std::string wire = DataChannelMessage{.type = type, .data = std::move(body)}.encode();
         Q_EMIT peer->messageReceived(DataChannelMessage::decode(wire));
     }
-    void startUpload(const std::string &id, const std::string &fileName, qsizetype totalBytes,
-                     qsizetype totalChunks, const std::string &mediaType = "file")
+    void startUpload(const std::string &id, const std::string &fileName, qsizetype totalBytes, qsizetype totalChunks,
+                     const std::string &mediaType = "file")
     {
         phoneSends(DataMessageType::transferStart, {{"transferId", id},
                                                     {"fileName", fileName},
@@ -66,8 +66,8 @@ protected:
                                                     {"totalChunks", totalChunks}});
     }
     // The chunks of the content from `first` on, of `chunkBytes` each; returns their count.
-    qsizetype sendChunks(const std::string &id, const QByteArray &content, qsizetype chunkBytes,
-                         qsizetype first = 0, qsizetype count = -1)
+    qsizetype sendChunks(const std::string &id, const QByteArray &content, qsizetype chunkBytes, qsizetype first = 0,
+                         qsizetype count = -1)
     {
         const qsizetype total = chunkCount(content, chunkBytes);
         const qsizetype end = count < 0 ? total : std::min(total, first + count);
@@ -115,7 +115,8 @@ protected:
     }
     std::string savedTo(const QString &folder, const std::string &name) const
     {
-        return "Saved to " + QDir::toNativeSeparators(QDir(folder).filePath(QString::fromStdString(name))).toStdString();
+        return "Saved to "
+               + QDir::toNativeSeparators(QDir(folder).filePath(QString::fromStdString(name))).toStdString();
     }
 
     // Every file under the temporary root, hidden ones too, relative to it.
@@ -165,15 +166,14 @@ TEST_F(HostStateTransfersTest, ThreeMebibytesInPhoneSizedChunksArriveByteIdentic
     EXPECT_EQ(statusLine(), expected);
     const std::vector<Json> sent = statuses();
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back().dump(),
-              Json({{"transferId", "tx-1700000000000001"},
-                    {"status", "completed"},
-                    {"fileName", "holiday.mov"},
-                    {"mediaType", "video"},
-                    {"totalBytes", 3145728},
-                    {"receivedBytes", 3145728},
-                    {"message", savedTo(inbox, "holiday.mov")}})
-                  .dump());
+    EXPECT_EQ(sent.back().dump(), Json({{"transferId", "tx-1700000000000001"},
+                                        {"status", "completed"},
+                                        {"fileName", "holiday.mov"},
+                                        {"mediaType", "video"},
+                                        {"totalBytes", 3145728},
+                                        {"receivedBytes", 3145728},
+                                        {"message", savedTo(inbox, "holiday.mov")}})
+                                      .dump());
     EXPECT_THAT(allFiles(), ElementsAre("home/user/inbox/holiday.mov"));
     EXPECT_TRUE(contentOf(QDir(inbox).filePath("holiday.mov")) == content);
 }
@@ -242,8 +242,8 @@ TEST_F(HostStateTransfersTest, TheReceiveFolderFollowsTheEnvironmentOfTheOptions
     phoneSends(DataMessageType::transferComplete, {{"transferId", "tx-2"}});
     upload("tx-3", "second.txt", "to the chosen folder");
     EXPECT_EQ(lastMessage(), savedTo(inbox, "second.txt"));
-    EXPECT_THAT(allFiles(), ElementsAre("home/Quillet/first.txt", "home/Quillet/running.txt",
-                                        "home/user/inbox/second.txt"));
+    EXPECT_THAT(allFiles(),
+                ElementsAre("home/Quillet/first.txt", "home/Quillet/running.txt", "home/user/inbox/second.txt"));
 }
 
 TEST_F(HostStateTransfersTest, LosingThePhoneMidUploadRemovesTheTemporaryFileAndAnswersNothing)
@@ -317,8 +317,9 @@ TEST_F(HostStateTransfersTest, TextUploadsReachTheSystemClipboardAndLeaveNoFile)
     peer->sent.clear();
     phoneSends(DataMessageType::clipboardTransfer, {{"text", "kurz"}});
     EXPECT_EQ(clipboard->text().toStdString(), "kurz");
-    phoneSends(DataMessageType::imageTransfer,
-               {{"data", QByteArray("png bytes").toBase64().toStdString()}, {"mediaType", "image"}, {"fileName", "shot.png"}});
+    phoneSends(
+        DataMessageType::imageTransfer,
+        {{"data", QByteArray("png bytes").toBase64().toStdString()}, {"mediaType", "image"}, {"fileName", "shot.png"}});
     EXPECT_THAT(peer->sent, IsEmpty());
     EXPECT_THAT(allFiles(), ElementsAre("home/user/inbox/shot.png"));
     EXPECT_EQ(contentOf(QDir(inbox).filePath("shot.png")), "png bytes");

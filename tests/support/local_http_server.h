@@ -23,9 +23,9 @@ public:
         int status = 200;
         QByteArray body = {};
         QByteArray contentType = "text/html; charset=utf-8";
-        QByteArray location = {};  // sent as Location when not empty
-        bool hang = false;    // accept the request and never answer
-        bool http10 = false;  // an HTTP/1.0 answer: no Content-Length, the close ends the body
+        QByteArray location = {}; // sent as Location when not empty
+        bool hang = false;        // accept the request and never answer
+        bool http10 = false;      // an HTTP/1.0 answer: no Content-Length, the close ends the body
     };
 
     LocalHttpServer()

@@ -10,7 +10,8 @@
 
 namespace bruneld::test {
 
-class LogCapture {
+class LogCapture
+{
 public:
     LogCapture()
     {

@@ -5,11 +5,16 @@ namespace bruneld {
 std::string_view mouseButtonName(MouseButton button)
 {
     switch (button) {
-    case MouseButton::left: return "left";
-    case MouseButton::right: return "right";
-    case MouseButton::middle: return "middle";
-    case MouseButton::back: return "back";
-    case MouseButton::forward: return "forward";
+    case MouseButton::left:
+        return "left";
+    case MouseButton::right:
+        return "right";
+    case MouseButton::middle:
+        return "middle";
+    case MouseButton::back:
+        return "back";
+    case MouseButton::forward:
+        return "forward";
     }
     return "";
 }
@@ -17,9 +22,12 @@ std::string_view mouseButtonName(MouseButton button)
 std::string_view systemOperationName(SystemOperation operation)
 {
     switch (operation) {
-    case SystemOperation::lock: return "lock";
-    case SystemOperation::sleep: return "sleep";
-    case SystemOperation::shutdown: return "shutdown";
+    case SystemOperation::lock:
+        return "lock";
+    case SystemOperation::sleep:
+        return "sleep";
+    case SystemOperation::shutdown:
+        return "shutdown";
     }
     return "";
 }

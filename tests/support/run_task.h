@@ -15,18 +15,17 @@
 
 namespace bruneld::test {
 
-class TaskTimedOut : public std::runtime_error {
+class TaskTimedOut : public std::runtime_error
+{
 public:
-    TaskTimedOut()
-        : std::runtime_error("task did not finish in time")
-    {
-    }
+    TaskTimedOut() : std::runtime_error("task did not finish in time") {}
 };
 
 namespace detail {
 
 template <typename T>
-struct TaskRun {
+struct TaskRun
+{
     QEventLoop loop;
     bool done = false;
     std::exception_ptr error;

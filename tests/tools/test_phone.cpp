@@ -148,14 +148,14 @@ public:
         long hostPid = 0;
     };
 
-    explicit TestPhone(Settings settings)
-        : m_settings(std::move(settings)), m_rtc(RtcSession::loopbackOptions())
+    explicit TestPhone(Settings settings) : m_settings(std::move(settings)), m_rtc(RtcSession::loopbackOptions())
     {
         QObject::connect(&m_rtc, &RtcSession::messageReceived, &m_rtc,
                          [this](const DataChannelMessage &message) { m_data.push_back(message); });
         m_rtc.setOnIceCandidate([this](const IceCandidate &candidate) {
             if (m_signaling)
-                m_signaling->send(SignalingMessage{.type = SignalingType::iceCandidate, .data = candidateBody(candidate)});
+                m_signaling->send(
+                    SignalingMessage{.type = SignalingType::iceCandidate, .data = candidateBody(candidate)});
         });
         m_rtc.setOnDataChannelOpen([this] { m_channelOpen = true; });
     }
@@ -331,9 +331,9 @@ private:
             body["profileId"] = profileId;
         const auto started = Clock::now();
         sendData(DataMessageType::executeAction, std::move(body));
-        const DataChannelMessage result = takeData(DataMessageType::actionResult, "actionResult", [&](const Json &data) {
-            return data.value("actionId", std::string()) == actionId;
-        });
+        const DataChannelMessage result =
+            takeData(DataMessageType::actionResult, "actionResult",
+                     [&](const Json &data) { return data.value("actionId", std::string()) == actionId; });
         const std::int64_t roundTrip = microsSince(started);
         if (report)
             print({{"event", "actionResult"},

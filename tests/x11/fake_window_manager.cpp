@@ -116,8 +116,14 @@ FakeWindowManager::~FakeWindowManager()
     XCloseDisplay(d.display);
 }
 
-bool FakeWindowManager::started() const { return m_private->started; }
+bool FakeWindowManager::started() const
+{
+    return m_private->started;
+}
 
-int FakeWindowManager::activationRequests() const { return m_private->requests; }
+int FakeWindowManager::activationRequests() const
+{
+    return m_private->requests;
+}
 
 } // namespace bruneld::testing

@@ -14,9 +14,9 @@ class FakeWindowManager
 {
 public:
     enum class Answer {
-        withTheWindow,     // names the requested window as the active one
-        otherWindowFirst,  // names another client first, then the requested window
-        never,             // takes the request and does nothing
+        withTheWindow,    // names the requested window as the active one
+        otherWindowFirst, // names another client first, then the requested window
+        never,            // takes the request and does nothing
     };
 
     // Fails the construction (started() false) when another client manages the display.

@@ -83,7 +83,8 @@ struct ObserverWindow::Private
                 KeySym keysym = NoSymbol;
                 XLookupString(&event.xkey, buffer, sizeof buffer, &keysym, nullptr);
                 const char *name = XKeysymToString(keysym);
-                observed.type = event.type == KeyPress ? ObservedEvent::Type::keyPress : ObservedEvent::Type::keyRelease;
+                observed.type =
+                    event.type == KeyPress ? ObservedEvent::Type::keyPress : ObservedEvent::Type::keyRelease;
                 observed.keysym = name ? name : "";
                 observed.text = textOfKeysym(keysym);
                 observed.modifiers = event.xkey.state & (ShiftMask | ControlMask | Mod1Mask);
@@ -124,7 +125,10 @@ ObserverWindow::~ObserverWindow()
     XCloseDisplay(m_private->display);
 }
 
-unsigned long ObserverWindow::windowId() const { return m_private->window; }
+unsigned long ObserverWindow::windowId() const
+{
+    return m_private->window;
+}
 
 void ObserverWindow::centre(int &x, int &y) const
 {
@@ -164,8 +168,8 @@ bool waitForWindowManager(int timeoutMs)
         int format = 0;
         unsigned long count = 0, remaining = 0;
         unsigned char *data = nullptr;
-        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type,
-                               &format, &count, &remaining, &data)
+        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType, &type, &format,
+                               &count, &remaining, &data)
                 == Success
             && data) {
             XFree(data);

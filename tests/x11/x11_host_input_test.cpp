@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -95,7 +95,7 @@ TEST_F(X11Input, ChordIsPressedAsOne)
     const auto events = observer->events();
     ASSERT_EQ(events.size(), 6u);
     const std::vector<std::pair<Type, std::string>> expected = {
-        {Type::keyPress, "Control_L"}, {Type::keyPress, "Shift_L"},    {Type::keyPress, "Z"},
+        {Type::keyPress, "Control_L"}, {Type::keyPress, "Shift_L"},   {Type::keyPress, "Z"},
         {Type::keyRelease, "Z"},       {Type::keyRelease, "Shift_L"}, {Type::keyRelease, "Control_L"},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -158,7 +158,8 @@ TEST_F(X11Input, VolumeAndMediaKeys)
 
 TEST_F(X11Input, TextWithNonAsciiCharacters)
 {
-    const std::string text = "Gr\xC3\xBC\xC3\x9F" "e, \xE6\x97\xA5\xE6\x9C\xAC! A";
+    const std::string text = "Gr\xC3\xBC\xC3\x9F"
+                             "e, \xE6\x97\xA5\xE6\x9C\xAC! A";
     ASSERT_TRUE(input->sendText(text));
     std::string typed;
     const auto deadline = std::chrono::steady_clock::now() + 5s;

@@ -24,7 +24,10 @@ struct CredentialReadResult
 
     static CredentialReadResult done(std::string value = {}) { return {CredentialStatus::ok, std::move(value), {}}; }
     static CredentialReadResult missing() { return {CredentialStatus::notFound, {}, {}}; }
-    static CredentialReadResult failed(std::string error) { return {CredentialStatus::unavailable, {}, std::move(error)}; }
+    static CredentialReadResult failed(std::string error)
+    {
+        return {CredentialStatus::unavailable, {}, std::move(error)};
+    }
 };
 
 class CredentialStore

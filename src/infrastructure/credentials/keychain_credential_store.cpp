@@ -13,8 +13,7 @@ namespace {
 
 // Runs one job to its end or to the timeout. A job that times out is left to finish (or hang)
 // on its own; it deletes itself if it ever ends, and its late answer is ignored.
-QCoro::Task<CredentialReadResult> finish(QKeychain::Job *job, std::chrono::milliseconds timeout,
-                                         bool isRead)
+QCoro::Task<CredentialReadResult> finish(QKeychain::Job *job, std::chrono::milliseconds timeout, bool isRead)
 {
     job->setAutoDelete(false);
     QPointer<QKeychain::Job> guard(job);
@@ -39,7 +38,8 @@ QCoro::Task<CredentialReadResult> finish(QKeychain::Job *job, std::chrono::milli
 } // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(QString service, std::chrono::milliseconds timeout)
-    : m_service(std::move(service)), m_timeout(timeout)
+    : m_service(std::move(service))
+    , m_timeout(timeout)
 {
 }
 

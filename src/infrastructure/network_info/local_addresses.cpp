@@ -30,11 +30,9 @@ std::vector<NetworkInterfaceAddresses> listInterfaces()
 {
     std::vector<NetworkInterfaceAddresses> result;
     for (const QNetworkInterface &entry : QNetworkInterface::allInterfaces()) {
-        NetworkInterfaceAddresses interface{
-            .name = entry.name().toStdString(),
-            .humanReadableName = entry.humanReadableName().toStdString(),
-            .isLoopback = entry.flags().testFlag(QNetworkInterface::IsLoopBack),
-            .ipv4Addresses = {},
+        NetworkInterfaceAddresses interface {
+            .name = entry.name().toStdString(), .humanReadableName = entry.humanReadableName().toStdString(),
+            .isLoopback = entry.flags().testFlag(QNetworkInterface::IsLoopBack), .ipv4Addresses = {},
         };
         for (const QNetworkAddressEntry &address : entry.addressEntries())
             if (address.ip().protocol() == QAbstractSocket::IPv4Protocol)
@@ -53,9 +51,8 @@ std::vector<std::string> orderLocalAddresses(const std::vector<NetworkInterfaceA
     for (const NetworkInterfaceAddresses &interface : interfaces) {
         if (interface.isLoopback)
             continue;
-        auto &target = isPreferredName(interface.name) || isPreferredName(interface.humanReadableName)
-            ? preferred
-            : others;
+        auto &target =
+            isPreferredName(interface.name) || isPreferredName(interface.humanReadableName) ? preferred : others;
         for (const std::string &address : interface.ipv4Addresses)
             if (isUsableAddress(address))
                 target.push_back(address);

@@ -9,8 +9,9 @@
 namespace bruneld {
 
 // One interface as listed by the system, with its IPv4 addresses in listed order.
-struct NetworkInterfaceAddresses {
-    std::string name;          // system name, e.g. "eth0", "wlan0"
+struct NetworkInterfaceAddresses
+{
+    std::string name;              // system name, e.g. "eth0", "wlan0"
     std::string humanReadableName; // e.g. "Wi-Fi", "Ethernet 2" on Windows
     bool isLoopback = false;
     std::vector<std::string> ipv4Addresses;

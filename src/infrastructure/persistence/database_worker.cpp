@@ -15,7 +15,8 @@ DatabaseWorker::~DatabaseWorker()
 {
     // Quitting from inside the queue lets every job posted before it run first, so no awaited
     // future is left unfinished.
-    QMetaObject::invokeMethod(m_context.get(), [this] { m_thread.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context.get(), [this] { m_thread.quit(); }, Qt::QueuedConnection);
     m_thread.wait();
     m_context.reset();
 }

@@ -22,7 +22,8 @@
 
 namespace bruneld {
 
-class DatabaseWorker final {
+class DatabaseWorker final
+{
 public:
     DatabaseWorker();
     // Runs every job handed in so far, then stops the thread.

@@ -24,7 +24,8 @@ namespace bruneld {
 
 class HostStore;
 
-class HostDatabase final {
+class HostDatabase final
+{
 public:
     // appDataFolder: the per-user application data folder that holds "quillet"; empty means the
     // platform's (QStandardPaths::AppDataLocation). Tests pass a temporary folder.

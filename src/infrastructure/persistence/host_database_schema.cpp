@@ -149,12 +149,12 @@ void prepareHostSchema(sqlite::Connection &connection, const std::string &fileNa
     // Stamping a newer file down would let this program write rows that the newer one
     // misreads; the rollback leaves the file byte for byte as it was.
     if (version > hostSchemaVersion)
-        throw DatabaseError("The database " + fileName + " has schema version " + std::to_string(version) +
-                            ", newer than this program's version " + std::to_string(hostSchemaVersion) +
-                            "; it was left unchanged. Use a newer version of the program.");
+        throw DatabaseError("The database " + fileName + " has schema version " + std::to_string(version)
+                            + ", newer than this program's version " + std::to_string(hostSchemaVersion)
+                            + "; it was left unchanged. Use a newer version of the program.");
     if (version < 0)
-        throw DatabaseError("The database " + fileName + " has an unknown schema version " +
-                            std::to_string(version) + "; it was left unchanged.");
+        throw DatabaseError("The database " + fileName + " has an unknown schema version " + std::to_string(version)
+                            + "; it was left unchanged.");
 
     if (version == 0)
         createSchema(connection);

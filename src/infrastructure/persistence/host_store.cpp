@@ -12,14 +12,16 @@ namespace bruneld {
 namespace {
 
 // A row that does not map onto its record; caught per row, never leaves this file.
-class UnreadableRow : public std::runtime_error {
+class UnreadableRow : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
 // Typed access to the columns of the current row. SQLite keeps any value in any column, so
 // every read checks the stored type.
-class RowReader final {
+class RowReader final
+{
 public:
     explicit RowReader(const sqlite::Statement &row) : m_row(row) {}
 
@@ -72,8 +74,8 @@ public:
     {
         if (const std::optional<E> value = parseEnum<E>(text))
             return *value;
-        throw UnreadableRow("Unknown " + std::string(EnumTraits<E>::typeName) + " \"" + text + "\" in column " +
-                            m_row.columnName(column));
+        throw UnreadableRow("Unknown " + std::string(EnumTraits<E>::typeName) + " \"" + text + "\" in column "
+                            + m_row.columnName(column));
     }
 
     // How a key column is shown in a log line, whatever it holds.
@@ -346,8 +348,8 @@ std::vector<Profile> HostStore::loadProfiles()
             try {
                 saveProfile(profile);
             } catch (const DatabaseError &error) {
-                logLine("Host", "Could not re-save profile " + profile.id + " with its volume actions: " +
-                                    error.what());
+                logLine("Host",
+                        "Could not re-save profile " + profile.id + " with its volume actions: " + error.what());
             }
         }
     }

@@ -12,7 +12,8 @@
 
 namespace bruneld {
 
-class HostStore final {
+class HostStore final
+{
 public:
     // Takes a connection whose schema prepareHostSchema has brought up to date.
     explicit HostStore(sqlite::Connection connection) : m_connection(std::move(connection)) {}

@@ -16,7 +16,8 @@ struct sqlite3_stmt;
 namespace bruneld {
 
 // The one error type of the persistence layer.
-class DatabaseError : public std::runtime_error {
+class DatabaseError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
@@ -25,7 +26,8 @@ namespace sqlite {
 
 enum class ColumnType { integer, real, text, blob, null };
 
-class Statement final {
+class Statement final
+{
 public:
     Statement(sqlite3 *db, sqlite3_stmt *statement) noexcept : m_db(db), m_statement(statement) {}
     Statement(Statement &&other) noexcept;
@@ -78,7 +80,8 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-class Connection final {
+class Connection final
+{
 public:
     // Opens (creating when missing) a database file; ":memory:" gives a private in-memory one.
     static Connection open(const std::string &path);
@@ -105,7 +108,8 @@ private:
 
 // BEGIN IMMEDIATE on construction; ROLLBACK on destruction unless commit() succeeded, so an
 // exception anywhere inside leaves the file as it was.
-class Transaction final {
+class Transaction final
+{
 public:
     explicit Transaction(Connection &connection);
     Transaction(const Transaction &) = delete;

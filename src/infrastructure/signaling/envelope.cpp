@@ -17,7 +17,8 @@ std::string encodeEnvelope(std::string_view typeName, const Json &data)
     return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-struct RawEnvelope {
+struct RawEnvelope
+{
     std::string typeName;
     Json data;
 };

@@ -12,7 +12,8 @@
 namespace bruneld {
 
 // Raised by decode for any text that is not a well-formed envelope of a known type.
-class EnvelopeError : public std::runtime_error {
+class EnvelopeError : public std::runtime_error
+{
 public:
     explicit EnvelopeError(const std::string &message, bool tooDeep = false)
         : std::runtime_error(message)
@@ -27,7 +28,8 @@ private:
 };
 
 // A message on the signaling WebSocket. `data` is always a JSON object.
-struct SignalingMessage {
+struct SignalingMessage
+{
     SignalingType type = SignalingType::pairRequest;
     Json data = Json::object();
 
@@ -39,7 +41,8 @@ struct SignalingMessage {
 };
 
 // A message on the data channel; same envelope, its own type names.
-struct DataChannelMessage {
+struct DataChannelMessage
+{
     DataMessageType type = DataMessageType::heartbeat;
     Json data = Json::object();
 

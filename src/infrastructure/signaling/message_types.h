@@ -40,27 +40,28 @@ enum class DataMessageType {
 };
 
 template <>
-struct EnumTraits<SignalingType> {
+struct EnumTraits<SignalingType>
+{
     static constexpr std::string_view typeName = "SignalingType";
     static constexpr std::array names = {
-        std::string_view("pairRequest"), std::string_view("pairAccepted"),
-        std::string_view("pairRejected"), std::string_view("sdpOffer"),
-        std::string_view("sdpAnswer"), std::string_view("iceCandidate"),
+        std::string_view("pairRequest"), std::string_view("pairAccepted"), std::string_view("pairRejected"),
+        std::string_view("sdpOffer"),    std::string_view("sdpAnswer"),    std::string_view("iceCandidate"),
         std::string_view("disconnect"),
     };
 };
 
 template <>
-struct EnumTraits<DataMessageType> {
+struct EnumTraits<DataMessageType>
+{
     static constexpr std::string_view typeName = "DataMessageType";
     static constexpr std::array names = {
-        std::string_view("profileSync"), std::string_view("requestProfileSync"),
-        std::string_view("executeAction"), std::string_view("actionResult"),
-        std::string_view("timerSync"), std::string_view("heartbeat"),
+        std::string_view("profileSync"),       std::string_view("requestProfileSync"),
+        std::string_view("executeAction"),     std::string_view("actionResult"),
+        std::string_view("timerSync"),         std::string_view("heartbeat"),
         std::string_view("clipboardTransfer"), std::string_view("imageTransfer"),
-        std::string_view("mediaTransfer"), std::string_view("transferStart"),
-        std::string_view("transferChunk"), std::string_view("transferComplete"),
-        std::string_view("transferStatus"), std::string_view("syncSettings"),
+        std::string_view("mediaTransfer"),     std::string_view("transferStart"),
+        std::string_view("transferChunk"),     std::string_view("transferComplete"),
+        std::string_view("transferStatus"),    std::string_view("syncSettings"),
         std::string_view("trackpadEvent"),
     };
 };

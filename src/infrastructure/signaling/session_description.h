@@ -8,13 +8,15 @@
 namespace bruneld {
 
 // An SDP text and its type, "offer" or "answer".
-struct SessionDescription {
+struct SessionDescription
+{
     std::string sdp;
     std::string type;
 };
 
 // One ICE candidate; every part may be absent.
-struct IceCandidate {
+struct IceCandidate
+{
     std::optional<std::string> candidate;
     std::optional<std::string> sdpMid;
     std::optional<int> sdpMLineIndex;

@@ -30,10 +30,7 @@ std::string secondsText(std::chrono::milliseconds duration)
 
 } // namespace
 
-SignalingClient::SignalingClient(QObject *parent)
-    : SignalingClient(defaultConnectTimeout, parent)
-{
-}
+SignalingClient::SignalingClient(QObject *parent) : SignalingClient(defaultConnectTimeout, parent) {}
 
 SignalingClient::SignalingClient(std::chrono::milliseconds connectTimeout, QObject *parent)
     : QObject(parent)
@@ -136,8 +133,8 @@ QCoro::Task<void> SignalingClient::disconnect()
         const Completion<std::monostate> closed;
         QObject::connect(socket, &QWebSocket::disconnected, socket, [closed] { closed.resolve({}); });
         QObject::connect(socket, &QObject::destroyed, QCoreApplication::instance(), [closed] {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [closed] { closed.resolve({}); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [closed] { closed.resolve({}); }, Qt::QueuedConnection);
         });
         QTimer::singleShot(closeTimeout, socket, [closed] { closed.resolve({}); });
         socket->close();

@@ -19,7 +19,8 @@ class QWebSocket;
 
 namespace bruneld {
 
-class SignalingClient final : public QObject {
+class SignalingClient final : public QObject
+{
     Q_OBJECT
 
 public:

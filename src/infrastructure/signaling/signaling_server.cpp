@@ -64,16 +64,9 @@ void answerBadRequest(QTcpSocket *socket)
 
 } // namespace
 
-SignalingServer::SignalingServer(QObject *parent)
-    : SignalingServer(Options{}, parent)
-{
-}
+SignalingServer::SignalingServer(QObject *parent) : SignalingServer(Options{}, parent) {}
 
-SignalingServer::SignalingServer(Options options, QObject *parent)
-    : QObject(parent)
-    , m_options(options)
-{
-}
+SignalingServer::SignalingServer(Options options, QObject *parent) : QObject(parent), m_options(options) {}
 
 SignalingServer::~SignalingServer() = default;
 
@@ -84,8 +77,7 @@ void SignalingServer::start()
     auto *listener = new QTcpServer(this);
     if (!listener->listen(QHostAddress::AnyIPv4, m_options.preferredPort)) {
         logLine(serverTag, "Port " + std::to_string(m_options.preferredPort) + " unavailable ("
-                               + listener->errorString().toStdString()
-                               + "), falling back to OS-assigned port");
+                               + listener->errorString().toStdString() + "), falling back to OS-assigned port");
         if (!listener->listen(QHostAddress::AnyIPv4, 0)) {
             const std::string error = listener->errorString().toStdString();
             delete listener;
@@ -146,7 +138,7 @@ void SignalingServer::answerStatus(QTcpSocket *socket)
     const std::string response = "HTTP/1.1 200 OK\r\n"
                                  "Content-Type: application/json; charset=utf-8\r\n"
                                  "Content-Length: "
-        + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                                 + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     socket->write(response.data(), static_cast<qint64>(response.size()));
     socket->disconnectFromHost();
 }
@@ -163,8 +155,7 @@ void SignalingServer::addClient()
         const SignalingClientId id = ++m_lastClientId;
         m_socketsById.emplace(id, socket);
         logLine(serverTag, "WebSocket client connected (" + socket->peerAddress().toString().toStdString() + ":"
-                               + std::to_string(socket->peerPort())
-                               + "), total: " + std::to_string(m_clients.size()));
+                               + std::to_string(socket->peerPort()) + "), total: " + std::to_string(m_clients.size()));
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, id](const QString &text) { handleTextFrame(id, text); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket, id] {

@@ -25,13 +25,15 @@ class QWebSocketServer;
 
 namespace bruneld {
 
-class SignalingServer final : public QObject {
+class SignalingServer final : public QObject
+{
     Q_OBJECT
 
 public:
     static constexpr std::uint16_t defaultPort = 9876;
 
-    struct Options {
+    struct Options
+    {
         // Tried first; when it cannot be bound the system picks a free port instead.
         std::uint16_t preferredPort = defaultPort;
         // A connection that has not sent a whole request head by then is dropped.
@@ -86,7 +88,8 @@ private:
     void makeRoom();
 
     // What the limits on unpaired sockets need to know of each client.
-    struct Admission {
+    struct Admission
+    {
         bool askedToPair = false;
         bool paired = false;
     };

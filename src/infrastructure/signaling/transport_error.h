@@ -6,7 +6,8 @@ namespace bruneld {
 
 // The one error the transport objects throw from their fallible operations (a bind that
 // cannot be made, a connection that fails or times out, a WebRTC step the stack rejects).
-class TransportError : public std::runtime_error {
+class TransportError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

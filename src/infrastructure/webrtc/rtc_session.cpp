@@ -37,12 +37,10 @@ constexpr std::uint64_t sendHighWaterBytes = 1024 * 1024;
 // Hands work from the library's threads to the GUI thread, into the context object of one
 // connection. Closing it drops everything posted afterwards; deleting the context drops
 // what was posted before.
-class Mailbox {
+class Mailbox
+{
 public:
-    explicit Mailbox(QObject *context)
-        : m_context(context)
-    {
-    }
+    explicit Mailbox(QObject *context) : m_context(context) {}
 
     void post(std::function<void()> task)
     {
@@ -83,7 +81,8 @@ TransportError stackError(const webrtc::RTCError &error)
 
 // Received messages posted to the GUI thread and not yet handled there. Counted on the
 // signaling thread, counted down on the GUI thread.
-struct Backlog {
+struct Backlog
+{
     std::size_t maxMessages = 0;
     std::size_t maxBytes = 0;
     std::atomic<std::size_t> messages{0};
@@ -92,9 +91,11 @@ struct Backlog {
 };
 
 // Called on the signaling thread.
-class ChannelObserver final : public webrtc::DataChannelObserver {
+class ChannelObserver final : public webrtc::DataChannelObserver
+{
 public:
-    struct Events {
+    struct Events
+    {
         std::function<void(webrtc::DataChannelInterface::DataState)> stateChanged;
         std::function<void(std::string data, bool binary)> message;
         std::function<void()> drained;
@@ -151,12 +152,12 @@ public:
             return;
         }
         std::string data(buffer.data.cdata<char>(), size);
-        m_mailbox->post([events = m_events, backlog = m_backlog, data = std::move(data), binary = buffer.binary,
-                         size]() mutable {
-            --backlog->messages;
-            backlog->bytes -= size;
-            events.message(std::move(data), binary);
-        });
+        m_mailbox->post(
+            [events = m_events, backlog = m_backlog, data = std::move(data), binary = buffer.binary, size]() mutable {
+                --backlog->messages;
+                backlog->bytes -= size;
+                events.message(std::move(data), binary);
+            });
     }
 
     void OnBufferedAmountChange(uint64_t) override
@@ -176,7 +177,8 @@ private:
 };
 
 // Called on the signaling thread.
-class ConnectionObserver final : public webrtc::PeerConnectionObserver {
+class ConnectionObserver final : public webrtc::PeerConnectionObserver
+{
 public:
     ConnectionObserver(MailboxPtr mailbox, ChannelObserver *channelObserver,
                        std::function<void(rtc::scoped_refptr<webrtc::DataChannelInterface>)> channelArrived,
@@ -217,7 +219,8 @@ private:
     std::function<void(IceCandidate)> m_candidateFound;
 };
 
-class DescriptionCreated : public webrtc::CreateSessionDescriptionObserver {
+class DescriptionCreated : public webrtc::CreateSessionDescriptionObserver
+{
 public:
     DescriptionCreated(MailboxPtr mailbox, Completion<SessionDescription> done)
         : m_mailbox(std::move(mailbox))
@@ -245,7 +248,8 @@ private:
 };
 
 template <typename Interface>
-class DescriptionApplied : public Interface {
+class DescriptionApplied : public Interface
+{
 public:
     DescriptionApplied(MailboxPtr mailbox, Completion<std::monostate> done)
         : m_mailbox(std::move(mailbox))
@@ -283,13 +287,15 @@ std::unique_ptr<webrtc::SessionDescriptionInterface> parseDescription(const Sess
 
 } // namespace
 
-struct OutgoingMessage {
+struct OutgoingMessage
+{
     std::string bytes;
     bool binary = false;
 };
 
 // One peer connection and its channel; lives on the GUI thread.
-struct RtcConnection {
+struct RtcConnection
+{
     explicit RtcConnection(std::size_t maxMessageBytes)
         : mailbox(std::make_shared<Mailbox>(context.get()))
         , assembler(maxMessageBytes)
@@ -399,9 +405,8 @@ void RtcSession::ensureConnection()
         connection->mailbox, connection->channelObserver.get(),
         [raw](rtc::scoped_refptr<webrtc::DataChannelInterface> channel) { raw->channel = std::move(channel); },
         [this](IceCandidate candidate) { handleLocalCandidate(candidate); });
-    const std::vector<std::string> addresses = m_options.candidateAddresses
-        ? m_options.candidateAddresses()
-        : std::vector<std::string>{"127.0.0.1"};
+    const std::vector<std::string> addresses =
+        m_options.candidateAddresses ? m_options.candidateAddresses() : std::vector<std::string>{"127.0.0.1"};
     connection->peer = m_engine->createPeerConnection(connection->observer.get(), m_options.iceServers, addresses);
     m_connection = std::move(connection);
 }
@@ -629,7 +634,8 @@ void RtcSession::handleBacklogOverflow()
     if (!m_connection)
         return;
     logLine(rtcTag, "More than " + std::to_string(m_options.maxWaitingMessages) + " messages or "
-                        + std::to_string(m_options.maxWaitingBytes) + " bytes waiting to be handled: closing the session");
+                        + std::to_string(m_options.maxWaitingBytes)
+                        + " bytes waiting to be handled: closing the session");
     // Not from inside this event: it is delivered to the connection's own context object.
     QMetaObject::invokeMethod(
         this,

@@ -33,11 +33,13 @@ namespace bruneld {
 class RtcEngine;
 struct RtcConnection;
 
-class RtcSession final : public QObject {
+class RtcSession final : public QObject
+{
     Q_OBJECT
 
 public:
-    struct Options {
+    struct Options
+    {
         // "stun:host:port" URLs; empty means host candidates only.
         std::vector<std::string> iceServers;
         // The addresses candidates are gathered on, asked for each new connection.

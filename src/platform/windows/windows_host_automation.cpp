@@ -57,8 +57,14 @@ bool sendKeyboardEvent(const WindowsKeyEvent &event)
     return sendRecords(records);
 }
 
-AutomationResult keyInputRefused() { return AutomationResult::failure("Windows did not accept the keyboard input"); }
-AutomationResult mouseInputRefused() { return AutomationResult::failure("Windows did not accept the mouse input"); }
+AutomationResult keyInputRefused()
+{
+    return AutomationResult::failure("Windows did not accept the keyboard input");
+}
+AutomationResult mouseInputRefused()
+{
+    return AutomationResult::failure("Windows did not accept the mouse input");
+}
 
 // Key-downs go out one by one; when one is refused, what is already down is released in
 // reverse, so no modifier stays held. Key-ups are all attempted even after a refusal.
@@ -91,11 +97,16 @@ struct MouseFlags
 MouseFlags mouseFlags(MouseButton button)
 {
     switch (button) {
-    case MouseButton::left: return {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0};
-    case MouseButton::right: return {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 0};
-    case MouseButton::middle: return {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, 0};
-    case MouseButton::back: return {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1};
-    case MouseButton::forward: return {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON2};
+    case MouseButton::left:
+        return {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0};
+    case MouseButton::right:
+        return {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 0};
+    case MouseButton::middle:
+        return {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, 0};
+    case MouseButton::back:
+        return {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1};
+    case MouseButton::forward:
+        return {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON2};
     }
     return {0, 0, 0};
 }
@@ -165,9 +176,12 @@ public:
             return AutomationResult::success();
         const auto plan = planWindowsChord(text);
         switch (plan.outcome) {
-        case Outcome::chord: return sendChordEvents(plan.events);
-        case Outcome::unsupported: return AutomationResult::failure(unsupportedHotkeyMessage(plan.unsupportedName));
-        case Outcome::notAChord: break;
+        case Outcome::chord:
+            return sendChordEvents(plan.events);
+        case Outcome::unsupported:
+            return AutomationResult::failure(unsupportedHotkeyMessage(plan.unsupportedName));
+        case Outcome::notAChord:
+            break;
         }
         const auto keys = toSendKeys(text);
         if (keys.empty())
@@ -289,7 +303,8 @@ public:
         switch (operation) {
         case SystemOperation::lock:
             if (!LockWorkStation())
-                return AutomationResult::failure("Could not lock the workstation: " + win32::errorMessage(GetLastError()));
+                return AutomationResult::failure("Could not lock the workstation: "
+                                                 + win32::errorMessage(GetLastError()));
             return AutomationResult::success();
         case SystemOperation::sleep:
             return runSystemProgram(L"rundll32.exe", L"powrprof.dll,SetSuspendState 0,1,0");
@@ -305,17 +320,27 @@ public:
 protected:
     AutomationResult pressVolumeKey(VolumeKey key) override
     {
-        const std::uint16_t code = key == VolumeKey::up ? VK_VOLUME_UP : key == VolumeKey::down ? VK_VOLUME_DOWN : VK_VOLUME_MUTE;
+        const std::uint16_t code = key == VolumeKey::up     ? VK_VOLUME_UP
+                                   : key == VolumeKey::down ? VK_VOLUME_DOWN
+                                                            : VK_VOLUME_MUTE;
         return tapKey(code);
     }
     AutomationResult pressMediaKey(MediaKey key) override
     {
         std::uint16_t code = VK_MEDIA_PLAY_PAUSE;
         switch (key) {
-        case MediaKey::playPause: code = VK_MEDIA_PLAY_PAUSE; break;
-        case MediaKey::next: code = VK_MEDIA_NEXT_TRACK; break;
-        case MediaKey::previous: code = VK_MEDIA_PREV_TRACK; break;
-        case MediaKey::stop: code = VK_MEDIA_STOP; break;
+        case MediaKey::playPause:
+            code = VK_MEDIA_PLAY_PAUSE;
+            break;
+        case MediaKey::next:
+            code = VK_MEDIA_NEXT_TRACK;
+            break;
+        case MediaKey::previous:
+            code = VK_MEDIA_PREV_TRACK;
+            break;
+        case MediaKey::stop:
+            code = VK_MEDIA_STOP;
+            break;
         }
         return tapKey(code);
     }

@@ -18,8 +18,8 @@ AutomationResult startProcess(const std::wstring &program, std::wstring commandL
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     std::memset(&process, 0, sizeof process);
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+                        &process))
         return AutomationResult::failure("Could not start " + std::string(what) + ": "
                                          + win32::errorMessage(GetLastError()));
     if (wait.count() > 0)
@@ -29,7 +29,10 @@ AutomationResult startProcess(const std::wstring &program, std::wstring commandL
     return AutomationResult::success();
 }
 
-std::wstring quotedProgram(const std::wstring &program) { return L"\"" + program + L"\""; }
+std::wstring quotedProgram(const std::wstring &program)
+{
+    return L"\"" + program + L"\"";
+}
 
 } // namespace
 
@@ -37,7 +40,7 @@ AutomationResult runPowerShell(std::string_view command, std::chrono::millisecon
 {
     const std::wstring program = win32::systemDirectory() + L"\\WindowsPowerShell\\v1.0\\powershell.exe";
     std::wstring commandLine = quotedProgram(program) + L" -NoProfile -NonInteractive -EncodedCommand "
-        + win32::widened(powerShellEncodedCommand(command));
+                               + win32::widened(powerShellEncodedCommand(command));
     return startProcess(program, std::move(commandLine), CREATE_NO_WINDOW, wait, "PowerShell");
 }
 

@@ -43,10 +43,7 @@ void attachParentConsole()
 
 // S_FALSE (already entered on this thread) also needs its CoUninitialize; a thread already in
 // another apartment does not.
-ComApartment::ComApartment()
-    : m_entered(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
-{
-}
+ComApartment::ComApartment() : m_entered(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
 
 ComApartment::~ComApartment()
 {

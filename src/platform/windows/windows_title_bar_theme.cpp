@@ -15,9 +15,9 @@ void applyTitleBarTheme(std::uintptr_t window)
 {
     DWORD appsUseLightTheme = 1;
     DWORD size = sizeof appsUseLightTheme;
-    const LSTATUS read = RegGetValueW(HKEY_CURRENT_USER,
-                                      L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                      L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &appsUseLightTheme, &size);
+    const LSTATUS read =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &appsUseLightTheme, &size);
     if (read != ERROR_SUCCESS)
         return;
     const BOOL dark = appsUseLightTheme == 0 ? TRUE : FALSE;
@@ -27,7 +27,7 @@ void applyTitleBarTheme(std::uintptr_t window)
 bool isTitleBarThemeChange(const void *nativeMessage)
 {
     return nativeMessage != nullptr
-        && static_cast<const MSG *>(nativeMessage)->message == WM_DWMCOLORIZATIONCOLORCHANGED;
+           && static_cast<const MSG *>(nativeMessage)->message == WM_DWMCOLORIZATIONCOLORCHANGED;
 }
 
 } // namespace bruneld

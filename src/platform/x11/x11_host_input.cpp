@@ -43,7 +43,10 @@ constexpr auto focusTimeLimit = 1s;
 
 // A window can vanish between listing and reading it; Xlib's default handler would end the
 // process on the BadWindow that follows.
-int ignoreXError(Display *, XErrorEvent *) { return 0; }
+int ignoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
 
 AutomationResult refused(std::string_view what)
 {
@@ -77,11 +80,16 @@ KeySym keysymOfCharacter(std::string_view text, std::size_t at, std::size_t &len
 int buttonNumber(MouseButton button)
 {
     switch (button) {
-    case MouseButton::left: return 1;
-    case MouseButton::middle: return 2;
-    case MouseButton::right: return 3;
-    case MouseButton::back: return 8;
-    case MouseButton::forward: return 9;
+    case MouseButton::left:
+        return 1;
+    case MouseButton::middle:
+        return 2;
+    case MouseButton::right:
+        return 3;
+    case MouseButton::back:
+        return 8;
+    case MouseButton::forward:
+        return 9;
     }
     return 1;
 }
@@ -202,7 +210,8 @@ public:
         auto flush = [&] {
             if (run.empty())
                 return true;
-            const bool ok = xdo_enter_text_window(m_xdo, CURRENTWINDOW, run.c_str(), textDelayMicroseconds) == XDO_SUCCESS;
+            const bool ok =
+                xdo_enter_text_window(m_xdo, CURRENTWINDOW, run.c_str(), textDelayMicroseconds) == XDO_SUCCESS;
             run.clear();
             return ok;
         };
@@ -220,7 +229,7 @@ public:
                     return AutomationResult::failure("No spare key code for a character of the text");
                 XSync(m_display, False);
                 const bool ok = XTestFakeKeyEvent(m_display, spare, True, CurrentTime) != 0
-                    && XTestFakeKeyEvent(m_display, spare, False, CurrentTime) != 0;
+                                && XTestFakeKeyEvent(m_display, spare, False, CurrentTime) != 0;
                 XSync(m_display, False);
                 unbind(bound);
                 if (!ok)
@@ -245,7 +254,8 @@ public:
     AutomationResult setMouseButton(MouseButton button, bool pressed) override
     {
         const int number = buttonNumber(button);
-        const int status = pressed ? xdo_mouse_down(m_xdo, CURRENTWINDOW, number) : xdo_mouse_up(m_xdo, CURRENTWINDOW, number);
+        const int status =
+            pressed ? xdo_mouse_down(m_xdo, CURRENTWINDOW, number) : xdo_mouse_up(m_xdo, CURRENTWINDOW, number);
         if (status != XDO_SUCCESS)
             return refused("button input");
         XSync(m_display, False);
@@ -316,10 +326,14 @@ protected:
     AutomationResult pressMediaKey(MediaKey key) override
     {
         switch (key) {
-        case MediaKey::playPause: return tapKeysym("XF86AudioPlay");
-        case MediaKey::next: return tapKeysym("XF86AudioNext");
-        case MediaKey::previous: return tapKeysym("XF86AudioPrev");
-        case MediaKey::stop: return tapKeysym("XF86AudioStop");
+        case MediaKey::playPause:
+            return tapKeysym("XF86AudioPlay");
+        case MediaKey::next:
+            return tapKeysym("XF86AudioNext");
+        case MediaKey::previous:
+            return tapKeysym("XF86AudioPrev");
+        case MediaKey::stop:
+            return tapKeysym("XF86AudioStop");
         }
         return AutomationResult::success();
     }
@@ -398,7 +412,7 @@ private:
         const char *keysym = key.keysym->c_str();
         return (press ? xdo_send_keysequence_window_down(m_xdo, CURRENTWINDOW, keysym, 0)
                       : xdo_send_keysequence_window_up(m_xdo, CURRENTWINDOW, keysym, 0))
-            == XDO_SUCCESS;
+               == XDO_SUCCESS;
     }
 
     // A keycode without any keysym, not yet used in this chord, now carrying the keysym.
@@ -592,7 +606,7 @@ private:
         const Atom activeAtom = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
         const bool active = waitForEvent(std::chrono::steady_clock::now() + focusTimeLimit, [&](const XEvent &event) {
             return event.type == PropertyNotify && event.xproperty.window == root()
-                && event.xproperty.atom == activeAtom && managedActiveWindow() == window;
+                   && event.xproperty.atom == activeAtom && managedActiveWindow() == window;
         });
         XSelectInput(m_display, root(), NoEventMask);
         drainEvents();

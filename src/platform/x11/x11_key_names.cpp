@@ -12,13 +12,34 @@ struct Named
 };
 
 constexpr Named namedKeys[] = {
-    {"tab", "Tab"},           {"escape", "Escape"},        {"esc", "Escape"},        {"enter", "Return"},
-    {"return", "Return"},     {"space", "space"},          {"backspace", "BackSpace"}, {"delete", "Delete"},
-    {"del", "Delete"},        {"insert", "Insert"},        {"home", "Home"},         {"end", "End"},
-    {"pageup", "Prior"},      {"pgup", "Prior"},           {"pagedown", "Next"},     {"pgdn", "Next"},
-    {"up", "Up"},             {"down", "Down"},            {"left", "Left"},         {"right", "Right"},
-    {"pause", "Pause"},       {"capslock", "Caps_Lock"},   {"numlock", "Num_Lock"},  {"scrolllock", "Scroll_Lock"},
-    {"printscreen", "Print"}, {"prtsc", "Print"},          {"plus", "KP_Add"},       {"minus", "minus"},
+    {"tab", "Tab"},
+    {"escape", "Escape"},
+    {"esc", "Escape"},
+    {"enter", "Return"},
+    {"return", "Return"},
+    {"space", "space"},
+    {"backspace", "BackSpace"},
+    {"delete", "Delete"},
+    {"del", "Delete"},
+    {"insert", "Insert"},
+    {"home", "Home"},
+    {"end", "End"},
+    {"pageup", "Prior"},
+    {"pgup", "Prior"},
+    {"pagedown", "Next"},
+    {"pgdn", "Next"},
+    {"up", "Up"},
+    {"down", "Down"},
+    {"left", "Left"},
+    {"right", "Right"},
+    {"pause", "Pause"},
+    {"capslock", "Caps_Lock"},
+    {"numlock", "Num_Lock"},
+    {"scrolllock", "Scroll_Lock"},
+    {"printscreen", "Print"},
+    {"prtsc", "Print"},
+    {"plus", "KP_Add"},
+    {"minus", "minus"},
     {"grave", "grave"},
 };
 
@@ -29,12 +50,12 @@ struct Character
 };
 
 constexpr Character characters[] = {
-    {';', "semicolon"},  {':', "colon"},       {'=', "equal"},       {',', "comma"},      {'<', "less"},
-    {'-', "minus"},      {'_', "underscore"},  {'.', "period"},      {'>', "greater"},    {'/', "slash"},
-    {'?', "question"},   {'`', "grave"},       {'~', "asciitilde"},  {'[', "bracketleft"}, {'{', "braceleft"},
-    {'\\', "backslash"}, {'|', "bar"},         {']', "bracketright"}, {'}', "braceright"}, {'\'', "apostrophe"},
-    {'"', "quotedbl"},   {'!', "exclam"},      {'@', "at"},          {'#', "numbersign"}, {'$', "dollar"},
-    {'%', "percent"},    {'^', "asciicircum"}, {'&', "ampersand"},   {'*', "asterisk"},   {'(', "parenleft"},
+    {';', "semicolon"},  {':', "colon"},       {'=', "equal"},        {',', "comma"},       {'<', "less"},
+    {'-', "minus"},      {'_', "underscore"},  {'.', "period"},       {'>', "greater"},     {'/', "slash"},
+    {'?', "question"},   {'`', "grave"},       {'~', "asciitilde"},   {'[', "bracketleft"}, {'{', "braceleft"},
+    {'\\', "backslash"}, {'|', "bar"},         {']', "bracketright"}, {'}', "braceright"},  {'\'', "apostrophe"},
+    {'"', "quotedbl"},   {'!', "exclam"},      {'@', "at"},           {'#', "numbersign"},  {'$', "dollar"},
+    {'%', "percent"},    {'^', "asciicircum"}, {'&', "ampersand"},    {'*', "asterisk"},    {'(', "parenleft"},
     {')', "parenright"},
 };
 
@@ -44,7 +65,11 @@ std::optional<char32_t> singleCodePoint(std::string_view name)
     if (name.empty())
         return std::nullopt;
     const auto lead = static_cast<unsigned char>(name[0]);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t length = lead < 0x80             ? 1
+                         : (lead & 0xE0) == 0xC0 ? 2
+                         : (lead & 0xF0) == 0xE0 ? 3
+                         : (lead & 0xF8) == 0xF0 ? 4
+                                                 : 0;
     if (length == 0 || name.size() != length)
         return std::nullopt;
     char32_t code = length == 1 ? lead : lead & (0x7F >> length);
@@ -88,10 +113,14 @@ std::optional<std::string> x11KeysymName(std::string_view name)
 std::string x11ModifierKeysym(KeyModifier modifier)
 {
     switch (modifier) {
-    case KeyModifier::ctrl: return "Control_L";
-    case KeyModifier::shift: return "Shift_L";
-    case KeyModifier::alt: return "Alt_L";
-    case KeyModifier::win: return "Super_L";
+    case KeyModifier::ctrl:
+        return "Control_L";
+    case KeyModifier::shift:
+        return "Shift_L";
+    case KeyModifier::alt:
+        return "Alt_L";
+    case KeyModifier::win:
+        return "Super_L";
     }
     return {};
 }

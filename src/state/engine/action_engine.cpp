@@ -131,8 +131,10 @@ ActionEngine::ActionEngine(ActionEngineHost &host, std::unique_ptr<AutomationQue
 
 ActionEngine::ActionEngine(ActionEngineHost &host, AutomationQueue &automation, TimerSource &timers,
                            std::unique_ptr<ActionScraper> scraper)
-    : m_host(host), m_automation(automation), m_timers(timers),
-      m_scraper(scraper ? std::move(scraper) : ActionScraper::web())
+    : m_host(host)
+    , m_automation(automation)
+    , m_timers(timers)
+    , m_scraper(scraper ? std::move(scraper) : ActionScraper::web())
 {
     m_timerActions = std::make_unique<TimerActions>(
         host, timers, [this](ActionDefinition action, DeviceId deviceId, Profile profile, TimerActions::Guard stack) {
@@ -275,8 +277,8 @@ QCoro::Task<std::string> ActionEngine::performKind(const ActionDefinition &actio
     }
 }
 
-QCoro::Task<std::string> ActionEngine::performRandomAction(ActionDefinition action, DeviceId deviceId,
-                                                           Profile profile, Guard stack)
+QCoro::Task<std::string> ActionEngine::performRandomAction(ActionDefinition action, DeviceId deviceId, Profile profile,
+                                                           Guard stack)
 {
     const Json tasks = readTaskList(action);
     if (tasks.empty())
@@ -286,8 +288,8 @@ QCoro::Task<std::string> ActionEngine::performRandomAction(ActionDefinition acti
     co_return "Random action executed: " + action.label;
 }
 
-QCoro::Task<std::string> ActionEngine::performMacroAction(ActionDefinition action, DeviceId deviceId,
-                                                          Profile profile, Guard stack)
+QCoro::Task<std::string> ActionEngine::performMacroAction(ActionDefinition action, DeviceId deviceId, Profile profile,
+                                                          Guard stack)
 {
     for (const Json &entry : readTaskList(action)) {
         co_await executeTask(readTaskEntry(entry), deviceId, profile, stack);
@@ -296,8 +298,8 @@ QCoro::Task<std::string> ActionEngine::performMacroAction(ActionDefinition actio
     co_return "Macro executed: " + action.label;
 }
 
-QCoro::Task<std::string> ActionEngine::performToggleAction(ActionDefinition action, DeviceId deviceId,
-                                                           Profile profile, Guard stack)
+QCoro::Task<std::string> ActionEngine::performToggleAction(ActionDefinition action, DeviceId deviceId, Profile profile,
+                                                           Guard stack)
 {
     const bool isOn = !readIsOn(action);
     const std::string linkedId = textOr(action.payload, isOn ? "onActionId" : "offActionId", "");

@@ -61,8 +61,7 @@ public:
     // Runs one action for the host screens (no device) or for a phone. Returns the result text;
     // throws ActionError ("Unknown profile", "Unknown action", ...) or the action's own failure.
     QCoro::Task<std::string> executeActionById(std::string actionId, std::optional<std::string> profileId,
-                                               DeviceId deviceId = std::nullopt,
-                                               Json runtimePayload = Json::object());
+                                               DeviceId deviceId = std::nullopt, Json runtimePayload = Json::object());
 
     // The task map of an action the engine does not run itself. Of the runtime values only
     // "trigger" (keyLogic) and "volumeAction" and "repeat" (volume) reach the task.
@@ -95,8 +94,7 @@ private:
                                          const Profile &profile, const Json &runtimePayload, const Guard &stack);
     QCoro::Task<std::string> performToggleAction(ActionDefinition action, DeviceId deviceId, Profile profile,
                                                  Guard stack);
-    QCoro::Task<std::string> performHotkeySwitchAction(ActionDefinition action, DeviceId deviceId,
-                                                       Profile profile);
+    QCoro::Task<std::string> performHotkeySwitchAction(ActionDefinition action, DeviceId deviceId, Profile profile);
     QCoro::Task<std::string> performLcdTickerAction(ActionDefinition action, DeviceId deviceId, Profile profile,
                                                     Guard stack);
     QCoro::Task<std::string> performScrapingAction(ActionDefinition action);
@@ -110,13 +108,13 @@ private:
 
     // Task interpreter (action_tasks.cpp).
     QCoro::Task<void> executeTask(Json task, DeviceId deviceId, Profile profile, Guard stack);
-    QCoro::Task<void> executeLinkedActionById(std::string actionId, DeviceId deviceId, Profile profile,
-                                              Guard stack);
+    QCoro::Task<void> executeLinkedActionById(std::string actionId, DeviceId deviceId, Profile profile, Guard stack);
     QCoro::Task<void> executeKeystrokeTask(const Json &task, const Profile &profile);
     QCoro::Task<void> executeKeyLogicTask(Json task, DeviceId deviceId, Profile profile, Guard stack);
     QCoro::Task<void> executeScrapingStep(Json task);
     void startStepTimer(const Json &task, const DeviceId &deviceId, const Profile &profile, const Guard &stack);
-    QCoro::Task<void> completeStepTimer(std::string completionActionId, DeviceId deviceId, Profile profile, std::set<std::string> guard);
+    QCoro::Task<void> completeStepTimer(std::string completionActionId, DeviceId deviceId, Profile profile,
+                                        std::set<std::string> guard);
     void startPeriodicTask(const Json &task);
     // Fails the task with "Target app not found: " and the profile's name when the profile's
     // target window cannot be raised.

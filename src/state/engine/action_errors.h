@@ -12,8 +12,7 @@ namespace bruneld {
 class ActionError final : public std::runtime_error
 {
 public:
-    explicit ActionError(const std::string &message)
-        : std::runtime_error("Exception: " + message), m_message(message)
+    explicit ActionError(const std::string &message) : std::runtime_error("Exception: " + message), m_message(message)
     {
     }
     const std::string &message() const { return m_message; }

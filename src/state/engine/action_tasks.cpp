@@ -62,8 +62,8 @@ std::int64_t wholeNumberOption(const Json &map, std::string_view key, std::int64
 
 std::chrono::milliseconds periodicTaskInterval(const Json &task)
 {
-    const std::int64_t minutes = wholeNumberOption(task, "interval", 5, std::numeric_limits<std::int64_t>::min(),
-                                                   maxTimerMs / 60'000);
+    const std::int64_t minutes =
+        wholeNumberOption(task, "interval", 5, std::numeric_limits<std::int64_t>::min(), maxTimerMs / 60'000);
     if (minutes < 1)
         return std::chrono::seconds(1);
     return std::chrono::minutes(minutes);
@@ -209,7 +209,8 @@ QCoro::Task<void> ActionEngine::executeKeyLogicTask(Json task, DeviceId deviceId
     if (trigger.empty())
         trigger = "tap";
     const std::string id = keyLogicActionIdForTrigger(task, trigger);
-    const bool trackpad = textOr(task, "useCase", "") == "magicTrackpad" && textOr(task, "controlSurface", "") == "trackpad";
+    const bool trackpad =
+        textOr(task, "useCase", "") == "magicTrackpad" && textOr(task, "controlSurface", "") == "trackpad";
     if (!id.empty() || !trackpad) {
         co_await executeLinkedActionById(id, deviceId, profile, stack);
         co_return;
@@ -233,8 +234,8 @@ QCoro::Task<void> ActionEngine::executeScrapingStep(Json task)
             logLine("Host", "Scraping cards from " + url + " (" + selector + "): " + std::to_string(cards.size()));
         } else {
             const auto text = co_await m_scraper->fetchText(url, selector);
-            logLine("Host", "Scraping result from " + url + " (" + selector + "): "
-                                + (text ? *text : std::string("Element not found")));
+            logLine("Host", "Scraping result from " + url + " (" + selector
+                                + "): " + (text ? *text : std::string("Element not found")));
         }
     } catch (const std::exception &error) {
         logLine("Host", std::string("Scraping error: ") + error.what());
@@ -270,7 +271,8 @@ void ActionEngine::startStepTimer(const Json &task, const DeviceId &deviceId, co
     m_taskTimers[label] = m_timers.singleShot(delay, std::move(fire));
 }
 
-QCoro::Task<void> ActionEngine::completeStepTimer(std::string completionActionId, DeviceId deviceId, Profile profile, std::set<std::string> guard)
+QCoro::Task<void> ActionEngine::completeStepTimer(std::string completionActionId, DeviceId deviceId, Profile profile,
+                                                  std::set<std::string> guard)
 {
     const auto action = actionIn(profile, completionActionId);
     if (!action)
@@ -287,9 +289,8 @@ void ActionEngine::startPeriodicTask(const Json &task)
 {
     const std::string label = textOr(task, "label", "Periodic");
     m_periodicTimers.erase(label);
-    m_periodicTimers[label] = m_timers.periodic(periodicTaskInterval(task), [label] {
-        logLine("Host", "Executing periodic task: " + label);
-    });
+    m_periodicTimers[label] = m_timers.periodic(periodicTaskInterval(task),
+                                                [label] { logLine("Host", "Executing periodic task: " + label); });
 }
 
 } // namespace bruneld

@@ -43,7 +43,9 @@ void TimerActionRuntime::cancel()
 }
 
 TimerActions::TimerActions(ActionEngineHost &host, TimerSource &timers, PerformAction performAction)
-    : m_host(host), m_timers(timers), m_performAction(std::move(performAction))
+    : m_host(host)
+    , m_timers(timers)
+    , m_performAction(std::move(performAction))
 {
 }
 
@@ -233,14 +235,14 @@ void TimerActions::pushSingleTimerClearToMobile(const std::string &actionId, con
     if (!device || !deviceSees(device, profileId, scopeDeviceId))
         return;
     const Json entry{{"profileId", profileId}, {"actionId", actionId}, {"clear", true}};
-    m_host.sendToCurrentClient(DataMessageType::timerSync,
-                               Json{{"replace", false}, {"timers", Json::array({entry})}});
+    m_host.sendToCurrentClient(DataMessageType::timerSync, Json{{"replace", false}, {"timers", Json::array({entry})}});
 }
 
 void TimerActions::pushTimerStatesToMobile()
 {
-    m_host.sendToCurrentClient(DataMessageType::timerSync,
-                               Json{{"replace", true}, {"timers", timerRuntimeEntriesForDevice(m_host.currentDeviceId())}});
+    m_host.sendToCurrentClient(
+        DataMessageType::timerSync,
+        Json{{"replace", true}, {"timers", timerRuntimeEntriesForDevice(m_host.currentDeviceId())}});
 }
 
 Json TimerActions::timerRuntimeEntriesForDevice(const DeviceId &deviceId) const
@@ -250,8 +252,8 @@ Json TimerActions::timerRuntimeEntriesForDevice(const DeviceId &deviceId) const
         if (!deviceSees(deviceId, runtime->profileId, runtime->scopeDeviceId))
             continue;
         const std::string entryKey = timerProfileActionKey(runtime->profileId, runtime->actionId);
-        const auto same = std::find_if(entries.begin(), entries.end(),
-                                       [&](const auto &entry) { return entry.first == entryKey; });
+        const auto same =
+            std::find_if(entries.begin(), entries.end(), [&](const auto &entry) { return entry.first == entryKey; });
         if (same != entries.end())
             same->second = runtimeEntry(*runtime);
         else

@@ -9,9 +9,9 @@
 // host's profiles share one countdown per action. Nothing of it is stored.
 
 #include "domain/action_definition.h"
+#include "domain/epoch_time.h"
 #include "domain/json.h"
 #include "domain/profile.h"
-#include "domain/epoch_time.h"
 #include "state/engine/action_engine_host.h"
 
 #include <QCoro/QCoroTask>

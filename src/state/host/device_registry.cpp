@@ -26,7 +26,8 @@ bool preferDevice(const Device &candidate, const Device &kept)
 } // namespace
 
 DeviceRegistry::DeviceRegistry(std::vector<Device> devices, std::function<TimePoint()> now)
-    : m_devices(std::move(devices)), m_now(std::move(now))
+    : m_devices(std::move(devices))
+    , m_now(std::move(now))
 {
 }
 
@@ -40,14 +41,13 @@ std::vector<Device> DeviceRegistry::visible() const
 
 bool DeviceRegistry::isOfflineUnknown(const Device &device)
 {
-    return device.presence == DevicePresence::offline && !device.lastSeenAt
-        && trimmed(device.networkLabel).empty();
+    return device.presence == DevicePresence::offline && !device.lastSeenAt && trimmed(device.networkLabel).empty();
 }
 
 int DeviceRegistry::indexOf(std::string_view id) const
 {
-    const auto found = std::find_if(m_devices.begin(), m_devices.end(),
-                                    [&](const Device &device) { return device.id == id; });
+    const auto found =
+        std::find_if(m_devices.begin(), m_devices.end(), [&](const Device &device) { return device.id == id; });
     return found == m_devices.end() ? -1 : static_cast<int>(found - m_devices.begin());
 }
 
@@ -112,7 +112,8 @@ std::shared_ptr<const ProfileBundle> DeviceRegistry::ownSet(std::string_view id)
     std::shared_ptr<const ProfileBundle> read;
     if (!trimmed(device->profileBundleJson).empty()) {
         try {
-            read = std::make_shared<const ProfileBundle>(ProfileBundle::fromJsonString(device->profileBundleJson, m_now()));
+            read = std::make_shared<const ProfileBundle>(
+                ProfileBundle::fromJsonString(device->profileBundleJson, m_now()));
         } catch (const std::exception &error) {
             logLine("Host", "Could not parse device bundle for " + device->id + ": " + error.what());
         }

@@ -127,7 +127,8 @@ void HostTrackpadEventProcessor::dispatch(const Json &body)
         enqueueMove(step(readDouble(body, "dx"), readDouble(body, "dy"), maxStepPixels));
     } else if (type == "scroll") {
         stopScrollInertia();
-        const Offset scroll = step(readDouble(body, "dx"), readDouble(body, "dy", readDouble(body, "delta")), maxStepPixels);
+        const Offset scroll =
+            step(readDouble(body, "dx"), readDouble(body, "dy", readDouble(body, "delta")), maxStepPixels);
         m_output.scrollBy(scroll.x, scroll.y);
     } else if (type == "scroll_end") {
         startScrollInertia(step(readDouble(body, "velocityX"),

@@ -57,7 +57,7 @@ void logHost(const std::string &message)
 }
 
 // Runs one handler of data from the phone: nothing may escape into the caller's event loop.
-template<typename Handler>
+template <typename Handler>
 void guarded(const char *what, Handler &&handler) noexcept
 {
     try {
@@ -77,9 +77,8 @@ void guarded(const char *what, Handler &&handler) noexcept
 
 QByteArray decodeBase64(const std::string &text)
 {
-    auto result = QByteArray::fromBase64Encoding(
-        QByteArray::fromStdString(text),
-        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    auto result = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
+                                                 QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         throw TransferError("invalid Base64 data");
     return std::move(result.decoded);
@@ -129,8 +128,8 @@ void writeAll(QFile &file, const QByteArray &bytes)
 
 } // namespace
 
-HostTransfers::HostTransfers(SendMessage send, SetClipboardText setClipboardText,
-                             const Clock &clock, Environment environment)
+HostTransfers::HostTransfers(SendMessage send, SetClipboardText setClipboardText, const Clock &clock,
+                             Environment environment)
     : m_send(std::move(send))
     , m_setClipboardText(std::move(setClipboardText))
     , m_clock(clock)
@@ -167,8 +166,7 @@ QString HostTransfers::receiveDirectory() const
     if (!m_mediaReceiveDirectoryPath.empty()) {
         path = QString::fromStdString(m_mediaReceiveDirectoryPath);
     } else {
-        const auto home = environmentValue("USERPROFILE")
-                              .value_or(environmentValue("HOME").value_or("."));
+        const auto home = environmentValue("USERPROFILE").value_or(environmentValue("HOME").value_or("."));
         path = QDir(QString::fromStdString(home)).filePath(QStringLiteral("Quillet"));
     }
     if (!QDir().mkpath(path))
@@ -219,8 +217,7 @@ void HostTransfers::handleClipboardTransfer(const Json &body)
             return;
         const auto &value = text->get_ref<const std::string &>();
         m_setClipboardText(value);
-        logHost("Received clipboard text (" + std::to_string(QString::fromStdString(value).size())
-                + " chars)");
+        logHost("Received clipboard text (" + std::to_string(QString::fromStdString(value).size()) + " chars)");
     });
 }
 
@@ -234,15 +231,12 @@ void HostTransfers::mediaTransfer(const Json &body)
     try {
         const Json *data = findKey(body, "data");
         const Json *fileName = findKey(body, "fileName");
-        auto isTextOrNothing = [](const Json *value) {
-            return !value || value->is_null() || value->is_string();
-        };
+        auto isTextOrNothing = [](const Json *value) { return !value || value->is_null() || value->is_string(); };
         if (!isTextOrNothing(data) || !isTextOrNothing(fileName))
             throw TransferError("\"data\" and \"fileName\" must be text");
         const std::string mediaType = trimmedTextOrEmpty(body, "mediaType");
-        const std::string name = fileName && fileName->is_string()
-            ? fileName->get<std::string>()
-            : defaultReceivedFileName(mediaType, m_clock.now());
+        const std::string name = fileName && fileName->is_string() ? fileName->get<std::string>()
+                                                                   : defaultReceivedFileName(mediaType, m_clock.now());
         if (!data || data->is_null() || data->get_ref<const std::string &>().empty())
             return;
 
@@ -261,9 +255,8 @@ void HostTransfers::mediaTransfer(const Json &body)
             file->remove();
             throw;
         }
-        logHost("Saved " + (mediaType.empty() ? std::string("media") : mediaType) + ": "
-                + nativePath(file->fileName()) + " (" + std::to_string(bytes.size())
-                + " bytes)");
+        logHost("Saved " + (mediaType.empty() ? std::string("media") : mediaType) + ": " + nativePath(file->fileName())
+                + " (" + std::to_string(bytes.size()) + " bytes)");
     } catch (const std::exception &error) {
         logHost(std::string("Media save error: ") + error.what());
     }
@@ -285,8 +278,7 @@ void HostTransfers::transferStart(const Json &body)
         mediaType = "file";
     const Json *fileNameValue = findKey(body, "fileName");
     const bool hasFileName = fileNameValue && !fileNameValue->is_null();
-    const std::string name = hasFileName ? textForm(*fileNameValue)
-                                         : defaultReceivedFileName(mediaType, m_clock.now());
+    const std::string name = hasFileName ? textForm(*fileNameValue) : defaultReceivedFileName(mediaType, m_clock.now());
     const std::int64_t totalBytes = integerOf(body, "totalBytes");
     const std::int64_t totalChunks = integerOf(body, "totalChunks");
 
@@ -317,9 +309,8 @@ void HostTransfers::transferStart(const Json &body)
         transfer->totalChunks = totalChunks;
         transfer->folder = receiveDirectory();
         transfer->tempPath = QDir(transfer->folder)
-                                 .filePath(QString::fromStdString(
-                                     std::string(incomingTransferTempPrefix)
-                                     + replaceUnsafeFileNameCharacters(id) + ".tmp"));
+                                 .filePath(QString::fromStdString(std::string(incomingTransferTempPrefix)
+                                                                  + replaceUnsafeFileNameCharacters(id) + ".tmp"));
         // Ids that differ only in unsafe characters share a temporary file; the upload that
         // has it keeps it.
         for (const auto &entry : m_incomingTransfers) {
@@ -376,8 +367,7 @@ void HostTransfers::transferChunk(const Json &body)
         const QByteArray bytes = decodeBase64(textOrEmpty(body, "data"));
         // A sender that overruns its announcement is not trusted with the disk any further.
         if (transfer.receivedBytes + bytes.size() > transfer.totalBytes)
-            throw TransferError("more than the announced " + std::to_string(transfer.totalBytes)
-                                + " bytes");
+            throw TransferError("more than the announced " + std::to_string(transfer.totalBytes) + " bytes");
         writeAll(*transfer.sink, bytes);
         transfer.receivedChunks += 1;
         transfer.receivedBytes += bytes.size();
@@ -409,11 +399,10 @@ void HostTransfers::transferComplete(const Json &body)
     std::string message;
     try {
         transfer.close();
-        if (transfer.receivedChunks != transfer.totalChunks
-            || transfer.receivedBytes != transfer.totalBytes) {
+        if (transfer.receivedChunks != transfer.totalChunks || transfer.receivedBytes != transfer.totalBytes) {
             QFile::remove(transfer.tempPath);
             message = "Transfer incomplete (" + std::to_string(transfer.receivedBytes) + "/"
-                + std::to_string(transfer.totalBytes) + " bytes)";
+                      + std::to_string(transfer.totalBytes) + " bytes)";
         } else {
             message = finalizeIncomingTransfer(transfer);
             status = "completed";
@@ -445,12 +434,10 @@ std::string HostTransfers::finalizeIncomingTransfer(IncomingTransfer &transfer)
     auto placeholder = claimUniqueReceivedFile(transfer.folder, transfer.fileName, m_clock.now());
     placeholder->close();
     std::error_code error;
-    std::filesystem::rename(fileSystemPath(transfer.tempPath),
-                            fileSystemPath(placeholder->fileName()), error);
+    std::filesystem::rename(fileSystemPath(transfer.tempPath), fileSystemPath(placeholder->fileName()), error);
     if (error) {
         placeholder->remove();
-        throw TransferError("Cannot move to " + nativePath(placeholder->fileName()) + ": "
-                            + error.message());
+        throw TransferError("Cannot move to " + nativePath(placeholder->fileName()) + ": " + error.message());
     }
     return "Saved to " + nativePath(placeholder->fileName());
 }
@@ -474,8 +461,7 @@ void HostTransfers::discardIncomingTransfers()
     });
 }
 
-void HostTransfers::sendStatusOf(const IncomingTransfer &transfer, std::string status,
-                                 std::string message)
+void HostTransfers::sendStatusOf(const IncomingTransfer &transfer, std::string status, std::string message)
 {
     sendTransferStatus({.transferId = transfer.transferId,
                         .status = std::move(status),
@@ -490,12 +476,9 @@ void HostTransfers::sendTransferStatus(const Status &status)
 {
     if (!m_send)
         return;
-    Json body = {{"transferId", status.transferId},
-                 {"status", status.status},
-                 {"fileName", status.fileName},
-                 {"mediaType", status.mediaType},
-                 {"totalBytes", status.totalBytes},
-                 {"receivedBytes", status.receivedBytes}};
+    Json body = {{"transferId", status.transferId}, {"status", status.status},
+                 {"fileName", status.fileName},     {"mediaType", status.mediaType},
+                 {"totalBytes", status.totalBytes}, {"receivedBytes", status.receivedBytes}};
     if (!status.message.empty())
         body["message"] = status.message;
     m_send(DataChannelMessage{.type = DataMessageType::transferStatus, .data = std::move(body)});

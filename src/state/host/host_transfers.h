@@ -37,8 +37,8 @@ public:
     // At most this many chunked uploads are open at once; each holds an open file.
     static constexpr std::size_t maxIncomingTransfers = 16;
 
-    HostTransfers(SendMessage send, SetClipboardText setClipboardText,
-                  const Clock &clock = Clock::system(), Environment environment = {});
+    HostTransfers(SendMessage send, SetClipboardText setClipboardText, const Clock &clock = Clock::system(),
+                  Environment environment = {});
     ~HostTransfers();
     HostTransfers(const HostTransfers &) = delete;
     HostTransfers &operator=(const HostTransfers &) = delete;
@@ -92,8 +92,7 @@ private:
     std::string finalizeIncomingTransfer(IncomingTransfer &transfer);
     void failIncomingTransfer(const std::string &transferId, const std::string &message);
     void sendTransferStatus(const Status &status);
-    void sendStatusOf(const IncomingTransfer &transfer, std::string status,
-                      std::string message);
+    void sendStatusOf(const IncomingTransfer &transfer, std::string status, std::string message);
     std::optional<std::string> environmentValue(const char *name) const;
 
     SendMessage m_send;

@@ -13,7 +13,6 @@
 
 #include <QCoro/QCoroTask>
 
-
 namespace bruneld {
 
 class PeerSession : public QObject

@@ -40,7 +40,9 @@ Profile readProfileFile(const QString &path, TimePoint now)
 } // namespace
 
 ProfileFolderSync::ProfileFolderSync(TimerSource &timers, ApplyReload apply, QObject *parent)
-    : QObject(parent), m_timers(timers), m_apply(std::move(apply))
+    : QObject(parent)
+    , m_timers(timers)
+    , m_apply(std::move(apply))
 {
 }
 

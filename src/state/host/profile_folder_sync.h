@@ -21,9 +21,9 @@ namespace bruneld {
 
 struct ProfileFolderReload
 {
-    std::vector<Profile> loaded;        // in listing order; a later file with the same id wins
+    std::vector<Profile> loaded;         // in listing order; a later file with the same id wins
     std::vector<std::string> removedIds; // folder profiles whose files are gone
-    int loadedCount = 0;                // profiles read successfully in this pass
+    int loadedCount = 0;                 // profiles read successfully in this pass
 };
 
 class ProfileFolderSync final : public QObject

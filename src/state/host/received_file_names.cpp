@@ -82,8 +82,8 @@ bool isWindowsDeviceName(std::string_view name)
     static constexpr std::array<std::string_view, 4> plain = {"CON", "PRN", "AUX", "NUL"};
     if (std::find(plain.begin(), plain.end(), upper) != plain.end())
         return true;
-    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT"))
-        && upper[3] >= '1' && upper[3] <= '9';
+    return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1'
+           && upper[3] <= '9';
 }
 
 std::string millisecondsText(TimePoint now)
@@ -105,8 +105,8 @@ std::string safeReceivedFileName(std::string_view name, TimePoint now)
     const std::string whole = trimmed(name);
     const auto lastSeparator = whole.find_last_of("\\/");
     const std::string_view lastPiece = lastSeparator == std::string::npos
-        ? std::string_view(whole)
-        : std::string_view(whole).substr(lastSeparator + 1);
+                                           ? std::string_view(whole)
+                                           : std::string_view(whole).substr(lastSeparator + 1);
     std::string safe = replaceUnsafeFileNameCharacters(lastPiece);
     if (safe.empty() || safe == "." || safe == "..")
         return "received-" + millisecondsText(now) + ".bin";
@@ -118,14 +118,11 @@ std::string safeReceivedFileName(std::string_view name, TimePoint now)
 
 std::string defaultReceivedFileName(std::string_view mediaType, TimePoint now)
 {
-    const std::string_view extension = mediaType == "image" ? "png"
-        : mediaType == "video"                              ? "mp4"
-                                                            : "bin";
+    const std::string_view extension = mediaType == "image" ? "png" : mediaType == "video" ? "mp4" : "bin";
     return "received-" + millisecondsText(now) + "." + std::string(extension);
 }
 
-std::unique_ptr<QFile> claimUniqueReceivedFile(const QString &folder, const std::string &name,
-                                               TimePoint now)
+std::unique_ptr<QFile> claimUniqueReceivedFile(const QString &folder, const std::string &name, TimePoint now)
 {
     const QDir dir(folder);
     // Only "already exists" moves on to the next name; any other failure is the answer.

@@ -46,7 +46,6 @@ inline constexpr std::size_t maxReceivedFileNameBytes = 200;
 // stem-1..stem-999 + extension, then stem-<ms> + extension. The name is claimed by an
 // exclusive create, so an existing file is never opened, truncated or replaced. Returns the
 // file open for writing; throws TransferError when no name can be claimed.
-std::unique_ptr<QFile> claimUniqueReceivedFile(const QString &folder, const std::string &name,
-                                               TimePoint now);
+std::unique_ptr<QFile> claimUniqueReceivedFile(const QString &folder, const std::string &name, TimePoint now);
 
 } // namespace bruneld

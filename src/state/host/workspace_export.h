@@ -26,8 +26,8 @@ std::optional<std::vector<Profile>> mergeProfilesFromBundle(const std::vector<Pr
 
 struct WorkspaceImport
 {
-    ProfileBundle bundle;                        // may hold no profiles
-    std::optional<std::vector<Device>> devices;  // the whole new device list; nullopt: no device changes
+    ProfileBundle bundle;                       // may hold no profiles
+    std::optional<std::vector<Device>> devices; // the whole new device list; nullopt: no device changes
 };
 
 // Reads a workspace document against the host's current devices. Throws RecordError on any

@@ -29,7 +29,8 @@ std::string errorText(const std::exception_ptr &failure)
 } // namespace
 
 WorkspaceSaver::WorkspaceSaver(Records records, std::function<void()> onErrorChanged)
-    : m_records(std::move(records)), m_onErrorChanged(std::move(onErrorChanged))
+    : m_records(std::move(records))
+    , m_onErrorChanged(std::move(onErrorChanged))
 {
 }
 

@@ -5,8 +5,8 @@
 #include "platform/system_ui_mode.h"
 #include "shared/log.h"
 
-#include <QCoro/QCoroTask>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QSettings>
 
@@ -30,8 +30,7 @@ public:
     std::optional<std::string> text(const char *key) const
     {
         const QVariant value = m_store.value(QLatin1String(key));
-        if (!value.isValid() || value.typeId() == QMetaType::QStringList
-            || !value.canConvert<QString>())
+        if (!value.isValid() || value.typeId() == QMetaType::QStringList || !value.canConvert<QString>())
             return std::nullopt;
         return value.toString().toStdString();
     }
@@ -75,10 +74,22 @@ private:
     const QSettings &m_store;
 };
 
-QVariant storedForm(bool value) { return value; }
-QVariant storedForm(double value) { return value; }
-QVariant storedForm(std::int64_t value) { return QVariant::fromValue<qlonglong>(value); }
-QVariant storedForm(const std::string &value) { return QString::fromStdString(value); }
+QVariant storedForm(bool value)
+{
+    return value;
+}
+QVariant storedForm(double value)
+{
+    return value;
+}
+QVariant storedForm(std::int64_t value)
+{
+    return QVariant::fromValue<qlonglong>(value);
+}
+QVariant storedForm(const std::string &value)
+{
+    return QString::fromStdString(value);
+}
 template <NamedEnum E>
 QVariant storedForm(E value)
 {
@@ -89,8 +100,10 @@ QVariant storedForm(E value)
 
 UiSettingsState::UiSettingsState(QString settingsFile, std::shared_ptr<CredentialStore> credentials,
                                  std::shared_ptr<SystemUiModeService> systemUi, QObject *parent)
-    : QObject(parent), m_settingsFile(std::move(settingsFile)), m_credentials(std::move(credentials)),
-      m_systemUi(std::move(systemUi))
+    : QObject(parent)
+    , m_settingsFile(std::move(settingsFile))
+    , m_credentials(std::move(credentials))
+    , m_systemUi(std::move(systemUi))
 {
     if (!m_credentials)
         m_credentials = std::make_shared<KeychainCredentialStore>(QStringLiteral("Bruneld"));
@@ -102,15 +115,13 @@ UiSettingsState::~UiSettingsState() = default;
 
 QCoro::Task<void> UiSettingsState::init()
 {
-    auto store = m_settingsFile.isEmpty()
-        ? std::make_unique<QSettings>(QCoreApplication::organizationName().isEmpty()
-                                          ? QStringLiteral("Bruneld")
-                                          : QCoreApplication::organizationName(),
-                                      QStringLiteral("Bruneld"))
-        : std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
+    auto store = m_settingsFile.isEmpty() ? std::make_unique<QSettings>(QCoreApplication::organizationName().isEmpty()
+                                                                            ? QStringLiteral("Bruneld")
+                                                                            : QCoreApplication::organizationName(),
+                                                                        QStringLiteral("Bruneld"))
+                                          : std::make_unique<QSettings>(m_settingsFile, QSettings::IniFormat);
     if (store->status() != QSettings::NoError)
-        throw SettingsStoreError(
-            (QStringLiteral("Cannot open the settings file ") + store->fileName()).toStdString());
+        throw SettingsStoreError((QStringLiteral("Cannot open the settings file ") + store->fileName()).toStdString());
     m_store = std::move(store);
     load();
 
@@ -126,7 +137,8 @@ QCoro::Task<void> UiSettingsState::init()
             m_marketDataApiKey = key.value;
         else if (key.status == CredentialStatus::unavailable)
             logLine("Settings", "Credential store unavailable; the market-data API key will be kept "
-                                "for this run only: " + key.error);
+                                "for this run only: "
+                                    + key.error);
     }
 
     applySystemUiMode();
@@ -138,15 +150,14 @@ void UiSettingsState::load()
     const StoredValues stored(*m_store);
     m_language = stored.enumeration("ui_language", AppLanguage::english);
     m_mobileControllerFullscreen = stored.boolean("mobile_controller_fullscreen", false);
-    m_mobileControllerIconShape =
-        stored.enumeration("mobile_controller_icon_shape", MobileControllerIconShape::circle);
+    m_mobileControllerIconShape = stored.enumeration("mobile_controller_icon_shape", MobileControllerIconShape::circle);
     m_mobileControllerGridAlignment =
         stored.enumeration("mobile_controller_grid_alignment", MobileControllerGridAlignment::top);
     m_mobileControllerFillAvailableSpace = stored.boolean("mobile_controller_fill_available_space", false);
-    m_mobileControllerIconSpacingScale = std::clamp(
-        stored.number("mobile_controller_icon_spacing_scale", 1.0), spacingScaleMin, spacingScaleMax);
-    m_mobileControllerIconHeightScale = std::clamp(
-        stored.number("mobile_controller_icon_height_scale", 1.0), heightScaleMin, heightScaleMax);
+    m_mobileControllerIconSpacingScale =
+        std::clamp(stored.number("mobile_controller_icon_spacing_scale", 1.0), spacingScaleMin, spacingScaleMax);
+    m_mobileControllerIconHeightScale =
+        std::clamp(stored.number("mobile_controller_icon_height_scale", 1.0), heightScaleMin, heightScaleMax);
     m_mobileSwipeProfileSwitchEnabled = stored.boolean("mobile_swipe_profile_switch_enabled", true);
     m_mobileSwipePageSwitchEnabled = stored.boolean("mobile_swipe_page_switch_enabled", true);
     m_desktopFullscreen = stored.boolean("desktop_fullscreen", false);
@@ -285,8 +296,8 @@ bool UiSettingsState::setHostMediaReceiveDirectory(std::string_view value)
     m_hostMediaReceiveDirectory = std::move(folder);
     // The default folder is the absence of the key, not an empty value.
     const bool written = m_hostMediaReceiveDirectory.empty()
-        ? remove("host_media_receive_directory")
-        : write("host_media_receive_directory", storedForm(m_hostMediaReceiveDirectory));
+                             ? remove("host_media_receive_directory")
+                             : write("host_media_receive_directory", storedForm(m_hostMediaReceiveDirectory));
     if (!written)
         return false;
     Q_EMIT changed();
@@ -328,27 +339,25 @@ void UiSettingsState::setMarketDataApiKey(std::string value)
         Q_EMIT changed();
         return;
     }
-    auto pending = m_marketDataApiKey.empty()
-        ? m_credentials->remove(apiKeyCredentialKey)
-        : m_credentials->write(apiKeyCredentialKey, m_marketDataApiKey);
+    auto pending = m_marketDataApiKey.empty() ? m_credentials->remove(apiKeyCredentialKey)
+                                              : m_credentials->write(apiKeyCredentialKey, m_marketDataApiKey);
     QCoro::connect(std::move(pending), this, [this, generation](const CredentialReadResult &result) {
         if (generation != m_apiKeyGeneration)
             return; // a later key is on its way
         m_marketDataApiKeyStored = result.status == CredentialStatus::ok;
         if (!m_marketDataApiKeyStored)
             logLine("Settings", "Could not store the market-data API key; it is kept for this run "
-                                "only: " + result.error);
+                                "only: "
+                                    + result.error);
         Q_EMIT changed();
     });
 }
 
 void UiSettingsState::applySystemUiMode()
 {
-    m_systemUi->requestMode(m_mobileControllerFullscreen ? SystemUiMode::immersiveSticky
-                                                         : SystemUiMode::edgeToEdge,
-                            [](std::string_view error) {
-                                logLine("Settings", "System UI mode update failed: " + std::string(error));
-                            });
+    m_systemUi->requestMode(
+        m_mobileControllerFullscreen ? SystemUiMode::immersiveSticky : SystemUiMode::edgeToEdge,
+        [](std::string_view error) { logLine("Settings", "System UI mode update failed: " + std::string(error)); });
 }
 
 } // namespace bruneld

@@ -45,10 +45,8 @@ public:
 
     // settingsFile: an INI file to keep the settings in; empty means the platform's usual place
     // for this application. Null stores mean the platform's credential store and system UI.
-    explicit UiSettingsState(QString settingsFile = {},
-                             std::shared_ptr<CredentialStore> credentials = nullptr,
-                             std::shared_ptr<SystemUiModeService> systemUi = nullptr,
-                             QObject *parent = nullptr);
+    explicit UiSettingsState(QString settingsFile = {}, std::shared_ptr<CredentialStore> credentials = nullptr,
+                             std::shared_ptr<SystemUiModeService> systemUi = nullptr, QObject *parent = nullptr);
     ~UiSettingsState() override;
 
     // Opens both stores and loads every value, then notifies once. Throws SettingsStoreError

@@ -9,7 +9,8 @@ using Addresses = std::vector<std::string>;
 
 TEST(LocalAddressesTest, OrdersLanInterfacesFirst)
 {
-    struct Row {
+    struct Row
+    {
         const char *name;
         std::vector<NetworkInterfaceAddresses> interfaces;
         Addresses expected;

@@ -34,8 +34,8 @@ std::vector<std::string> layoutOf(sqlite::Connection &db, const std::string &tab
     info.bindAll(table);
     std::vector<std::string> columns;
     while (info.step())
-        columns.push_back(info.text(0) + ' ' + info.text(1) + ' ' + info.text(2) + ' ' + info.text(3) + ' ' +
-                          info.text(4));
+        columns.push_back(info.text(0) + ' ' + info.text(1) + ' ' + info.text(2) + ' ' + info.text(3) + ' '
+                          + info.text(4));
     return columns;
 }
 
@@ -54,9 +54,13 @@ std::vector<std::string> column(sqlite::Connection &db, const std::string &sql)
     return values;
 }
 
-class HostDatabaseSchema : public ::testing::Test {
+class HostDatabaseSchema : public ::testing::Test
+{
 protected:
-    std::string pathOf(const std::string &name) const { return m_dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string pathOf(const std::string &name) const
+    {
+        return m_dir.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     QTemporaryDir m_dir;
 };
@@ -70,23 +74,23 @@ TEST_F(HostDatabaseSchema, NewFileGetsTheThreeTablesAtTheCurrentVersion)
     EXPECT_THAT(column(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"),
                 ElementsAre("devices", "profiles", "actions"));
     EXPECT_THAT(layoutOf(db, "devices"),
-                ElementsAre("id TEXT 0 - 1", "name TEXT 1 - 0", "trust_level TEXT 1 - 0",
-                            "network_label TEXT 1 '' 0", "assigned_profile_id TEXT 1 '' 0",
-                            "profile_bundle_json TEXT 1 '' 0", "profile_bundle_label TEXT 1 '' 0",
-                            "last_seen_at INTEGER 0 - 0", "paired_at INTEGER 0 - 0", "secret_hash TEXT 1 '' 0"));
+                ElementsAre("id TEXT 0 - 1", "name TEXT 1 - 0", "trust_level TEXT 1 - 0", "network_label TEXT 1 '' 0",
+                            "assigned_profile_id TEXT 1 '' 0", "profile_bundle_json TEXT 1 '' 0",
+                            "profile_bundle_label TEXT 1 '' 0", "last_seen_at INTEGER 0 - 0", "paired_at INTEGER 0 - 0",
+                            "secret_hash TEXT 1 '' 0"));
     EXPECT_THAT(layoutOf(db, "profiles"),
-                ElementsAre("id TEXT 0 - 1", "name TEXT 1 - 0", "is_primary INTEGER 1 0 0",
-                            "grid_rows INTEGER 1 3 0", "grid_columns INTEGER 1 5 0", "updated_at INTEGER 1 - 0",
-                            "target_process_name TEXT 1 '' 0", "target_window_title TEXT 1 '' 0",
-                            "focus_before_action INTEGER 1 1 0", "current_page_number INTEGER 1 0 0"));
+                ElementsAre("id TEXT 0 - 1", "name TEXT 1 - 0", "is_primary INTEGER 1 0 0", "grid_rows INTEGER 1 3 0",
+                            "grid_columns INTEGER 1 5 0", "updated_at INTEGER 1 - 0", "target_process_name TEXT 1 '' 0",
+                            "target_window_title TEXT 1 '' 0", "focus_before_action INTEGER 1 1 0",
+                            "current_page_number INTEGER 1 0 0"));
     EXPECT_THAT(layoutOf(db, "actions"),
                 ElementsAre("profile_id TEXT 1 - 1", "id TEXT 1 - 2", "label TEXT 1 - 0", "subtitle TEXT 1 '' 0",
                             "kind TEXT 1 - 0", "icon_code_point INTEGER 1 - 0", "accent_value INTEGER 1 - 0",
                             "is_enabled INTEGER 1 1 0", "payload_json TEXT 1 '{}' 0", "sort_order INTEGER 1 0 0",
-                            "on_double_tap_id TEXT 0 - 0", "on_long_press_id TEXT 0 - 0",
-                            "on_swipe_up_id TEXT 0 - 0", "on_swipe_down_id TEXT 0 - 0",
-                            "on_swipe_left_id TEXT 0 - 0", "on_swipe_right_id TEXT 0 - 0",
-                            "image_path TEXT 0 - 0", "rive_path TEXT 0 - 0", "haptic_pattern TEXT 1 'press' 0"));
+                            "on_double_tap_id TEXT 0 - 0", "on_long_press_id TEXT 0 - 0", "on_swipe_up_id TEXT 0 - 0",
+                            "on_swipe_down_id TEXT 0 - 0", "on_swipe_left_id TEXT 0 - 0",
+                            "on_swipe_right_id TEXT 0 - 0", "image_path TEXT 0 - 0", "rive_path TEXT 0 - 0",
+                            "haptic_pattern TEXT 1 'press' 0"));
     EXPECT_THAT(column(db, "SELECT \"table\" || '.' || \"from\" || '->' || \"to\" || ' ' || on_delete "
                            "FROM pragma_foreign_key_list('actions')"),
                 ElementsAre("profiles.profile_id->id CASCADE"));
@@ -97,7 +101,8 @@ TEST_F(HostDatabaseSchema, UpgradedFilesHaveTheColumnsOfANewFile)
     sqlite::Connection fresh = sqlite::Connection::open(":memory:");
     prepareHostSchema(fresh, "fresh");
 
-    const struct {
+    const struct
+    {
         const char *name;
         void (*write)(const std::string &);
     } rows[] = {{"version 1", test::writeVersion1File}, {"version 4", test::writeVersion4File}};
@@ -154,7 +159,8 @@ TEST_F(HostDatabaseSchema, VersionFourRebuildKeepsEveryValueAndMakesIdsUniquePer
 
 TEST_F(HostDatabaseSchema, RebuildNumbersRepeatedIdsInSortOrder)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         std::vector<std::optional<std::string>> ids; // in sort order
         std::vector<std::string> expected;

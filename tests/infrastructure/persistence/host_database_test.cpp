@@ -18,9 +18,9 @@
 namespace bruneld {
 namespace {
 
+using test::runTask;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using test::runTask;
 
 ActionDefinition action(std::string id, std::string label, ActionKind kind = ActionKind::text)
 {
@@ -81,7 +81,8 @@ std::string readBytes(const QString &path)
 }
 
 // Collects the log lines written while it lives.
-class LogCapture {
+class LogCapture
+{
 public:
     LogCapture()
     {
@@ -102,7 +103,8 @@ private:
     std::vector<std::string> m_lines;
 };
 
-class HostDatabaseTest : public ::testing::Test {
+class HostDatabaseTest : public ::testing::Test
+{
 protected:
     QString filePath() const { return m_dir.filePath(QStringLiteral("quillet/quillet.db")); }
 
@@ -193,7 +195,8 @@ TEST_F(HostDatabaseTest, ResavingReplacesTheActionsAndTheirOrder)
 TEST_F(HostDatabaseTest, RepeatedActionIdsInOneProfileKeepTheLaterOne)
 {
     auto database = openDatabase();
-    runTask(database->saveProfile(profile("p", "Deck", {action("x", "first"), action("y", "Y"), action("x", "later")})));
+    runTask(
+        database->saveProfile(profile("p", "Deck", {action("x", "first"), action("y", "Y"), action("x", "later")})));
     EXPECT_THAT(column("SELECT label FROM actions ORDER BY sort_order"), ElementsAre("Y", "later"));
 }
 
@@ -250,9 +253,8 @@ TEST_F(HostDatabaseTest, AVolumeKnobRowLoadsAsVolumeAndIsStoredSoAtOnce)
 {
     auto database = openDatabase();
     runTask(database->saveProfile(profile("p", "Deck", {action("before", "Before"), action("after", "After")})));
-    rawConnection().execute(
-        "UPDATE actions SET kind = 'volumeKnob', label = 'Volume Knob ', icon_code_point = 1, "
-        "payload_json = '{\"tapValue\":\"down\",\"stepSize\":3,\"other\":1}' WHERE id = 'before'");
+    rawConnection().execute("UPDATE actions SET kind = 'volumeKnob', label = 'Volume Knob ', icon_code_point = 1, "
+                            "payload_json = '{\"tapValue\":\"down\",\"stepSize\":3,\"other\":1}' WHERE id = 'before'");
 
     const std::vector<Profile> profiles = runTask(database->loadProfiles());
     ASSERT_EQ(profiles.size(), 1u);
@@ -264,10 +266,10 @@ TEST_F(HostDatabaseTest, AVolumeKnobRowLoadsAsVolumeAndIsStoredSoAtOnce)
     EXPECT_EQ(volume.payload, Json::parse(R"({"value":"down","repeat":3})"));
     EXPECT_EQ(profiles[0].actions[1].id, "after");
 
-    EXPECT_THAT(column("SELECT id || ' ' || kind || ' ' || label || ' ' || icon_code_point || ' ' || payload_json "
-                       "FROM actions ORDER BY sort_order"),
-                ElementsAre(R"(before volume Volume Control 62629 {"value":"down","repeat":3})",
-                            "after text After 0 {}"));
+    EXPECT_THAT(
+        column("SELECT id || ' ' || kind || ' ' || label || ' ' || icon_code_point || ' ' || payload_json "
+               "FROM actions ORDER BY sort_order"),
+        ElementsAre(R"(before volume Volume Control 62629 {"value":"down","repeat":3})", "after text After 0 {}"));
 }
 
 TEST_F(HostDatabaseTest, AVersionOneFileUpgradesAndLoads)
@@ -365,8 +367,8 @@ TEST_F(HostDatabaseTest, UnreadableRowsAreSkippedAndLogged)
     auto database = openDatabase();
     runTask(database->saveDevice(device("good", TrustLevel::trusted)));
     runTask(database->saveDevice(device("bad", TrustLevel::trusted)));
-    runTask(database->saveProfile(profile("p", "Deck", {action("a", "A"), action("b", "B"), action("c", "C"),
-                                                        action("d", "D")})));
+    runTask(database->saveProfile(
+        profile("p", "Deck", {action("a", "A"), action("b", "B"), action("c", "C"), action("d", "D")})));
     runTask(database->saveProfile(profile("broken", "Broken", {action("a", "A")})));
     {
         sqlite::Connection db = rawConnection();
@@ -410,9 +412,9 @@ TEST_F(HostDatabaseTest, AFailingSaveLeavesTheProfileAsItWas)
     rawConnection().execute("CREATE TRIGGER refuse BEFORE INSERT ON actions WHEN NEW.label = 'boom' "
                             "BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
 
-    EXPECT_THROW(runTask(database->saveProfile(
-                     profile("p", "New", {action("x", "X"), action("y", "Y"), action("z", "boom")}))),
-                 DatabaseError);
+    EXPECT_THROW(
+        runTask(database->saveProfile(profile("p", "New", {action("x", "X"), action("y", "Y"), action("z", "boom")}))),
+        DatabaseError);
     EXPECT_THAT(runTask(database->loadProfiles()), ElementsAre(old));
     // The connection is usable again afterwards.
     runTask(database->saveProfile(profile("q", "Other", {action("a", "A")})));

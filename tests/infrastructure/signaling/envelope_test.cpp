@@ -24,7 +24,8 @@ TEST(EnvelopeTest, EncodeSurvivesInvalidUtf8InBody)
 
 TEST(EnvelopeTest, DecodesWellFormedEnvelopes)
 {
-    struct Row {
+    struct Row
+    {
         const char *name;
         std::string text;
         SignalingType type;
@@ -33,10 +34,8 @@ TEST(EnvelopeTest, DecodesWellFormedEnvelopes)
     const Row rows[] = {
         {"no body", R"({"t":"pairAccepted"})", SignalingType::pairAccepted, Json::object()},
         {"null body", R"({"t":"pairAccepted","d":null})", SignalingType::pairAccepted, Json::object()},
-        {"body kept", R"({"d":{"b":2,"a":[1]},"t":"sdpOffer"})", SignalingType::sdpOffer,
-         Json{{"b", 2}, {"a", {1}}}},
-        {"extra members ignored", R"({"t":"disconnect","d":{},"x":5})", SignalingType::disconnect,
-         Json::object()},
+        {"body kept", R"({"d":{"b":2,"a":[1]},"t":"sdpOffer"})", SignalingType::sdpOffer, Json{{"b", 2}, {"a", {1}}}},
+        {"extra members ignored", R"({"t":"disconnect","d":{},"x":5})", SignalingType::disconnect, Json::object()},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -49,7 +48,8 @@ TEST(EnvelopeTest, DecodesWellFormedEnvelopes)
 
 TEST(EnvelopeTest, RejectsMalformedEnvelopes)
 {
-    struct Row {
+    struct Row
+    {
         const char *name;
         std::string text;
     };
@@ -92,8 +92,8 @@ TEST(EnvelopeTest, RefusesDeepNestingAsTooDeep)
 {
     const std::string deep(100000, '[');
     const std::string signaling = R"({"t":"pairRequest","d":{"x":)" + deep + std::string(100000, ']') + "}}";
-    const std::string data = R"({"t":"executeAction","d":{"actionId":"a","runtime":)" + deep
-        + std::string(100000, ']') + "}}";
+    const std::string data =
+        R"({"t":"executeAction","d":{"actionId":"a","runtime":)" + deep + std::string(100000, ']') + "}}";
     try {
         SignalingMessage::decode(signaling);
         ADD_FAILURE() << "accepted";

@@ -34,7 +34,8 @@ std::uint16_t closedPort()
 
 TEST(SignalingClientTest, RewritesHttpToWebSocketSchemes)
 {
-    struct Row {
+    struct Row
+    {
         const char *input;
         const char *expected;
     };

@@ -22,7 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct HttpReply {
+struct HttpReply
+{
     QByteArray head;
     QByteArray body;
 };
@@ -59,13 +60,10 @@ std::string localUrl(const char *scheme, std::uint16_t port)
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port);
 }
 
-class SignalingServerTest : public ::testing::Test {
+class SignalingServerTest : public ::testing::Test
+{
 protected:
-    SignalingServerTest()
-        : server(SignalingServer::Options{.preferredPort = 0})
-    {
-        server.start();
-    }
+    SignalingServerTest() : server(SignalingServer::Options{.preferredPort = 0}) { server.start(); }
 
     // A bare WebSocket, so tests can send frames no client of ours would send.
     std::unique_ptr<QWebSocket> openRawSocket()
@@ -117,8 +115,8 @@ TEST_F(SignalingServerTest, FallsBackToSystemPortWhenPreferredIsTaken)
     EXPECT_NE(fallback.port(), 0);
     EXPECT_NE(fallback.port(), taken);
     EXPECT_TRUE(log.containsPrefix("[Server] Port " + std::to_string(taken) + " unavailable ("));
-    EXPECT_TRUE(log.lines().size() >= 2 && log.lines()[log.lines().size() - 2].ends_with(
-                    "), falling back to OS-assigned port"));
+    EXPECT_TRUE(log.lines().size() >= 2
+                && log.lines()[log.lines().size() - 2].ends_with("), falling back to OS-assigned port"));
     EXPECT_EQ(log.lines().back(), "[Server] Bound to 0.0.0.0:" + std::to_string(fallback.port()));
     EXPECT_EQ(getStatus(fallback.port()), R"({"status":"ok","clients":0})");
 }
@@ -160,10 +158,11 @@ TEST_F(SignalingServerTest, PublishesWellFormedFramesAndDropsTheRest)
 
 TEST(SignalingServerHeadTest, DropsConnectionsThatNeverFinishTheRequestHead)
 {
-    SignalingServer server(SignalingServer::Options{
-        .preferredPort = 0, .requestHeadTimeout = 200ms, .maxRequestHeadBytes = 1024});
+    SignalingServer server(
+        SignalingServer::Options{.preferredPort = 0, .requestHeadTimeout = 200ms, .maxRequestHeadBytes = 1024});
     server.start();
-    struct Row {
+    struct Row
+    {
         const char *name;
         QByteArray request;
     };
@@ -187,15 +186,17 @@ namespace {
 QByteArray upgradeRequest(const QByteArray &key)
 {
     return "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-           "Sec-WebSocket-Key: " + key + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
+           "Sec-WebSocket-Key: "
+           + key + "\r\nSec-WebSocket-Version: 13\r\n\r\n";
 }
 
 TEST(SignalingServerHandshakeTest, RefusesAnUpgradeWhoseKeyIsNotSixteenBytesOfBase64)
 {
     SignalingServer server(SignalingServer::Options{.preferredPort = 0});
     server.start();
-    for (const QByteArray &key : {QByteArray("bad"), QByteArray("dGhlIHNhbXBsZSBub25jZQ"), QByteArray("dGhlIHNhbXBsZSBub25jZXh4eA=="),
-                                 QByteArray("!!!!!!!!!!!!!!!!!!!!!!=="), QByteArray()}) {
+    for (const QByteArray &key :
+         {QByteArray("bad"), QByteArray("dGhlIHNhbXBsZSBub25jZQ"), QByteArray("dGhlIHNhbXBsZSBub25jZXh4eA=="),
+          QByteArray("!!!!!!!!!!!!!!!!!!!!!!=="), QByteArray()}) {
         SCOPED_TRACE(key.toStdString());
         const HttpReply reply = exchange(server.port(), upgradeRequest(key));
         EXPECT_TRUE(reply.head.startsWith("HTTP/1.1 400")) << reply.head.toStdString();
@@ -207,7 +208,12 @@ TEST(SignalingServerHandshakeTest, RefusesAnUpgradeWhoseKeyIsNotSixteenBytesOfBa
     ASSERT_TRUE(good.waitForConnected(5000));
     good.write(upgradeRequest("dGhlIHNhbXBsZSBub25jZQ=="));
     QByteArray head;
-    ASSERT_TRUE(QTest::qWaitFor([&] { head += good.readAll(); return head.contains("\r\n\r\n"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            head += good.readAll();
+            return head.contains("\r\n\r\n");
+        },
+        5000));
     EXPECT_TRUE(head.startsWith("HTTP/1.1 101")) << head.toStdString();
 }
 
@@ -227,7 +233,12 @@ TEST_F(SignalingServerTest, AMessageOrAFrameOverOneMebibyteClosesItsSocket)
     ASSERT_TRUE(raw.waitForConnected(5000));
     raw.write(upgradeRequest("dGhlIHNhbXBsZSBub25jZQ=="));
     QByteArray head;
-    ASSERT_TRUE(QTest::qWaitFor([&] { head += raw.readAll(); return head.contains("\r\n\r\n"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            head += raw.readAll();
+            return head.contains("\r\n\r\n");
+        },
+        5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 1; }, 5000));
     const quint64 length = 99ull * 1024 * 1024;
     QByteArray frame("\x81\xFF", 2);
@@ -236,7 +247,12 @@ TEST_F(SignalingServerTest, AMessageOrAFrameOverOneMebibyteClosesItsSocket)
     frame.append("\x01\x02\x03\x04", 4);
     frame.append(QByteArray(1000, 'a'));
     raw.write(frame);
-    EXPECT_TRUE(QTest::qWaitFor([&] { raw.readAll(); return raw.state() == QAbstractSocket::UnconnectedState; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            raw.readAll();
+            return raw.state() == QAbstractSocket::UnconnectedState;
+        },
+        10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.clients().empty(); }, 5000));
 }
 

@@ -17,8 +17,8 @@ std::string pattern(std::size_t size)
 
 TEST(MessageFragmentsTest, SplitsWithinTheLimitAndReassembles)
 {
-    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(91), std::size_t(92),
-                                   std::size_t(100), std::size_t(1000), std::size_t(99999)}) {
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(91), std::size_t(92), std::size_t(100),
+                                   std::size_t(1000), std::size_t(99999)}) {
         SCOPED_TRACE(size);
         const std::string text = pattern(size);
         const auto fragments = splitIntoFragments(text, 100);

@@ -34,7 +34,8 @@ Json descriptionBody(const SessionDescription &description)
 
 // Host and phone sessions in one process, negotiating through a real signaling server and
 // client on 127.0.0.1, the way the two roles drive them.
-class RtcSessionTest : public ::testing::Test {
+class RtcSessionTest : public ::testing::Test
+{
 protected:
     RtcSessionTest()
     {
@@ -49,14 +50,17 @@ protected:
         QObject::connect(&server, &SignalingServer::messageReceived, &server,
                          [this](const SignalingMessage &message, SignalingClientId sender) {
                              switch (message.type) {
-                             case SignalingType::pairRequest: phoneClient = sender; break;
+                             case SignalingType::pairRequest:
+                                 phoneClient = sender;
+                                 break;
                              case SignalingType::sdpAnswer:
                                  detach(host.setRemoteAnswer(descriptionOf(message.data)));
                                  break;
                              case SignalingType::iceCandidate:
                                  detach(host.addIceCandidate(candidateOf(message.data)));
                                  break;
-                             default: break;
+                             default:
+                                 break;
                              }
                          });
         QObject::connect(&client, &SignalingClient::messageReceived, &client, [this](const SignalingMessage &message) {

@@ -4,10 +4,10 @@
 // scraper, with helpers to run an action and read its outcome.
 
 #include "fake_action_engine_host.h"
-#include "support/recording_host_automation.h"
 #include "shared/timer_source.h"
 #include "state/engine/action_engine.h"
 #include "support/log_capture.h"
+#include "support/recording_host_automation.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // tests' fake host: both must answer every lookup alike, or the engine tests check the fake.
 
 #include "fake_action_engine_host.h"
-#include "support/recording_host_automation.h"
 #include "shared/timer_source.h"
 #include "state/engine/action_engine.h"
 #include "state/host_state_fixture.h"
+#include "support/recording_host_automation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,9 +33,9 @@ Workspace contractWorkspace()
                                {makeAction("act-001", "Launch", ActionKind::keystroke, {{"value", "ctrl+n"}}),
                                 makeAction("tmr", "Tea", ActionKind::timer, {{"duration", 30}})});
     main.isPrimary = true;
-    workspace.hostProfiles = {main, makeProfile("h-other", "Other",
-                                                {makeAction("act-002", "Other", ActionKind::keystroke,
-                                                            {{"value", "ctrl+o"}})})};
+    workspace.hostProfiles = {
+        main, makeProfile("h-other", "Other",
+                          {makeAction("act-002", "Other", ActionKind::keystroke, {{"value", "ctrl+o"}})})};
     workspace.ownSets["mob-own"] = {
         makeProfile("own-a", "Own A", {makeAction("own-1", "Own one", ActionKind::keystroke, {{"value", "f1"}})}),
         makeProfile("own-b", "Own B", {makeAction("own-2", "Own two", ActionKind::keystroke, {{"value", "f2"}})})};
@@ -188,7 +188,8 @@ TYPED_TEST(ActionEngineHostContract, APhoneWithAnEmptyOwnSetRunsNothingAndStarts
 {
     for (const std::string id : {"act-001", "act-002", "tmr", "own-1"}) {
         EXPECT_EQ(this->run(id, std::nullopt, std::string("mob-empty")), "error: Exception: Unknown profile") << id;
-        EXPECT_EQ(this->run(id, std::string("h-main"), std::string("mob-empty")), "error: Exception: Unknown profile") << id;
+        EXPECT_EQ(this->run(id, std::string("h-main"), std::string("mob-empty")), "error: Exception: Unknown profile")
+            << id;
     }
     EXPECT_EQ(this->subject.engine().timerActions().runtimeCount(), 0u);
     EXPECT_THAT(this->subject.automation.lines(), IsEmpty());

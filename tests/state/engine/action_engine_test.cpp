@@ -25,9 +25,9 @@ TEST_F(ActionEngineTest, ExecuteActionAnswersWithActionResult)
 {
     auto disabled = makeAction("off", "Off", ActionKind::keystroke, {{"value", "a"}});
     disabled.isEnabled = false;
-    host.hostProfiles = {makeProfile("prof-004", "Photo", {makeAction("act-ps-001", "Undo", ActionKind::keystroke,
-                                                                     {{"value", "ctrl+z"}}),
-                                                          disabled})};
+    host.hostProfiles = {
+        makeProfile("prof-004", "Photo",
+                    {makeAction("act-ps-001", "Undo", ActionKind::keystroke, {{"value", "ctrl+z"}}), disabled})};
     host.activeProfileId = "prof-004";
     host.currentDevice = "mob-1";
 
@@ -112,7 +112,8 @@ TEST_F(ActionEngineTest, APhoneWithAnEmptyOwnSetGetsAFailureForAnyActionIdAndSta
 
 TEST_F(ActionEngineTest, ResultIsDroppedWhenThePhoneHasGone)
 {
-    useActions({makeAction("m", "Macro", ActionKind::macro, {{"tasks", Json::array({{{"kind", "keystroke"}, {"keys", "a"}}})}})});
+    useActions({makeAction("m", "Macro", ActionKind::macro,
+                           {{"tasks", Json::array({{{"kind", "keystroke"}, {"keys", "a"}}})}})});
     engine->executeAction(Json{{"actionId", "m"}});
     host.channelOpen = false;
     timers.advance(1s);
@@ -132,9 +133,14 @@ TEST_F(ActionEngineTest, OrdinaryKindsProduceTheirEffects)
         std::vector<std::string> effects;
     };
     const std::vector<Row> rows = {
-        {"keystroke value", ActionKind::keystroke, {{"value", "ctrl+z"}, {"keys", "ctrl+y"}}, {"sendKeystroke(ctrl+z)"}},
+        {"keystroke value",
+         ActionKind::keystroke,
+         {{"value", "ctrl+z"}, {"keys", "ctrl+y"}},
+         {"sendKeystroke(ctrl+z)"}},
         {"keystroke keys", ActionKind::keystroke, {{"keys", "ctrl+y"}}, {"sendKeystroke(ctrl+y)"}},
-        {"keystroke sequence", ActionKind::keystroke, {{"value", "x"}, {"sequence", "a, ,b,"}},
+        {"keystroke sequence",
+         ActionKind::keystroke,
+         {{"value", "x"}, {"sequence", "a, ,b,"}},
          {"sendKeystroke(a)", "sendKeystroke(b)"}},
         {"keystroke blank", ActionKind::keystroke, Json::object(), {}},
         {"shell command", ActionKind::shell, {{"command", "echo hi"}, {"value", "other"}}, {"runShell(echo hi)"}},
@@ -147,22 +153,31 @@ TEST_F(ActionEngineTest, OrdinaryKindsProduceTheirEffects)
         {"media next", ActionKind::media, {{"operation", "next"}}, {"sendMediaAction(next)"}},
         {"mouse default", ActionKind::mouse, Json::object(), {"sendMouseAction(leftClick, 1)"}},
         {"mouse amount 0", ActionKind::mouse, {{"operation", "moveUp"}, {"amount", 0}}, {"sendMouseAction(moveUp, 1)"}},
-        {"mouse amount 900", ActionKind::mouse, {{"operation", "moveUp"}, {"amount", "900"}},
+        {"mouse amount 900",
+         ActionKind::mouse,
+         {{"operation", "moveUp"}, {"amount", "900"}},
          {"sendMouseAction(moveUp, 500)"}},
         {"volume up", ActionKind::volume, {{"value", "up"}}, {"sendVolumeAction(up, 1)"}},
         {"volume repeat 50", ActionKind::volume, {{"value", "up"}, {"repeat", 50}}, {"sendVolumeAction(up, 20)"}},
-        {"volume repeat abc", ActionKind::volume, {{"value", "down"}, {"repeat", "abc"}}, {"sendVolumeAction(down, 1)"}},
+        {"volume repeat abc",
+         ActionKind::volume,
+         {{"value", "down"}, {"repeat", "abc"}},
+         {"sendVolumeAction(down, 1)"}},
         {"volume without value", ActionKind::volume, Json::object(), {}},
         {"volumeKnob", ActionKind::volumeKnob, {{"value", "mute"}}, {"sendVolumeAction(mute, 1)"}},
         {"system default lock", ActionKind::system, Json::object(), {"runSystemOperation(lock)"}},
         {"system sleep", ActionKind::system, {{"operation", "sleep"}}, {"runSystemOperation(sleep)"}},
         {"system shutdown", ActionKind::system, {{"operation", "shutdown"}}, {"runSystemOperation(shutdown)"}},
-        {"system closeApp", ActionKind::system, {{"operation", "closeApp"}, {"processName", "O'Brien.exe"}},
+        {"system closeApp",
+         ActionKind::system,
+         {{"operation", "closeApp"}, {"processName", "O'Brien.exe"}},
          {"closeApp(O'Brien.exe)"}},
         {"system closeApp blank", ActionKind::system, {{"operation", "closeApp"}, {"processName", "  "}}, {}},
         {"system openPath", ActionKind::system, {{"operation", "openPath"}, {"path", "C:\\x"}}, {"openPath(C:\\x)"}},
         {"system unknown", ActionKind::system, {{"operation", "reboot"}}, {}},
-        {"audio stop", ActionKind::audio, {{"mode", "stop"}, {"processName", "vlc"}, {"path", "a.mp3"}},
+        {"audio stop",
+         ActionKind::audio,
+         {{"mode", "stop"}, {"processName", "vlc"}, {"path", "a.mp3"}},
          {"closeApp(vlc)"}},
         {"audio play", ActionKind::audio, {{"path", "a.mp3"}}, {"openPath(a.mp3)"}},
         {"audio soundboard without path", ActionKind::audio, {{"mode", "soundboard"}}, {}},
@@ -336,9 +351,13 @@ TEST_F(ActionEngineTest, KeyLogicRunsTheTriggersActionOrTheTrackpadGesture)
         {"blank trigger is tap", "logic", {{"trigger", "  "}}, {"focusApplication(code, )", "sendKeystroke(enter)"}},
         {"up", "logic", {{"trigger", "up"}}, {"focusApplication(code, )", "sendText(up!)"}},
         {"trigger without action", "logic", {{"trigger", "left"}}, {}},
-        {"trackpad scrollUp raises then scrolls", "pad", {{"trigger", "scrollUp"}},
+        {"trackpad scrollUp raises then scrolls",
+         "pad",
+         {{"trigger", "scrollUp"}},
          {"focusApplication(code, )", "sendMouseAction(scrollUp, 4)"}},
-        {"trackpad trigger with action", "pad", {{"trigger", "scrollDown"}},
+        {"trackpad trigger with action",
+         "pad",
+         {{"trigger", "scrollDown"}},
          {"focusApplication(code, )", "sendKeystroke(enter)"}},
         {"trackpad tap clicks in place", "pad", Json::object(), {"sendMouseAction(leftClick, 1)"}},
     };
@@ -400,14 +419,15 @@ Json keyTask(const std::string &keys)
 
 TEST_F(ActionEngineTest, MacroRunsItsTasksWith100msAfterEach)
 {
-    useActions({makeAction("m", "Two", ActionKind::macro, {{"tasks", Json::array({keyTask("a"), keyTask("b")})}}),
-                makeAction("empty", "None", ActionKind::macro, Json::object()),
-                makeAction("fail", "Fails", ActionKind::macro,
-                           {{"tasks", Json::array({keyTask("a"), {{"kind", "actionRef"}, {"actionId", "gone"}},
-                                                   keyTask("never")})}}),
-                makeAction("self", "Self", ActionKind::macro,
-                           {{"tasks", Json::array({keyTask("a"), {{"kind", "actionRef"}, {"actionId", "self"}}})}}),
-                makeAction("bad", "Bad", ActionKind::macro, {{"tasks", "keystroke"}})});
+    useActions(
+        {makeAction("m", "Two", ActionKind::macro, {{"tasks", Json::array({keyTask("a"), keyTask("b")})}}),
+         makeAction("empty", "None", ActionKind::macro, Json::object()),
+         makeAction(
+             "fail", "Fails", ActionKind::macro,
+             {{"tasks", Json::array({keyTask("a"), {{"kind", "actionRef"}, {"actionId", "gone"}}, keyTask("never")})}}),
+         makeAction("self", "Self", ActionKind::macro,
+                    {{"tasks", Json::array({keyTask("a"), {{"kind", "actionRef"}, {"actionId", "self"}}})}}),
+         makeAction("bad", "Bad", ActionKind::macro, {{"tasks", "keystroke"}})});
     const TimePoint start = timers.now();
     auto started = run("m", {{"volumeAction", "up"}});
     timers.advance(199ms);
@@ -504,11 +524,14 @@ TEST_F(ActionEngineTest, ToggleFailuresKeepTheState)
     };
     const std::vector<Row> rows = {
         {"on not configured", Json::object(), "error: Exception: Toggle ON action is not configured"},
-        {"off not configured", {{"isOn", true}, {"onActionId", "k"}}, "error: Exception: Toggle OFF action is not configured"},
+        {"off not configured",
+         {{"isOn", true}, {"onActionId", "k"}},
+         "error: Exception: Toggle OFF action is not configured"},
         {"linked missing", {{"onActionId", "gone"}}, "error: Exception: Linked action not found: gone"},
         {"links itself", {{"onActionId", "tg"}}, "error: Exception: Circular action reference: tg"},
         {"linked fails", {{"onActionId", "bad"}}, "error: nope"},
-        {"isOn not boolean", {{"isOn", "yes"}, {"onActionId", "k"}},
+        {"isOn not boolean",
+         {{"isOn", "yes"}, {"onActionId", "k"}},
          "error: Exception: Type error: \"isOn\" of tg is not a boolean"},
     };
     automation.failWith("runShell", "nope");
@@ -543,15 +566,16 @@ TEST_F(ActionEngineTest, ToggleWritesIntoTheProfileAsItIsAtWriteTime)
 
 TEST_F(ActionEngineTest, SwitchStateOfADeviceWithItsOwnBundleGoesIntoThatBundle)
 {
-    const auto bundleProfile =
-        makeProfile("d1", "Phone deck", {makeAction("tg", "T", ActionKind::toggle, {{"onActionId", "k"}}),
-                                         makeAction("hs", "H", ActionKind::hotkeySwitch, {{"onKeys", "f1"}}),
-                                         makeAction("k", "K", ActionKind::keystroke, {{"value", "a"}})});
+    const auto bundleProfile = makeProfile("d1", "Phone deck",
+                                           {makeAction("tg", "T", ActionKind::toggle, {{"onActionId", "k"}}),
+                                            makeAction("hs", "H", ActionKind::hotkeySwitch, {{"onKeys", "f1"}}),
+                                            makeAction("k", "K", ActionKind::keystroke, {{"value", "a"}})});
     host.deviceBundles["mob-1"] = {bundleProfile};
     useActions({makeAction("tg", "Host toggle", ActionKind::toggle, {{"onActionId", "k"}})});
     EXPECT_EQ(outcomeOf("tg", Json::object(), "mob-1"), "ok: Toggle ON: Executed: K");
     EXPECT_EQ(outcomeOf("hs", Json::object(), "mob-1"), "ok: Hotkey switch ON: H");
-    EXPECT_THAT(host.calls, ElementsAre("updateDeviceBundleProfile(mob-1, d1)", "updateDeviceBundleProfile(mob-1, d1)"));
+    EXPECT_THAT(host.calls,
+                ElementsAre("updateDeviceBundleProfile(mob-1, d1)", "updateDeviceBundleProfile(mob-1, d1)"));
     EXPECT_EQ(host.deviceBundles["mob-1"][0].actions[0].payload["isOn"], true);
     EXPECT_EQ(host.deviceBundles["mob-1"][0].actions[1].payload["isOn"], true);
     EXPECT_EQ(host.hostAction("p1", "tg")->payload.contains("isOn"), false);
@@ -609,19 +633,43 @@ TEST_F(ActionEngineTest, ScrapingActionReportsWhatMatched)
         std::string request;
     };
     const std::vector<Row> rows = {
-        {"text", {{"url", " https://x.test "}, {"selector", " .price "}}, " 42.1 ", {}, "ok: Scraped: 42.1",
+        {"text",
+         {{"url", " https://x.test "}, {"selector", " .price "}},
+         " 42.1 ",
+         {},
+         "ok: Scraped: 42.1",
          "text https://x.test .price"},
-        {"value as url", {{"value", "https://y.test"}, {"selector", "h1"}}, "Hi", {}, "ok: Scraped: Hi",
+        {"value as url",
+         {{"value", "https://y.test"}, {"selector", "h1"}},
+         "Hi",
+         {},
+         "ok: Scraped: Hi",
          "text https://y.test h1"},
-        {"no match", {{"url", "https://x.test"}, {"selector", "Big_Title"}}, std::nullopt, {},
-         "error: Exception: No element matched selector \".Big_Title\"", "text https://x.test Big_Title"},
-        {"cards", {{"url", "https://x.test"}, {"selector", "ul"}, {"displayMode", "cards"}, {"itemSelector", "li"}},
-         std::nullopt, {card, card}, "ok: Scraped 2 cards: First film", "cards https://x.test ul li"},
-        {"no cards", {{"url", "https://x.test"}, {"selector", "ul"}, {"displayMode", "cards"}}, std::nullopt, {},
-         "error: Exception: No cards matched selector \"ul\"", "cards https://x.test ul "},
+        {"no match",
+         {{"url", "https://x.test"}, {"selector", "Big_Title"}},
+         std::nullopt,
+         {},
+         "error: Exception: No element matched selector \".Big_Title\"",
+         "text https://x.test Big_Title"},
+        {"cards",
+         {{"url", "https://x.test"}, {"selector", "ul"}, {"displayMode", "cards"}, {"itemSelector", "li"}},
+         std::nullopt,
+         {card, card},
+         "ok: Scraped 2 cards: First film",
+         "cards https://x.test ul li"},
+        {"no cards",
+         {{"url", "https://x.test"}, {"selector", "ul"}, {"displayMode", "cards"}},
+         std::nullopt,
+         {},
+         "error: Exception: No cards matched selector \"ul\"",
+         "cards https://x.test ul "},
         {"no url", {{"selector", "h1"}}, std::nullopt, {}, "error: Exception: Scraping URL is not configured", ""},
-        {"no selector", {{"url", "https://x.test"}}, std::nullopt, {},
-         "error: Exception: Scraping selector is not configured", ""},
+        {"no selector",
+         {{"url", "https://x.test"}},
+         std::nullopt,
+         {},
+         "error: Exception: Scraping selector is not configured",
+         ""},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -630,8 +678,8 @@ TEST_F(ActionEngineTest, ScrapingActionReportsWhatMatched)
         scraper->cards = row.cards;
         scraper->requests.clear();
         EXPECT_EQ(outcomeOf("s", {{"url", "https://evil.test"}}), row.outcome);
-        EXPECT_EQ(scraper->requests, row.request.empty() ? std::vector<std::string>{}
-                                                          : std::vector<std::string>{row.request});
+        EXPECT_EQ(scraper->requests,
+                  row.request.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.request});
     }
     EXPECT_TRUE(log.contains("[Host] Scraping result from https://x.test (.Big_Title): Element not found"));
     EXPECT_TRUE(log.contains("[Host] Scraping cards from https://x.test (ul): 2"));

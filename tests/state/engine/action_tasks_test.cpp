@@ -44,10 +44,12 @@ TEST(ActionTaskReaders, WholeNumbersAndIntervals)
 
 TEST_F(ActionTasksTest, StepTimerLogsAndRunsItsCompletionAction)
 {
-    useActions({makeAction("m", "Brew", ActionKind::macro,
-                           {{"tasks", Json::array({{{"kind", "timer"}, {"duration", 3}, {"label", "Tea"},
-                                                    {"completionActionId", " k "}}})}}),
-                makeAction("k", "Ding", ActionKind::keystroke, {{"value", "f9"}})});
+    useActions(
+        {makeAction(
+             "m", "Brew", ActionKind::macro,
+             {{"tasks",
+               Json::array({{{"kind", "timer"}, {"duration", 3}, {"label", "Tea"}, {"completionActionId", " k "}}})}}),
+         makeAction("k", "Ding", ActionKind::keystroke, {{"value", "f9"}})});
     auto started = run("m");
     timers.advance(100ms);
     EXPECT_EQ(started.outcome(), "ok: Macro executed: Brew") << "the timer does not hold up its macro";
@@ -79,10 +81,11 @@ TEST_F(ActionTasksTest, StepTimerCompletionBackIntoARunningActionIsCircular)
 {
     // The macro starts a 0-second timer whose completion is the macro itself: while the macro
     // still runs that is a cycle (logged); once it has ended it runs again.
-    useActions({makeAction("m", "Loop", ActionKind::macro,
-                           {{"tasks", Json::array({{{"kind", "keystroke"}, {"keys", "a"}},
-                                                   {{"kind", "timer"}, {"duration", 0}, {"label", "Soon"},
-                                                    {"completionActionId", "m"}}})}})});
+    useActions({makeAction(
+        "m", "Loop", ActionKind::macro,
+        {{"tasks",
+          Json::array({{{"kind", "keystroke"}, {"keys", "a"}},
+                       {{"kind", "timer"}, {"duration", 0}, {"label", "Soon"}, {"completionActionId", "m"}}})}})});
     auto first = run("m");
     timers.advance(100ms); // the step timer starts after the first task's pause and fires at once
     EXPECT_TRUE(log.contains("[Host] Timer task completion action error: Exception: Circular action reference: m"));
@@ -90,10 +93,12 @@ TEST_F(ActionTasksTest, StepTimerCompletionBackIntoARunningActionIsCircular)
     EXPECT_EQ(first.outcome(), "ok: Macro executed: Loop");
     EXPECT_EQ(automation.calls().size(), 1u);
 
-    useActions({makeAction("m", "Later", ActionKind::macro,
-                           {{"tasks", Json::array({{{"kind", "timer"}, {"duration", 1}, {"label", "Late"},
-                                                    {"completionActionId", "k"}}})}}),
-                makeAction("k", "Key", ActionKind::keystroke, {{"value", "b"}})});
+    useActions(
+        {makeAction(
+             "m", "Later", ActionKind::macro,
+             {{"tasks",
+               Json::array({{{"kind", "timer"}, {"duration", 1}, {"label", "Late"}, {"completionActionId", "k"}}})}}),
+         makeAction("k", "Key", ActionKind::keystroke, {{"value", "b"}})});
     automation.clear();
     run("m");
     timers.advance(1s);
@@ -102,11 +107,13 @@ TEST_F(ActionTasksTest, StepTimerCompletionBackIntoARunningActionIsCircular)
 
 TEST_F(ActionTasksTest, StepScrapingOnlyLogs)
 {
-    useActions({makeAction("m", "Scrape steps", ActionKind::macro,
-                           {{"tasks", Json::array({{{"kind", "scraping"}, {"url", "https://x.test"}, {"selector", "h1"}},
-                                                   {{"kind", "scraping"}, {"value", "https://x.test"},
-                                                    {"selector", "ul"}, {"displayMode", "cards"}},
-                                                   {{"kind", "scraping"}, {"url", "https://x.test"}}})}})});
+    useActions({makeAction(
+        "m", "Scrape steps", ActionKind::macro,
+        {{"tasks",
+          Json::array(
+              {{{"kind", "scraping"}, {"url", "https://x.test"}, {"selector", "h1"}},
+               {{"kind", "scraping"}, {"value", "https://x.test"}, {"selector", "ul"}, {"displayMode", "cards"}},
+               {{"kind", "scraping"}, {"url", "https://x.test"}}})}})});
     scraper->text = "Hello";
     EXPECT_EQ(outcomeOf("m"), "ok: Macro executed: Scrape steps");
     EXPECT_TRUE(log.contains("[Host] Scraping result from https://x.test (h1): Hello"));

@@ -69,7 +69,8 @@ public:
         if (deviceId) {
             if (auto found = deviceBundles.find(*deviceId); found != deviceBundles.end())
                 own = std::make_shared<const ProfileBundle>(ProfileBundle{.profiles = found->second});
-            if (auto found = assignedProfiles.find(*deviceId); found != assignedProfiles.end() && !found->second.empty())
+            if (auto found = assignedProfiles.find(*deviceId);
+                found != assignedProfiles.end() && !found->second.empty())
                 assigned = found->second;
         }
         return ProfileLookup(hostProfiles, activeProfileId.empty() ? std::nullopt : std::optional(activeProfileId),

@@ -56,8 +56,9 @@ TEST_F(TimerActionsTest, CountsDownCompletesAndResetsItself)
                 makeAction("k", "Ding", ActionKind::keystroke, {{"value", "f9"}})});
     EXPECT_EQ(press(), "ok: Timer started: Green tea");
     EXPECT_THAT(takeTimerSyncs(), ElementsAre(runtimeSync(3, true, false, false)));
-    EXPECT_EQ(engine->timerActions().timerRuntimePayloadForAction(host.hostProfiles[0].actions[0], host.hostProfiles[0]),
-              runtimeSync(3, true, false, false)["timers"][0]["runtime"]);
+    EXPECT_EQ(
+        engine->timerActions().timerRuntimePayloadForAction(host.hostProfiles[0].actions[0], host.hostProfiles[0]),
+        runtimeSync(3, true, false, false)["timers"][0]["runtime"]);
 
     timers.advance(1s);
     EXPECT_THAT(takeTimerSyncs(), ElementsAre(runtimeSync(2, true, false, false)));
@@ -126,9 +127,10 @@ TEST_F(TimerActionsTest, PressRestartsFromTheFullDuration)
 
 TEST_F(TimerActionsTest, ZeroDurationCompletesBeforeThePressReturns)
 {
-    useActions({makeAction("t", "Now", ActionKind::timer, {{"duration", -4}, {"label", "   "}, {"completionActionId", "t"}}),
-                makeAction("z", "Chain", ActionKind::timer, {{"duration", 0}, {"completionActionId", "k"}}),
-                makeAction("k", "Ding", ActionKind::keystroke, {{"value", "f9"}})});
+    useActions(
+        {makeAction("t", "Now", ActionKind::timer, {{"duration", -4}, {"label", "   "}, {"completionActionId", "t"}}),
+         makeAction("z", "Chain", ActionKind::timer, {{"duration", 0}, {"completionActionId", "k"}}),
+         makeAction("k", "Ding", ActionKind::keystroke, {{"value", "f9"}})});
     EXPECT_EQ(press("z"), "ok: Timer started: Chain");
     EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(f9)"));
     EXPECT_THAT(takeTimerSyncs(),
@@ -153,10 +155,10 @@ TEST_F(TimerActionsTest, ScopesAndWhatEachPhoneSees)
     engine->timerActions().pushTimerStatesToMobile();
     EXPECT_THAT(takeTimerSyncs(), ElementsAre(Json{{"replace", true}, {"timers", Json::array()}}));
 
-    press("t");              // host scope
-    press("t", "mob-1");     // the same runtime: a phone without its own bundle
+    press("t");          // host scope
+    press("t", "mob-1"); // the same runtime: a phone without its own bundle
     press("u");
-    press("t", "mob-own");   // private runtime of the phone with its own bundle
+    press("t", "mob-own"); // private runtime of the phone with its own bundle
     EXPECT_EQ(engine->timerActions().runtimeCount(), 3u);
     const auto host1 = TimerActions::timerRuntimeKey("t", "p1", std::nullopt);
     EXPECT_EQ(host1, "host::p1::t");

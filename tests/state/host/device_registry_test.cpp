@@ -49,8 +49,9 @@ TEST(DeviceRegistryTest, AnOwnSetIsReadOnceAfterEachChangeOfItsText)
 
 TEST(DeviceRegistryTest, AssignedIdsAreTrimmedAndBlankMeansNone)
 {
-    DeviceRegistry registry({Device{.id = "a", .assignedProfileId = " p1 "}, Device{.id = "b", .assignedProfileId = " "}},
-                            [] { return TimePoint{}; });
+    DeviceRegistry registry(
+        {Device{.id = "a", .assignedProfileId = " p1 "}, Device{.id = "b", .assignedProfileId = " "}},
+        [] { return TimePoint{}; });
     EXPECT_EQ(registry.assignedProfileId("a"), "p1");
     EXPECT_EQ(registry.assignedProfileId("b"), std::nullopt);
     EXPECT_EQ(registry.assignedProfileId("c"), std::nullopt);

@@ -1,9 +1,9 @@
 #include "state/host/host_trackpad.h"
 
-#include "state/host_state_fixture.h"
-#include "support/recording_host_automation.h"
 #include "shared/timer_source.h"
+#include "state/host_state_fixture.h"
 #include "support/log_capture.h"
+#include "support/recording_host_automation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -169,11 +169,15 @@ TEST_F(HostTrackpadTest, ScrollCarriesWheelFractionsAndReadsValuesLeniently)
         {"negative dy", {{"type", "scroll"}, {"dy", -2}}, {"scrollMouse(-20, 0)"}},
         {"no dy uses delta", {{"type", "scroll"}, {"delta", 2}}, {"scrollMouse(20, 0)"}},
         {"dy as text", {{"type", "scroll"}, {"dy", " 0.5 "}}, {"scrollMouse(5, 0)"}},
-        {"unreadable dy uses delta", {{"type", "scroll"}, {"dy", Json::array({1})}, {"delta", 3}}, {"scrollMouse(30, 0)"}},
+        {"unreadable dy uses delta",
+         {{"type", "scroll"}, {"dy", Json::array({1})}, {"delta", 3}},
+         {"scrollMouse(30, 0)"}},
         {"nothing readable", {{"type", "scroll"}, {"dx", true}, {"dy", "x"}}, {}},
         {"horizontal fractions",
-         Json::array({{{"type", "scroll"}, {"dx", 0.04}}, {{"type", "scroll"}, {"dx", 0.04}},
-                      {{"type", "scroll"}, {"dx", 0.04}}, {{"type", "scroll"}, {"dx", 0.04}}}),
+         Json::array({{{"type", "scroll"}, {"dx", 0.04}},
+                      {{"type", "scroll"}, {"dx", 0.04}},
+                      {{"type", "scroll"}, {"dx", 0.04}},
+                      {{"type", "scroll"}, {"dx", 0.04}}}),
          // 0.4 kept; 0.8 gives 1 and keeps -0.2; 0.2 kept; 0.6 gives 1.
          {"scrollMouse(0, 1)", "scrollMouse(0, 1)"}},
     };
@@ -324,7 +328,8 @@ TEST_F(HostTrackpadWiringTest, TrackpadEventsOfTheServedPhoneReachTheMouseUntilI
     peer->openChannel();
 
     const auto send = [&](Json body) {
-        Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::trackpadEvent, .data = std::move(body)});
+        Q_EMIT peer->messageReceived(
+            DataChannelMessage{.type = DataMessageType::trackpadEvent, .data = std::move(body)});
     };
     send({{"type", "scroll"}, {"dx", 0}, {"dy", 1.1}, {"delta", 1.1}});
     send({{"type", "gesture"}, {"trigger", "tap"}});

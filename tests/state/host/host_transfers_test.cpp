@@ -43,8 +43,8 @@ protected:
     }
     ~HostTransfersTest() override { setLogSink({}); }
 
-    void start(const std::string &id, const Json &fileName, std::int64_t totalBytes,
-               std::int64_t totalChunks, const std::string &mediaType = "file")
+    void start(const std::string &id, const Json &fileName, std::int64_t totalBytes, std::int64_t totalChunks,
+               const std::string &mediaType = "file")
     {
         m_transfers.handleTransferStart({{"transferId", id},
                                          {"fileName", fileName},
@@ -54,16 +54,14 @@ protected:
     }
     void chunk(const std::string &id, const QByteArray &bytes, int index = 0)
     {
-        m_transfers.handleTransferChunk({{"transferId", id},
-                                         {"index", index},
-                                         {"totalChunks", 0},
-                                         {"data", bytes.toBase64().toStdString()}});
+        m_transfers.handleTransferChunk(
+            {{"transferId", id}, {"index", index}, {"totalChunks", 0}, {"data", bytes.toBase64().toStdString()}});
     }
     void complete(const std::string &id) { m_transfers.handleTransferComplete({{"transferId", id}}); }
 
     // Start, chunks and completion as the phone sends them.
-    void upload(const std::string &id, const std::string &fileName, const QByteArray &content,
-                qsizetype chunkSize, const std::string &mediaType = "file")
+    void upload(const std::string &id, const std::string &fileName, const QByteArray &content, qsizetype chunkSize,
+                const std::string &mediaType = "file")
     {
         const qsizetype chunks = std::max<qsizetype>(1, (content.size() + chunkSize - 1) / chunkSize);
         start(id, fileName, content.size(), chunks, mediaType);
@@ -89,8 +87,7 @@ protected:
     QStringList allFiles() const
     {
         QStringList files;
-        QDirIterator it(m_root.path(), QDir::Files | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(m_root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << QDir(m_root.path()).relativeFilePath(it.next());
         files.sort();
@@ -109,10 +106,11 @@ protected:
     std::vector<Sent> m_sent;
     std::vector<std::string> m_clipboard;
     std::vector<std::string> m_log;
-    HostTransfers m_transfers{
-        [this](const DataChannelMessage &message) { m_sent.push_back({message.type, message.data}); },
-        [this](const std::string &text) { m_clipboard.push_back(text); }, m_clock,
-        [](const char *) { return std::optional<std::string>(); }};
+    HostTransfers m_transfers{[this](const DataChannelMessage &message) {
+                                  m_sent.push_back({message.type, message.data});
+                              },
+                              [this](const std::string &text) { m_clipboard.push_back(text); }, m_clock,
+                              [](const char *) { return std::optional<std::string>(); }};
 };
 
 TEST_F(HostTransfersTest, ChunkedUploadArrivesByteIdenticalWithStatusSequence)
@@ -130,8 +128,7 @@ TEST_F(HostTransfersTest, ChunkedUploadArrivesByteIdenticalWithStatusSequence)
     mebibytes.push_back("completed 3145728");
     const Row rows[] = {
         {"3 MiB in 49,152-byte chunks", 3 * 1024 * 1024, 49'152, mebibytes},
-        {"17 chunks", 170, 10,
-         {"receiving 0", "receiving 80", "receiving 160", "receiving 170", "completed 170"}},
+        {"17 chunks", 170, 10, {"receiving 0", "receiving 80", "receiving 160", "receiving 170", "completed 170"}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -194,7 +191,8 @@ TEST_F(HostTransfersTest, NameCollisionTakesNextSuffixAndKeepsTheOriginal)
         original.write("original");
     }
     upload("tx-1", "photo.jpg", "first", 100, "image");
-    EXPECT_EQ(lastMessage(), "Saved to " + QDir::toNativeSeparators(QDir(m_inbox).filePath("photo-1.jpg")).toStdString());
+    EXPECT_EQ(lastMessage(),
+              "Saved to " + QDir::toNativeSeparators(QDir(m_inbox).filePath("photo-1.jpg")).toStdString());
     upload("tx-2", "photo.jpg", "second", 100, "image");
     EXPECT_EQ(contentOf("photo.jpg"), "original");
     EXPECT_EQ(contentOf("photo-1.jpg"), "first");
@@ -203,9 +201,9 @@ TEST_F(HostTransfersTest, NameCollisionTakesNextSuffixAndKeepsTheOriginal)
 
 TEST_F(HostTransfersTest, HostileNamesAndIdsStayInsideTheReceiveFolder)
 {
-    const char *names[] = {"../../x", "..\\..\\y.txt", "/tmp/abs.txt", "C:\\Windows\\win.ini",
-                           "D:z.txt", "", ".", "..", "...", "CON", "nul.txt", "trail. ",
-                           "\\\\host\\share\\s.txt"};
+    const char *names[] = {
+        "../../x", "..\\..\\y.txt", "/tmp/abs.txt", "C:\\Windows\\win.ini",  "D:z.txt", "", ".", "..", "...",
+        "CON",     "nul.txt",       "trail. ",      "\\\\host\\share\\s.txt"};
     int n = 0;
     for (const char *name : names) {
         const std::string id = "../..\\id/" + std::to_string(n++);
@@ -250,12 +248,16 @@ TEST_F(HostTransfersTest, DisconnectMidUploadRemovesTemporaryFileAndAnswersNothi
 TEST_F(HostTransfersTest, TextUploadReachesTheSystemClipboard)
 {
     HostTransfers transfers(
-        [this](const DataChannelMessage &message) { m_sent.push_back({message.type, message.data}); },
+        [this](const DataChannelMessage &message) {
+            m_sent.push_back({message.type, message.data});
+        },
         HostTransfers::systemClipboard(), m_clock);
     transfers.setMediaReceiveDirectoryPath(m_inbox.toStdString());
     const QByteArray text = QStringLiteral("Grüße aus dem Telefon ✓").toUtf8();
-    transfers.handleTransferStart({{"transferId", "tx-t"}, {"fileName", "clipboard.txt"},
-                                   {"mediaType", " text "}, {"totalBytes", text.size()},
+    transfers.handleTransferStart({{"transferId", "tx-t"},
+                                   {"fileName", "clipboard.txt"},
+                                   {"mediaType", " text "},
+                                   {"totalBytes", text.size()},
                                    {"totalChunks", 1}});
     transfers.handleTransferChunk({{"transferId", "tx-t"}, {"data", text.toBase64().toStdString()}});
     transfers.handleTransferComplete({{"transferId", "tx-t"}});
@@ -290,13 +292,24 @@ TEST_F(HostTransfersTest, FailuresAnswerFailedAndLeaveNoFileBehind)
     };
     const std::string ten = patterned(10).toBase64().toStdString();
     const Row rows[] = {
-        {"more bytes than announced", 15, 2, {ten, ten}, "Chunk receive failed: more than the announced 15 bytes",
+        {"more bytes than announced",
+         15,
+         2,
+         {ten, ten},
+         "Chunk receive failed: more than the announced 15 bytes",
          {"receiving 0", "failed 10"}},
-        {"3 of 4 chunks", 40, 4, {ten, ten, ten}, "Transfer incomplete (30/40 bytes)",
-         {"receiving 0", "failed 30"}},
-        {"more chunks than announced", 20, 1, {ten, ten}, "Transfer incomplete (20/20 bytes)",
+        {"3 of 4 chunks", 40, 4, {ten, ten, ten}, "Transfer incomplete (30/40 bytes)", {"receiving 0", "failed 30"}},
+        {"more chunks than announced",
+         20,
+         1,
+         {ten, ten},
+         "Transfer incomplete (20/20 bytes)",
          {"receiving 0", "receiving 10", "failed 20"}},
-        {"garbage Base64", 10, 1, {"!!not base64!!"}, "Chunk receive failed: invalid Base64 data",
+        {"garbage Base64",
+         10,
+         1,
+         {"!!not base64!!"},
+         "Chunk receive failed: invalid Base64 data",
          {"receiving 0", "failed 0"}},
         {"no chunks announced", 10, 0, {}, "Invalid transfer metadata", {"failed 0"}},
         {"negative size", -1, 1, {}, "Invalid transfer metadata", {"failed 0"}},
@@ -327,13 +340,21 @@ TEST_F(HostTransfersTest, ChunkOutOfOrderFailsTheUpload)
         std::vector<std::string> statuses;
     };
     const Row rows[] = {
-        {"2, 0, 1", {2, 0, 1}, "Chunk receive failed: chunk 2 arrived where chunk 0 was expected",
+        {"2, 0, 1",
+         {2, 0, 1},
+         "Chunk receive failed: chunk 2 arrived where chunk 0 was expected",
          {"receiving 0", "failed 0"}},
-        {"0, 2", {0, 2}, "Chunk receive failed: chunk 2 arrived where chunk 1 was expected",
+        {"0, 2",
+         {0, 2},
+         "Chunk receive failed: chunk 2 arrived where chunk 1 was expected",
          {"receiving 0", "failed 4"}},
-        {"0, 0 repeated", {0, 0}, "Chunk receive failed: chunk 0 arrived where chunk 1 was expected",
+        {"0, 0 repeated",
+         {0, 0},
+         "Chunk receive failed: chunk 0 arrived where chunk 1 was expected",
          {"receiving 0", "failed 4"}},
-        {"index as text", {0, "x"}, "Chunk receive failed: chunk ? arrived where chunk 1 was expected",
+        {"index as text",
+         {0, "x"},
+         "Chunk receive failed: chunk ? arrived where chunk 1 was expected",
          {"receiving 0", "failed 4"}},
     };
     const QByteArray parts[] = {"AAAA", "BBBB", "CCCC"};
@@ -356,9 +377,10 @@ TEST_F(HostTransfersTest, ChunkOutOfOrderFailsTheUpload)
     m_sent.clear();
     start("tx-o", "o.bin", 12, 3);
     for (const Json &index : {Json(0), Json("1"), Json(2)})
-        m_transfers.handleTransferChunk({{"transferId", "tx-o"},
-                                         {"index", index},
-                                         {"data", parts[index.is_string() ? 1 : index.get<int>()].toBase64().toStdString()}});
+        m_transfers.handleTransferChunk(
+            {{"transferId", "tx-o"},
+             {"index", index},
+             {"data", parts[index.is_string() ? 1 : index.get<int>()].toBase64().toStdString()}});
     complete("tx-o");
     EXPECT_EQ(m_sent.back().body.at("status"), "completed");
     EXPECT_EQ(contentOf("o.bin"), "AAAABBBBCCCC");
@@ -391,8 +413,8 @@ TEST_F(HostTransfersTest, MessagesWithoutAMatchingUploadAreIgnored)
 
 TEST_F(HostTransfersTest, OddlyTypedStartValuesAreReadLeniently)
 {
-    m_transfers.handleTransferStart({{"transferId", 12}, {"fileName", 3.5}, {"mediaType", nullptr},
-                                     {"totalBytes", "3"}, {"totalChunks", " 1 "}});
+    m_transfers.handleTransferStart(
+        {{"transferId", 12}, {"fileName", 3.5}, {"mediaType", nullptr}, {"totalBytes", "3"}, {"totalChunks", " 1 "}});
     m_transfers.handleTransferChunk({{"transferId", "12"}, {"data", "YWJj"}});
     m_transfers.handleTransferComplete({{"transferId", " 12 "}});
     EXPECT_EQ(statusLine(), (std::vector<std::string>{"receiving 0", "receiving 3", "completed 3"}));
@@ -418,8 +440,8 @@ TEST_F(HostTransfersTest, StartThatCannotOpenItsFolderFails)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     m_transfers.setMediaReceiveDirectoryPath(blocker.fileName().toStdString());
-    m_transfers.handleTransferStart({{"transferId", "tx-x"}, {"mediaType", "image"},
-                                     {"totalBytes", 3}, {"totalChunks", 1}});
+    m_transfers.handleTransferStart(
+        {{"transferId", "tx-x"}, {"mediaType", "image"}, {"totalBytes", 3}, {"totalChunks", 1}});
     EXPECT_EQ(statusLine(), std::vector<std::string>{"failed 0"});
     EXPECT_TRUE(lastMessage().starts_with("Could not start receiving: Cannot create folder "));
     // Without a "fileName" the failure names the id.
@@ -451,10 +473,10 @@ TEST_F(HostTransfersTest, IdsThatCollideAfterMakingThemSafeDoNotShareATemporaryF
 
 TEST_F(HostTransfersTest, SingleMessageUploadsAreSavedAndLogged)
 {
-    m_transfers.handleMediaTransfer({{"data", QByteArray("png bytes").toBase64().toStdString()},
-                                     {"mediaType", "image"}});
-    m_transfers.handleMediaTransfer({{"data", QByteArray("clip").toBase64().toStdString()},
-                                     {"fileName", "../clip.mp4"}});
+    m_transfers.handleMediaTransfer(
+        {{"data", QByteArray("png bytes").toBase64().toStdString()}, {"mediaType", "image"}});
+    m_transfers.handleMediaTransfer(
+        {{"data", QByteArray("clip").toBase64().toStdString()}, {"fileName", "../clip.mp4"}});
     m_transfers.handleMediaTransfer({{"data", "%%%"}, {"fileName", "bad.bin"}});
     m_transfers.handleMediaTransfer({{"data", 12}, {"fileName", "typed.bin"}});
     m_transfers.handleMediaTransfer({{"data", "YWJj"}, {"fileName", 12}});
@@ -499,16 +521,15 @@ TEST_F(HostTransfersTest, FailingClipboardOrSenderNeverEscapesAHandler)
     transfers.handleClipboardTransfer({{"text", "x"}});
     EXPECT_EQ(m_log.back(), "[Host] Clipboard transfer error: clipboard busy");
 
-    transfers.handleTransferStart({{"transferId", "tx-c"}, {"mediaType", "text"},
-                                   {"totalBytes", 1}, {"totalChunks", 1}});
+    transfers.handleTransferStart(
+        {{"transferId", "tx-c"}, {"mediaType", "text"}, {"totalBytes", 1}, {"totalChunks", 1}});
     transfers.handleTransferChunk({{"transferId", "tx-c"}, {"data", "eA=="}});
     transfers.handleTransferComplete({{"transferId", "tx-c"}});
     EXPECT_EQ(lastMessage(), "Could not save transfer: clipboard busy");
     EXPECT_TRUE(allFiles().isEmpty());
 
     sendThrows = true;
-    EXPECT_NO_THROW(transfers.handleTransferStart({{"transferId", "tx-d"}, {"totalBytes", 1},
-                                                   {"totalChunks", 1}}));
+    EXPECT_NO_THROW(transfers.handleTransferStart({{"transferId", "tx-d"}, {"totalBytes", 1}, {"totalChunks", 1}}));
     EXPECT_EQ(m_log.back(), "[Host] Transfer start error: channel gone");
     EXPECT_NO_THROW(transfers.handleTransferChunk({{"transferId", "tx-d"}, {"data", "eA=="}}));
     EXPECT_NO_THROW(transfers.handleTransferComplete({{"transferId", "tx-d"}}));

@@ -26,13 +26,14 @@ ActionDefinition withImage(std::string path)
 
 TEST(ProfileSyncBody, MimeTypesByLowerCasedExtension)
 {
-    const struct {
+    const struct
+    {
         const char *path;
         std::optional<std::string> type;
     } rows[] = {
-        {"x.png", "image/png"},   {"X.PNG", "image/png"},   {"a.Jpg", "image/jpeg"}, {"a.jpeg", "image/jpeg"},
-        {"a.webp", "image/webp"}, {"a.gif", "image/gif"},   {"a.bmp", "image/bmp"},  {"a.ico", "image/x-icon"},
-        {"a.svg", std::nullopt},  {"png", std::nullopt},    {"", std::nullopt},
+        {"x.png", "image/png"},   {"X.PNG", "image/png"}, {"a.Jpg", "image/jpeg"}, {"a.jpeg", "image/jpeg"},
+        {"a.webp", "image/webp"}, {"a.gif", "image/gif"}, {"a.bmp", "image/bmp"},  {"a.ico", "image/x-icon"},
+        {"a.svg", std::nullopt},  {"png", std::nullopt},  {"", std::nullopt},
     };
     for (const auto &row : rows)
         EXPECT_EQ(imageMimeTypeForPath(row.path), row.type) << row.path;

@@ -30,7 +30,9 @@ TEST(SafeReceivedFileName, NamesFromThePhoneBecomeOnePlainFileName)
         {"\\\\server\\share\\doc.pdf", "doc.pdf"},
         {"a:b?.txt", "a_b_.txt"},
         {"<>|\"*.txt", "_____.txt"},
-        {"tab\tand\x01" "control", "tab_and_control"},
+        {"tab\tand\x01"
+         "control",
+         "tab_and_control"},
         {"", timed},
         {"   ", timed},
         {".", timed},

@@ -11,15 +11,16 @@ TEST(SeedWorkspace, ProfilesInOrderWithTheirAgesAndTargets)
 {
     const TimePoint now = fromEpochMs(1'750'000'000'000);
     const auto profiles = seedProfiles(now);
-    const struct {
+    const struct
+    {
         const char *id;
         bool primary;
         std::chrono::seconds age;
         const char *process;
         std::size_t actions;
     } rows[] = {
-        {"prof-001", true, 240s, "", 4},     {"prof-002", false, 86400s, "", 4},
-        {"prof-003", false, 7200s, "", 6},   {"prof-004", false, 21600s, "Photoshop.exe", 8},
+        {"prof-001", true, 240s, "", 4},           {"prof-002", false, 86400s, "", 4},
+        {"prof-003", false, 7200s, "", 6},         {"prof-004", false, 21600s, "Photoshop.exe", 8},
         {"prof-005", false, 3600s, "Code.exe", 8}, {"prof-006", false, 60s, "", 8},
     };
     ASSERT_EQ(profiles.size(), std::size(rows));

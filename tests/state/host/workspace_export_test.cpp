@@ -30,7 +30,8 @@ TEST(WorkspaceExport, DocumentShapeAndNoSecrets)
     std::vector<std::string> keys;
     for (const auto &item : doc.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"workspaceVersion", "exportedAt", "activeProfileId", "profiles", "devices"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"workspaceVersion", "exportedAt", "activeProfileId", "profiles", "devices"}));
     EXPECT_EQ(doc["activeProfileId"], "prof-001");
     EXPECT_EQ(doc["profiles"].size(), 6u);
     const std::string text = doc.dump(2);
@@ -70,7 +71,8 @@ TEST(WorkspaceExport, ImportNeverRaisesTrust)
     ]})");
     const auto imported = readWorkspaceImport(doc, current, kNow);
     ASSERT_TRUE(imported.devices);
-    const struct {
+    const struct
+    {
         const char *id;
         TrustLevel trust;
         DevicePresence presence;

@@ -20,7 +20,10 @@ public:
     QCoro::Task<std::vector<Device>> loadDevices() override { co_return std::vector<Device>{}; }
     QCoro::Task<std::vector<Profile>> loadProfiles() override { co_return std::vector<Profile>{}; }
     QCoro::Task<void> saveDevice(Device device) override { co_return write("device " + device.id); }
-    QCoro::Task<void> saveProfile(Profile profile) override { co_return write("profile " + profile.id + " " + profile.name); }
+    QCoro::Task<void> saveProfile(Profile profile) override
+    {
+        co_return write("profile " + profile.id + " " + profile.name);
+    }
     QCoro::Task<void> deleteDevice(std::string id) override { co_return write("delete device " + id); }
     QCoro::Task<void> deleteProfile(std::string id) override { co_return write("delete profile " + id); }
 

@@ -66,10 +66,7 @@ class UiSettingsStateTest : public ::testing::Test
 protected:
     QString file() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
 
-    std::unique_ptr<UiSettingsState> make()
-    {
-        return std::make_unique<UiSettingsState>(file(), credentials, systemUi);
-    }
+    std::unique_ptr<UiSettingsState> make() { return std::make_unique<UiSettingsState>(file(), credentials, systemUi); }
     std::unique_ptr<UiSettingsState> loaded()
     {
         auto settings = make();
@@ -102,8 +99,8 @@ TEST_F(UiSettingsStateTest, SettersWriteOnceNotifyOnceAndSkipUnchangedValues)
         std::function<bool(const UiSettingsState &)> holds;
     };
     const std::vector<Row> rows = {
-        {"language japanese", "ui_language", [](auto &s) { return s.setLanguage(AppLanguage::japanese); },
-         "japanese", [](auto &s) { return s.language() == AppLanguage::japanese; }},
+        {"language japanese", "ui_language", [](auto &s) { return s.setLanguage(AppLanguage::japanese); }, "japanese",
+         [](auto &s) { return s.language() == AppLanguage::japanese; }},
         {"phone full screen", "mobile_controller_fullscreen",
          [](auto &s) { return s.setMobileControllerFullscreen(true); }, "true",
          [](auto &s) { return s.mobileControllerFullscreen(); }},
@@ -111,8 +108,8 @@ TEST_F(UiSettingsStateTest, SettersWriteOnceNotifyOnceAndSkipUnchangedValues)
          [](auto &s) { return s.setMobileControllerIconShape(MobileControllerIconShape::square); }, "square",
          [](auto &s) { return s.mobileControllerIconShape() == MobileControllerIconShape::square; }},
         {"grid bottom", "mobile_controller_grid_alignment",
-         [](auto &s) { return s.setMobileControllerGridAlignment(MobileControllerGridAlignment::bottom); },
-         "bottom", [](auto &s) { return s.mobileControllerGridAlignment() == MobileControllerGridAlignment::bottom; }},
+         [](auto &s) { return s.setMobileControllerGridAlignment(MobileControllerGridAlignment::bottom); }, "bottom",
+         [](auto &s) { return s.mobileControllerGridAlignment() == MobileControllerGridAlignment::bottom; }},
         {"fill space", "mobile_controller_fill_available_space",
          [](auto &s) { return s.setMobileControllerFillAvailableSpace(true); }, "true",
          [](auto &s) { return s.mobileControllerFillAvailableSpace(); }},
@@ -128,22 +125,21 @@ TEST_F(UiSettingsStateTest, SettersWriteOnceNotifyOnceAndSkipUnchangedValues)
         {"page swipe off", "mobile_swipe_page_switch_enabled",
          [](auto &s) { return s.setMobileSwipePageSwitchEnabled(false); }, "false",
          [](auto &s) { return !s.mobileSwipePageSwitchEnabled(); }},
-        {"desktop full window", "desktop_fullscreen", [](auto &s) { return s.setDesktopFullscreen(true); },
-         "true", [](auto &s) { return s.desktopFullscreen(); }},
+        {"desktop full window", "desktop_fullscreen", [](auto &s) { return s.setDesktopFullscreen(true); }, "true",
+         [](auto &s) { return s.desktopFullscreen(); }},
         {"receive folder trimmed", "host_media_receive_directory",
          [](auto &s) { return s.setHostMediaReceiveDirectory("  /tmp/in  "); }, "/tmp/in",
          [](auto &s) { return s.hostMediaReceiveDirectory() == "/tmp/in"; }},
-        {"acknowledged", "market_data_acknowledged", [](auto &s) { return s.setMarketDataAcknowledged(true); },
-         "true", [](auto &s) { return s.marketDataAcknowledged(); }},
+        {"acknowledged", "market_data_acknowledged", [](auto &s) { return s.setMarketDataAcknowledged(true); }, "true",
+         [](auto &s) { return s.marketDataAcknowledged(); }},
         {"endpoint trimmed", "market_data_endpoint",
          [](auto &s) { return s.setMarketDataEndpoint(" https://quotes.example/q "); }, "https://quotes.example/q",
          [](auto &s) { return s.marketDataEndpoint() == "https://quotes.example/q"; }},
         {"header trimmed", "market_data_api_key_header",
          [](auto &s) { return s.setMarketDataApiKeyHeader(" X-Token "); }, "X-Token",
          [](auto &s) { return s.marketDataApiKeyHeader() == "X-Token"; }},
-        {"keep-alive 12", "background_keep_alive_minutes",
-         [](auto &s) { return s.setBackgroundKeepAliveMinutes(12); }, "12",
-         [](auto &s) { return s.backgroundKeepAliveMinutes() == 12; }},
+        {"keep-alive 12", "background_keep_alive_minutes", [](auto &s) { return s.setBackgroundKeepAliveMinutes(12); },
+         "12", [](auto &s) { return s.backgroundKeepAliveMinutes() == 12; }},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -19,20 +19,20 @@ namespace bruneld {
 template <typename Result>
 void runInBackground(std::weak_ptr<void> owner, std::function<Result()> work, std::function<void(Result)> deliver)
 {
-    QThreadPool::globalInstance()->start([owner = std::move(owner), work = std::move(work),
-                                          deliver = std::move(deliver)] {
-        auto result = std::make_shared<Result>(work());
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [owner, result, deliver] {
-                if (owner.lock())
-                    deliver(std::move(*result));
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [owner = std::move(owner), work = std::move(work), deliver = std::move(deliver)] {
+            auto result = std::make_shared<Result>(work());
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app)
+                return;
+            QMetaObject::invokeMethod(
+                app,
+                [owner, result, deliver] {
+                    if (owner.lock())
+                        deliver(std::move(*result));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 } // namespace bruneld

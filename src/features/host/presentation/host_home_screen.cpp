@@ -80,8 +80,9 @@ void HostHomeScreen::refresh()
 {
     const AppStrings strings = AppStrings::of(m_scope);
     const HostState *host = m_scope.host();
-    const HostHomeView view = host ? hostHomeView(host->toSnapshot(), host->pendingDevice(), host->clock().now(), strings)
-                                   : hostHomeViewWithoutHost(strings);
+    const HostHomeView view =
+        host ? hostHomeView(host->toSnapshot(), host->pendingDevice(), host->clock().now(), strings)
+             : hostHomeViewWithoutHost(strings);
     m_hostName->setText(view.hostName);
     m_pairingCode->setText(view.pairingCode);
     if (view.qrData != m_shownQrData) {

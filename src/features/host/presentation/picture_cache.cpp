@@ -156,7 +156,12 @@ QCoro::Task<void> fetchPicture(std::weak_ptr<PictureCache::Shared> shared, std::
         error = failure.what();
     }
     if (error.empty()) {
-        decodeInBackground(shared, picture, [body] { return LoadedBytes{body, {}}; }, limits.maxDecodedSide);
+        decodeInBackground(
+            shared, picture,
+            [body] {
+                return LoadedBytes{body, {}};
+            },
+            limits.maxDecodedSide);
         co_return;
     }
     if (auto cache = shared.lock())
@@ -192,8 +197,9 @@ std::shared_ptr<Picture> PictureCache::acquire(const QString &rawAddress)
     for (const auto &entry : std::as_const(shared.entries))
         held += entry.first->cachedBytes();
     // The newest entry always stays; tiles hold on to their own pictures anyway.
-    while (shared.recent.size() > 1
-           && (int(shared.recent.size()) > std::max(shared.limits.maxEntries, 1) || held > shared.limits.maxCachedBytes)) {
+    while (
+        shared.recent.size() > 1
+        && (int(shared.recent.size()) > std::max(shared.limits.maxEntries, 1) || held > shared.limits.maxCachedBytes)) {
         held -= shared.entries.value(shared.recent.back()).first->cachedBytes();
         shared.entries.remove(shared.recent.back());
         shared.recent.pop_back();
@@ -203,8 +209,9 @@ std::shared_ptr<Picture> PictureCache::acquire(const QString &rawAddress)
         startDetached(fetchPicture(m_shared, picture, shared.limits), "Host");
     } else {
         const qint64 maxBytes = shared.limits.maxFileBytes;
-        decodeInBackground(m_shared, picture, [address, maxBytes] { return readCapped(address, maxBytes); },
-                           shared.limits.maxDecodedSide);
+        decodeInBackground(
+            m_shared, picture, [address, maxBytes] { return readCapped(address, maxBytes); },
+            shared.limits.maxDecodedSide);
     }
     return picture;
 }

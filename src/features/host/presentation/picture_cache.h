@@ -16,8 +16,8 @@
 #include <QString>
 
 #include <list>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace bruneld {

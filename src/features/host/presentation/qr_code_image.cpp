@@ -11,8 +11,8 @@ namespace bruneld {
 QImage qrCodeImage(const std::string &text, int moduleSize)
 {
     constexpr int quietZone = 4;
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M), &QRcode_free);
+    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M),
+                                                               &QRcode_free);
     if (!code || moduleSize < 1)
         return {};
     const int modules = code->width;
@@ -24,8 +24,8 @@ QImage qrCodeImage(const std::string &text, int moduleSize)
         for (int x = 0; x < modules; ++x) {
             // Bit 0 of each module byte is set for a dark module.
             if (code->data[y * modules + x] & 1)
-                painter.fillRect((x + quietZone) * moduleSize, (y + quietZone) * moduleSize, moduleSize,
-                                 moduleSize, Qt::black);
+                painter.fillRect((x + quietZone) * moduleSize, (y + quietZone) * moduleSize, moduleSize, moduleSize,
+                                 Qt::black);
         }
     }
     return image;

@@ -20,12 +20,13 @@ constexpr double spinnerStroke = 2;
 
 struct RiveFileLoad::Result
 {
-    std::shared_ptr<RiveDecoder> decoder; // outlives the animation it made
+    std::shared_ptr<RiveDecoder> decoder;     // outlives the animation it made
     std::unique_ptr<RiveAnimation> animation; // null: unreadable, undecodable or no animation
 };
 
 RiveFileLoad::RiveFileLoad(QString path, const RiveDecoderFactory &decoderFactory)
-    : m_path(std::move(path)), m_decoder(decoderFactory ? decoderFactory() : createRiveDecoder())
+    : m_path(std::move(path))
+    , m_decoder(decoderFactory ? decoderFactory() : createRiveDecoder())
 {
     m_nextFrame.setSingleShot(true);
     connect(&m_nextFrame, &QTimer::timeout, this, [this] {
@@ -110,7 +111,9 @@ void RiveFileLoad::paint(QPainter &painter, const QRectF &box, const TileFallbac
 
 RiveFileView::RiveFileView(QString path, TileFallbackPainter fallback, QWidget *parent,
                            RiveDecoderFactory decoderFactory)
-    : QWidget(parent), m_fallback(std::move(fallback)), m_decoderFactory(std::move(decoderFactory))
+    : QWidget(parent)
+    , m_fallback(std::move(fallback))
+    , m_decoderFactory(std::move(decoderFactory))
 {
     setObjectName(QStringLiteral("riveFileView"));
     setAccessibleName(QStringLiteral("Animation"));

@@ -287,8 +287,8 @@ MovedTile reorderProfileActionsWithLayout(const Profile &profile, int from, int 
         return {to, profile};
     const AnchoredAction moved = *source;
     records.erase(source);
-    const auto target = std::find_if(records.begin(), records.end(),
-                                     [to](const AnchoredAction &record) { return record.index >= to; });
+    const auto target =
+        std::find_if(records.begin(), records.end(), [to](const AnchoredAction &record) { return record.index >= to; });
     const std::size_t movedPosition = std::size_t(target - records.begin());
     records.insert(target, moved);
 
@@ -300,14 +300,16 @@ MovedTile reorderProfileActionsWithLayout(const Profile &profile, int from, int 
     for (std::size_t i = 0; i < records.size(); ++i) {
         const AnchoredAction &record = records[i];
         const int start = record.action.id == moved.action.id ? to : record.index;
-        const int slot = findNextPlacementIndex(record.action, start, grid.columns, occupied, grid.pageSize(), grid.rows);
+        const int slot =
+            findNextPlacementIndex(record.action, start, grid.columns, occupied, grid.pageSize(), grid.rows);
         placed.push_back({record.action, slot});
         occupy(occupied, record.action, slot, grid);
         if (i == movedPosition)
             movedIndex = slot;
     }
 
-    std::vector<ActionDefinition> slots = placeholders(lengthForPages(gridPageCount(profile), occupied, grid.pageSize()));
+    std::vector<ActionDefinition> slots =
+        placeholders(lengthForPages(gridPageCount(profile), occupied, grid.pageSize()));
     for (const AnchoredAction &record : placed)
         slots[std::size_t(record.index)] = record.action; // stored span kept as it is
     return {movedIndex, profile.copyWith({.actions = std::move(slots), .updatedAt = now})};
@@ -328,21 +330,21 @@ PlacedProfile resizeProfileGrid(const Profile &profile, int rows, int columns, T
         const int columnSpan = std::clamp(record.action.columnSpan(), 1, grid.columns);
         const ActionDefinition action = record.action.copyWithSpan(columnSpan, rowSpan);
         const int start = grid.pageSize() * oldPage + grid.columns * std::min(oldRow, grid.rows - rowSpan)
-                        + std::min(oldColumn, grid.columns - columnSpan);
+                          + std::min(oldColumn, grid.columns - columnSpan);
         const int slot = findNextPlacementIndex(action, start, grid.columns, occupied, grid.pageSize(), grid.rows);
         placed.push_back({action, slot});
         indexById[action.id] = slot;
         occupy(occupied, action, slot, grid);
     }
 
-    std::vector<ActionDefinition> slots = placeholders(lengthForPages(gridPageCount(profile), occupied, grid.pageSize()));
+    std::vector<ActionDefinition> slots =
+        placeholders(lengthForPages(gridPageCount(profile), occupied, grid.pageSize()));
     for (const AnchoredAction &record : placed)
         slots[std::size_t(record.index)] = record.action;
-    return {std::move(indexById),
-            profile.copyWith({.actions = reindexEmptyActionSlots(std::move(slots)),
-                              .gridRows = grid.rows,
-                              .gridColumns = grid.columns,
-                              .updatedAt = now})};
+    return {std::move(indexById), profile.copyWith({.actions = reindexEmptyActionSlots(std::move(slots)),
+                                                    .gridRows = grid.rows,
+                                                    .gridColumns = grid.columns,
+                                                    .updatedAt = now})};
 }
 
 PlacedProfile compactProfileActions(const Profile &profile, TimePoint now)

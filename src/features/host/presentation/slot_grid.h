@@ -45,8 +45,8 @@ std::vector<ActionDefinition> buildResolvedPageActions(const Profile &profile, i
 std::vector<int> rectSlots(int anchor, int rowSpan, int columnSpan, int columns);
 
 // The span the action may take at the slot of that list, given the tiles around it on its page.
-FittedSpan fitActionSpanForSlot(const Profile &profile, const std::vector<ActionDefinition> &slots,
-                                int slotIndex, const ActionDefinition &action);
+FittedSpan fitActionSpanForSlot(const Profile &profile, const std::vector<ActionDefinition> &slots, int slotIndex,
+                                const ActionDefinition &action);
 
 // The profile's slots with the action placed at the slot, its span fitted; the list grows to the
 // end of the slot's page when needed. An empty action clears the slot. A negative slot changes
@@ -92,12 +92,12 @@ std::vector<AnchoredAction> collectAnchoredActions(const Profile &profile);
 
 // Whether the action's rectangle (its spans cut to rows x columns) fits at the slot: inside one
 // page and over no occupied cell.
-bool canPlaceActionAtSlot(const ActionDefinition &action, int slotIndex, int columns,
-                          const std::set<int> &occupied, int pageSize, int rows);
+bool canPlaceActionAtSlot(const ActionDefinition &action, int slotIndex, int columns, const std::set<int> &occupied,
+                          int pageSize, int rows);
 
 // The first slot at or after the start (at least 0) where the action can be placed.
-int findNextPlacementIndex(const ActionDefinition &action, int start, int columns,
-                           const std::set<int> &occupied, int pageSize, int rows);
+int findNextPlacementIndex(const ActionDefinition &action, int start, int columns, const std::set<int> &occupied,
+                           int pageSize, int rows);
 
 // Every empty slot becomes the placeholder of its own index.
 std::vector<ActionDefinition> reindexEmptyActionSlots(std::vector<ActionDefinition> slots);

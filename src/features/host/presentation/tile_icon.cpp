@@ -114,7 +114,8 @@ void TileIcon::paint(QPainter &painter, const QRectF &box, const QColor &color)
         paintPicture(painter, box, color);
         return;
     case Showing::rive:
-        m_rive->paint(painter, box, [this, color](QPainter &p, const QRectF &b) { paintFallback(p, b, color); }, color);
+        m_rive->paint(
+            painter, box, [this, color](QPainter &p, const QRectF &b) { paintFallback(p, b, color); }, color);
         return;
     case Showing::materialIcon:
         paintFallback(painter, box, color);

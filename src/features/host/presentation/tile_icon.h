@@ -11,8 +11,8 @@
 #include "features/host/presentation/rive_file_view.h"
 #include "features/host/presentation/tile_look.h"
 
-#include <QMovie>
 #include <QBuffer>
+#include <QMovie>
 #include <QObject>
 #include <QTimer>
 
@@ -56,9 +56,9 @@ private:
     std::unique_ptr<QMovie> m_movie;
     QTimer m_nextFrame;
 
-    QImage m_frame;        // what the last paint drew
-    QSize m_frameSize;     // its box in device pixels
-    QRgb m_frameTint = 0;  // its tint colour, when tinted
+    QImage m_frame;       // what the last paint drew
+    QSize m_frameSize;    // its box in device pixels
+    QRgb m_frameTint = 0; // its tint colour, when tinted
     bool m_frameStale = true;
 };
 

@@ -8,7 +8,8 @@ namespace bruneld {
 
 TileIconView::TileIconView(const ActionDefinition &action, const QColor &color, int size, QWidget *parent,
                            std::shared_ptr<TileIcon> icon)
-    : QWidget(parent), m_color(color)
+    : QWidget(parent)
+    , m_color(color)
 {
     setObjectName(QStringLiteral("tileIcon"));
     setAccessibleName(QString::fromStdString(action.label));

@@ -115,8 +115,8 @@ TileIconLook TileIconLook::of(const ActionDefinition &action)
     if (!picture.empty()) {
         look.source = Source::picture;
         look.address = QString::fromStdString(picture);
-        look.isWebAddress = look.address.startsWith(QLatin1String("http://"))
-                         || look.address.startsWith(QLatin1String("https://"));
+        look.isWebAddress =
+            look.address.startsWith(QLatin1String("http://")) || look.address.startsWith(QLatin1String("https://"));
         look.tint = shouldTintActionImage(picture, action.payload);
         return look;
     }
@@ -130,8 +130,8 @@ TileIconLook TileIconLook::of(const ActionDefinition &action)
 
 QString TileIconLook::key() const
 {
-    return QString::number(int(source)) + QLatin1Char(tint ? 't' : 'o') + QString::number(codePoint)
-         + QLatin1Char('|') + address;
+    return QString::number(int(source)) + QLatin1Char(tint ? 't' : 'o') + QString::number(codePoint) + QLatin1Char('|')
+           + address;
 }
 
 } // namespace bruneld

@@ -34,7 +34,7 @@ struct TileIconLook
     enum class Source { picture, rive, materialIcon };
 
     Source source = Source::materialIcon;
-    QString address{};     // the trimmed picture address or Rive path
+    QString address{};         // the trimmed picture address or Rive path
     bool isWebAddress = false; // "http://" or "https://", case-sensitive: anything else is a file
     bool tint = false;
     std::uint32_t codePoint = 0; // the fallback icon's

@@ -6,7 +6,10 @@ namespace bruneld {
 
 namespace {
 
-QString qText(const std::string &text) { return QString::fromStdString(text); }
+QString qText(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
@@ -67,15 +70,16 @@ HostHomeView hostHomeView(const HostDashboardSnapshot &snapshot, const std::opti
 {
     HostHomeView view;
     view.hostName = qText(snapshot.hostName);
-    view.pairingCode = strings.t(QStringLiteral("Pairing code: "), QStringLiteral("ペアリングコード: "))
-                       + qText(snapshot.pairingCode);
+    view.pairingCode =
+        strings.t(QStringLiteral("Pairing code: "), QStringLiteral("ペアリングコード: ")) + qText(snapshot.pairingCode);
     view.qrData = snapshot.qrData;
 
     QStringList lines;
     for (const TrustedDevicePreview &device : snapshot.devices)
         lines << deviceLine(device, strings);
-    view.devices = lines.isEmpty() ? strings.t(QStringLiteral("No devices yet"), QStringLiteral("デバイスはまだありません"))
-                                   : lines.join(QLatin1Char('\n'));
+    view.devices = lines.isEmpty()
+                       ? strings.t(QStringLiteral("No devices yet"), QStringLiteral("デバイスはまだありません"))
+                       : lines.join(QLatin1Char('\n'));
 
     for (const ProfilePreview &profile : snapshot.profiles)
         view.profiles.push_back(ProfileRowView{.id = profile.id,
@@ -86,8 +90,9 @@ HostHomeView hostHomeView(const HostDashboardSnapshot &snapshot, const std::opti
 
     view.showsPending = pendingDevice.has_value();
     if (pendingDevice)
-        view.pendingDevice = strings.t(QStringLiteral("%1 wants to pair"), QStringLiteral("%1 がペアリングを求めています"))
-                                 .arg(qText(pendingDevice->name));
+        view.pendingDevice =
+            strings.t(QStringLiteral("%1 wants to pair"), QStringLiteral("%1 がペアリングを求めています"))
+                .arg(qText(pendingDevice->name));
     view.approve = strings.t(QStringLiteral("Approve"), QStringLiteral("承認"));
     view.reject = strings.t(QStringLiteral("Reject"), QStringLiteral("拒否"));
     return view;

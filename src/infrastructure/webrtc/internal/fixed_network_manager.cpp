@@ -48,9 +48,8 @@ void FixedNetworkManager::publish()
         const bool loopback = rtc::IPIsLoopback(address);
         // One network per address, keyed by the address itself.
         const std::string name = "bruneld" + std::to_string(index++);
-        auto network = std::make_unique<rtc::Network>(name, text, address, 32,
-                                                      loopback ? rtc::ADAPTER_TYPE_LOOPBACK
-                                                               : rtc::ADAPTER_TYPE_UNKNOWN);
+        auto network = std::make_unique<rtc::Network>(
+            name, text, address, 32, loopback ? rtc::ADAPTER_TYPE_LOOPBACK : rtc::ADAPTER_TYPE_UNKNOWN);
         network->AddIP(address);
         networks.push_back(std::move(network));
     }

@@ -13,7 +13,8 @@
 
 namespace bruneld {
 
-class FixedNetworkManager final : public rtc::NetworkManagerBase {
+class FixedNetworkManager final : public rtc::NetworkManagerBase
+{
 public:
     FixedNetworkManager();
 

@@ -32,10 +32,7 @@ std::vector<std::string> splitIntoFragments(std::string_view text, std::size_t m
     return fragments;
 }
 
-FragmentAssembler::FragmentAssembler(std::size_t maxMessageBytes)
-    : m_maxMessageBytes(maxMessageBytes)
-{
-}
+FragmentAssembler::FragmentAssembler(std::size_t maxMessageBytes) : m_maxMessageBytes(maxMessageBytes) {}
 
 void FragmentAssembler::reset()
 {

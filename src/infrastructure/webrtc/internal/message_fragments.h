@@ -21,7 +21,8 @@ namespace bruneld {
 // Each fragment is at most maxFragmentBytes long, header included (maxFragmentBytes > 9).
 std::vector<std::string> splitIntoFragments(std::string_view text, std::size_t maxFragmentBytes);
 
-class FragmentAssembler {
+class FragmentAssembler
+{
 public:
     explicit FragmentAssembler(std::size_t maxMessageBytes);
 

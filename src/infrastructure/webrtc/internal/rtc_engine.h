@@ -16,7 +16,8 @@ namespace bruneld {
 
 class FixedNetworkManager;
 
-class RtcEngine {
+class RtcEngine
+{
 public:
     RtcEngine();
     ~RtcEngine();
@@ -25,9 +26,9 @@ public:
 
     // A new peer connection gathering candidates on exactly `addresses`. Throws
     // TransportError when the library refuses.
-    rtc::scoped_refptr<webrtc::PeerConnectionInterface> createPeerConnection(
-        webrtc::PeerConnectionObserver *observer, const std::vector<std::string> &iceServers,
-        const std::vector<std::string> &addresses);
+    rtc::scoped_refptr<webrtc::PeerConnectionInterface> createPeerConnection(webrtc::PeerConnectionObserver *observer,
+                                                                             const std::vector<std::string> &iceServers,
+                                                                             const std::vector<std::string> &addresses);
 
     rtc::Thread *signalingThread() const { return m_signalingThread.get(); }
 

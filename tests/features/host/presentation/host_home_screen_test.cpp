@@ -33,8 +33,8 @@ protected:
 
 TEST(QrCodeImage, DecodesBackToTheText)
 {
-    for (const std::string &text : {std::string("x"), std::string(R"({"v":1,"hostName":"デスク"})"),
-                                   std::string(600, 'a')}) {
+    for (const std::string &text :
+         {std::string("x"), std::string(R"({"v":1,"hostName":"デスク"})"), std::string(600, 'a')}) {
         SCOPED_TRACE(text.substr(0, 20));
         EXPECT_EQ(decodeQrCode(qrCodeImage(text, 4)), text);
     }

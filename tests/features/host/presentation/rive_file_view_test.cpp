@@ -27,7 +27,10 @@ class FilledAnimation final : public RiveAnimation
 public:
     explicit FilledAnimation(Counters &counters) : m_counters(counters) {}
     void advance(double) override { ++m_counters.advances; }
-    void paint(QPainter &painter, const QRectF &box) override { painter.fillRect(box, QColor::fromRgba(animationColour)); }
+    void paint(QPainter &painter, const QRectF &box) override
+    {
+        painter.fillRect(box, QColor::fromRgba(animationColour));
+    }
 
 private:
     Counters &m_counters;

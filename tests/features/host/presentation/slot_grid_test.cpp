@@ -29,8 +29,8 @@ Profile profileWith(int rows, int columns, std::vector<std::pair<int, ActionDefi
         slots.push_back(buildEmptyActionSlot(i));
     for (auto &[slot, action] : tiles)
         slots[std::size_t(slot)] = action;
-    return Profile{.id = "p", .name = "P", .actions = slots, .gridRows = rows, .gridColumns = columns,
-                   .updatedAt = earlier};
+    return Profile{
+        .id = "p", .name = "P", .actions = slots, .gridRows = rows, .gridColumns = columns, .updatedAt = earlier};
 }
 
 // The slot list as ids, "." for a placeholder; checks every placeholder's id on the way.
@@ -100,7 +100,8 @@ TEST(SlotGrid, RectSlotsRowsOuterColumnsInner)
 
 TEST(SlotGrid, PlaceAction)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         Profile profile;
         int slot;
@@ -108,20 +109,48 @@ TEST(SlotGrid, PlaceAction)
         std::string expected;
         FittedSpan span;
     } rows[] = {
-        {"slot 20 of a 15-slot list pads to 30", profileWith(3, 5, {}, 15), 20, tile("a"),
-         ". . . . . . . . . . . . . . . . . . . . a . . . . . . . . .", {1, 1}},
-        {"2x2 at the last column is 1 wide", profileWith(3, 5, {}), 4, tile("a", 2, 2),
-         ". . . . a . . . . . . . . . .", {1, 2}},
-        {"2x2 at the last row is 1 high", profileWith(3, 5, {}), 10, tile("a", 2, 2),
-         ". . . . . . . . . . a . . . .", {2, 1}},
-        {"a neighbour to the right narrows it", profileWith(3, 5, {{1, tile("b")}}), 0, tile("a", 3, 2),
-         "a b . . . . . . . . . . . . .", {1, 2}},
-        {"a tile hidden under the old occupant counts", profileWith(3, 5, {{0, tile("old", 2, 2)}, {6, tile("hid")}}),
-         0, tile("a", 3, 3), "a . . . . . hid . . . . . . . .", {1, 3}},
-        {"a blank label leaves the placeholder", profileWith(3, 5, {{3, tile("b")}}), 3,
-         ActionDefinition{.id = "a", .label = "   "}, ". . . . . . . . . . . . . . .", {1, 1}},
-        {"a disabled action leaves the placeholder", profileWith(3, 5, {}), 2,
-         ActionDefinition{.id = "a", .label = "A", .isEnabled = false}, ". . . . . . . . . . . . . . .", {1, 1}},
+        {"slot 20 of a 15-slot list pads to 30",
+         profileWith(3, 5, {}, 15),
+         20,
+         tile("a"),
+         ". . . . . . . . . . . . . . . . . . . . a . . . . . . . . .",
+         {1, 1}},
+        {"2x2 at the last column is 1 wide",
+         profileWith(3, 5, {}),
+         4,
+         tile("a", 2, 2),
+         ". . . . a . . . . . . . . . .",
+         {1, 2}},
+        {"2x2 at the last row is 1 high",
+         profileWith(3, 5, {}),
+         10,
+         tile("a", 2, 2),
+         ". . . . . . . . . . a . . . .",
+         {2, 1}},
+        {"a neighbour to the right narrows it",
+         profileWith(3, 5, {{1, tile("b")}}),
+         0,
+         tile("a", 3, 2),
+         "a b . . . . . . . . . . . . .",
+         {1, 2}},
+        {"a tile hidden under the old occupant counts",
+         profileWith(3, 5, {{0, tile("old", 2, 2)}, {6, tile("hid")}}),
+         0,
+         tile("a", 3, 3),
+         "a . . . . . hid . . . . . . . .",
+         {1, 3}},
+        {"a blank label leaves the placeholder",
+         profileWith(3, 5, {{3, tile("b")}}),
+         3,
+         ActionDefinition{.id = "a", .label = "   "},
+         ". . . . . . . . . . . . . . .",
+         {1, 1}},
+        {"a disabled action leaves the placeholder",
+         profileWith(3, 5, {}),
+         2,
+         ActionDefinition{.id = "a", .label = "A", .isEnabled = false},
+         ". . . . . . . . . . . . . . .",
+         {1, 1}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -136,7 +165,8 @@ TEST(SlotGrid, PlaceAction)
 
 TEST(SlotGrid, MoveTile)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         Profile profile;
         int from;
@@ -149,16 +179,14 @@ TEST(SlotGrid, MoveTile)
         {"a 2x2 tile to the last column goes where it fits",
          profileWith(3, 5, {{0, tile("big", 2, 2)}, {2, tile("b")}}), 0, 4, ". . b . . big . . . . . . . . .", 5},
         {"onto a full last page appends a page",
-         profileWith(1, 2, {{0, tile("a")}, {1, tile("b")}, {2, tile("c")}, {3, tile("d")}}), 0, 3,
-         ". b c a d .", 3},
+         profileWith(1, 2, {{0, tile("a")}, {1, tile("b")}, {2, tile("c")}, {3, tile("d")}}), 0, 3, ". b c a d .", 3},
         {"a stored 4-wide tile on 3 columns moves and keeps its span",
          profileWith(2, 3, {{0, tile("wide", 4, 1)}, {3, tile("b")}}), 0, 3, ". . . wide . . b . . . . .", 3},
         {"a hidden tile is placed at the next free cell",
-         profileWith(2, 3, {{0, tile("big", 2, 2)}, {1, tile("hid")}, {5, tile("e")}}), 5, 2,
-         "big . hid . . e", 5},
+         profileWith(2, 3, {{0, tile("big", 2, 2)}, {1, tile("hid")}, {5, tile("e")}}), 5, 2, "big . hid . . e", 5},
         {"a disabled action is dropped",
-         profileWith(3, 5, {{0, tile("a")}, {1, ActionDefinition{.id = "off", .label = "Off", .isEnabled = false}}}),
-         0, 2, ". . a . . . . . . . . . . . .", 2},
+         profileWith(3, 5, {{0, tile("a")}, {1, ActionDefinition{.id = "off", .label = "Off", .isEnabled = false}}}), 0,
+         2, ". . a . . . . . . . . . . . .", 2},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -265,8 +293,8 @@ TEST(SlotGrid, SpanChangeEdges)
     // Growing stops at the hidden tile, which counts once its cover is ignored.
     EXPECT_EQ(applyActionSpanResize(page, 0, 3, 3, now).actions[0].columnSpan(), 1);
 
-    EXPECT_EQ(applyActionSpanResize(page, 3, 2, 2, now), page);   // empty slot
-    EXPECT_EQ(applyActionSpanResize(page, 15, 2, 2, now), page);  // beyond the page
+    EXPECT_EQ(applyActionSpanResize(page, 3, 2, 2, now), page);  // empty slot
+    EXPECT_EQ(applyActionSpanResize(page, 15, 2, 2, now), page); // beyond the page
     EXPECT_EQ(applyActionSpanResize(page, -1, 2, 2, now), page);
 
     // A stored span far beyond the grid shrinks without touching cells outside the page.
@@ -312,7 +340,8 @@ TEST(SlotGrid, PlacementTest)
 {
     const ActionDefinition big = tile("big", 2, 2);
     const std::set<int> occupied{6};
-    const struct {
+    const struct
+    {
         int slot;
         bool fits;
     } rows[] = {{0, false}, {1, false}, {2, true}, {3, true}, {4, false}, {10, false}, {15, true}, {-1, false}};

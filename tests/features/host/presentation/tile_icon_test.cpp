@@ -1,10 +1,10 @@
 #include "features/host/presentation/tile_icon.h"
 
 #include "app/app_fonts.h"
+#include "features/host/presentation/tile_fixtures.h"
 #include "shared/material_icon_painter.h"
 #include "shared/material_icons.h"
 #include "support/local_http_server.h"
-#include "features/host/presentation/tile_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,8 @@ QImage paintedMaterialIcon(std::uint32_t codePoint, QRgb color = 0xFF00FF00)
 
 ActionDefinition withPicture(const QString &path, Json payload = Json::object())
 {
-    return {.id = "a", .label = "A", .iconCodePoint = 0, .payload = std::move(payload), .imagePath = path.toStdString()};
+    return {
+        .id = "a", .label = "A", .iconCodePoint = 0, .payload = std::move(payload), .imagePath = path.toStdString()};
 }
 
 bool settled(const TileIcon &icon)
@@ -100,7 +101,8 @@ TEST_F(TileIconTest, LocalPictureFitsLetterboxedAndFollowsTheTintRule)
     EXPECT_EQ(qAlpha(plain.pixel(10, 5)), 0);  // letterbox above
     EXPECT_EQ(qAlpha(plain.pixel(10, 35)), 0); // and below
 
-    TileIcon tinted(TileIconLook::of(withPicture(QStringLiteral("  ") + path, {{"imageTintMode", " accent "}})), m_cache);
+    TileIcon tinted(TileIconLook::of(withPicture(QStringLiteral("  ") + path, {{"imageTintMode", " accent "}})),
+                    m_cache);
     ASSERT_TRUE(settled(tinted));
     const QImage flat = paintedIcon(tinted, blue);
     EXPECT_EQ(flat.pixel(10, 20), blue);

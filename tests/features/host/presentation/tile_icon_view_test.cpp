@@ -125,12 +125,18 @@ TEST(TileIconViewTest, ScreenshotsOfEachLookInBothLanguages)
     const Sample samples[] = {
         {"Volume up", "音量アップ", {.id = "1", .iconCodePoint = 0xE6C5, .accentValue = 0xFF00A7A0}},
         {"Unknown icon", "不明なアイコン", {.id = "2", .iconCodePoint = 0, .accentValue = 0xFF326DFF}},
-        {"Tinted picture", "色付きの画像",
-         {.id = "3", .accentValue = 0xFFE1A13C, .payload = {{"imageTintMode", "accent"}}, .imagePath = picture.toStdString()}},
+        {"Tinted picture",
+         "色付きの画像",
+         {.id = "3",
+          .accentValue = 0xFFE1A13C,
+          .payload = {{"imageTintMode", "accent"}},
+          .imagePath = picture.toStdString()}},
         {"Own colours", "元の色の画像", {.id = "4", .accentValue = 0xFF19A96B, .imagePath = picture.toStdString()}},
-        {"Missing picture", "画像なし",
+        {"Missing picture",
+         "画像なし",
          {.id = "5", .iconCodePoint = 0xE6C5, .accentValue = 0xFFD75A44, .imagePath = "/no/such/picture.png"}},
-        {"Rive file", "Rive ファイル",
+        {"Rive file",
+         "Rive ファイル",
          {.id = "6", .iconCodePoint = 0xE351, .accentValue = 0xFF9E9E9E, .rivePath = "/no/such/file.riv"}},
     };
 
@@ -162,8 +168,9 @@ TEST(TileIconViewTest, ScreenshotsOfEachLookInBothLanguages)
         const QImage shot = sheet.grab().toImage();
         const QString dirPath = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
         QDir().mkpath(dirPath);
-        EXPECT_TRUE(shot.save(dirPath + (language == AppLanguage::english ? QStringLiteral("/tile_look_en.png")
-                                                                         : QStringLiteral("/tile_look_ja.png"))));
+        EXPECT_TRUE(shot.save(dirPath
+                              + (language == AppLanguage::english ? QStringLiteral("/tile_look_en.png")
+                                                                  : QStringLiteral("/tile_look_ja.png"))));
 
         for (SampleTile *tile : tiles) {
             SCOPED_TRACE(tile->text->text().toStdString());

@@ -9,7 +9,8 @@ namespace {
 
 TEST(TileLook, HarmonizeAccent)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QRgb color;
         QRgb surface;
@@ -46,7 +47,8 @@ TEST(TileLook, AccentColorReadsArgbBytes)
 TEST(TileLook, TintRule)
 {
     const std::string site = "https://icooon-mono.com/i/icon_11026/icon_110260_256.png";
-    const struct {
+    const struct
+    {
         const char *name;
         std::optional<std::string> path;
         Json payload;
@@ -70,7 +72,8 @@ TEST(TileLook, TintRule)
 TEST(TileLook, IconChoice)
 {
     using Source = TileIconLook::Source;
-    const struct {
+    const struct
+    {
         const char *name;
         std::optional<std::string> imagePath;
         std::optional<std::string> rivePath;
@@ -88,8 +91,8 @@ TEST(TileLook, IconChoice)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const ActionDefinition action{.id = "a", .iconCodePoint = 0xE047, .imagePath = row.imagePath,
-                                      .rivePath = row.rivePath};
+        const ActionDefinition action{
+            .id = "a", .iconCodePoint = 0xE047, .imagePath = row.imagePath, .rivePath = row.rivePath};
         const TileIconLook look = TileIconLook::of(action);
         EXPECT_EQ(look.source, row.source);
         EXPECT_EQ(look.address.toStdString(), row.address);

@@ -44,11 +44,11 @@ TEST(HostHomeViewModel, ShowsTheSnapshotAndThePendingDevice)
 {
     HostDashboardSnapshot snapshot{
         .hostName = "desk",
-        .devices = {TrustedDevicePreview{.name = "Pixel",
-                                         .presence = DevicePresence::connected,
-                                         .trustLevel = TrustLevel::trusted},
+        .devices = {TrustedDevicePreview{
+                        .name = "Pixel", .presence = DevicePresence::connected, .trustLevel = TrustLevel::trusted},
                     TrustedDevicePreview{.name = "Tablet %1", .presence = DevicePresence::waitingApproval}},
-        .profiles = {ProfilePreview{.id = "p", .name = "Main", .actionCount = 15, .updatedAt = now - 3h, .isActive = true}},
+        .profiles = {ProfilePreview{
+            .id = "p", .name = "Main", .actionCount = 15, .updatedAt = now - 3h, .isActive = true}},
         .pairingCode = "QU-7F3K",
         .qrData = "{}",
     };
@@ -58,8 +58,7 @@ TEST(HostHomeViewModel, ShowsTheSnapshotAndThePendingDevice)
     EXPECT_EQ(view.hostName.toStdString(), "desk");
     EXPECT_EQ(view.pairingCode.toStdString(), "Pairing code: QU-7F3K");
     EXPECT_EQ(view.qrData, "{}");
-    EXPECT_EQ(view.devices.toStdString(),
-              "Pixel — connected, trusted\nTablet %1 — waiting for approval, pending");
+    EXPECT_EQ(view.devices.toStdString(), "Pixel — connected, trusted\nTablet %1 — waiting for approval, pending");
     EXPECT_THAT(view.profiles, ElementsAre(ProfileRowView{.id = "p",
                                                           .name = QStringLiteral("Main"),
                                                           .updatedLabel = QStringLiteral("Updated 3h ago"),
