@@ -14,7 +14,9 @@
 #include <api/set_remote_description_observer_interface.h>
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <deque>
@@ -287,6 +289,30 @@ std::unique_ptr<webrtc::SessionDescriptionInterface> parseDescription(const Sess
 
 } // namespace
 
+// A received text on its way to the listeners, in its place in the arrival order.
+struct IncomingMessage
+{
+    bool decoded = false;
+    std::shared_ptr<const DataChannelMessage> message; // null for a text that is no message
+};
+
+namespace {
+
+// On the GUI thread or a worker.
+std::shared_ptr<const DataChannelMessage> decodeReceived(const std::string &text)
+{
+    try {
+        return std::make_shared<const DataChannelMessage>(DataChannelMessage::decode(text));
+    } catch (const EnvelopeError &error) {
+        if (error.tooDeep())
+            logLine(rtcTag, std::string("Dropped a data-channel message: ") + error.what());
+    } catch (const std::exception &) {
+    }
+    return nullptr; // not an envelope of ours: dropped, the channel stays open
+}
+
+} // namespace
+
 struct OutgoingMessage
 {
     std::string bytes;
@@ -312,6 +338,7 @@ struct RtcConnection
     bool open = false;
     std::size_t fragmentBytes = defaultMaxMessageBytes;
     std::deque<OutgoingMessage> outgoing;
+    std::deque<std::shared_ptr<IncomingMessage>> incoming;
     FragmentAssembler assembler;
     // Fails each operation still waiting when the connection closes.
     std::vector<std::function<void(std::exception_ptr)>> pending;
@@ -373,6 +400,11 @@ void RtcSession::setOnIceCandidate(std::function<void(const IceCandidate &)> cal
 void RtcSession::setOnDataChannelOpen(std::function<void()> callback)
 {
     m_onDataChannelOpen = std::move(callback);
+}
+
+void RtcSession::setOnDataChannelClosed(std::function<void()> callback)
+{
+    m_onDataChannelClosed = std::move(callback);
 }
 
 void RtcSession::ensureConnection()
@@ -627,6 +659,8 @@ void RtcSession::handleChannelClosed()
     m_connection->open = false;
     m_connection->outgoing.clear();
     m_connection->assembler.reset();
+    if (m_onDataChannelClosed)
+        m_onDataChannelClosed();
 }
 
 void RtcSession::handleBacklogOverflow()
@@ -640,8 +674,11 @@ void RtcSession::handleBacklogOverflow()
     QMetaObject::invokeMethod(
         this,
         [this, generation = m_connection->generation] {
-            if (m_connection && m_connection->generation == generation)
-                shutdownConnection();
+            if (!m_connection || m_connection->generation != generation)
+                return;
+            shutdownConnection();
+            if (m_onDataChannelClosed)
+                m_onDataChannelClosed();
         },
         Qt::QueuedConnection);
 }
@@ -653,29 +690,56 @@ void RtcSession::handleChannelMessage(std::string data, bool binary)
     FragmentAssembler &assembler = m_connection->assembler;
     if (binary) {
         if (std::optional<std::string> text = assembler.add(data))
-            publishText(*text);
+            publishText(std::move(*text));
         return;
     }
     if (assembler.hasPartial()) {
         logLine(rtcTag, "Dropped an unfinished fragmented message");
         assembler.reset();
     }
-    publishText(data);
+    publishText(std::move(data));
 }
 
-void RtcSession::publishText(const std::string &text)
+void RtcSession::publishText(std::string text)
 {
-    DataChannelMessage message;
-    try {
-        message = DataChannelMessage::decode(text);
-    } catch (const EnvelopeError &error) {
-        if (error.tooDeep())
-            logLine(rtcTag, std::string("Dropped a data-channel message: ") + error.what());
-        return; // not an envelope of ours: dropped, the channel stays open
-    } catch (const std::exception &) {
+    if (!m_connection)
+        return;
+    RtcConnection &connection = *m_connection;
+    auto incoming = std::make_shared<IncomingMessage>();
+    connection.incoming.push_back(incoming);
+    if (text.size() <= workerDecodeBytes) {
+        incoming->message = decodeReceived(text);
+        incoming->decoded = true;
+        publishDecoded();
         return;
     }
-    Q_EMIT messageReceived(message);
+    // The watcher dies with the connection's context: a closed connection publishes nothing.
+    using Watcher = QFutureWatcher<std::shared_ptr<const DataChannelMessage>>;
+    auto *watcher = new Watcher(connection.context.get());
+    QObject::connect(watcher, &Watcher::finished, watcher, [this, watcher, incoming] {
+        watcher->deleteLater();
+        incoming->message = watcher->result();
+        incoming->decoded = true;
+        publishDecoded();
+    });
+    watcher->setFuture(QtConcurrent::run([text = std::move(text)] { return decodeReceived(text); }));
+}
+
+void RtcSession::publishDecoded()
+{
+    if (!m_connection)
+        return;
+    const std::uint64_t generation = m_connection->generation;
+    while (m_connection && m_connection->generation == generation && !m_connection->incoming.empty()
+           && m_connection->incoming.front()->decoded) {
+        const std::shared_ptr<IncomingMessage> next = m_connection->incoming.front();
+        m_connection->incoming.pop_front();
+        if (!next->message)
+            continue;
+        // A listener may close the session: the loop stops with its connection.
+        Q_EMIT messageReceived(*next->message);
+        Q_EMIT messageShared(next->message);
+    }
 }
 
 } // namespace bruneld

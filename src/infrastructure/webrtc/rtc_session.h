@@ -12,7 +12,8 @@
 //
 // Text messages larger than the channel's maximum message size are sent as binary fragments
 // and put back together by the receiving session (up to Options::maxMessageBytes); other
-// binary messages are ignored.
+// binary messages are ignored. Received texts above workerDecodeBytes are decoded on a worker
+// thread; messages are delivered in the order they arrived all the same.
 
 #include "infrastructure/signaling/envelope.h"
 #include "infrastructure/signaling/session_description.h"
@@ -38,6 +39,9 @@ class RtcSession final : public QObject
     Q_OBJECT
 
 public:
+    // Decoding a text this large would hold up the GUI thread for more than a frame.
+    static constexpr std::size_t workerDecodeBytes = 256 * 1024;
+
     struct Options
     {
         // "stun:host:port" URLs; empty means host candidates only.
@@ -85,10 +89,17 @@ public:
     void setOnIceCandidate(std::function<void(const IceCandidate &)> callback);
     // Called when the data channel opens.
     void setOnDataChannelOpen(std::function<void()> callback);
+    // Called when the channel of the current connection closes by itself (the peer closed
+    // it, the transport failed, or the session closed for an overflowing backlog); close()
+    // does not call it.
+    void setOnDataChannelClosed(std::function<void()> callback);
 
 Q_SIGNALS:
     // A well-formed message received on the channel.
     void messageReceived(const bruneld::DataChannelMessage &message);
+    // The same message, shared and immutable, for listeners that keep it or hand it to a
+    // worker without copying its body; emitted right after messageReceived.
+    void messageShared(const std::shared_ptr<const bruneld::DataChannelMessage> &message);
 
 private:
     void ensureConnection();
@@ -98,7 +109,8 @@ private:
     void handleChannelClosed();
     void handleChannelMessage(std::string data, bool binary);
     void handleBacklogOverflow();
-    void publishText(const std::string &text);
+    void publishText(std::string text);
+    void publishDecoded();
     void pumpOutgoing();
 
     Options m_options;
@@ -106,6 +118,7 @@ private:
     std::unique_ptr<RtcConnection> m_connection;
     std::function<void(const IceCandidate &)> m_onIceCandidate;
     std::function<void()> m_onDataChannelOpen;
+    std::function<void()> m_onDataChannelClosed;
     // Observers of closed connections: the library may call them until its threads stop.
     std::vector<std::shared_ptr<void>> m_retired;
 };

@@ -175,6 +175,43 @@ TEST_F(RtcSessionTest, MessagesAboveTheChannelLimitArriveWhole)
     EXPECT_TRUE(host.isOpen()) << "channel survived the large message";
 }
 
+TEST_F(RtcSessionTest, LargeAndSmallMessagesMixedKeepTheirOrder)
+{
+    pair();
+    connectPeers();
+    std::vector<std::shared_ptr<const DataChannelMessage>> shared;
+    QObject::connect(&phone, &RtcSession::messageShared, &phone,
+                     [&](const std::shared_ptr<const DataChannelMessage> &message) { shared.push_back(message); });
+    const std::string large(RtcSession::workerDecodeBytes + 1, 'x');
+    for (int i = 0; i < 6; ++i) {
+        if (i % 2 == 0)
+            ASSERT_TRUE(host.send({DataMessageType::profileSync, {{"i", i}, {"blob", large}}}));
+        else
+            ASSERT_TRUE(host.send({DataMessageType::heartbeat, {{"i", i}}}));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shared.size() == 6; }, 20000)) << shared.size() << " arrived";
+    ASSERT_EQ(atPhone.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(shared[i]->data.at("i"), i) << "out of order";
+        EXPECT_EQ(atPhone[i].data.at("i"), i);
+    }
+    EXPECT_TRUE(shared[0]->data.at("blob") == large);
+}
+
+TEST_F(RtcSessionTest, ReportsAChannelThePeerClosedButNotItsOwnClose)
+{
+    int phoneClosed = 0;
+    int hostClosed = 0;
+    phone.setOnDataChannelClosed([&] { ++phoneClosed; });
+    host.setOnDataChannelClosed([&] { ++hostClosed; });
+    pair();
+    connectPeers(); // closes both sessions first: no report
+    EXPECT_EQ(phoneClosed, 0);
+    test::runTask(host.close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phoneClosed == 1; }, 15000));
+    EXPECT_EQ(hostClosed, 0);
+}
+
 TEST_F(RtcSessionTest, AGuiThreadFarBehindClosesTheSessionInsteadOfQueueingForever)
 {
     test::LogCapture log;
