@@ -151,6 +151,9 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame)
         scope.setHost(hostRun.host.get());
     if (MobileState *mobile = hostRun.host ? hostRun.mobile.get() : phoneRun.mobile.get())
         scope.setMobile(mobile);
+    if (hostRun.mobile)
+        logLine("App", "Demo phone state: " + std::to_string(hostRun.mobile->profiles().size()) + " profile(s), "
+                           + logForm(hostRun.mobile->status()));
     // An edit's save still running when the run ends is waited for (a few seconds at most).
     std::optional<SaveOnExit> saveOnExit;
     if (hostRun.host)

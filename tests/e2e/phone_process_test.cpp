@@ -52,5 +52,12 @@ TEST(PhoneProcessTest, StartsTwiceWithTheSameDeviceId)
     EXPECT_EQ(second, first);
 }
 
+TEST(PhoneProcessTest, TheHostKeepsTheDemoPhoneStateOfItsSeed)
+{
+    HostProcess host(QStringLiteral(BRUNELD_HOST));
+    ASSERT_TRUE(host.started());
+    EXPECT_TRUE(host.waitForLine("[App] Demo phone state: 6 profile(s), ConnectionStatus.connected")) << host.output();
+}
+
 } // namespace
 } // namespace bruneld::test
