@@ -67,8 +67,10 @@ QCoro::Task<void> MobileStorage::open()
         const CredentialReadResult result = co_await m_credentials->read(key);
         if (result.status == CredentialStatus::ok)
             m_secrets[key] = result.value;
-        else if (result.status == CredentialStatus::unavailable)
+        else if (result.status == CredentialStatus::unavailable) {
+            m_secretsPersist = false;
             m_lastCredentialError = result.error;
+        }
     }
 }
 

@@ -720,7 +720,14 @@ void RtcSession::publishText(std::string text)
         watcher->deleteLater();
         incoming->message = watcher->result();
         incoming->decoded = true;
-        publishDecoded();
+        // Outside the mailbox's guard: a listener's failure must not reach the event loop.
+        try {
+            publishDecoded();
+        } catch (const std::exception &error) {
+            logLine(rtcTag, std::string("Peer event handler failed: ") + error.what());
+        } catch (...) {
+            logLine(rtcTag, "Peer event handler failed");
+        }
     });
     watcher->setFuture(QtConcurrent::run([text = std::move(text)] { return decodeReceived(text); }));
 }

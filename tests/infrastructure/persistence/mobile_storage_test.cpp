@@ -87,6 +87,7 @@ TEST(MobileStorageTest, WithoutASecureStoreSecretsLiveForTheRunAndThePhoneStillP
     PhoneFolders folders;
     folders.credentials->unavailable = true;
     auto storage = folders.openStorage();
+    EXPECT_FALSE(storage->secretsPersist()); // known at start, for the settings' notice
     ManualTimerSource timers;
     ScriptedHost host;
     auto phone = startPhone(timers, storage.get());
