@@ -6,6 +6,7 @@
 #include "support/ice_candidate_body.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
+#include "support/worker_pool_block.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,25 @@ TEST_F(RtcSessionTest, LargeAndSmallMessagesMixedKeepTheirOrder)
         EXPECT_EQ(atPhone[i].data.at("i"), i);
     }
     EXPECT_TRUE(shared[0]->data.at("blob") == large);
+}
+
+TEST_F(RtcSessionTest, LargeTextsAreDecodedOnAWorkerWhileSmallOnesWaitTheirTurn)
+{
+    pair();
+    connectPeers();
+    const std::string large(RtcSession::workerDecodeBytes + 1, 'x');
+    {
+        test::WorkerPoolBlock workers;
+        ASSERT_TRUE(host.send({DataMessageType::heartbeat, {{"i", 0}}}));
+        ASSERT_TRUE(host.send({DataMessageType::profileSync, {{"i", 1}, {"blob", large}}}));
+        ASSERT_TRUE(host.send({DataMessageType::heartbeat, {{"i", 2}}}));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !atPhone.empty(); }, 10000));
+        QTest::qWait(300);
+        ASSERT_EQ(atPhone.size(), 1u) << "the large text waits for a worker, the small one after it for the large";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return atPhone.size() == 3; }, 10000));
+    EXPECT_EQ(atPhone[1].data.at("i"), 1);
+    EXPECT_EQ(atPhone[2].data.at("i"), 2);
 }
 
 TEST_F(RtcSessionTest, ReportsAChannelThePeerClosedButNotItsOwnClose)

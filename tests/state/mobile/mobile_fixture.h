@@ -12,6 +12,7 @@
 
 #include "support/log_capture.h"
 #include "support/run_task.h"
+#include "support/worker_pool_block.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -420,6 +420,31 @@ TEST_F(ScriptedHostTest, LargeProfileSyncsAreAppliedInArrivalOrder)
     EXPECT_EQ(seen, (std::vector<std::string>{"50/-", "50/after", "1/after"}));
 }
 
+TEST_F(ScriptedHostTest, ProfileSyncsAreReadOnAWorkerAndLaterMessagesWaitTheirTurn)
+{
+    connectFully();
+    Json many = Json::array();
+    for (int i = 0; i < 30; ++i)
+        many.push_back(profileJson("big" + std::to_string(i), 128));
+    const Json large{{"profiles", many}};
+    ASSERT_GT(large.dump().size(), RtcSession::workerDecodeBytes);
+    {
+        WorkerPoolBlock workers;
+        ASSERT_TRUE(
+            host.sendData(DataMessageType::profileSync, Json{{"profiles", Json::array({profileJson("small")})}}));
+        ASSERT_TRUE(host.sendData(DataMessageType::actionResult, Json{{"message", "after small"}}));
+        ASSERT_TRUE(host.sendData(DataMessageType::profileSync, large));
+        ASSERT_TRUE(host.sendData(DataMessageType::actionResult, Json{{"message", "after large"}}));
+        // Both arrive while no worker can run: nothing is applied out of turn.
+        QTest::qWait(500);
+        EXPECT_TRUE(phone->profiles().empty());
+        EXPECT_FALSE(phone->lastExecution().has_value());
+        EXPECT_TRUE(phone->isDataChannelOpen()); // the GUI thread went on serving the channel
+    }
+    ASSERT_TRUE(waitUntil([&] { return phone->lastExecution() && phone->lastExecution()->label == "after large"; }));
+    EXPECT_EQ(phone->profiles().size(), 30u);
+}
+
 TEST_F(ScriptedHostTest, ReconnectDoesNothingWhenAStoredValueIsMissing)
 {
     runTask(phone->connectToHost(payload()));
