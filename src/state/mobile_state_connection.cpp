@@ -20,6 +20,8 @@ namespace bruneld {
 namespace {
 
 constexpr char kTag[] = "Mobile";
+// The host's secrets are short; anything longer is not kept in the credential store.
+constexpr std::size_t kMaxDeviceSecretBytes = 1024;
 
 std::string secretKey(const HostIdentity &host)
 {
@@ -270,7 +272,9 @@ void MobileState::handlePairAccepted(const Json &body)
     // Read first: a body of the wrong kind changes nothing.
     const std::optional<std::string> secret = optionalBodyText(body, "deviceToken");
     logLine(kTag, "Pair accepted → starting WebRTC as answerer");
-    if (secret && !secret->empty() && m_hostIdentity) {
+    if (secret && secret->size() > kMaxDeviceSecretBytes) {
+        logLine(kTag, "Ignored a device secret longer than " + std::to_string(kMaxDeviceSecretBytes) + " bytes");
+    } else if (secret && !secret->empty() && m_hostIdentity) {
         m_deviceSecrets[secretKey(*m_hostIdentity)] = *secret;
         if (m_storage)
             startDetached(m_storage->saveDeviceSecret(*m_hostIdentity, *secret), kTag);

@@ -219,6 +219,16 @@ TEST_F(ScriptedHostTest, TheDeviceSecretIsKeptAndSentToThatHostOnly)
         EXPECT_EQ(line.find("secret-1"), std::string::npos) << line;
 }
 
+TEST_F(ScriptedHostTest, AnOversizedDeviceSecretIsNotKept)
+{
+    runTask(phone->connectToHost(payload()));
+    ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
+    host.accept(std::string(5000, 's'));
+    ASSERT_TRUE(waitUntil([&] { return phone->isDataChannelOpen(); }));
+    EXPECT_TRUE(log.contains("[Mobile] Ignored a device secret longer than 1024 bytes"));
+    EXPECT_EQ(folders.credentials->held.count("device_secret:host-001:desk"), 0u);
+}
+
 TEST_F(ScriptedHostTest, BadBodiesAreLoggedAndDroppedWithoutAChange)
 {
     connectFully();
