@@ -85,6 +85,9 @@ QCoro::Task<void> MobileState::connectToHost(PairingPayload payload)
         if (m_status == ConnectionStatus::disconnected)
             break;
         logLine(kTag, "connectToHost: Attempting " + url);
+        // An earlier client's messages say nothing about this attempt.
+        QObject::disconnect(m_signalingSubscription);
+        QObject::disconnect(m_signalingLost);
         SignalingClient *client = nullptr;
         bool failed = false;
         try {
