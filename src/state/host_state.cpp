@@ -67,8 +67,10 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
             .deviceIds =
                 [this] {
                     std::vector<std::string> ids;
+                    // A request waiting for the user is not stored: it must not outlive the run.
                     for (const Device &device : m_devices.all())
-                        ids.push_back(device.id);
+                        if (device.trustLevel != TrustLevel::pending || !m_requestedDeviceIds.contains(device.id))
+                            ids.push_back(device.id);
                     return ids;
                 },
             .profileIds =
@@ -127,9 +129,24 @@ QCoro::Task<void> HostState::initPersistence(HostDatabase &database)
 QCoro::Task<void> HostState::initPersistence(WorkspaceStore &store)
 {
     m_saver->setStore(&store);
-    const std::vector<Device> storedDevices = co_await store.loadDevices();
+    std::vector<Device> storedDevices = co_await store.loadDevices();
     std::vector<Profile> storedProfiles = co_await store.loadProfiles();
+    for (const std::string &id : store.unreadableDeviceIds())
+        m_unreadableDeviceIds.insert(id);
+    // Requests that waited for the user when an earlier run ended are not asked about again.
+    std::vector<std::string> stalePending;
+    std::erase_if(storedDevices, [&](const Device &device) {
+        const bool onlyARequest = device.trustLevel == TrustLevel::pending && device.networkLabel.empty()
+                                  && device.assignedProfileId.empty() && device.profileBundleJson.empty()
+                                  && device.profileBundleLabel.empty() && !device.lastSeenAt && !device.pairedAt;
+        if (!onlyARequest)
+            return false;
+        stalePending.push_back(device.id);
+        return true;
+    });
     m_saver->remember(storedDevices, storedProfiles);
+    for (const std::string &id : stalePending)
+        co_await m_saver->deleteDevice(id);
     if (!storedDevices.empty())
         m_devices.replaceAll(DeviceRegistry::dedupe(storedDevices));
     if (!storedProfiles.empty())

@@ -219,6 +219,11 @@ private:
     bool isCurrentPairingToken(std::string_view token) const;
     QCoro::Task<void> handleSignaling(SignalingMessage message, SignalingClientId client);
     QCoro::Task<void> handlePairRequest(const Json &body, SignalingClientId client);
+    // Answers an earlier pending request from another socket with pairRejected and forgets
+    // the record it made.
+    void replacePendingRequest(SignalingClientId client, const std::string &deviceId);
+    // An approval whose save failed: the record as it was, the phone told pairRejected.
+    void rollBackApproval(const Device &previous, SignalingClientId client, const std::string &secretHash);
     // Trusted, connected, seen now; a given secret hash replaces the stored one.
     QCoro::Task<void> trustDevice(std::string deviceId, std::optional<std::string> secretHash);
     QCoro::Task<void> resetCurrentClientSession();
@@ -273,6 +278,11 @@ private:
     std::unique_ptr<TimerHandle> m_pairingExpiryTimer;
     std::optional<Device> m_pendingDevice;
     SignalingClientId m_pendingClient = 0;
+    // Ids of stored device rows this build could not read: their requests are rejected, as
+    // the row may say revoked.
+    std::set<std::string, std::less<>> m_unreadableDeviceIds;
+    // Records made by a pair request and not decided yet: never stored, so none outlives the run.
+    std::set<std::string, std::less<>> m_requestedDeviceIds;
 
     std::unique_ptr<ActionEngine> m_engine;
     std::unique_ptr<ProfileFolderSync> m_folderSync;

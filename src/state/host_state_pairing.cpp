@@ -59,6 +59,13 @@ QCoro::Task<void> HostState::startHosting()
         connect(m_rtcSession.get(), &PeerSession::localCandidate, this, &HostState::sendLocalCandidate);
         connect(m_rtcSession.get(), &PeerSession::dataChannelOpened, this,
                 [this] { pushProfileToMobile("connected"); });
+        // Closed by the phone, by the network or by the session's own bounds: the phone left.
+        connect(m_rtcSession.get(), &PeerSession::dataChannelClosed, this, [this] {
+            if (!m_currentDeviceId)
+                return;
+            logLine(kTag, "Data channel closed → current client left");
+            handleDeviceDisconnect();
+        });
     }
     m_pairingExpiryTimer = m_timers.periodic(pairingExpiryCheckInterval, [this] { checkPairingExpiry(); });
     notify();
@@ -144,8 +151,16 @@ QCoro::Task<void> HostState::handlePairRequest(const Json &body, SignalingClient
         // Another acceptance may have taken the place while the old session closed.
         while (m_currentDeviceId)
             co_await resetCurrentClientSession();
-        if (!isClientConnected(client) || !deviceById(deviceId)) {
+        if (!isClientConnected(client)) {
             logLine(kTag, "Phone left before it was accepted: " + deviceId);
+            co_return;
+        }
+        // A revoke or removal may have landed while the old session closed.
+        const Device *still = deviceById(deviceId);
+        if (!still || still->trustLevel != TrustLevel::trusted
+            || !deviceSecretMatches(deviceToken, still->secretHash)) {
+            logLine(kTag, "Device is no longer trusted → reject");
+            sendSignaling(client, SignalingType::pairRejected);
             co_return;
         }
         setCurrentClient(client, deviceId);
@@ -156,7 +171,7 @@ QCoro::Task<void> HostState::handlePairRequest(const Json &body, SignalingClient
         co_await startRtcNegotiation(client);
         co_return;
     }
-    if (known && known->trustLevel == TrustLevel::revoked) {
+    if ((known && known->trustLevel == TrustLevel::revoked) || (!known && m_unreadableDeviceIds.contains(deviceId))) {
         logLine(kTag, "Device is revoked → reject");
         sendSignaling(client, SignalingType::pairRejected);
         co_return;
@@ -177,6 +192,7 @@ QCoro::Task<void> HostState::handlePairRequest(const Json &body, SignalingClient
         co_return;
     }
     logLine(kTag, "New device → waiting for host approval");
+    replacePendingRequest(client, deviceId);
     Device pending;
     pending.id = deviceId;
     pending.name = deviceName;
@@ -187,10 +203,31 @@ QCoro::Task<void> HostState::handlePairRequest(const Json &body, SignalingClient
     // A trusted record asked for without its secret stays as it is until the user decides: the
     // request may come from someone else who learnt the id.
     const Device *stored = deviceById(deviceId);
-    if (!stored || stored->trustLevel == TrustLevel::pending)
+    if (!stored || stored->trustLevel == TrustLevel::pending) {
         m_devices.upsert(std::move(pending));
-    persistInBackground();
+        m_requestedDeviceIds.insert(deviceId);
+    }
     notify();
+}
+
+void HostState::replacePendingRequest(SignalingClientId client, const std::string &deviceId)
+{
+    if (!m_pendingDevice)
+        return;
+    const std::string earlier = m_pendingDevice->id;
+    if (m_pendingClient != client) {
+        logLine(kTag, "Earlier pending request replaced → reject: " + earlier);
+        sendSignaling(m_pendingClient, SignalingType::pairRejected);
+    }
+    // Only the record that request made; a trusted phone whose id was used stays as it is.
+    const Device *stored = deviceById(earlier);
+    if (earlier != deviceId && stored && stored->trustLevel == TrustLevel::pending
+        && m_requestedDeviceIds.contains(earlier)) {
+        m_devices.remove(earlier);
+        m_requestedDeviceIds.erase(earlier);
+    }
+    m_pendingDevice.reset();
+    m_pendingClient = 0;
 }
 
 // --- Trust -----------------------------------------------------------------------------------
@@ -214,17 +251,42 @@ QCoro::Task<void> HostState::approvePendingDevice()
     };
 
     co_await resetCurrentClientSession();
-    if (!stillPending()) {
+    const Device *before = deviceById(deviceId);
+    if (!stillPending() || !before) {
         logLine(kTag, "Pending request changed during approval → not accepted: " + deviceId);
         co_return;
     }
+    const Device previous = *before;
     const DeviceSecret secret = makeDeviceSecret();
-    co_await trustDevice(deviceId, secret.hash);
+    m_devices.replace(deviceId, {.presence = DevicePresence::connected,
+                                 .trustLevel = TrustLevel::trusted,
+                                 .lastSeenAt = m_timers.now(),
+                                 .secretHash = secret.hash});
+    const SaveOutcome saved = co_await saveChanges();
+    if (saved.failure) {
+        // Rolled back: a trust the store does not hold would be lost at the next start, and
+        // the phone would keep a secret the host forgets.
+        rollBackApproval(previous, client, secret.hash);
+        finishChange(saved);
+        co_return;
+    }
+    notify();
     while (m_currentDeviceId)
         co_await resetCurrentClientSession();
     const Device *device = deviceById(deviceId);
-    if (!stillPending() || !device || device->trustLevel != TrustLevel::trusted) {
+    const bool ours = device && device->trustLevel == TrustLevel::trusted && device->secretHash == secret.hash;
+    if (!stillPending() || !ours) {
         logLine(kTag, "Pending request changed during approval → not accepted: " + deviceId);
+        if (m_pendingDevice && m_pendingDevice->id == deviceId && m_pendingClient == client) {
+            m_pendingDevice.reset();
+            m_pendingClient = 0;
+        }
+        if (ours) {
+            // The user approved it, but the phone never got its secret: it is offline, and its
+            // next request needs the current pairing code and gets a new secret.
+            m_devices.replace(deviceId, {.presence = DevicePresence::offline, .secretHash = std::string()});
+            finishChange(co_await saveChanges());
+        }
         co_return;
     }
     setCurrentClient(client, deviceId);
@@ -234,6 +296,23 @@ QCoro::Task<void> HostState::approvePendingDevice()
     // The trust change notified while the request was still pending.
     notify();
     co_await startRtcNegotiation(client);
+}
+
+void HostState::rollBackApproval(const Device &previous, SignalingClientId client, const std::string &secretHash)
+{
+    logLine(kTag, "Could not store the approval of " + previous.id + " → rejected; " + lastSaveError());
+    const Device *current = deviceById(previous.id);
+    if (current && current->secretHash == secretHash)
+        m_devices.upsert(previous);
+    if (!m_pendingDevice || m_pendingDevice->id != previous.id || m_pendingClient != client)
+        return;
+    sendSignaling(client, SignalingType::pairRejected, Json{{"reason", "The host could not store the pairing"}});
+    if (previous.trustLevel == TrustLevel::pending && m_requestedDeviceIds.contains(previous.id)) {
+        m_devices.remove(previous.id);
+        m_requestedDeviceIds.erase(previous.id);
+    }
+    m_pendingDevice.reset();
+    m_pendingClient = 0;
 }
 
 void HostState::rejectPendingDevice()
@@ -281,6 +360,7 @@ QCoro::Task<void> HostState::revokeDevice(std::string deviceId)
 QCoro::Task<void> HostState::removeDevice(std::string deviceId)
 {
     m_devices.remove(deviceId);
+    m_requestedDeviceIds.erase(deviceId);
     co_await m_saver->deleteDevice(deviceId);
     notify();
 }
@@ -289,14 +369,22 @@ QCoro::Task<void> HostState::removeDevice(std::string deviceId)
 
 QCoro::Task<void> HostState::resetCurrentClientSession()
 {
+    bool dropped = false;
     if (m_currentDeviceId) {
         logLine(kTag, "Kicking current client: " + *m_currentDeviceId);
         sendSignaling(m_currentClient, SignalingType::disconnect);
+        // It is no longer served: shown offline, last seen now.
+        if (m_devices.contains(*m_currentDeviceId)) {
+            m_devices.replace(*m_currentDeviceId, {.presence = DevicePresence::offline, .lastSeenAt = m_timers.now()});
+            dropped = true;
+        }
     }
     clearCurrentClient();
     // Its uploads die with its channel: no one could finish them, and their files would linger.
     m_transfers->discardIncomingTransfers();
     m_trackpadProcessor->reset();
+    if (dropped)
+        persistInBackground();
     if (m_rtcSession)
         co_await m_rtcSession->close();
     notify();

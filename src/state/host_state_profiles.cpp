@@ -278,10 +278,8 @@ void HostState::handleSyncSettings(const DataChannelMessage &message)
     try {
         // A phone may only choose which profile it stands on; a "profile" it sends is not
         // written into the host (the system's own phone never sends one).
-        // JSON null is no choice; read as text it would be "null" and name no profile.
-        const bool nullId = message.data.is_object() && message.data.contains("activeProfileId")
-                            && message.data.at("activeProfileId").is_null();
-        const std::string activeProfileId = nullId ? std::string() : trimmedTextOf(message.data, "activeProfileId");
+        // JSON null is no choice (it reads as no text, never as the word "null").
+        const std::string activeProfileId = readText(message.data, "activeProfileId", Trim::yes, "");
         if (!activeProfileId.empty() && m_currentDeviceId)
             startDetached(setDeviceAssignedProfile(*m_currentDeviceId, activeProfileId), kTag);
     } catch (const std::exception &error) {
@@ -312,21 +310,22 @@ QCoro::Task<void> HostState::mergeWorkspaceExport(Json document)
     // Read against the devices as they are now and applied at once, so a failing document
     // changes nothing and devices added meanwhile are not lost.
     WorkspaceImport imported = readWorkspaceImport(document, m_devices.all(), m_timers.now());
-    auto merged = mergeProfilesFromBundle(m_profiles, imported.bundle);
-    if (merged) {
-        m_profiles = std::move(*merged);
-        bumpRevision();
-        pushProfileToMobile("profileBundleMerged");
-    }
+    const bool importsProfiles = !imported.bundle.profiles.empty();
+    if (!importsProfiles && !imported.devices)
+        co_return;
     if (imported.devices)
         m_devices.replaceAll(std::move(*imported.devices));
-    if (!merged && !imported.devices)
-        co_return;
-    // A served phone that the document no longer trusts loses its session, as on revoke.
+    // A served phone that the document no longer trusts loses its session, as on revoke,
+    // before anything is pushed to it.
     if (m_currentDeviceId) {
         const Device *served = deviceById(m_currentDeviceId);
         if (!served || served->trustLevel != TrustLevel::trusted)
             co_await resetCurrentClientSession();
+    }
+    if (auto merged = mergeProfilesFromBundle(m_profiles, imported.bundle)) {
+        m_profiles = std::move(*merged);
+        bumpRevision();
+        pushProfileToMobile("profileBundleMerged");
     }
     const SaveOutcome saved = co_await saveChanges();
     if (imported.devices)
