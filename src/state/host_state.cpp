@@ -40,9 +40,8 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
     , m_automation(automation)
     , m_options(std::move(options))
     , m_hostIdentity(std::move(identity))
-    , m_syncRevision(revision)
     , m_devices(std::move(devices), [this] { return m_timers.now(); })
-    , m_profiles(std::move(profiles))
+    , m_profileStore(std::move(profiles), revision, m_devices, [this] { return m_timers.now(); })
     , m_pairingSession(std::move(session))
 {
     m_transfers = std::make_unique<HostTransfers>(
@@ -76,12 +75,12 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
             .profileIds =
                 [this] {
                     std::vector<std::string> ids;
-                    for (const Profile &profile : m_profiles)
+                    for (const Profile &profile : m_profileStore.profiles())
                         ids.push_back(profile.id);
                     return ids;
                 },
             .device = [this](const std::string &id) { return deviceById(id); },
-            .profile = [this](const std::string &id) { return findProfile(m_profiles, id); },
+            .profile = [this](const std::string &id) { return m_profileStore.find(id); },
         },
         [this] { notify(); });
 }
@@ -150,7 +149,7 @@ QCoro::Task<void> HostState::initPersistence(WorkspaceStore &store)
     if (!storedDevices.empty())
         m_devices.replaceAll(DeviceRegistry::dedupe(storedDevices));
     if (!storedProfiles.empty())
-        m_profiles = std::move(storedProfiles);
+        m_profileStore.replaceAll(std::move(storedProfiles));
     notify();
 }
 

@@ -33,6 +33,7 @@
 #include "state/host/host_transfers.h"
 #include "state/host/icon_cache.h"
 #include "state/host/peer_session.h"
+#include "state/host/profile_store.h"
 #endif
 
 #include <QObject>
@@ -100,13 +101,13 @@ public:
     ~HostState() override;
 
     const HostIdentity &hostIdentity() const { return m_hostIdentity; }
-    const SyncRevision &syncRevision() const { return m_syncRevision; }
+    const SyncRevision &syncRevision() const { return m_profileStore.revision(); }
     // The device waiting for the user's decision; the approval prompt shows while it is set.
     const std::optional<Device> &pendingDevice() const { return m_pendingDevice; }
     std::vector<Device> devices() const { return m_devices.all(); }
     // devices() without the offline devices never seen and without a network label.
     std::vector<Device> visibleDevices() const;
-    const std::vector<Profile> &profiles() const { return m_profiles; }
+    const std::vector<Profile> &profiles() const { return m_profileStore.profiles(); }
     const PairingSession &pairingSession() const { return m_pairingSession; }
     DeviceId currentDeviceId() const override { return m_currentDeviceId; }
     bool isDataChannelOpen() const { return m_rtcSession && m_rtcSession->isOpen(); }
@@ -243,10 +244,9 @@ private:
     // Sends the profiles the current client sees, with the reason of the push.
     void pushProfileToMobile(std::string_view reason = "profileChanged");
     void handleSyncSettings(const DataChannelMessage &message);
-    void bumpRevision();
-    // The device's record with its bundle text holding `profiles` and the resolved active id.
-    void storeDeviceBundle(std::string_view deviceId, const ProfileBundle &bundle, std::vector<Profile> profiles);
     QCoro::Task<void> deleteStoredProfile(std::string profileId);
+    // The end of a change of a device's place: store, push when it is served, notify.
+    QCoro::Task<void> finishDeviceChange(std::string deviceId, std::string_view reason);
     void applyFolderReload(const ProfileFolderReload &reload);
     QCoro::Task<void> finishFolderReload(std::vector<std::string> removedIds);
 
@@ -258,9 +258,8 @@ private:
     Options m_options;
 
     HostIdentity m_hostIdentity;
-    SyncRevision m_syncRevision;
     DeviceRegistry m_devices;
-    std::vector<Profile> m_profiles;
+    ProfileStore m_profileStore; // after the devices it reads and changes
     PairingSession m_pairingSession;
     std::unique_ptr<HostTransfers> m_transfers;
     // Before the engine and the trackpad, which queue calls on it: it goes after them.
