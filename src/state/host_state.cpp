@@ -2,7 +2,6 @@
 
 #include "domain/json_values.h"
 #include "domain/profile_lookup.h"
-#include "infrastructure/signaling/signaling_server.h"
 #include "platform/automation_queue.h"
 #include "platform/host_automation.h"
 #include "shared/detached_task.h"
@@ -11,6 +10,7 @@
 #include "state/engine/action_engine.h"
 #include "state/host/database_workspace_store.h"
 #include "state/host/host_trackpad.h"
+#include "state/host/phone_link.h"
 #include "state/host/profile_folder_sync.h"
 #include "state/host/workspace_saver.h"
 #include "state/host/workspace_store.h"
@@ -44,6 +44,8 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
     , m_profileStore(std::move(profiles), revision, m_devices, [this] { return m_timers.now(); })
     , m_pairingSession(std::move(session))
 {
+    m_link = std::make_unique<PhoneLink>(
+        PhoneLink::Options{.signalingPort = m_options.signalingPort, .makePeerSession = m_options.makePeerSession});
     m_transfers = std::make_unique<HostTransfers>(
         [this](const DataChannelMessage &message) { sendData(message.type, message.data); },
         [this](const std::string &text) {
@@ -85,16 +87,31 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
         [this] { notify(); });
 }
 
-HostState::~HostState() = default;
+HostState::~HostState()
+{
+    // The link's last signals (sockets closing with the server) must not reach a half-destroyed
+    // host state.
+    m_link->disconnect(this);
+}
 
 void HostState::notify()
 {
     Q_EMIT changed();
 }
 
+DeviceId HostState::currentDeviceId() const
+{
+    return m_link->currentDeviceId();
+}
+
+bool HostState::isDataChannelOpen() const
+{
+    return m_link->isDataChannelOpen();
+}
+
 std::uint16_t HostState::signalingPort() const
 {
-    return m_signalingServer ? m_signalingServer->port() : 0;
+    return m_link->port();
 }
 
 const std::string &HostState::mediaReceiveDirectoryPath() const

@@ -5,13 +5,15 @@
 // and the saving of the workspace. Screens read it and call its operations; every change ends
 // with changed().
 //
-// It ties together plain parts with one job each: state/host/ holds the device registry (with
-// each device's own profile set, read once), the workspace saver (only changed records, failures
-// kept for the next pass), the icon cache of the profileSync body, transfers, the trackpad and
-// the peer session; state/engine/ runs actions and timers; which profiles and actions a device
-// sees is the one rule of domain/profile_lookup.h. Its own files: host_state.cpp (construction,
-// loading and saving), host_state_pairing.cpp (hosting, signaling, trust, the current client,
-// the offer), host_state_profiles.cpp (profile operations and the push),
+// It ties together plain parts with one job each and orders their steps: state/host/ holds the
+// phone link (signaling server, peer session, the current client), the profile store (the
+// profiles, the revision, each device's place among what it sees), the device registry (with
+// each device's own profile set, read once), the workspace saver (only changed records,
+// failures kept for the next pass), the icon cache of the profileSync body, transfers and the
+// trackpad; state/engine/ runs actions and timers; which profiles and actions a device sees is
+// the one rule of domain/profile_lookup.h. Its own files: host_state.cpp (construction, loading
+// and saving), host_state_pairing.cpp (hosting, pair requests, trust, dropping and losing the
+// current client), host_state_profiles.cpp (the profile operations and the push),
 // host_state_dispatch.cpp (data-channel messages), host_state_snapshot.cpp (dashboard).
 //
 // Threads: GUI thread only. Operations interleave only at their co_awaits.
@@ -60,6 +62,7 @@ class HostAutomation;
 class HostDatabase;
 class WorkspaceStore;
 class WorkspaceSaver;
+class PhoneLink;
 class ProfileFolderSync;
 struct ProfileFolderReload;
 class SignalingServer;
@@ -109,8 +112,8 @@ public:
     std::vector<Device> visibleDevices() const;
     const std::vector<Profile> &profiles() const { return m_profileStore.profiles(); }
     const PairingSession &pairingSession() const { return m_pairingSession; }
-    DeviceId currentDeviceId() const override { return m_currentDeviceId; }
-    bool isDataChannelOpen() const { return m_rtcSession && m_rtcSession->isOpen(); }
+    DeviceId currentDeviceId() const override;
+    bool isDataChannelOpen() const;
     // The signaling server's bound port; 0 before startHosting.
     std::uint16_t signalingPort() const;
 
@@ -218,7 +221,7 @@ private:
     void generatePairingSession();
     void checkPairingExpiry();
     bool isCurrentPairingToken(std::string_view token) const;
-    QCoro::Task<void> handleSignaling(SignalingMessage message, SignalingClientId client);
+    QCoro::Task<void> handlePairRequestMessage(Json body, SignalingClientId client);
     QCoro::Task<void> handlePairRequest(const Json &body, SignalingClientId client);
     // Answers an earlier pending request from another socket with pairRejected and forgets
     // the record it made.
@@ -228,15 +231,8 @@ private:
     // Trusted, connected, seen now; a given secret hash replaces the stored one.
     QCoro::Task<void> trustDevice(std::string deviceId, std::optional<std::string> secretHash);
     QCoro::Task<void> resetCurrentClientSession();
-    QCoro::Task<void> startRtcNegotiation(SignalingClientId client);
     void handleDeviceDisconnect();
     void handleClientGone(SignalingClientId client);
-    void setCurrentClient(SignalingClientId client, std::string deviceId);
-    void clearCurrentClient();
-    bool isCurrentClient(SignalingClientId client) const;
-    bool isClientConnected(SignalingClientId client) const;
-    void sendSignaling(SignalingClientId client, SignalingType type, Json body = Json::object());
-    void sendLocalCandidate(const IceCandidate &candidate);
 
     // Data-channel messages of the current client.
     void handleDataMessage(const DataChannelMessage &message);
@@ -270,10 +266,8 @@ private:
     std::unique_ptr<WorkspaceStore> m_databaseStore; // the adapter when given a HostDatabase
     std::unique_ptr<WorkspaceSaver> m_saver;
     IconCache m_icons; // the icons profileSync inlines
-    std::unique_ptr<SignalingServer> m_signalingServer;
-    std::unique_ptr<PeerSession> m_rtcSession;
-    SignalingClientId m_currentClient = 0;
-    std::optional<std::string> m_currentDeviceId;
+    // The signaling server, the peer session and the current client.
+    std::unique_ptr<PhoneLink> m_link;
     std::unique_ptr<TimerHandle> m_pairingExpiryTimer;
     std::optional<Device> m_pendingDevice;
     SignalingClientId m_pendingClient = 0;

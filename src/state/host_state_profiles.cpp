@@ -11,6 +11,7 @@
 #include "shared/timer_source.h"
 #include "state/engine/action_engine.h"
 #include "state/engine/timer_actions.h"
+#include "state/host/phone_link.h"
 #include "state/host/profile_folder_sync.h"
 #include "state/host/profile_sync_body.h"
 #include "state/host/workspace_export.h"
@@ -87,8 +88,8 @@ void HostState::pushProfileToMobile(std::string_view reason)
 {
     if (!isDataChannelOpen())
         return;
-    const ProfileBundle bundle = buildProfileBundleForDevice(m_currentDeviceId);
-    const std::string target = m_currentDeviceId.value_or("default");
+    const ProfileBundle bundle = buildProfileBundleForDevice(m_link->currentDeviceId());
+    const std::string target = m_link->currentDeviceId().value_or("default");
     if (!sendData(DataMessageType::profileSync,
                   buildProfileSyncBody(bundle, syncRevision().revision, reason, m_timers.now(), &m_icons))) {
         logLine(kTag, "Could not send profileSync to mobile for " + target);
@@ -151,7 +152,7 @@ QCoro::Task<void> HostState::switchProfileRelative(int delta, DeviceId deviceId)
 QCoro::Task<void> HostState::finishDeviceChange(std::string deviceId, std::string_view reason)
 {
     const SaveOutcome saved = co_await saveChanges();
-    if (m_currentDeviceId == deviceId)
+    if (m_link->currentDeviceId() == deviceId)
         pushProfileToMobile(reason);
     finishChange(saved);
 }
@@ -189,8 +190,8 @@ void HostState::handleSyncSettings(const DataChannelMessage &message)
         // written into the host (the system's own phone never sends one).
         // JSON null is no choice (it reads as no text, never as the word "null").
         const std::string activeProfileId = readText(message.data, "activeProfileId", Trim::yes, "");
-        if (!activeProfileId.empty() && m_currentDeviceId)
-            startDetached(setDeviceAssignedProfile(*m_currentDeviceId, activeProfileId), kTag);
+        if (!activeProfileId.empty() && m_link->currentDeviceId())
+            startDetached(setDeviceAssignedProfile(*m_link->currentDeviceId(), activeProfileId), kTag);
     } catch (const std::exception &error) {
         logLine(kTag, std::string("Error handling syncSettings message: ") + error.what());
     }
@@ -223,8 +224,8 @@ QCoro::Task<void> HostState::mergeWorkspaceExport(Json document)
         m_devices.replaceAll(std::move(*imported.devices));
     // A served phone that the document no longer trusts loses its session, as on revoke,
     // before anything is pushed to it.
-    if (m_currentDeviceId) {
-        const Device *served = deviceById(m_currentDeviceId);
+    if (m_link->currentDeviceId()) {
+        const Device *served = deviceById(m_link->currentDeviceId());
         if (!served || served->trustLevel != TrustLevel::trusted)
             co_await resetCurrentClientSession();
     }

@@ -223,6 +223,15 @@ protected:
         QObject::connect(host.get(), &HostState::changed, [this] { ++notifications; });
     }
 
+    // Work a test started without awaiting (a save pass, a folder reload) ends while the host
+    // still exists; listeners a test connected to it may be gone by then.
+    ~HostStateTest() override
+    {
+        if (host)
+            host->disconnect();
+        settle(20);
+    }
+
     // Loopback only, with the scripted peer session; tests that build their own host start here.
     HostState::Options scriptedOptions()
     {
