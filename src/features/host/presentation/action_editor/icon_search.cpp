@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <array>
 #include <exception>
 #include <memory>
 #include <utility>
