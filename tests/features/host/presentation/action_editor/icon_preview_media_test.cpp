@@ -1,5 +1,7 @@
 #include "features/host/presentation/action_editor/icon_preview_media.h"
 
+#include "features/host/presentation/tile_look.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -99,6 +101,14 @@ TEST(IconPreviewMedia, TintSwitchWritesTheMode)
     EXPECT_EQ(off.payload.dump(), R"({"value":"ctrl+c","imageTintMode":"original"})");
     EXPECT_EQ(action.payload.dump(), R"({"value":"ctrl+c"})"); // the original is untouched
     EXPECT_EQ(off.imagePath, action.imagePath);
+
+    // What the switch shows follows the tiles' tint rule.
+    const auto tinted = [](const ActionDefinition &a) { return shouldTintActionImage(a.imagePath, a.payload); };
+    EXPECT_FALSE(tinted(action)); // a picture of another host starts untinted
+    EXPECT_TRUE(tinted(on));
+    const ActionDefinition site = withMedia("https://icooon-mono.com/i/a.png", std::nullopt);
+    EXPECT_TRUE(tinted(site));
+    EXPECT_FALSE(tinted(actionWithImageTint(site, false)));
 }
 
 } // namespace
