@@ -7,7 +7,7 @@ namespace bruneld {
 
 bool isMagicTrackpadPayload(const Json &payload)
 {
-    return textFormOf(payload, "useCase") == "magicTrackpad" && keyLogicControlSurface(payload) == "trackpad";
+    return readText(payload, "useCase", Trim::no) == "magicTrackpad" && keyLogicControlSurface(payload) == "trackpad";
 }
 
 bool keyLogicHasTriggerTarget(const Json &payload, std::string_view trigger)

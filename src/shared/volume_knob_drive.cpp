@@ -9,15 +9,14 @@ namespace bruneld {
 
 int volumeKnobStepSize(const Json &payload)
 {
-    const std::optional<std::string> text = textFormOf(payload, "stepSize");
+    const std::optional<std::string> text = readText(payload, "stepSize", Trim::no);
     const std::optional<std::int64_t> value = text ? parseDecimalInteger(*text) : std::nullopt;
     return value ? int(std::clamp<std::int64_t>(*value, 1, 10)) : 2;
 }
 
 std::string volumeKnobTapValue(const Json &payload)
 {
-    const Json *value = findKey(payload, "tapValue");
-    return value && !value->is_null() ? textForm(*value) : std::string("mute");
+    return readText(payload, "tapValue", Trim::no, "mute");
 }
 
 std::optional<std::string_view> VolumeKnobDrive::drag(double dx, double dy)

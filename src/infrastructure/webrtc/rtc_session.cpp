@@ -656,10 +656,11 @@ void RtcSession::handleChannelClosed()
 {
     if (!m_connection)
         return;
+    const bool wasOpen = m_connection->open;
     m_connection->open = false;
     m_connection->outgoing.clear();
     m_connection->assembler.reset();
-    if (m_onDataChannelClosed)
+    if (wasOpen && m_onDataChannelClosed)
         m_onDataChannelClosed();
 }
 
@@ -676,8 +677,9 @@ void RtcSession::handleBacklogOverflow()
         [this, generation = m_connection->generation] {
             if (!m_connection || m_connection->generation != generation)
                 return;
+            const bool wasOpen = m_connection->open;
             shutdownConnection();
-            if (m_onDataChannelClosed)
+            if (wasOpen && m_onDataChannelClosed)
                 m_onDataChannelClosed();
         },
         Qt::QueuedConnection);

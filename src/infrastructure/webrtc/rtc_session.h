@@ -89,9 +89,8 @@ public:
     void setOnIceCandidate(std::function<void(const IceCandidate &)> callback);
     // Called when the data channel opens.
     void setOnDataChannelOpen(std::function<void()> callback);
-    // Called when the channel of the current connection closes by itself (the peer closed
-    // it, the transport failed, or the session closed for an overflowing backlog); close()
-    // does not call it.
+    // Called when an open channel closes other than by close(): by the peer, the network, or
+    // the bound on waiting messages.
     void setOnDataChannelClosed(std::function<void()> callback);
 
 Q_SIGNALS:
