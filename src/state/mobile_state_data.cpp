@@ -142,7 +142,7 @@ std::string MobileState::timerLabelFor(const std::string &profileId, const std::
         for (const ActionDefinition &action : profile->actions) {
             if (action.id != actionId)
                 continue;
-            const std::string label = trimmedTextOf(action.payload, "label");
+            const std::string label = readText(action.payload, "label", Trim::yes, "");
             return label.empty() ? action.label : label;
         }
         break;

@@ -16,7 +16,7 @@ std::string idText(const Json &body, const char *key)
     if (!value || value->is_null())
         return {};
     if (value->is_string() || value->is_number())
-        return trimmed(textForm(*value));
+        return readText(value, Trim::yes).value_or("");
     throw MobileBodyError(std::string("\"") + key + "\" is no text");
 }
 
@@ -48,7 +48,8 @@ ProfileSyncBody readProfileSyncBody(const Json &body, TimePoint now)
     ProfileSyncBody result;
     result.wantedProfileId = idText(body, "activeProfileId");
     if (const Json *revision = findKey(body, "revision"); revision && !revision->is_null())
-        result.revision = parseDecimalInteger(textForm(*revision));
+        if (const std::optional<std::string> text = readText(revision, Trim::no))
+            result.revision = parseDecimalInteger(*text);
     if (const Json *profiles = findKey(body, "profiles")) {
         if (!profiles->is_array())
             throw MobileBodyError("\"profiles\" is no list");
