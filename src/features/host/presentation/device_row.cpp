@@ -89,7 +89,7 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
     m_revoke->setToolTip(QStringLiteral("Revoke trust"));
     m_revoke->setAccessibleName(QStringLiteral("Revoke trust"));
     m_revoke->setStyleSheet(QStringLiteral("QPushButton { background: transparent; padding: 6px; }"));
-    firstLine->addSpacing(10 - firstLine->spacing());
+    m_revoke->setFixedSize(36, 36);
     firstLine->addWidget(m_revoke);
     layout->addLayout(firstLine);
 

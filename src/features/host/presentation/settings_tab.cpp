@@ -20,6 +20,8 @@
 #include "state/host_state.h"
 #include "state/settings/ui_settings_state.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -296,6 +298,9 @@ void SettingsTab::showSnapshot(const HostDashboardSnapshot &snapshot)
         it = m_rowsById.erase(it);
     }
     m_emptyRoster->setVisible(devices.empty());
+    // The column's height depends on its width (wrapped texts); the scroll area only works it
+    // out again when asked.
+    QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
 }
 
 DeviceRow *SettingsTab::rowFor(const std::string &deviceId)
