@@ -90,6 +90,7 @@ FactTile::FactTile(QWidget *parent) : QWidget(parent)
         label->setTextFormat(Qt::PlainText);
         layout->addWidget(label);
     }
+    layout->addStretch(1);
 }
 
 void FactTile::setTexts(const QString &label, const QString &value)

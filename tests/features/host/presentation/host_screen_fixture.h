@@ -3,6 +3,7 @@
 // The host home screen over the scripted host state, on the fixture's manual clock, with
 // recording file dialogs and URL opener.
 
+#include "app/app_theme.h"
 #include "features/host/presentation/host_home_screen.h"
 #include "features/host/presentation/host_tab_bar.h"
 #include "features/host/presentation/modal_card.h"
@@ -35,6 +36,7 @@ protected:
     HostHomeScreen &openScreen(QSize size = {1100, 820})
     {
         window = std::make_unique<QWidget>();
+        AppTheme::apply(*window);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         screen = new HostHomeScreen(scope, {.fileDialogs = &dialogs, .urls = &urls}, window.get());
