@@ -102,6 +102,11 @@ std::string expandRepeats(std::string_view input)
     }
     if (at < input.size())
         out.append(input.substr(at));
+    // A handler reads what the input stands for, so a long text may take longer: under the
+    // sanitizers a megabyte of malformed JSON alone costs about two seconds of CPU.
+    if (g_startedNs.load() >= 0 && out.size() > input.size())
+        g_limitMs.fetch_add(static_cast<std::int64_t>(out.size() - input.size()) * perMiBTimeAllowance.count()
+                            / (1024 * 1024));
     return out;
 }
 
