@@ -104,8 +104,7 @@ TEST_F(SettingsTabTest, TheRosterShowsEachDeviceAndKeepsItsRowAcrossRefreshes)
     EXPECT_EQ(factValue("fact-transport"), QStringLiteral("WebRTC relay ready"));
     EXPECT_EQ(find<StatusBadge>("statusBadge")->text(), QStringLiteral("Live"));
     runTask(host->setActiveProfile("prof-002"));
-    settle(10);
-    EXPECT_EQ(factValue("fact-activeProfile"), QStringLiteral("システムツール"));
+    EXPECT_TRUE(waitUntil([&] { return factValue("fact-activeProfile") == QStringLiteral("システムツール"); }));
 
     // The dropdown is the same widget after refreshes and sends the choice.
     auto *choice = find<QComboBox>("device-profile-mob-1");
@@ -116,10 +115,9 @@ TEST_F(SettingsTabTest, TheRosterShowsEachDeviceAndKeepsItsRowAcrossRefreshes)
     choice->setFocus();
     QTest::keyClick(choice, Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return device("mob-1")->assignedProfileId == "prof-002"; }));
-    settle(10);
+    EXPECT_TRUE(waitUntil([&] { return choice->currentData().toString() == QStringLiteral("prof-002"); }));
     EXPECT_EQ(tab.deviceRow("mob-1"), trusted);
     EXPECT_EQ(find<QComboBox>("device-profile-mob-1"), choice);
-    EXPECT_EQ(choice->currentData().toString(), QStringLiteral("prof-002"));
 }
 
 TEST_F(SettingsTabTest, ATrustedDeviceWithoutProfilesHasADisabledDropdown)
@@ -213,8 +211,7 @@ TEST_F(SettingsTabTest, ImportGivesTheDeviceTheBundleAndABadFileChangesNothing)
     EXPECT_EQ(dialogs.requests.front().filters, QStringList{"*.json"});
     dialogs.answer(work);
     ASSERT_TRUE(waitUntil([&] { return device("mob-1")->profileBundleLabel == "work.json"; }));
-    settle(10);
-    EXPECT_EQ(text(row, "device-json-chip"), QStringLiteral("JSON: work.json"));
+    EXPECT_TRUE(waitUntil([&] { return text(row, "device-json-chip") == QStringLiteral("JSON: work.json"); }));
     EXPECT_TRUE(row->useHostDefaultButton()->isVisible());
     EXPECT_EQ(row->profileChoice()->count(), 1);
     const Device imported = *device("mob-1");
@@ -233,8 +230,7 @@ TEST_F(SettingsTabTest, ImportGivesTheDeviceTheBundleAndABadFileChangesNothing)
 
     click(row->useHostDefaultButton());
     ASSERT_TRUE(waitUntil([&] { return device("mob-1")->profileBundleJson.empty(); }));
-    settle(10);
-    EXPECT_EQ(text(row, "device-json-chip"), QStringLiteral("JSON: Host default"));
+    EXPECT_TRUE(waitUntil([&] { return text(row, "device-json-chip") == QStringLiteral("JSON: Host default"); }));
 }
 
 TEST_F(SettingsTabTest, RevokeAsksFirst)
@@ -257,8 +253,8 @@ TEST_F(SettingsTabTest, RevokeAsksFirst)
     click(row->revokeButton());
     click(yesNo()->findChild<QPushButton *>("yesNoConfirm"));
     ASSERT_TRUE(waitUntil([&] { return device("mob-1")->trustLevel == TrustLevel::revoked; }));
-    settle(10);
-    EXPECT_EQ(text(row, "device-status"), QStringLiteral("Revoked"));
+    // The row follows at the refresh after the host's notification.
+    EXPECT_TRUE(waitUntil([&] { return text(row, "device-status") == QStringLiteral("Revoked"); }));
     EXPECT_FALSE(row->controls()->isVisible());
     EXPECT_FALSE(row->revokeButton()->isVisible());
 }
