@@ -141,6 +141,10 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
 
 void DeviceRow::showView(const DeviceRowView &view)
 {
+    // Refreshes come once a second while a timer runs: an unchanged row does nothing.
+    if (m_shown && view == m_view)
+        return;
+    m_shown = true;
     m_view = view;
     setTextIfChanged(m_name, view.name);
     setTextIfChanged(m_detail, view.detail);

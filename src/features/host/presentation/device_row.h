@@ -56,6 +56,7 @@ private:
     QPushButton *m_import = nullptr;
     QPushButton *m_useHostDefault = nullptr;
     std::vector<ProfileOptionView> m_shownOptions;
+    bool m_shown = false;
 };
 
 } // namespace bruneld

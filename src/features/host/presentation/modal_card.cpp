@@ -48,6 +48,8 @@ ModalCard::ModalCard(QWidget *window, QWidget *content, Options options)
     layout->addWidget(content);
     setGeometry(window->rect());
     window->installEventFilter(this);
+    // A content that grows (a longer name) gets a taller card.
+    m_card->installEventFilter(this);
 }
 
 QList<ModalCard *> ModalCard::openCards(const QWidget *anyWidgetOfWindow)
@@ -106,6 +108,8 @@ bool ModalCard::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    else if (watched == m_card && event->type() == QEvent::LayoutRequest)
+        placeCard();
     return false;
 }
 

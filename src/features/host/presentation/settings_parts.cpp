@@ -58,6 +58,9 @@ QPushButton *LanguageSelector::segment(AppLanguage language) const
 
 void LanguageSelector::setLanguage(AppLanguage language, const QString &english, const QString &japanese)
 {
+    if (m_styled && language == m_language && english == m_english->text() && japanese == m_japanese->text())
+        return;
+    m_styled = true;
     m_language = language;
     m_english->setText(english);
     m_english->setAccessibleName(english);
@@ -127,7 +130,12 @@ void StatusBadge::setStatus(SyncStatus status)
     const QString text = position == 0   ? QStringLiteral("Live")
                          : position == 1 ? QStringLiteral("Syncing")
                                          : QStringLiteral("Recovery needed");
-    m_color = position == 0 ? SettingsColors::green : position == 1 ? SettingsColors::amber : SettingsColors::red;
+    const QRgb color = position == 0   ? SettingsColors::green
+                       : position == 1 ? SettingsColors::amber
+                                       : SettingsColors::red;
+    if (color == m_color && m_text->text() == text)
+        return;
+    m_color = color;
     setTextIfChanged(m_text, text);
     m_text->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(m_color).name()));
     setAccessibleName(text);

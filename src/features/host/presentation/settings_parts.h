@@ -32,6 +32,7 @@ private:
     QPushButton *m_english = nullptr;
     QPushButton *m_japanese = nullptr;
     AppLanguage m_language = AppLanguage::english;
+    bool m_styled = false;
 };
 
 class FactTile final : public QWidget
