@@ -1,5 +1,6 @@
 #include "features/host/presentation/modal_card.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -111,6 +112,22 @@ bool ModalCard::eventFilter(QObject *watched, QEvent *event)
     else if (watched == m_card && event->type() == QEvent::LayoutRequest)
         placeCard();
     return false;
+}
+
+bool ModalCard::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> chain;
+    for (QWidget *widget = m_card->nextInFocusChain(); widget && widget != m_card; widget = widget->nextInFocusChain())
+        if (m_card->isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus))
+            chain.append(widget);
+    if (chain.isEmpty())
+        return true;
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype count = chain.size();
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void ModalCard::placeCard()

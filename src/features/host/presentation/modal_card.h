@@ -51,6 +51,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Shift+Tab go round the card's own controls, never to the window behind the scrim.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     ModalCard(QWidget *window, QWidget *content, Options options);

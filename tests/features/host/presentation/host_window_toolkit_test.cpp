@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +114,23 @@ TEST_F(HostWindowToolkitTest, YesNoAnswersAndAnswersNothingOnceTheAskerIsGone)
     delete asker;
     card->findChild<QPushButton *>("yesNoConfirm")->click();
     EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(HostWindowToolkitTest, TabKeepsTheFocusInsideTheCard)
+{
+    auto *behind = new QLineEdit(&window);
+    behind->show();
+    auto *asker = new QWidget(&window);
+    ModalCard *card = askYesNo(asker, {.title = "t", .text = "t", .cancel = "Cancel", .confirm = "OK"}, [](bool) {});
+    QApplication::setActiveWindow(&window);
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : card, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(card->isAncestorOf(QApplication::focusWidget())) << "step " << i;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(card->isAncestorOf(QApplication::focusWidget()));
+    card->finish();
 }
 
 TEST_F(HostWindowToolkitTest, OneMessageBarPerWindowGoneAfterFourSecondsOnTheScopesClock)
