@@ -8,6 +8,7 @@
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/engine/action_engine.h"
+#include "state/engine/timer_actions.h"
 #include "state/host/database_workspace_store.h"
 #include "state/host/host_trackpad.h"
 #include "state/host/phone_link.h"
@@ -209,6 +210,19 @@ void HostState::finishChange(const SaveOutcome &saved)
     notify();
     if (saved.failure)
         std::rethrow_exception(saved.failure);
+}
+
+QCoro::Task<std::string> HostState::executeActionById(std::string actionId, std::optional<std::string> profileId,
+                                                      DeviceId deviceId, Json runtimePayload)
+{
+    co_return co_await m_engine->executeActionById(std::move(actionId), std::move(profileId), std::move(deviceId),
+                                                   std::move(runtimePayload));
+}
+
+std::optional<Json> HostState::timerRuntimePayloadForAction(const ActionDefinition &action,
+                                                            const Profile &profile) const
+{
+    return m_engine->timerActions().timerRuntimePayloadForAction(action, profile);
 }
 
 } // namespace bruneld

@@ -194,6 +194,12 @@ public:
 
     // Runs the phone's and the host screens' actions against this state.
     ActionEngine &actionEngine() { return *m_engine; }
+    // The host screens' way to run an action (the engine's executeActionById): the result text,
+    // or the engine's ActionError / the action's own failure.
+    QCoro::Task<std::string> executeActionById(std::string actionId, std::optional<std::string> profileId,
+                                               DeviceId deviceId = std::nullopt, Json runtimePayload = Json::object());
+    // The running-timer values of that action in that profile, none when no timer runs for it.
+    std::optional<Json> timerRuntimePayloadForAction(const ActionDefinition &action, const Profile &profile) const;
 
     void sendToCurrentClient(DataMessageType type, Json body) override;
 
