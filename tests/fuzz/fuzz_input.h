@@ -21,10 +21,15 @@ std::string expandRepeats(std::string_view input);
 // How deep arrays and objects nest in a JSON text (brackets inside strings do not count).
 std::size_t nestingDepth(std::string_view json);
 
-// How long one input may keep a handler busy: beyond it the host has stopped answering.
-constexpr std::chrono::milliseconds inputTimeLimit{2000};
+// How long one input may keep a handler busy on the CPU: beyond it the host has stopped
+// answering. Generous, because a sanitizer build on a loaded machine is many times slower than
+// the product; what it catches are loops that run for minutes.
+constexpr std::chrono::milliseconds inputTimeLimit{10000};
 // And for each MiB that expandRepeats adds while the bound is held.
-constexpr std::chrono::milliseconds perMiBTimeAllowance{5000};
+constexpr std::chrono::milliseconds perMiBTimeAllowance{10000};
+// How long the desktop may be kept busy by what one input asks of it (wheel clicks are counted,
+// not made, so this is the product's own time, not the sanitizer's).
+constexpr std::chrono::milliseconds desktopBlockLimit{2000};
 
 // Held while one input is handled on the calling thread. A watchdog thread aborts the process
 // (so libFuzzer keeps the input) once that thread has spent more CPU time on it than the limit,

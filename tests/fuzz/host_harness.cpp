@@ -163,11 +163,11 @@ void HostHarness::checkWheelClicks()
         m_horizontalUnits %= wheelDelta;
     }
     const double blockedMs = static_cast<double>(notches) * millisecondsPerNotch;
-    if (blockedMs > static_cast<double>(inputTimeLimit.count())) {
+    if (blockedMs > static_cast<double>(desktopBlockLimit.count())) {
         std::fprintf(stderr,
                      "fuzz: one input asked for %lld wheel notches; clicked one by one that blocks the host for "
                      "about %.0f ms, beyond the %lld ms an input may take\n",
-                     static_cast<long long>(notches), blockedMs, static_cast<long long>(inputTimeLimit.count()));
+                     static_cast<long long>(notches), blockedMs, static_cast<long long>(desktopBlockLimit.count()));
         std::abort();
     }
 }
