@@ -41,8 +41,9 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     HostState::Options options;
     // The real network: LAN candidates and public STUN servers.
     options.makePeerSession = [] { return std::make_unique<RtcPeerSession>(RtcSession::productionOptions()); };
-    // Key gaps and focus waits stay off the GUI thread.
+    // Key gaps, focus waits and large profile pushes stay off the GUI thread.
     options.automationOnWorkerThread = true;
+    options.profileSyncOnWorkerThread = true;
     run.host = createSeedHostState(TimerSource::system(), run.automation, std::move(options));
     co_await settings.init();
     run.host->setMediaReceiveDirectoryPath(settings.hostMediaReceiveDirectory());

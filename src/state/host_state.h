@@ -31,7 +31,6 @@
 #include "state/engine/action_engine_host.h"
 #include "state/host/device_registry.h"
 #include "state/host/host_transfers.h"
-#include "state/host/icon_cache.h"
 #include "state/host/peer_session.h"
 #endif
 
@@ -64,6 +63,7 @@ struct ProfileFolderReload;
 class SignalingServer;
 class HostTrackpadEventProcessor;
 class ProcessHostTrackpadOutputAdapter;
+class ProfileSyncPusher;
 class TimerHandle;
 class TimerSource;
 
@@ -82,6 +82,9 @@ struct HostStateOptions
     // Input calls of the automation (keys, pointer, focus) run on a worker thread of their own,
     // so their pauses never hold up the GUI thread; off: on the GUI thread (test doubles).
     bool automationOnWorkerThread = false;
+    // profileSync texts are encoded on a worker thread of their own and sent when ready, so a
+    // large workspace never stalls the GUI thread; off: encoded and sent inside the push (tests).
+    bool profileSyncOnWorkerThread = false;
 };
 
 class HostState final : public QObject, public ActionEngineHost
@@ -265,7 +268,6 @@ private:
 
     std::unique_ptr<WorkspaceStore> m_databaseStore; // the adapter when given a HostDatabase
     std::unique_ptr<WorkspaceSaver> m_saver;
-    IconCache m_icons; // the icons profileSync inlines
     std::unique_ptr<SignalingServer> m_signalingServer;
     std::unique_ptr<PeerSession> m_rtcSession;
     SignalingClientId m_currentClient = 0;
@@ -276,6 +278,8 @@ private:
 
     std::unique_ptr<ActionEngine> m_engine;
     std::unique_ptr<ProfileFolderSync> m_folderSync;
+    // Last: its late deliveries use the members above, so it goes first.
+    std::unique_ptr<ProfileSyncPusher> m_profileSync;
 };
 
 } // namespace bruneld

@@ -12,6 +12,7 @@
 #include "state/engine/timer_actions.h"
 #include "state/host/profile_folder_sync.h"
 #include "state/host/profile_sync_body.h"
+#include "state/host/profile_sync_pusher.h"
 #include "state/host/workspace_export.h"
 #include "state/host/workspace_saver.h"
 
@@ -115,15 +116,23 @@ void HostState::pushProfileToMobile(std::string_view reason)
 {
     if (!isDataChannelOpen())
         return;
-    const ProfileBundle bundle = buildProfileBundleForDevice(m_currentDeviceId);
-    const std::string target = m_currentDeviceId.value_or("default");
-    if (!sendData(DataMessageType::profileSync,
-                  buildProfileSyncBody(bundle, m_syncRevision.revision, reason, m_timers.now(), &m_icons))) {
-        logLine(kTag, "Could not send profileSync to mobile for " + target);
-        return;
-    }
-    m_engine->timerActions().pushTimerStatesToMobile();
-    logLine(kTag, "Pushed " + std::to_string(bundle.profiles.size()) + " profile(s) to mobile for " + target);
+    ProfileBundle bundle = buildProfileBundleForDevice(m_currentDeviceId);
+    const std::size_t count = bundle.profiles.size();
+    // Sent when encoded (at once, or from the worker); a client that has changed meanwhile
+    // gets nothing of it: its own "connected" push follows.
+    auto deliver = [this, device = m_currentDeviceId, count](std::string text) {
+        const std::string target = device.value_or("default");
+        if (!isDataChannelOpen() || m_currentDeviceId != device)
+            return;
+        if (!m_rtcSession->sendEncoded(std::move(text))) {
+            logLine(kTag, "Could not send profileSync to mobile for " + target);
+            return;
+        }
+        m_engine->timerActions().pushTimerStatesToMobile();
+        logLine(kTag, "Pushed " + std::to_string(count) + " profile(s) to mobile for " + target);
+    };
+    m_profileSync->push(std::move(bundle), m_syncRevision.revision, std::string(reason), m_timers.now(),
+                        std::move(deliver));
 }
 
 // --- Host profiles ---------------------------------------------------------------------------

@@ -553,8 +553,14 @@ bool RtcSession::send(const DataChannelMessage &message)
 {
     if (!isOpen())
         return false;
+    return sendEncoded(message.encode());
+}
+
+bool RtcSession::sendEncoded(std::string text)
+{
+    if (!isOpen())
+        return false;
     RtcConnection &connection = *m_connection;
-    std::string text = message.encode();
     if (text.size() <= connection.fragmentBytes) {
         connection.outgoing.push_back({std::move(text), false});
     } else {

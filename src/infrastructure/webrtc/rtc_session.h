@@ -75,6 +75,8 @@ public:
     // False, sending nothing, unless the channel is open; otherwise queues message.encode()
     // (in order with earlier sends) and returns true.
     bool send(const DataChannelMessage &message);
+    // The same for a message already encoded (DataChannelMessage::encode's form).
+    bool sendEncoded(std::string text);
     bool isOpen() const;
 
     // Closes the channel and the connection, then forgets both. Safe at any time; pending

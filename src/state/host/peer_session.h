@@ -32,6 +32,10 @@ public:
     virtual QCoro::Task<void> addIceCandidate(IceCandidate candidate) = 0;
     // False, sending nothing, unless the channel is open.
     virtual bool send(const DataChannelMessage &message) = 0;
+    // The same for a message already encoded (DataChannelMessage::encode's form), so a large
+    // text made elsewhere is not parsed and written again. This default decodes it for
+    // sessions that only look at messages.
+    virtual bool sendEncoded(std::string text) { return send(DataChannelMessage::decode(text)); }
     virtual bool isOpen() const = 0;
     // Drops the channel and the connection; the session stays usable for the next offer.
     virtual QCoro::Task<void> close() = 0;

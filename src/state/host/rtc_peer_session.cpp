@@ -38,6 +38,11 @@ bool RtcPeerSession::send(const DataChannelMessage &message)
     return m_session.send(message);
 }
 
+bool RtcPeerSession::sendEncoded(std::string text)
+{
+    return m_session.sendEncoded(std::move(text));
+}
+
 bool RtcPeerSession::isOpen() const
 {
     return m_session.isOpen();
