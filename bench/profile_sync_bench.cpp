@@ -164,7 +164,7 @@ void BM_ProfileSyncEncodeEdit(benchmark::State &state)
     for (auto _ : state) {
         bundle->profiles[17].actions[42].label = "Edited " + std::to_string(edits++);
         const auto text = encoder.encode(*bundle, 42, "x", now);
-        benchmark::DoNotOptimize(text.data());
+        benchmark::DoNotOptimize(text.pieces.data());
     }
 }
 BENCHMARK(BM_ProfileSyncEncodeEdit)->Unit(benchmark::kMillisecond);
@@ -173,7 +173,10 @@ BENCHMARK(BM_ProfileSyncEncodeEdit)->Unit(benchmark::kMillisecond);
 // pusher's worker (each profile's part kept), the text handed to the data channel on the GUI
 // thread. first_ms: a fresh host's first push, request to the text queued on the channel;
 // edit_ms: the same after one action's label changed; gui_stretch_ms: the longest single turn
-// of the GUI thread's event loop inside those two spans (everything it ran in one go).
+// of the GUI thread's event loop inside those two spans (everything it ran in one go, the phone's
+// receiving in this same process included); gui_request_ms and gui_handover_ms: the host's own
+// two pieces of GUI work, copying the bundle with the request and handing the text to the
+// channel (its first megabyte sent), the longest of each.
 void BM_ProfileSyncPushLarge(benchmark::State &state)
 {
     bench::application();
@@ -195,7 +198,7 @@ void BM_ProfileSyncPushLarge(benchmark::State &state)
                              ++received;
                      });
     const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
-    double firstSum = 0, editSum = 0, longest = 0;
+    double firstSum = 0, editSum = 0, longest = 0, request = 0, handover = 0;
     int edits = 0;
     for (auto _ : state) {
         ProfileSyncPusher pusher(ProfileSyncPusher::Thread::worker);
@@ -206,10 +209,15 @@ void BM_ProfileSyncPushLarge(benchmark::State &state)
             bool sent = false;
             const auto started = bench::Clock::now();
             auto turnStarted = started;
-            pusher.push(ProfileBundle(workspace), 43, "profileUpdated", now, [&](std::string text) {
+            pusher.push(ProfileBundle(workspace), 43, "profileUpdated", now, [&](EncodedText text) {
+                const auto handing = bench::Clock::now();
                 peers->host.sendEncoded(std::move(text));
+                handover = std::max(handover,
+                                    std::chrono::duration<double, std::milli>(bench::Clock::now() - handing).count());
                 sent = true;
             });
+            request =
+                std::max(request, std::chrono::duration<double, std::milli>(bench::Clock::now() - started).count());
             for (;;) {
                 const auto turnEnded = bench::Clock::now();
                 longest = std::max(longest, std::chrono::duration<double, std::milli>(turnEnded - turnStarted).count());
@@ -242,6 +250,8 @@ void BM_ProfileSyncPushLarge(benchmark::State &state)
     state.counters["first_ms"] = runs > 0 ? firstSum / runs : 0;
     state.counters["edit_ms"] = runs > 0 ? editSum / runs : 0;
     state.counters["gui_stretch_ms"] = longest;
+    state.counters["gui_request_ms"] = request;
+    state.counters["gui_handover_ms"] = handover;
 }
 BENCHMARK(BM_ProfileSyncPushLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -80,10 +80,12 @@ struct HostStateOptions
     // Environment lookups of the receive folder; empty: the process environment.
     HostTransfers::Environment environment{};
     // Input calls of the automation (keys, pointer, focus) run on a worker thread of their own,
-    // so their pauses never hold up the GUI thread; off: on the GUI thread (test doubles).
+    // so their pauses never hold up the GUI thread (the host turns it on); off: on the GUI thread
+    // (test doubles).
     bool automationOnWorkerThread = false;
     // profileSync texts are encoded on a worker thread of their own and sent when ready, so a
-    // large workspace never stalls the GUI thread; off: encoded and sent inside the push (tests).
+    // large workspace never stalls the GUI thread (the host turns it on); off: encoded and sent
+    // inside the push (tests).
     bool profileSyncOnWorkerThread = false;
 };
 

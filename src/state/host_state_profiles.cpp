@@ -120,7 +120,7 @@ void HostState::pushProfileToMobile(std::string_view reason)
     const std::size_t count = bundle.profiles.size();
     // Sent when encoded (at once, or from the worker); a client that has changed meanwhile
     // gets nothing of it: its own "connected" push follows.
-    auto deliver = [this, device = m_currentDeviceId, count](std::string text) {
+    auto deliver = [this, device = m_currentDeviceId, count](EncodedText text) {
         const std::string target = device.value_or("default");
         if (!isDataChannelOpen() || m_currentDeviceId != device)
             return;

@@ -291,6 +291,9 @@ struct OutgoingMessage
 {
     std::string bytes;
     bool binary = false;
+    // A text above the channel's message size: its fragments are cut from it as they go out,
+    // so the whole text is never copied into fragments at once.
+    std::shared_ptr<FragmentSource> fragments;
 };
 
 // One peer connection and its channel; lives on the GUI thread.
@@ -312,6 +315,9 @@ struct RtcConnection
     bool open = false;
     std::size_t fragmentBytes = defaultMaxMessageBytes;
     std::deque<OutgoingMessage> outgoing;
+    // At least what the channel still buffers: what it said when last asked plus what was sent
+    // since. Asking is a call to the network thread, so it is made only near the high water.
+    std::uint64_t bufferedAtMost = 0;
     FragmentAssembler assembler;
     // Fails each operation still waiting when the connection closes.
     std::vector<std::function<void(std::exception_ptr)>> pending;
@@ -562,11 +568,26 @@ bool RtcSession::sendEncoded(std::string text)
         return false;
     RtcConnection &connection = *m_connection;
     if (text.size() <= connection.fragmentBytes) {
-        connection.outgoing.push_back({std::move(text), false});
+        connection.outgoing.push_back({std::move(text), false, nullptr});
+        pumpOutgoing();
+        return true;
+    }
+    EncodedText pieces;
+    pieces.append(std::move(text));
+    return sendEncoded(std::move(pieces));
+}
+
+bool RtcSession::sendEncoded(EncodedText text)
+{
+    if (!isOpen())
+        return false;
+    RtcConnection &connection = *m_connection;
+    if (text.size() <= connection.fragmentBytes) {
+        connection.outgoing.push_back({text.joined(), false, nullptr});
     } else {
         // A text above the negotiated maximum would make the library close the channel.
-        for (std::string &fragment : splitIntoFragments(text, connection.fragmentBytes))
-            connection.outgoing.push_back({std::move(fragment), true});
+        connection.outgoing.push_back(
+            {std::string(), true, std::make_shared<FragmentSource>(std::move(text), connection.fragmentBytes)});
     }
     pumpOutgoing();
     return true;
@@ -578,17 +599,27 @@ void RtcSession::pumpOutgoing()
         return;
     RtcConnection &connection = *m_connection;
     while (!connection.outgoing.empty()) {
-        if (connection.channel->buffered_amount() > sendHighWaterBytes)
-            return; // resumed by the channel's next buffered-amount change
-        const OutgoingMessage &next = connection.outgoing.front();
-        const webrtc::DataBuffer buffer(rtc::CopyOnWriteBuffer(next.bytes.data(), next.bytes.size()), next.binary);
+        OutgoingMessage &next = connection.outgoing.front();
+        const std::uint64_t size = next.fragments ? connection.fragmentBytes : next.bytes.size();
+        if (connection.bufferedAtMost + size > sendHighWaterBytes) {
+            connection.bufferedAtMost = connection.channel->buffered_amount();
+            if (connection.bufferedAtMost > sendHighWaterBytes)
+                return; // resumed by the channel's next buffered-amount change
+        }
+        std::string fragment;
+        if (next.fragments)
+            fragment = next.fragments->next();
+        const std::string &bytes = next.fragments ? fragment : next.bytes;
+        const webrtc::DataBuffer buffer(rtc::CopyOnWriteBuffer(bytes.data(), bytes.size()), next.binary);
         if (!connection.channel->Send(buffer)) {
             logLine(rtcTag, "Data channel refused a message; dropping " + std::to_string(connection.outgoing.size())
                                 + " queued");
             connection.outgoing.clear();
             return;
         }
-        connection.outgoing.pop_front();
+        connection.bufferedAtMost += bytes.size();
+        if (!next.fragments || next.fragments->done())
+            connection.outgoing.pop_front();
     }
 }
 

@@ -14,6 +14,7 @@
 // and put back together by the receiving session (up to Options::maxMessageBytes); other
 // binary messages are ignored.
 
+#include "infrastructure/signaling/encoded_text.h"
 #include "infrastructure/signaling/envelope.h"
 #include "infrastructure/signaling/session_description.h"
 
@@ -75,8 +76,10 @@ public:
     // False, sending nothing, unless the channel is open; otherwise queues message.encode()
     // (in order with earlier sends) and returns true.
     bool send(const DataChannelMessage &message);
-    // The same for a message already encoded (DataChannelMessage::encode's form).
+    // The same for a message already encoded (DataChannelMessage::encode's form), whole or in
+    // pieces.
     bool sendEncoded(std::string text);
+    bool sendEncoded(EncodedText text);
     bool isOpen() const;
 
     // Closes the channel and the connection, then forgets both. Safe at any time; pending

@@ -77,6 +77,35 @@ void appendObjectWith(std::string &out, const Json &object, std::string_view spe
     out += '}';
 }
 
+// Writes text into runs and hands over shared pieces as they are.
+class PieceWriter
+{
+public:
+    std::string &run() { return m_run; }
+    void share(std::shared_ptr<const std::string> piece)
+    {
+        flush();
+        m_out.append(std::move(piece));
+    }
+    EncodedText finish()
+    {
+        flush();
+        return std::move(m_out);
+    }
+
+private:
+    void flush()
+    {
+        if (m_run.empty())
+            return;
+        m_out.append(std::move(m_run));
+        m_run = std::string();
+    }
+
+    std::string m_run;
+    EncodedText m_out;
+};
+
 } // namespace
 
 std::optional<std::string> imageMimeTypeForPath(std::string_view path)
@@ -195,7 +224,6 @@ const ProfileSyncEncoder::Part &ProfileSyncEncoder::partFor(
     // One data URI (or none) per action, in the order of the actions.
     std::vector<std::shared_ptr<const std::string>> uris;
     uris.reserve(profile.actions.size());
-    std::size_t size = 0;
     for (const ActionDefinition &action : profile.actions) {
         const auto path = localIconPath(action);
         if (!path) {
@@ -205,67 +233,72 @@ const ProfileSyncEncoder::Part &ProfileSyncEncoder::partFor(
         auto uri = iconFor(*path, seen);
         if (listed.insert(*path).second)
             part.icons.emplace_back(*path, uri);
-        size += uri ? uri->size() : 0;
         uris.push_back(std::move(uri));
     }
 
     const Json json = profile.toJson();
     const Json &actions = json.at("actions");
-    std::string &out = part.text;
-    out.reserve(size + 512 * profile.actions.size() + 512);
+    PieceWriter writer;
+    std::string &out = writer.run();
+    out.reserve(512 * profile.actions.size() + 512);
     appendObjectWith(out, json, "actions", [&] {
         out += '[';
         for (std::size_t i = 0; i < actions.size(); ++i) {
             if (i > 0)
                 out += ',';
-            const std::string *uri = i < uris.size() ? uris[i].get() : nullptr;
+            const auto &uri = i < uris.size() ? uris[i] : nullptr;
             if (!uri) {
                 appendJson(out, actions[i]);
                 continue;
             }
             // A data URI is "data:", a type, ";base64," and base64 text: nothing in it needs
-            // escaping, so it goes in as it is.
+            // escaping, so the cache's own text goes in between the quotes.
             appendObjectWith(out, actions[i], "imagePath", [&] {
                 out += '"';
-                out += *uri;
+                writer.share(uri);
                 out += '"';
             });
         }
         out += ']';
     });
+    part.text = writer.finish();
     auto [slot, inserted] = m_parts.insert_or_assign(profile.id, std::move(part));
     (void)inserted;
     return slot->second;
 }
 
-std::string ProfileSyncEncoder::encode(const ProfileBundle &bundle, std::int64_t revision, std::string_view reason,
+EncodedText ProfileSyncEncoder::encode(const ProfileBundle &bundle, std::int64_t revision, std::string_view reason,
                                        TimePoint syncedAt)
 {
+    static const auto comma = std::make_shared<const std::string>(",");
     std::map<std::string, std::shared_ptr<const std::string>, std::less<>> seen;
-    std::string out = R"({"t":"profileSync","d":{"profiles":[)";
+    EncodedText out;
+    out.append(std::string(R"({"t":"profileSync","d":{"profiles":[)"));
     std::set<std::string, std::less<>> ids;
     bool first = true;
     for (const Profile &profile : bundle.profiles) {
         const Part &part = partFor(profile, seen);
         if (!first)
-            out += ',';
+            out.append(comma);
         first = false;
-        out += part.text;
+        for (const auto &piece : part.text.pieces)
+            out.append(piece);
         ids.insert(profile.id);
     }
-    out += "],";
-    appendKey(out, "activeProfileId");
-    appendJson(out, bundle.activeProfileId ? Json(*bundle.activeProfileId) : Json(nullptr));
-    out += ',';
-    appendKey(out, "revision");
-    appendJson(out, Json(revision));
-    out += ',';
-    appendKey(out, "reason");
-    appendJson(out, Json(std::string(reason)));
-    out += ',';
-    appendKey(out, "syncedAt");
-    appendJson(out, Json(toEpochMs(syncedAt)));
-    out += "}}";
+    std::string tail = "],";
+    appendKey(tail, "activeProfileId");
+    appendJson(tail, bundle.activeProfileId ? Json(*bundle.activeProfileId) : Json(nullptr));
+    tail += ',';
+    appendKey(tail, "revision");
+    appendJson(tail, Json(revision));
+    tail += ',';
+    appendKey(tail, "reason");
+    appendJson(tail, Json(std::string(reason)));
+    tail += ',';
+    appendKey(tail, "syncedAt");
+    appendJson(tail, Json(toEpochMs(syncedAt)));
+    tail += "}}";
+    out.append(std::move(tail));
     // Only the profiles of this bundle stay: a removed profile's text and icons go.
     std::erase_if(m_parts, [&](const auto &entry) { return !ids.contains(entry.first); });
     return out;

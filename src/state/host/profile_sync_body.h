@@ -8,6 +8,7 @@
 #include "domain/profile.h"
 #include "domain/profile_bundle.h"
 #include "domain/profile_lookup.h" // resolveActiveProfileId
+#include "infrastructure/signaling/encoded_text.h"
 
 #include "state/host/icon_cache.h"
 
@@ -41,14 +42,15 @@ Json buildProfileSyncBody(const ProfileBundle &bundle, std::int64_t revision, st
 // The wire text of a profileSync message, byte for byte what
 // DataChannelMessage{profileSync, buildProfileSyncBody(...)}.encode() gives, built without the
 // whole body as one JSON value: each profile's encoded part is kept and used again while the
-// profile and its icon files are unchanged, so a push after one edit encodes one profile. One
-// thread at a time.
+// profile and its icon files are unchanged, so a push after one edit encodes one profile. The
+// text comes in shared pieces (the parts, and each icon's data URI as the icon cache holds it),
+// so it is never copied into one string. One thread at a time.
 class ProfileSyncEncoder final
 {
 public:
     explicit ProfileSyncEncoder(std::size_t maxIconBytes = IconCache::defaultMaxBytes) : m_icons(maxIconBytes) {}
 
-    std::string encode(const ProfileBundle &bundle, std::int64_t revision, std::string_view reason, TimePoint syncedAt);
+    EncodedText encode(const ProfileBundle &bundle, std::int64_t revision, std::string_view reason, TimePoint syncedAt);
 
     const IconCache &icons() const { return m_icons; }
     // Profile parts encoded anew so far, for the tests and the benchmark.
@@ -60,7 +62,7 @@ private:
         Profile profile;
         // Every local icon path of the profile with what the cache gave for it.
         std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> icons;
-        std::string text;
+        EncodedText text;
     };
 
     const Part &partFor(const Profile &profile,

@@ -46,7 +46,7 @@ void ProfileSyncPusher::push(ProfileBundle bundle, std::int64_t revision, std::s
             ++m_skipped;
             return;
         }
-        std::string text;
+        EncodedText text;
         try {
             text = m_encoder->encode(bundle, revision, reason, syncedAt);
         } catch (const std::exception &error) {

@@ -10,6 +10,7 @@
 
 #include "domain/epoch_time.h"
 #include "domain/profile_bundle.h"
+#include "infrastructure/signaling/encoded_text.h"
 
 #include <QObject>
 #include <QThread>
@@ -28,7 +29,7 @@ class ProfileSyncPusher final
 {
 public:
     enum class Thread { caller, worker };
-    using Deliver = std::function<void(std::string text)>;
+    using Deliver = std::function<void(EncodedText text)>;
 
     explicit ProfileSyncPusher(Thread thread = Thread::caller);
     // Drops what is still queued; nothing is delivered afterwards.

@@ -38,7 +38,7 @@ bool RtcPeerSession::send(const DataChannelMessage &message)
     return m_session.send(message);
 }
 
-bool RtcPeerSession::sendEncoded(std::string text)
+bool RtcPeerSession::sendEncoded(EncodedText text)
 {
     return m_session.sendEncoded(std::move(text));
 }

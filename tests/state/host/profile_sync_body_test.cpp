@@ -115,7 +115,7 @@ protected:
     std::string encoded(const ProfileBundle &bundle, std::int64_t revision = 42, std::string_view reason = "connected",
                         TimePoint at = fromEpochMs(1'700'000'000'123))
     {
-        return encoder.encode(bundle, revision, reason, at);
+        return encoder.encode(bundle, revision, reason, at).joined();
     }
     std::string icon(const QString &name, const QByteArray &bytes)
     {

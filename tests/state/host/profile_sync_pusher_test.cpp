@@ -35,7 +35,8 @@ TEST(ProfileSyncPusher, WithoutAWorkerDeliversInsidePush)
 {
     ProfileSyncPusher pusher;
     std::vector<std::string> texts;
-    pusher.push(bundleNamed("one"), 42, "connected", fromEpochMs(5), [&](std::string text) { texts.push_back(text); });
+    pusher.push(bundleNamed("one"), 42, "connected", fromEpochMs(5),
+                [&](EncodedText text) { texts.push_back(text.joined()); });
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0],
               (DataChannelMessage{.type = DataMessageType::profileSync,
@@ -49,9 +50,9 @@ TEST(ProfileSyncPusher, WorkerDeliversOnTheGuiThreadInOrderAndTheLatestWins)
     ASSERT_TRUE(pusher.usesWorker());
     std::vector<std::string> names;
     bool onGuiThread = true;
-    const auto deliver = [&](std::string text) {
+    const auto deliver = [&](EncodedText text) {
         onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
-        names.push_back(nameIn(text));
+        names.push_back(nameIn(text.joined()));
     };
     // A large first request keeps the worker busy while the others queue behind it.
     pusher.push(bundleNamed("first", 50000), 42, "connected", fromEpochMs(1), deliver);
@@ -76,7 +77,7 @@ TEST(ProfileSyncPusher, NothingArrivesAfterDestruction)
     {
         ProfileSyncPusher pusher(ProfileSyncPusher::Thread::worker);
         for (int i = 0; i < 5; ++i)
-            pusher.push(bundleNamed("n", 5000), 42, "connected", fromEpochMs(1), [&](std::string) { ++delivered; });
+            pusher.push(bundleNamed("n", 5000), 42, "connected", fromEpochMs(1), [&](EncodedText) { ++delivered; });
     }
     QTest::qWait(100);
     EXPECT_EQ(delivered, 0);
