@@ -14,6 +14,7 @@
 #include <api/set_remote_description_observer_interface.h>
 
 #include <QCoreApplication>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <atomic>
@@ -33,6 +34,9 @@ constexpr std::size_t largestFragmentBytes = 256 * 1024;
 constexpr std::size_t smallestFragmentBytes = 1024;
 // Sends wait for the channel's buffer to drain below this before queuing more.
 constexpr std::uint64_t sendHighWaterBytes = 1024 * 1024;
+// Each Send waits for the network thread; one turn of the GUI thread's loop hands over at most
+// this much, then lets other events in before it goes on.
+constexpr std::uint64_t sendBytesPerTurn = 256 * 1024;
 
 // Hands work from the library's threads to the GUI thread, into the context object of one
 // connection. Closing it drops everything posted afterwards; deleting the context drops
@@ -318,6 +322,7 @@ struct RtcConnection
     // At least what the channel still buffers: what it said when last asked plus what was sent
     // since. Asking is a call to the network thread, so it is made only near the high water.
     std::uint64_t bufferedAtMost = 0;
+    bool pumpPosted = false; // a later turn goes on sending
     FragmentAssembler assembler;
     // Fails each operation still waiting when the connection closes.
     std::vector<std::function<void(std::exception_ptr)>> pending;
@@ -598,7 +603,22 @@ void RtcSession::pumpOutgoing()
     if (!m_connection || !m_connection->channel)
         return;
     RtcConnection &connection = *m_connection;
+    std::uint64_t sentThisTurn = 0;
     while (!connection.outgoing.empty()) {
+        if (sentThisTurn >= sendBytesPerTurn) {
+            if (!connection.pumpPosted) {
+                connection.pumpPosted = true;
+                QMetaObject::invokeMethod(
+                    connection.context.get(),
+                    [this] {
+                        if (m_connection)
+                            m_connection->pumpPosted = false;
+                        pumpOutgoing();
+                    },
+                    Qt::QueuedConnection);
+            }
+            return;
+        }
         OutgoingMessage &next = connection.outgoing.front();
         const std::uint64_t size = next.fragments ? connection.fragmentBytes : next.bytes.size();
         if (connection.bufferedAtMost + size > sendHighWaterBytes) {
@@ -618,6 +638,7 @@ void RtcSession::pumpOutgoing()
             return;
         }
         connection.bufferedAtMost += bytes.size();
+        sentThisTurn += bytes.size();
         if (!next.fragments || next.fragments->done())
             connection.outgoing.pop_front();
     }
