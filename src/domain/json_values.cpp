@@ -43,24 +43,32 @@ std::string trimmed(std::string_view text)
     return std::string(trimView(text));
 }
 
-std::string textForm(const Json &value)
+std::optional<std::string> readText(const Json *value, Trim trim)
 {
-    switch (value.type()) {
+    if (!value || value->is_null())
+        return std::nullopt;
+    std::string text;
+    switch (value->type()) {
     case Json::value_t::string:
-        return value.get_ref<const std::string &>();
+        text = value->get_ref<const std::string &>();
+        break;
     case Json::value_t::number_integer:
-        return std::to_string(value.get<std::int64_t>());
+        text = std::to_string(value->get<std::int64_t>());
+        break;
     case Json::value_t::number_unsigned:
-        return std::to_string(value.get<std::uint64_t>());
+        text = std::to_string(value->get<std::uint64_t>());
+        break;
     case Json::value_t::number_float:
-        return realText(value.get<double>());
+        text = realText(value->get<double>());
+        break;
     case Json::value_t::boolean:
-        return value.get<bool>() ? "true" : "false";
-    case Json::value_t::null:
-        return "null";
+        text = value->get<bool>() ? "true" : "false";
+        break;
     default:
-        return value.dump();
+        text = value->dump();
+        break;
     }
+    return trim == Trim::yes ? trimmed(text) : text;
 }
 
 const Json *findKey(const Json &map, std::string_view key)
@@ -71,17 +79,16 @@ const Json *findKey(const Json &map, std::string_view key)
     return it == map.end() ? nullptr : &*it;
 }
 
-std::optional<std::string> textFormOf(const Json &map, std::string_view key)
+std::optional<std::string> readText(const Json &map, std::string_view key, Trim trim)
 {
-    const Json *value = findKey(map, key);
-    if (!value)
-        return std::nullopt;
-    return textForm(*value);
+    return readText(findKey(map, key), trim);
 }
 
-std::string trimmedTextOf(const Json &map, std::string_view key)
+std::string readText(const Json &map, std::string_view key, Trim trim, std::string_view fallback)
 {
-    return trimmed(textFormOf(map, key).value_or(std::string()));
+    if (auto text = readText(map, key, trim))
+        return std::move(*text);
+    return std::string(fallback);
 }
 
 std::optional<std::int64_t> roundToInteger(double value)
@@ -149,7 +156,7 @@ std::optional<std::int64_t> readLenientInteger(const Json *value)
     }
     if (value->is_number_float())
         return roundToInteger(value->get<double>());
-    return parseDecimalInteger(textForm(*value));
+    return parseDecimalInteger(readText(value, Trim::no).value_or(std::string()));
 }
 
 std::optional<double> readLenientNumber(const Json *value)
@@ -160,7 +167,7 @@ std::optional<double> readLenientNumber(const Json *value)
         const double d = value->get<double>();
         return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     }
-    return parseDecimalNumber(textForm(*value));
+    return parseDecimalNumber(readText(value, Trim::no).value_or(std::string()));
 }
 
 } // namespace bruneld

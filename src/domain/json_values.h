@@ -12,13 +12,18 @@
 
 namespace bruneld {
 
-// Text form of a value: a string as it is, integers as digits, reals as the shortest
-// round-trip form (whole reals keep ".0"), booleans as true/false, null as "null",
-// arrays and objects as compact JSON.
-std::string textForm(const Json &value);
+// Whether a text read cuts white space off both ends.
+enum class Trim : bool { no, yes };
 
-// Text form of payload[key]; nullopt when the key is missing (or the map is no object).
-std::optional<std::string> textFormOf(const Json &map, std::string_view key);
+// The one way a lenient reader takes a JSON value as text: a string as it is, integers as
+// digits, reals as the shortest round-trip form (whole reals keep ".0"), booleans as
+// true/false, arrays and objects as compact JSON. A missing value (nullptr) and JSON null are
+// no text: null never reads as the word "null".
+std::optional<std::string> readText(const Json *value, Trim trim);
+// readText of map[key]; no text when the map is no object or lacks the key.
+std::optional<std::string> readText(const Json &map, std::string_view key, Trim trim);
+// readText of map[key], else the fallback (taken as it is).
+std::string readText(const Json &map, std::string_view key, Trim trim, std::string_view fallback);
 
 // Halves away from zero, saturating at the int64 range; nullopt for NaN and infinities.
 std::optional<std::int64_t> roundToInteger(double value);
@@ -38,9 +43,6 @@ std::optional<double> readLenientNumber(const Json *value);
 
 // Pointer to map[key], or nullptr when the map is no object or lacks the key.
 const Json *findKey(const Json &map, std::string_view key);
-
-// Text form of map[key] trimmed of white space; "" when missing.
-std::string trimmedTextOf(const Json &map, std::string_view key);
 
 std::string trimmed(std::string_view text);
 

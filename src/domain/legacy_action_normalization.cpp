@@ -23,8 +23,7 @@ std::string asciiLower(std::string text)
 // A null value counts as missing: it names no volume value.
 std::string trimmedValueText(const Json &payload, std::string_view key)
 {
-    const Json *value = findKey(payload, key);
-    return value && !value->is_null() ? trimmed(textForm(*value)) : std::string();
+    return readText(payload, key, Trim::yes, "");
 }
 
 ActionDefinition volumeFromKnob(const ActionDefinition &action)

@@ -56,10 +56,7 @@ constexpr TriggerKeys triggerKeys[] = {
 // the fallback keys of the diagonal triggers.
 std::string actionIdAt(const Json &payload, std::string_view key)
 {
-    const Json *value = findKey(payload, key);
-    if (!value || value->is_null())
-        return {};
-    return trimmed(textForm(*value));
+    return readText(payload, key, Trim::yes, "");
 }
 
 double readRealOption(const Json &payload, std::string_view key, double fallback, double low, double high)
@@ -72,7 +69,7 @@ double readRealOption(const Json &payload, std::string_view key, double fallback
 
 std::string keyLogicControlSurface(const Json &payload)
 {
-    const std::string surface = trimmedTextOf(payload, "controlSurface");
+    const std::string surface = readText(payload, "controlSurface", Trim::yes, "");
     if (surface == "wheel" || surface == "stick3d" || surface == "trackpad")
         return surface;
     return "button";

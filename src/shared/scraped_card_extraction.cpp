@@ -227,10 +227,7 @@ std::string extractJsonLdCaption(const HtmlElement &card)
         if (!parsed || !parsed->is_object())
             continue;
         const Json &data = *parsed;
-        const Json *caption = findKey(data, "caption");
-        if (!caption || caption->is_null())
-            continue;
-        std::string text = trimmed(textForm(*caption));
+        std::string text = readText(data, "caption", Trim::yes, "");
         if (!text.empty())
             return text;
     }

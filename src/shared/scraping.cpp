@@ -152,7 +152,8 @@ std::string formatQuotePrice(const Json &price)
     const double magnitude = std::fabs(price.get<double>());
     const int decimals = magnitude >= 1000 ? 0 : magnitude >= 100 ? 1 : 2;
     if (price.is_number_integer() || price.is_number_unsigned())
-        return textForm(price) + (decimals > 0 ? "." + std::string(decimals, '0') : std::string());
+        return readText(&price, Trim::no).value_or(std::string())
+               + (decimals > 0 ? "." + std::string(decimals, '0') : std::string());
     return formatFixed(price.get<double>(), decimals);
 }
 
@@ -201,7 +202,7 @@ QCoro::Task<std::optional<std::string>> fetchYahooQuoteFallback(QUrl page, Scrap
     const Json *regular = presentValue(quote, "regularMarketPrice");
     if (!regular)
         co_return std::nullopt;
-    std::string text = trimmed(textForm(*regular));
+    std::string text = readText(regular, Trim::yes).value_or(std::string());
     if (text.empty())
         co_return std::nullopt;
     co_return text;

@@ -8,12 +8,12 @@ namespace bruneld {
 
 std::string scrapingItemSelector(const Json &payload)
 {
-    return trimmedTextOf(payload, "itemSelector");
+    return readText(payload, "itemSelector", Trim::yes, "");
 }
 
 std::string scrapingDisplayMode(const Json &payload)
 {
-    return trimmedTextOf(payload, "displayMode") == "cards" ? "cards" : "text";
+    return readText(payload, "displayMode", Trim::yes, "") == "cards" ? "cards" : "text";
 }
 
 int parseScrapingRefreshSeconds(const Json *value)

@@ -27,7 +27,7 @@ std::string timerProfileActionKey(std::string_view profileId, std::string_view a
 
 std::string timerResetMode(const Json &payload)
 {
-    return trimmedTextOf(payload, "resetMode") == "tap" ? "tap" : "auto";
+    return readText(payload, "resetMode", Trim::yes, "") == "tap" ? "tap" : "auto";
 }
 
 int parseTimerDurationSeconds(const Json *value, std::int64_t fallback)

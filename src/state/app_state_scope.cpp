@@ -1,10 +1,13 @@
 #include "state/app_state_scope.h"
 
+#include "shared/timer_source.h"
 #include "state/settings/ui_settings_state.h"
 
 namespace bruneld {
 
-AppStateScope::AppStateScope(UiSettingsState *settings, QObject *parent) : QObject(parent)
+AppStateScope::AppStateScope(UiSettingsState *settings, QObject *parent)
+    : QObject(parent)
+    , m_timers(&TimerSource::system())
 {
     setSettings(settings);
 }

@@ -14,6 +14,7 @@ namespace bruneld {
 
 class HostState;
 class MobileState;
+class TimerSource;
 class UiSettingsState;
 
 class AppStateScope final : public QObject
@@ -28,6 +29,9 @@ public:
     HostState *host() const { return m_host; }
     MobileState *mobile() const { return m_mobile; }
     UiSettingsState *settings() const { return m_settings; }
+    // The run's timers: every screen timer runs on them, so tests drive screens by hand.
+    TimerSource &timers() const { return *m_timers; }
+    void setTimers(TimerSource &timers) { m_timers = &timers; }
 
     // Replacing an object moves the scope's listener from the old one to the new one; giving
     // the one already held moves nothing.
@@ -65,6 +69,7 @@ private:
     HostState *m_host = nullptr;
     MobileState *m_mobile = nullptr;
     UiSettingsState *m_settings = nullptr;
+    TimerSource *m_timers;
     QMetaObject::Connection m_hostWatch;
     QMetaObject::Connection m_mobileWatch;
     QMetaObject::Connection m_settingsWatch;

@@ -2,15 +2,16 @@
 
 #include "domain/json_values.h"
 #include "domain/profile_lookup.h"
-#include "infrastructure/signaling/signaling_server.h"
 #include "platform/automation_queue.h"
 #include "platform/host_automation.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/engine/action_engine.h"
+#include "state/engine/timer_actions.h"
 #include "state/host/database_workspace_store.h"
 #include "state/host/host_trackpad.h"
+#include "state/host/phone_link.h"
 #include "state/host/profile_folder_sync.h"
 #include "state/host/profile_sync_pusher.h"
 #include "state/host/workspace_saver.h"
@@ -41,11 +42,12 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
     , m_automation(automation)
     , m_options(std::move(options))
     , m_hostIdentity(std::move(identity))
-    , m_syncRevision(revision)
     , m_devices(std::move(devices), [this] { return m_timers.now(); })
-    , m_profiles(std::move(profiles))
+    , m_profileStore(std::move(profiles), revision, m_devices, [this] { return m_timers.now(); })
     , m_pairingSession(std::move(session))
 {
+    m_link = std::make_unique<PhoneLink>(
+        PhoneLink::Options{.signalingPort = m_options.signalingPort, .makePeerSession = m_options.makePeerSession});
     m_transfers = std::make_unique<HostTransfers>(
         [this](const DataChannelMessage &message) { sendData(message.type, message.data); },
         [this](const std::string &text) {
@@ -70,33 +72,50 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
             .deviceIds =
                 [this] {
                     std::vector<std::string> ids;
+                    // A request waiting for the user is not stored: it must not outlive the run.
                     for (const Device &device : m_devices.all())
-                        ids.push_back(device.id);
+                        if (device.trustLevel != TrustLevel::pending || !m_requestedDeviceIds.contains(device.id))
+                            ids.push_back(device.id);
                     return ids;
                 },
             .profileIds =
                 [this] {
                     std::vector<std::string> ids;
-                    for (const Profile &profile : m_profiles)
+                    for (const Profile &profile : m_profileStore.profiles())
                         ids.push_back(profile.id);
                     return ids;
                 },
             .device = [this](const std::string &id) { return deviceById(id); },
-            .profile = [this](const std::string &id) { return findProfile(m_profiles, id); },
+            .profile = [this](const std::string &id) { return m_profileStore.find(id); },
         },
         [this] { notify(); });
 }
 
-HostState::~HostState() = default;
+HostState::~HostState()
+{
+    // The link's last signals (sockets closing with the server) must not reach a half-destroyed
+    // host state.
+    m_link->disconnect(this);
+}
 
 void HostState::notify()
 {
     Q_EMIT changed();
 }
 
+DeviceId HostState::currentDeviceId() const
+{
+    return m_link->currentDeviceId();
+}
+
+bool HostState::isDataChannelOpen() const
+{
+    return m_link->isDataChannelOpen();
+}
+
 std::uint16_t HostState::signalingPort() const
 {
-    return m_signalingServer ? m_signalingServer->port() : 0;
+    return m_link->port();
 }
 
 const std::string &HostState::mediaReceiveDirectoryPath() const
@@ -130,13 +149,28 @@ QCoro::Task<void> HostState::initPersistence(HostDatabase &database)
 QCoro::Task<void> HostState::initPersistence(WorkspaceStore &store)
 {
     m_saver->setStore(&store);
-    const std::vector<Device> storedDevices = co_await store.loadDevices();
+    std::vector<Device> storedDevices = co_await store.loadDevices();
     std::vector<Profile> storedProfiles = co_await store.loadProfiles();
+    for (const std::string &id : store.unreadableDeviceIds())
+        m_unreadableDeviceIds.insert(id);
+    // Requests that waited for the user when an earlier run ended are not asked about again.
+    std::vector<std::string> stalePending;
+    std::erase_if(storedDevices, [&](const Device &device) {
+        const bool onlyARequest = device.trustLevel == TrustLevel::pending && device.networkLabel.empty()
+                                  && device.assignedProfileId.empty() && device.profileBundleJson.empty()
+                                  && device.profileBundleLabel.empty() && !device.lastSeenAt && !device.pairedAt;
+        if (!onlyARequest)
+            return false;
+        stalePending.push_back(device.id);
+        return true;
+    });
     m_saver->remember(storedDevices, storedProfiles);
+    for (const std::string &id : stalePending)
+        co_await m_saver->deleteDevice(id);
     if (!storedDevices.empty())
         m_devices.replaceAll(DeviceRegistry::dedupe(storedDevices));
     if (!storedProfiles.empty())
-        m_profiles = std::move(storedProfiles);
+        m_profileStore.replaceAll(std::move(storedProfiles));
     notify();
 }
 
@@ -179,6 +213,19 @@ void HostState::finishChange(const SaveOutcome &saved)
     notify();
     if (saved.failure)
         std::rethrow_exception(saved.failure);
+}
+
+QCoro::Task<std::string> HostState::executeActionById(std::string actionId, std::optional<std::string> profileId,
+                                                      DeviceId deviceId, Json runtimePayload)
+{
+    co_return co_await m_engine->executeActionById(std::move(actionId), std::move(profileId), std::move(deviceId),
+                                                   std::move(runtimePayload));
+}
+
+std::optional<Json> HostState::timerRuntimePayloadForAction(const ActionDefinition &action,
+                                                            const Profile &profile) const
+{
+    return m_engine->timerActions().timerRuntimePayloadForAction(action, profile);
 }
 
 } // namespace bruneld

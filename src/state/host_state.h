@@ -5,13 +5,15 @@
 // and the saving of the workspace. Screens read it and call its operations; every change ends
 // with changed().
 //
-// It ties together plain parts with one job each: state/host/ holds the device registry (with
-// each device's own profile set, read once), the workspace saver (only changed records, failures
-// kept for the next pass), the icon cache of the profileSync body, transfers, the trackpad and
-// the peer session; state/engine/ runs actions and timers; which profiles and actions a device
-// sees is the one rule of domain/profile_lookup.h. Its own files: host_state.cpp (construction,
-// loading and saving), host_state_pairing.cpp (hosting, signaling, trust, the current client,
-// the offer), host_state_profiles.cpp (profile operations and the push),
+// It ties together plain parts with one job each and orders their steps: state/host/ holds the
+// phone link (signaling server, peer session, the current client), the profile store (the
+// profiles, the revision, each device's place among what it sees), the device registry (with
+// each device's own profile set, read once), the workspace saver (only changed records,
+// failures kept for the next pass), the icon cache of the profileSync body, transfers and the
+// trackpad; state/engine/ runs actions and timers; which profiles and actions a device sees is
+// the one rule of domain/profile_lookup.h. Its own files: host_state.cpp (construction, loading
+// and saving), host_state_pairing.cpp (hosting, pair requests, trust, dropping and losing the
+// current client), host_state_profiles.cpp (the profile operations and the push),
 // host_state_dispatch.cpp (data-channel messages), host_state_snapshot.cpp (dashboard).
 //
 // Threads: GUI thread only. Operations interleave only at their co_awaits.
@@ -32,6 +34,7 @@
 #include "state/host/device_registry.h"
 #include "state/host/host_transfers.h"
 #include "state/host/peer_session.h"
+#include "state/host/profile_store.h"
 #endif
 
 #include <QObject>
@@ -58,6 +61,7 @@ class HostAutomation;
 class HostDatabase;
 class WorkspaceStore;
 class WorkspaceSaver;
+class PhoneLink;
 class ProfileFolderSync;
 struct ProfileFolderReload;
 class SignalingServer;
@@ -105,16 +109,16 @@ public:
     ~HostState() override;
 
     const HostIdentity &hostIdentity() const { return m_hostIdentity; }
-    const SyncRevision &syncRevision() const { return m_syncRevision; }
+    const SyncRevision &syncRevision() const { return m_profileStore.revision(); }
     // The device waiting for the user's decision; the approval prompt shows while it is set.
     const std::optional<Device> &pendingDevice() const { return m_pendingDevice; }
     std::vector<Device> devices() const { return m_devices.all(); }
     // devices() without the offline devices never seen and without a network label.
     std::vector<Device> visibleDevices() const;
-    const std::vector<Profile> &profiles() const { return m_profiles; }
+    const std::vector<Profile> &profiles() const { return m_profileStore.profiles(); }
     const PairingSession &pairingSession() const { return m_pairingSession; }
-    DeviceId currentDeviceId() const override { return m_currentDeviceId; }
-    bool isDataChannelOpen() const { return m_rtcSession && m_rtcSession->isOpen(); }
+    DeviceId currentDeviceId() const override;
+    bool isDataChannelOpen() const;
     // The signaling server's bound port; 0 before startHosting.
     std::uint16_t signalingPort() const;
 
@@ -195,6 +199,12 @@ public:
 
     // Runs the phone's and the host screens' actions against this state.
     ActionEngine &actionEngine() { return *m_engine; }
+    // The host screens' way to run an action (the engine's executeActionById): the result text,
+    // or the engine's ActionError / the action's own failure.
+    QCoro::Task<std::string> executeActionById(std::string actionId, std::optional<std::string> profileId,
+                                               DeviceId deviceId = std::nullopt, Json runtimePayload = Json::object());
+    // The running-timer values of that action in that profile, none when no timer runs for it.
+    std::optional<Json> timerRuntimePayloadForAction(const ActionDefinition &action, const Profile &profile) const;
 
     void sendToCurrentClient(DataMessageType type, Json body) override;
 
@@ -222,20 +232,18 @@ private:
     void generatePairingSession();
     void checkPairingExpiry();
     bool isCurrentPairingToken(std::string_view token) const;
-    QCoro::Task<void> handleSignaling(SignalingMessage message, SignalingClientId client);
+    QCoro::Task<void> handlePairRequestMessage(Json body, SignalingClientId client);
     QCoro::Task<void> handlePairRequest(const Json &body, SignalingClientId client);
+    // Answers an earlier pending request from another socket with pairRejected and forgets
+    // the record it made.
+    void replacePendingRequest(SignalingClientId client, const std::string &deviceId);
+    // An approval whose save failed: the record as it was, the phone told pairRejected.
+    void rollBackApproval(const Device &previous, SignalingClientId client, const std::string &secretHash);
     // Trusted, connected, seen now; a given secret hash replaces the stored one.
     QCoro::Task<void> trustDevice(std::string deviceId, std::optional<std::string> secretHash);
     QCoro::Task<void> resetCurrentClientSession();
-    QCoro::Task<void> startRtcNegotiation(SignalingClientId client);
     void handleDeviceDisconnect();
     void handleClientGone(SignalingClientId client);
-    void setCurrentClient(SignalingClientId client, std::string deviceId);
-    void clearCurrentClient();
-    bool isCurrentClient(SignalingClientId client) const;
-    bool isClientConnected(SignalingClientId client) const;
-    void sendSignaling(SignalingClientId client, SignalingType type, Json body = Json::object());
-    void sendLocalCandidate(const IceCandidate &candidate);
 
     // Data-channel messages of the current client.
     void handleDataMessage(const DataChannelMessage &message);
@@ -243,10 +251,9 @@ private:
     // Sends the profiles the current client sees, with the reason of the push.
     void pushProfileToMobile(std::string_view reason = "profileChanged");
     void handleSyncSettings(const DataChannelMessage &message);
-    void bumpRevision();
-    // The device's record with its bundle text holding `profiles` and the resolved active id.
-    void storeDeviceBundle(std::string_view deviceId, const ProfileBundle &bundle, std::vector<Profile> profiles);
     QCoro::Task<void> deleteStoredProfile(std::string profileId);
+    // The end of a change of a device's place: store, push when it is served, notify.
+    QCoro::Task<void> finishDeviceChange(std::string deviceId, std::string_view reason);
     void applyFolderReload(const ProfileFolderReload &reload);
     QCoro::Task<void> finishFolderReload(std::vector<std::string> removedIds);
 
@@ -258,9 +265,8 @@ private:
     Options m_options;
 
     HostIdentity m_hostIdentity;
-    SyncRevision m_syncRevision;
     DeviceRegistry m_devices;
-    std::vector<Profile> m_profiles;
+    ProfileStore m_profileStore; // after the devices it reads and changes
     PairingSession m_pairingSession;
     std::unique_ptr<HostTransfers> m_transfers;
     // Before the engine and the trackpad, which queue calls on it: it goes after them.
@@ -270,13 +276,16 @@ private:
 
     std::unique_ptr<WorkspaceStore> m_databaseStore; // the adapter when given a HostDatabase
     std::unique_ptr<WorkspaceSaver> m_saver;
-    std::unique_ptr<SignalingServer> m_signalingServer;
-    std::unique_ptr<PeerSession> m_rtcSession;
-    SignalingClientId m_currentClient = 0;
-    std::optional<std::string> m_currentDeviceId;
+    // The signaling server, the peer session and the current client.
+    std::unique_ptr<PhoneLink> m_link;
     std::unique_ptr<TimerHandle> m_pairingExpiryTimer;
     std::optional<Device> m_pendingDevice;
     SignalingClientId m_pendingClient = 0;
+    // Ids of stored device rows this build could not read: their requests are rejected, as
+    // the row may say revoked.
+    std::set<std::string, std::less<>> m_unreadableDeviceIds;
+    // Records made by a pair request and not decided yet: never stored, so none outlives the run.
+    std::set<std::string, std::less<>> m_requestedDeviceIds;
 
     std::unique_ptr<ActionEngine> m_engine;
     std::unique_ptr<ProfileFolderSync> m_folderSync;

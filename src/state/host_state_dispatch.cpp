@@ -6,6 +6,7 @@
 #include "shared/timer_source.h"
 #include "state/engine/action_engine.h"
 #include "state/host/host_trackpad.h"
+#include "state/host/phone_link.h"
 
 #include <exception>
 
@@ -19,11 +20,7 @@ constexpr const char *kTag = "Host";
 
 void HostState::handleDataMessage(const DataChannelMessage &message)
 {
-    // A session being closed may still deliver; a phone that was dropped controls nothing.
-    if (!m_currentDeviceId) {
-        logLine(kTag, "No current client → dropped " + logForm(message.type));
-        return;
-    }
+    // Only the current client's messages arrive here (the phone link drops the rest).
     try {
         switch (message.type) {
         case DataMessageType::profileSync:
@@ -62,7 +59,7 @@ void HostState::handleDataMessage(const DataChannelMessage &message)
 
 bool HostState::sendData(DataMessageType type, Json body)
 {
-    return m_rtcSession && m_rtcSession->send(DataChannelMessage{.type = type, .data = std::move(body)});
+    return m_link->sendData(type, std::move(body));
 }
 
 } // namespace bruneld

@@ -35,7 +35,7 @@ HostDashboardSnapshot HostState::toSnapshot() const
     snapshot.syncStatus = SyncStatus::live;
     for (const Device &device : visibleDevices())
         snapshot.devices.push_back(devicePreview(device, m_timers.now()));
-    for (const Profile &profile : m_profiles)
+    for (const Profile &profile : m_profileStore.profiles())
         snapshot.profiles.push_back(profilePreview(profile));
     snapshot.pairingCode = m_pairingSession.code;
     snapshot.qrData = m_pairingSession.qrData();

@@ -8,19 +8,39 @@
 namespace bruneld {
 namespace {
 
-TEST(JsonValues, TextForm)
+TEST(JsonValues, ReadText)
 {
     const struct
     {
         const char *json;
-        const char *text;
+        std::optional<std::string> text;
+        std::optional<std::string> trimmedText;
     } rows[] = {
-        {R"("abc")", "abc"}, {"42", "42"},     {"-7", "-7"},     {"2.5", "2.5"},     {"3.0", "3.0"},
-        {"0.1", "0.1"},      {"true", "true"}, {"null", "null"}, {"[1,2]", "[1,2]"}, {R"({"a":1})", R"({"a":1})"},
-        {"1e21", "1e+21"},
+        {R"("abc")", "abc", "abc"},
+        {R"(" a b ")", " a b ", "a b"},
+        {R"("")", "", ""},
+        {"42", "42", "42"},
+        {"-7", "-7", "-7"},
+        {"2.5", "2.5", "2.5"},
+        {"3.0", "3.0", "3.0"},
+        {"0.1", "0.1", "0.1"},
+        {"1e21", "1e+21", "1e+21"},
+        {"true", "true", "true"},
+        {"[1,2]", "[1,2]", "[1,2]"},
+        {R"({"a":1})", R"({"a":1})", R"({"a":1})"},
+        // Null is no text, like a missing key: never the word "null".
+        {"null", std::nullopt, std::nullopt},
     };
-    for (const auto &row : rows)
-        EXPECT_EQ(textForm(Json::parse(row.json)), row.text) << row.json;
+    for (const auto &row : rows) {
+        const Json map = {{"k", Json::parse(row.json)}};
+        EXPECT_EQ(readText(map, "k", Trim::no), row.text) << row.json;
+        EXPECT_EQ(readText(map, "k", Trim::yes), row.trimmedText) << row.json;
+        EXPECT_EQ(readText(&map["k"], Trim::no), row.text) << row.json;
+        EXPECT_EQ(readText(map, "k", Trim::no, "fallback"), row.text.value_or("fallback")) << row.json;
+    }
+    EXPECT_EQ(readText(Json{{"k", 1}}, "other", Trim::no), std::nullopt);
+    EXPECT_EQ(readText(Json::array({1}), "k", Trim::yes, "x"), "x") << "no object";
+    EXPECT_EQ(readText(nullptr, Trim::no), std::nullopt);
 }
 
 TEST(JsonValues, LenientInteger)

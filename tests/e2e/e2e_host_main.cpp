@@ -1,10 +1,13 @@
 // bruneld with a test hook on its standard input, built only for the process tests. Each line is
 // a command:
 //   grab PATH     writes a picture of the shown window to PATH ("Screenshot written to PATH")
-//   click LABEL   clicks the shown, enabled button with that text, as the user's mouse would
+//   grab-qr PATH  the same, once a picture holds a readable QR code (the scan line crosses it
+//                 now and then), or "No QR code in PATH" after 15 seconds
+//   click LABEL   clicks the shown, enabled button with that text, tooltip or accessible name, as
+//                 the user's mouse would
 //                 ("Clicked LABEL", or "No button LABEL" after 15 seconds)
-//   shows TEXT    waits until a shown label holds TEXT ("Shown TEXT", or "Not shown TEXT" after
-//                 15 seconds)
+//   shows TEXT    waits until a shown label holds TEXT or a shown widget's accessible name does
+//                 ("Shown TEXT", or "Not shown TEXT" after 15 seconds)
 //   minimize      minimises the program's window as its title bar's button does ("Minimized")
 //   restore       shows it again as it was ("Restored")
 //   frames        the frames the window's backdrops have painted so far ("Backdrop frames N")
@@ -66,7 +69,8 @@ QAbstractButton *shownButton(const QString &label)
         if (!top->isVisible())
             continue;
         for (QAbstractButton *button : top->findChildren<QAbstractButton *>())
-            if (button->text() == label && button->isVisible() && button->isEnabled())
+            if ((button->text() == label || button->toolTip() == label || button->accessibleName() == label)
+                && button->isVisible() && button->isEnabled())
                 return button;
     }
     return nullptr;
@@ -91,6 +95,9 @@ bool showsText(const QString &text)
         for (QLabel *label : top->findChildren<QLabel *>())
             if (label->isVisible() && label->text().contains(text))
                 return true;
+        for (QWidget *widget : top->findChildren<QWidget *>())
+            if (widget->isVisible() && widget->accessibleName().contains(text))
+                return true;
     }
     return false;
 }
@@ -111,6 +118,26 @@ void retry(std::function<bool()> attempt, std::function<void()> giveUp)
         poll->deleteLater();
     });
     poll->start(50);
+}
+
+void grabQr(const QString &path)
+{
+    retry(
+        [path] {
+            QWidget *window = shownWindow();
+            if (!window)
+                return false;
+            const QImage picture = window->grab().toImage();
+            if (!bruneld::test::decodeQrCode(picture))
+                return false;
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+                reply(QStringLiteral("Could not write ") + path);
+            else
+                reply(QStringLiteral("Screenshot written to ") + path);
+            return true;
+        },
+        [path] { reply(QStringLiteral("No QR code in ") + path); });
 }
 
 void click(const QString &label)
@@ -219,7 +246,9 @@ void countFrames()
 
 void runCommand(const QString &line)
 {
-    if (line.startsWith(QStringLiteral("grab ")))
+    if (line.startsWith(QStringLiteral("grab-qr ")))
+        grabQr(line.mid(8));
+    else if (line.startsWith(QStringLiteral("grab ")))
         grab(line.mid(5));
     else if (line.startsWith(QStringLiteral("click ")))
         click(line.mid(6));

@@ -1,5 +1,7 @@
 // bruneld with one addition for the process tests: once its window is shown, a picture of it
-// goes to the file named by the first argument. Only the tests build this program.
+// goes to the file named by the first argument, and a new one replaces it every 300 ms, five in
+// all, so a reader that finds the QR code crossed by the scan line can look again. Only the
+// tests build this program.
 
 #include "runner/runner_main.h"
 
@@ -50,7 +52,8 @@ void watchForWindow()
                     return;
                 poll->stop();
                 // One more moment for the first coalesced refresh and layout of the screen.
-                QTimer::singleShot(500, window, [window] { writeScreenshot(window); });
+                for (int i = 0; i < 5; ++i)
+                    QTimer::singleShot(500 + 300 * i, window, [window] { writeScreenshot(window); });
             });
             poll->start(100);
         },

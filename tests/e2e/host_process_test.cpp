@@ -59,9 +59,15 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
         << host.output();
     ASSERT_TRUE(host.waitForLine("Screenshot written to " + screenshot.toStdString())) << host.output();
 
-    const QImage image(screenshot);
-    ASSERT_FALSE(image.isNull());
-    const std::optional<std::string> text = decodeQrCode(image);
+    // The scan line crosses the code now and then: the program replaces the picture a few times.
+    std::optional<std::string> text;
+    for (int attempt = 0; attempt < 8 && !text; ++attempt) {
+        const QImage image(screenshot);
+        ASSERT_FALSE(image.isNull());
+        text = decodeQrCode(image);
+        if (!text)
+            QTest::qWait(300);
+    }
     ASSERT_TRUE(text) << "no QR code in " << screenshot.toStdString();
     const PairingPayload payload = PairingPayload::fromJson(*text);
     EXPECT_EQ(payload.version, 1);

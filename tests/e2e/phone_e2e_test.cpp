@@ -216,15 +216,28 @@ protected:
         ASSERT_TRUE(host->started());
         ASSERT_TRUE(host->waitForLine(kStartedLine, kWaitMs)) << host->output();
         const std::string picture = (root + "/pairing.png").toStdString();
+        const std::string shown = (root + "/shown.png").toStdString();
         QFile::remove(root + "/pairing.png");
         // The first frame of the screen may come a moment after the server is up.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                host->write("grab " + picture);
-                return host->waitForLine("Screenshot written to " + picture, 2000);
+                host->write("grab " + shown);
+                return host->waitForLine("Screenshot written to " + shown, 2000);
             },
             kWaitMs))
             << host->output();
+        // A host that knows a trusted phone has moved on to Profiles: the code is on Pairing.
+        host->write("click Pairing");
+        ASSERT_TRUE(host->waitForLine("Clicked Pairing", kWaitMs)) << host->output();
+        host->write("grab-qr " + picture);
+        ASSERT_TRUE(host->waitForLine("Screenshot written to " + picture, kWaitMs)) << host->output();
+    }
+
+    // The device's row on the Settings tab reads "NAME, STATUS".
+    bool showsDevice(HostProcess &host, const std::string &row)
+    {
+        host.write("click Settings");
+        return shows(host, row);
     }
 
     QTemporaryDir folders;
@@ -298,7 +311,7 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
 
     // The host marks the device gone: on its screen, in its log and, once saved, in its database.
     EXPECT_TRUE(host->waitForLine("[Host] Current client left: mob-e2e", kWaitMs)) << host->output();
-    EXPECT_TRUE(shows(*host, "E2E phone — offline, trusted")) << host->output();
+    EXPECT_TRUE(showsDevice(*host, "E2E phone, Offline")) << host->output();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const auto device = storedDevice(databaseFile(), "mob-e2e");
@@ -314,14 +327,14 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     // Second visit after a restart with the same folders: trusted, no approval asked.
     host->stop();
     ASSERT_NO_FATAL_FAILURE(startHost(host));
-    EXPECT_TRUE(shows(*host, "E2E phone — offline, trusted")) << host->output();
+    EXPECT_TRUE(showsDevice(*host, "E2E phone, Offline")) << host->output();
     JsonLineProcess returning(
         QStringLiteral(BRUNELD_TEST_PHONE),
         phoneArguments({QStringLiteral("pair"), QStringLiteral("wait-sync"),
                         QStringLiteral("press:act-ps-001:prof-004"), QStringLiteral("sync-settings:prof-005"),
                         QStringLiteral("sleep:500"), QStringLiteral("disconnect")},
                        QString::fromStdString(secret)));
-    EXPECT_TRUE(shows(*host, "E2E phone — connected, trusted")) << host->output();
+    EXPECT_TRUE(showsDevice(*host, "E2E phone, Connected")) << host->output();
     ASSERT_EQ(returning.finish(), 0) << returning.transcript() << host->output();
     EXPECT_TRUE(host->hasLine("[Host] Device already trusted → auto-accept")) << host->output();
     EXPECT_EQ(host->countLines("[Host] New device"), 0) << host->output();

@@ -102,6 +102,11 @@ std::string expandRepeats(std::string_view input)
     }
     if (at < input.size())
         out.append(input.substr(at));
+    // A handler reads what the input stands for, so a long text may take longer: under the
+    // sanitizers a megabyte of malformed JSON costs two to three seconds of CPU for each parse.
+    if (g_startedNs.load() >= 0 && out.size() > input.size())
+        g_limitMs.fetch_add(static_cast<std::int64_t>(out.size() - input.size()) * perMiBTimeAllowance.count()
+                            / (1024 * 1024));
     return out;
 }
 
@@ -128,7 +133,7 @@ std::size_t nestingDepth(std::string_view json)
     return deepest;
 }
 
-InputTimeBound::InputTimeBound(std::chrono::milliseconds limit) : m_limit(limit)
+InputTimeBound::InputTimeBound(std::chrono::milliseconds limit)
 {
     startWatchdog();
     clockid_t clock{};
@@ -146,8 +151,10 @@ InputTimeBound::~InputTimeBound()
 {
     g_startedNs.store(-1);
     const std::int64_t tookMs = (nowNs(g_clock.load()) - m_startNs) / 1'000'000;
-    if (tookMs > m_limit.count())
-        reportSlow(tookMs, m_limit.count());
+    // The limit may have grown while the input was expanded.
+    const std::int64_t limitMs = g_limitMs.load();
+    if (tookMs > limitMs)
+        reportSlow(tookMs, limitMs);
 }
 
 } // namespace bruneld::fuzz

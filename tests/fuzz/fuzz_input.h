@@ -23,6 +23,8 @@ std::size_t nestingDepth(std::string_view json);
 
 // How long one input may keep a handler busy: beyond it the host has stopped answering.
 constexpr std::chrono::milliseconds inputTimeLimit{2000};
+// And for each MiB that expandRepeats adds while the bound is held.
+constexpr std::chrono::milliseconds perMiBTimeAllowance{5000};
 
 // Held while one input is handled on the calling thread. A watchdog thread aborts the process
 // (so libFuzzer keeps the input) once that thread has spent more CPU time on it than the limit,
@@ -37,7 +39,6 @@ public:
     InputTimeBound &operator=(const InputTimeBound &) = delete;
 
 private:
-    std::chrono::milliseconds m_limit;
     std::int64_t m_startNs = 0;
 };
 

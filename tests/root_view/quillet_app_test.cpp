@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -30,21 +31,21 @@ TEST(QuilletAppTest, LanguageChangeRelabelsVisibleScreensWithoutRestart)
     AppStateScope scope(&settings);
     QuilletApp app(PlatformRole::desktopHost, scope);
     app.show();
-    auto *status = app.findChild<QLabel *>(QStringLiteral("hostName"));
+    auto *status = app.findChild<QAbstractButton *>(QStringLiteral("hostTab-settings"));
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->text(), "Ready");
+    EXPECT_EQ(status->text(), "Settings");
     EXPECT_EQ(app.locale().name().left(2), "en");
 
     QSignalSpy refreshes(&scope, &AppStateScope::refresh);
     settings.setLanguage(AppLanguage::japanese);
     ASSERT_TRUE(refreshes.wait(2000));
-    EXPECT_EQ(status->text(), "待機中");
+    EXPECT_EQ(status->text(), "設定");
     EXPECT_EQ(app.locale().name().left(2), "ja");
-    EXPECT_EQ(app.findChild<QLabel *>(QStringLiteral("hostName")), status); // updated in place
+    EXPECT_EQ(app.findChild<QAbstractButton *>(QStringLiteral("hostTab-settings")), status); // updated in place
 
     settings.setLanguage(AppLanguage::english);
     ASSERT_TRUE(refreshes.wait(2000));
-    EXPECT_EQ(status->text(), "Ready");
+    EXPECT_EQ(status->text(), "Settings");
     QLocale::setDefault(QLocale::c());
 }
 

@@ -1,5 +1,6 @@
 #include "state/app_state_scope.h"
 
+#include "shared/timer_source.h"
 #include "state/settings/ui_settings_state.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,19 @@ TEST(AppStateScopeTest, NothingArrivesAfterTheScopeIsGone)
     drainEvents();
     EXPECT_EQ(refreshes, 0);
     EXPECT_EQ(settings.language(), AppLanguage::english); // the state object keeps working
+}
+
+TEST(AppStateScopeTest, ScreenTimersRunOnTheSystemUnlessTheRunGivesOthers)
+{
+    UiSettingsState settings;
+    AppStateScope scope(&settings);
+    EXPECT_EQ(&scope.timers(), &TimerSource::system());
+    ManualTimerSource manual;
+    scope.setTimers(manual);
+    bool fired = false;
+    const auto timer = scope.timers().singleShot(std::chrono::seconds(4), [&] { fired = true; });
+    manual.advance(std::chrono::seconds(4));
+    EXPECT_TRUE(fired);
 }
 
 } // namespace

@@ -40,6 +40,7 @@ public:
     int saveCalls = 0;
     std::optional<Completion<bool>> gate; // while set, every save waits for it
     std::string failSavesWith;
+    std::vector<std::string> unreadable; // device rows the store could not read
 
     QCoro::Task<std::vector<Device>> loadDevices() override { co_return storedDevices; }
     QCoro::Task<std::vector<Profile>> loadProfiles() override { co_return storedProfiles; }
@@ -65,6 +66,8 @@ public:
         deletedProfiles.push_back(profileId);
         co_return;
     }
+
+    std::vector<std::string> unreadableDeviceIds() const override { return unreadable; }
 
     void holdSaves() { gate = Completion<bool>(); }
     void releaseSaves()
@@ -125,7 +128,10 @@ public:
     {
         ++closes;
         open = false;
-        co_return;
+        if (closeGate) {
+            const Completion<bool> held = *closeGate;
+            co_await held;
+        }
     }
 
     void openChannel()
@@ -133,6 +139,20 @@ public:
         open = true;
         Q_EMIT dataChannelOpened();
     }
+    // The phone or the network ended the channel.
+    void closeChannelFromPeer()
+    {
+        open = false;
+        Q_EMIT dataChannelClosed();
+    }
+    void holdCloses() { closeGate = Completion<bool>(); }
+    void releaseCloses()
+    {
+        if (auto held = std::exchange(closeGate, std::nullopt))
+            held->resolve(true);
+    }
+
+    std::optional<Completion<bool>> closeGate; // while set, close() waits for it
 };
 
 // A phone made of our own signaling client, remembering everything the host sent it.
@@ -201,6 +221,15 @@ protected:
     {
         host = createSeedHostState(timers, automation, scriptedOptions());
         QObject::connect(host.get(), &HostState::changed, [this] { ++notifications; });
+    }
+
+    // Work a test started without awaiting (a save pass, a folder reload) ends while the host
+    // still exists; listeners a test connected to it may be gone by then.
+    ~HostStateTest() override
+    {
+        if (host)
+            host->disconnect();
+        settle(20);
     }
 
     // Loopback only, with the scripted peer session; tests that build their own host start here.

@@ -62,7 +62,7 @@ TEST_F(HostStateTest, NewDeviceWithTheCurrentTokenWaitsForApproval)
     EXPECT_EQ(record->name, "Pixel");
     EXPECT_EQ(record->presence, DevicePresence::waitingApproval);
     EXPECT_EQ(record->trustLevel, TrustLevel::pending);
-    EXPECT_TRUE(store.devices.contains("mob-1"));
+    EXPECT_FALSE(store.devices.contains("mob-1")) << "a request is not stored before the user decides";
     EXPECT_TRUE(phone->received.empty()) << "the phone hears nothing until the user decides";
     EXPECT_TRUE(log.contains("[Host] Signaling received: pairRequest (token, deviceId, deviceName)"));
     EXPECT_TRUE(log.contains("[Host] Pair request from \"Pixel\" (id=mob-1), priority=true"));
@@ -255,13 +255,17 @@ TEST_F(HostStateTest, APriorityRequestDropsTheCurrentClientAndAStaleOneLeavesItA
     EXPECT_FALSE(host->currentDeviceId());
     EXPECT_GT(peer->closes, closesBefore);
     EXPECT_TRUE(log.contains("[Host] Kicking current client: mob-1"));
-    // The dropped phone's record is left as it was.
-    EXPECT_EQ(device("mob-1")->presence, DevicePresence::connected);
+    // The dropped phone is no longer shown as connected.
+    EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
+    EXPECT_EQ(device("mob-1")->lastSeenAt, timers.now());
+    EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
 
     // Its echo of the disconnect comes from a socket that is no longer served: nothing changes.
+    const int before = notifications;
     served->send(SignalingType::disconnect);
     settle();
-    EXPECT_EQ(device("mob-1")->presence, DevicePresence::connected);
+    EXPECT_EQ(notifications, before);
+    EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
 
     // A last message of the closing session runs nothing.
     peer->sent.clear();
@@ -359,7 +363,6 @@ TEST_F(HostStateTest, RejectionForgetsTheDeviceAndItsRow)
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
     settle();
-    ASSERT_TRUE(store.devices.contains("mob-1"));
 
     host->rejectPendingDevice();
     ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
@@ -474,6 +477,163 @@ TEST_F(HostStateTest, TheLastNotificationOfAnApprovalShowsNoPendingDevice)
     ASSERT_FALSE(host->pendingDevice());
     ASSERT_FALSE(pendingAtNotification.empty());
     EXPECT_FALSE(pendingAtNotification.back()) << "a screen would still offer Approve/Reject";
+}
+
+TEST_F(HostStateTest, OnlyOnePendingRequestAtATimeAndNoneIsStored)
+{
+    store.storedDevices = {
+        Device{.id = "mob-old-request", .name = "Left over", .trustLevel = TrustLevel::pending},
+        Device{.id = "mob-imported",
+               .name = "Imported",
+               .trustLevel = TrustLevel::pending,
+               .assignedProfileId = "prof-002"},
+    };
+    startHosting();
+    settle();
+    EXPECT_FALSE(device("mob-old-request")) << "a request of an earlier run is not asked about again";
+    EXPECT_THAT(store.deletedDevices, ElementsAre("mob-old-request"));
+    EXPECT_TRUE(device("mob-imported")) << "an undecided device with a profile of its own is kept";
+
+    auto first = connectPhone();
+    first->pair(token(), "mob-1", "First");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    auto second = connectPhone();
+    second->pair(token(), "mob-2", "Second");
+    ASSERT_TRUE(first->waitFor(SignalingType::pairRejected));
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-2"; }));
+    settle();
+    EXPECT_FALSE(device("mob-1")) << "the replaced request is forgotten";
+    EXPECT_EQ(device("mob-2")->presence, DevicePresence::waitingApproval);
+    EXPECT_EQ(second->first(SignalingType::pairRejected), nullptr);
+
+    // Whatever else is saved meanwhile, the request stays out of the store.
+    runTask(host->persistState());
+    EXPECT_FALSE(store.devices.contains("mob-1"));
+    EXPECT_FALSE(store.devices.contains("mob-2"));
+
+    // Approved, it is stored.
+    runTask(host->approvePendingDevice());
+    EXPECT_EQ(store.devices.at("mob-2").trustLevel, TrustLevel::trusted);
+}
+
+TEST_F(HostStateTest, APendingPhoneThatLeavesWhileItsApprovalIsSavedStaysTrustedButOffline)
+{
+    startHosting();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+
+    store.holdSaves();
+    bool approvalDone = false;
+    auto approval = awaitAndMark(host->approvePendingDevice(), approvalDone);
+    ASSERT_TRUE(waitUntil([&] { return store.saveCalls > 0; }));
+    runTask(phone->client.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
+    store.releaseSaves();
+    ASSERT_TRUE(waitUntil([&] { return approvalDone; }));
+    settle();
+
+    EXPECT_EQ(phone->first(SignalingType::pairAccepted), nullptr);
+    EXPECT_FALSE(host->currentDeviceId());
+    const auto record = device("mob-1");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->trustLevel, TrustLevel::trusted) << "the user approved it";
+    EXPECT_EQ(record->presence, DevicePresence::offline);
+    EXPECT_EQ(record->secretHash, "") << "it never received the secret";
+    EXPECT_EQ(store.devices.at("mob-1").secretHash, "");
+
+    // Asking again without a secret needs the current code and the user again.
+    auto again = connectPhone();
+    again->pair("stale-token", "mob-1", "Pixel");
+    ASSERT_TRUE(again->waitFor(SignalingType::pairRejected));
+    again->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    runTask(host->approvePendingDevice());
+    ASSERT_TRUE(again->waitFor(SignalingType::pairAccepted));
+    const std::string secret = again->first(SignalingType::pairAccepted)->data.value("deviceToken", std::string());
+    EXPECT_EQ(store.devices.at("mob-1").secretHash, hashDeviceSecret(secret));
+}
+
+TEST_F(HostStateTest, ARevokeLandingDuringATrustedAutoAcceptWins)
+{
+    startHosting();
+    auto first = connectPhone();
+    const std::string secret = pairAndApprove(*first, "mob-1");
+    runTask(first->client.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return !host->currentDeviceId(); }));
+
+    peer->holdCloses();
+    auto again = connectPhone();
+    again->pair(token(), "mob-1", "Pixel", secret);
+    ASSERT_TRUE(waitUntil([&] { return log.contains("[Host] Device already trusted → auto-accept"); }));
+    runTask(host->revokeDevice("mob-1"));
+    peer->releaseCloses();
+
+    ASSERT_TRUE(again->waitFor(SignalingType::pairRejected));
+    settle();
+    EXPECT_EQ(again->first(SignalingType::pairAccepted), nullptr);
+    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
+    EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
+}
+
+TEST_F(HostStateTest, AnApprovalThatCannotBeStoredIsReportedAndRejected)
+{
+    startHosting();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    store.failSavesWith = "database or disk is full";
+    const int before = notifications;
+
+    EXPECT_THROW(runTask(host->approvePendingDevice()), std::runtime_error);
+    ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
+    EXPECT_EQ(phone->first(SignalingType::pairRejected)->data,
+              (Json{{"reason", "The host could not store the pairing"}}));
+    EXPECT_EQ(phone->first(SignalingType::pairAccepted), nullptr);
+    EXPECT_TRUE(log.containsPrefix("[Host] Could not store the approval of mob-1 → rejected; "));
+    EXPECT_EQ(host->lastSaveError(), "database or disk is full");
+    EXPECT_GT(notifications, before) << "the screens learn of it";
+    // Rolled back: memory holds no trust the store lacks.
+    EXPECT_FALSE(host->pendingDevice());
+    EXPECT_FALSE(device("mob-1"));
+    EXPECT_FALSE(host->currentDeviceId());
+
+    store.failSavesWith.clear();
+    runTask(host->persistState());
+    EXPECT_FALSE(store.devices.contains("mob-1"));
+    EXPECT_EQ(host->lastSaveError(), "");
+}
+
+TEST_F(HostStateTest, AClosedDataChannelMakesTheCurrentClientOffline)
+{
+    startHosting();
+    auto phone = connectPhone();
+    pairAndApprove(*phone, "mob-1");
+    peer->openChannel();
+    const int closesBefore = peer->closes;
+    peer->closeChannelFromPeer();
+    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
+    EXPECT_GT(peer->closes, closesBefore);
+    EXPECT_TRUE(log.contains("[Host] Data channel closed → current client left"));
+
+    // Without a current client a late close changes nothing.
+    const int before = notifications;
+    peer->closeChannelFromPeer();
+    EXPECT_EQ(notifications, before);
+}
+
+TEST_F(HostStateTest, AStoredDeviceRowThatCannotBeReadCountsAsRevoked)
+{
+    store.unreadable = {"mob-unreadable"};
+    startHosting();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-unreadable", "Old phone");
+    ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
+    EXPECT_TRUE(log.contains("[Host] Device is revoked → reject"));
+    EXPECT_FALSE(host->pendingDevice());
+    EXPECT_FALSE(device("mob-unreadable"));
 }
 
 } // namespace

@@ -91,6 +91,7 @@ TEST_F(HostStateTest, PersistStateRunsOnePassAtATimeAndServesLateRequestsWithOne
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    runTask(host->approvePendingDevice());
     settle();
     const int savesPerPass = 1 + 6;
 
@@ -109,14 +110,9 @@ TEST_F(HostStateTest, PersistStateRunsOnePassAtATimeAndServesLateRequestsWithOne
 
 TEST_F(HostStateTest, ADeviceRemovedWhileAPassWaitsIsNotWrittenBack)
 {
+    store.storedDevices = {Device{.id = "mob-1", .trustLevel = TrustLevel::trusted},
+                           Device{.id = "mob-2", .trustLevel = TrustLevel::trusted}};
     startHosting();
-    auto phone = connectPhone();
-    phone->pair(token(), "mob-1", "Pixel");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    settle();
-    auto other = connectPhone();
-    other->pair(token(), "mob-2", "Other");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice()->id == "mob-2"; }));
     settle();
 
     store.holdSaves();

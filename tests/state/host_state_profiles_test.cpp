@@ -282,6 +282,7 @@ TEST_F(HostStateProfilesTest, AnImportThatRevokesTheServedPhoneEndsItsSession)
             entry["trustLevel"] = "revoked";
 
     runTask(host->mergeWorkspaceExport(document));
+    EXPECT_THAT(syncs(), IsEmpty()) << "nothing goes to a phone the document no longer trusts";
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
     EXPECT_FALSE(host->currentDeviceId());
     EXPECT_TRUE(phone->waitFor(SignalingType::disconnect));

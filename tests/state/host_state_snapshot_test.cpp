@@ -43,10 +43,10 @@ TEST_F(HostStateTest, SnapshotOfTheSeedWorkspace)
 TEST_F(HostStateTest, VisibleDevicesLeaveOutOfflineDevicesNeverSeenWithoutALabel)
 {
     store.storedDevices = {
-        Device{.id = "unknown"},
-        Device{.id = "seen", .lastSeenAt = timers.now()},
-        Device{.id = "labelled", .networkLabel = "Wi-Fi"},
-        Device{.id = "blank label", .networkLabel = "  "},
+        Device{.id = "unknown", .trustLevel = TrustLevel::trusted},
+        Device{.id = "seen", .trustLevel = TrustLevel::trusted, .lastSeenAt = timers.now()},
+        Device{.id = "labelled", .trustLevel = TrustLevel::trusted, .networkLabel = "Wi-Fi"},
+        Device{.id = "blank label", .trustLevel = TrustLevel::trusted, .networkLabel = "  "},
     };
     runTask(host->initPersistence(store));
     std::vector<std::string> visible;

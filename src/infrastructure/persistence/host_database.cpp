@@ -67,6 +67,12 @@ QCoro::Task<std::vector<Device>> HostDatabase::loadDevices()
     co_return co_await m_worker.run(std::move(job));
 }
 
+QCoro::Task<std::vector<std::string>> HostDatabase::unreadableDeviceIds()
+{
+    auto job = [this]() -> std::vector<std::string> { return store().unreadableDeviceIds(); };
+    co_return co_await m_worker.run(std::move(job));
+}
+
 QCoro::Task<std::vector<Profile>> HostDatabase::loadProfiles()
 {
     auto job = [this] { return store().loadProfiles(); };

@@ -41,6 +41,8 @@ public:
     QCoro::Task<> open();
 
     QCoro::Task<std::vector<Device>> loadDevices();
+    // The ids of the device rows the last loadDevices could not read; they stay in the file.
+    QCoro::Task<std::vector<std::string>> unreadableDeviceIds();
     // Each profile with its actions in slot order. A profile holding the earlier volume-knob
     // kind is stored again, converted, before this returns.
     QCoro::Task<std::vector<Profile>> loadProfiles();

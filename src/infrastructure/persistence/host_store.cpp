@@ -4,6 +4,7 @@
 #include "domain/legacy_action_normalization.h"
 #include "shared/log.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -143,7 +144,7 @@ constexpr std::string_view selectProfiles =
 constexpr std::string_view selectActions =
     "SELECT id, label, subtitle, kind, icon_code_point, accent_value, is_enabled, payload_json, "
     "on_double_tap_id, on_long_press_id, on_swipe_up_id, on_swipe_down_id, on_swipe_left_id, "
-    "on_swipe_right_id, image_path, rive_path, haptic_pattern, sort_order "
+    "on_swipe_right_id, image_path, rive_path, haptic_pattern, sort_order, rowid "
     "FROM actions WHERE profile_id = ? ORDER BY sort_order, rowid";
 
 Profile readProfileFields(const RowReader &row)
@@ -208,6 +209,11 @@ ActionDefinition emptySlot(std::size_t index)
     return slot;
 }
 
+bool isPlaceholder(const ActionDefinition &action)
+{
+    return !action.isEnabled && action.id.starts_with("empty-slot-");
+}
+
 void logSkipped(std::string_view what, std::string_view ids, std::string_view reason)
 {
     std::string line = "Skipped unreadable ";
@@ -247,10 +253,23 @@ void HostStore::saveProfile(const Profile &profile)
     sqlite::Transaction transaction(m_connection);
     writeProfile(profile);
     transaction.commit();
+    // A written action with the id of a kept row has replaced that row.
+    if (const auto kept = m_keptActionRows.find(profile.id); kept != m_keptActionRows.end()) {
+        std::erase_if(kept->second, [&](const KeptRow &row) {
+            return std::any_of(profile.actions.begin(), profile.actions.end(),
+                               [&](const ActionDefinition &action) { return action.id == row.id; });
+        });
+        if (kept->second.empty())
+            m_keptActionRows.erase(kept);
+    }
 }
 
 void HostStore::writeProfile(const Profile &profile)
 {
+    const auto keptEntry = m_keptActionRows.find(profile.id);
+    const std::vector<KeptRow> noneKept;
+    const std::vector<KeptRow> &kept = keptEntry == m_keptActionRows.end() ? noneKept : keptEntry->second;
+
     m_connection
         .prepare("INSERT OR REPLACE INTO profiles (id, name, is_primary, grid_rows, grid_columns, updated_at, "
                  "target_process_name, target_window_title, focus_before_action, current_page_number) "
@@ -259,7 +278,24 @@ void HostStore::writeProfile(const Profile &profile)
                  toEpochMs(profile.updatedAt), profile.targetProcessName, profile.targetWindowTitle,
                  profile.focusBeforeAction, profile.currentPageNumber)
         .run();
-    m_connection.prepare("DELETE FROM actions WHERE profile_id = ?").bindAll(profile.id).run();
+    if (kept.empty()) {
+        m_connection.prepare("DELETE FROM actions WHERE profile_id = ?").bindAll(profile.id).run();
+    } else {
+        // Every row of the profile but the ones this build could not read.
+        std::vector<std::int64_t> stale;
+        sqlite::Statement rows = m_connection.prepare("SELECT rowid FROM actions WHERE profile_id = ?");
+        rows.bindAll(profile.id);
+        while (rows.step()) {
+            const std::int64_t rowid = rows.integer(0);
+            if (std::none_of(kept.begin(), kept.end(), [&](const KeptRow &row) { return row.rowid == rowid; }))
+                stale.push_back(rowid);
+        }
+        sqlite::Statement remove = m_connection.prepare("DELETE FROM actions WHERE rowid = ?");
+        for (const std::int64_t rowid : stale) {
+            remove.reset();
+            remove.bindAll(rowid).run();
+        }
+    }
 
     sqlite::Statement insert = m_connection.prepare(
         "INSERT OR REPLACE INTO actions (id, profile_id, label, subtitle, kind, icon_code_point, accent_value, "
@@ -268,6 +304,12 @@ void HostStore::writeProfile(const Profile &profile)
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     std::int64_t sortOrder = 0;
     for (const ActionDefinition &original : profile.actions) {
+        const auto slot = static_cast<std::size_t>(sortOrder);
+        if (isPlaceholder(original)
+            && std::any_of(kept.begin(), kept.end(), [&](const KeptRow &row) { return row.slot == slot; })) {
+            ++sortOrder; // the kept row stands for this slot
+            continue;
+        }
         const ActionDefinition action = normalizeLegacyActionDefinition(original);
         // Text from outside may carry broken UTF-8; a save must not fail over it.
         const std::string payload = action.payload.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -288,11 +330,13 @@ void HostStore::deleteProfile(const std::string &id)
     m_connection.prepare("DELETE FROM actions WHERE profile_id = ?").bindAll(id).run();
     m_connection.prepare("DELETE FROM profiles WHERE id = ?").bindAll(id).run();
     transaction.commit();
+    m_keptActionRows.erase(id);
 }
 
 std::vector<Device> HostStore::loadDevices()
 {
     std::vector<Device> devices;
+    m_unreadableDeviceIds.clear();
     sqlite::Statement rows = m_connection.prepare(selectDevices);
     while (rows.step()) {
         const RowReader row(rows);
@@ -300,6 +344,7 @@ std::vector<Device> HostStore::loadDevices()
             devices.push_back(readDevice(row));
         } catch (const UnreadableRow &error) {
             logSkipped("device", "id=" + row.shown(0), error.what());
+            m_unreadableDeviceIds.push_back(row.shown(0));
         }
     }
     return devices;
@@ -321,6 +366,7 @@ std::vector<Profile> HostStore::loadProfiles()
         }
     }
 
+    m_keptActionRows.clear();
     sqlite::Statement actionRows = m_connection.prepare(selectActions);
     for (Profile &profile : profiles) {
         bool hasLegacyKind = false;
@@ -336,6 +382,8 @@ std::vector<Profile> HostStore::loadProfiles()
                 logSkipped("action",
                            "profile_id=" + profile.id + ", id=" + row.shown(0) + ", sort_order=" + row.shown(17),
                            error.what());
+                m_keptActionRows[profile.id].push_back(
+                    KeptRow{.rowid = actionRows.integer(18), .id = row.shown(0), .slot = profile.actions.size()});
                 profile.actions.push_back(emptySlot(profile.actions.size()));
                 hasSkippedRow = true;
             }

@@ -7,6 +7,8 @@
 #include "domain/profile.h"
 #include "infrastructure/persistence/sqlite.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,18 +27,32 @@ public:
     void deleteDevice(const std::string &id);
     void deleteProfile(const std::string &id);
 
-    // Rows that cannot be read are logged with their ids and skipped; an unreadable action row
-    // leaves an empty slot so the other tiles keep their places. Throw DatabaseError when the
-    // tables themselves cannot be read.
+    // Rows that cannot be read (written by a newer build, say) are logged with their ids and
+    // skipped, and stay in the file as they are: an unreadable action row leaves an empty slot
+    // so the other tiles keep their places, and later saves of its profile keep the row (and
+    // write no row for that slot while it still holds the placeholder). Throw DatabaseError
+    // when the tables themselves cannot be read.
     std::vector<Device> loadDevices();
     std::vector<Profile> loadProfiles();
+    // The ids of the device rows the last loadDevices skipped.
+    const std::vector<std::string> &unreadableDeviceIds() const { return m_unreadableDeviceIds; }
 
     sqlite::Connection &connection() { return m_connection; }
 
 private:
+    // An action row of a profile that could not be read at load.
+    struct KeptRow
+    {
+        std::int64_t rowid = 0;
+        std::string id;       // as stored, for a clash with a newly written action
+        std::size_t slot = 0; // the index of the placeholder standing for it
+    };
+
     void writeProfile(const Profile &profile);
 
     sqlite::Connection m_connection;
+    std::vector<std::string> m_unreadableDeviceIds;
+    std::map<std::string, std::vector<KeptRow>> m_keptActionRows; // by profile id
 };
 
 } // namespace bruneld

@@ -386,6 +386,11 @@ void RtcSession::setOnDataChannelOpen(std::function<void()> callback)
     m_onDataChannelOpen = std::move(callback);
 }
 
+void RtcSession::setOnDataChannelClosed(std::function<void()> callback)
+{
+    m_onDataChannelClosed = std::move(callback);
+}
+
 void RtcSession::ensureConnection()
 {
     if (m_connection)
@@ -682,9 +687,12 @@ void RtcSession::handleChannelClosed()
 {
     if (!m_connection)
         return;
+    const bool wasOpen = m_connection->open;
     m_connection->open = false;
     m_connection->outgoing.clear();
     m_connection->assembler.reset();
+    if (wasOpen && m_onDataChannelClosed)
+        m_onDataChannelClosed();
 }
 
 void RtcSession::handleBacklogOverflow()
@@ -698,8 +706,12 @@ void RtcSession::handleBacklogOverflow()
     QMetaObject::invokeMethod(
         this,
         [this, generation = m_connection->generation] {
-            if (m_connection && m_connection->generation == generation)
-                shutdownConnection();
+            if (!m_connection || m_connection->generation != generation)
+                return;
+            const bool wasOpen = m_connection->open;
+            shutdownConnection();
+            if (wasOpen && m_onDataChannelClosed)
+                m_onDataChannelClosed();
         },
         Qt::QueuedConnection);
 }

@@ -90,6 +90,9 @@ public:
     void setOnIceCandidate(std::function<void(const IceCandidate &)> callback);
     // Called when the data channel opens.
     void setOnDataChannelOpen(std::function<void()> callback);
+    // Called when an open channel closes other than by close(): by the peer, the network, or
+    // the bound on waiting messages.
+    void setOnDataChannelClosed(std::function<void()> callback);
 
 Q_SIGNALS:
     // A well-formed message received on the channel.
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<RtcConnection> m_connection;
     std::function<void(const IceCandidate &)> m_onIceCandidate;
     std::function<void()> m_onDataChannelOpen;
+    std::function<void()> m_onDataChannelClosed;
     // Observers of closed connections: the library may call them until its threads stop.
     std::vector<std::shared_ptr<void>> m_retired;
 };

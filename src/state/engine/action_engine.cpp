@@ -18,11 +18,10 @@ namespace bruneld {
 
 namespace {
 
-std::string firstTextOf(const Json &map, std::string_view key, std::string_view otherKey)
+// The first of two keys that holds text, else "".
+std::string textOfEither(const Json &map, std::string_view key, std::string_view otherKey)
 {
-    if (auto text = textOf(map, key))
-        return *text;
-    return textOf(map, otherKey).value_or("");
+    return readText(map, key, Trim::no).value_or(readText(map, otherKey, Trim::no, ""));
 }
 
 // The runtime keys a request may lay over an action's stored payload. Anything else the phone
@@ -158,11 +157,8 @@ QCoro::Task<void> ActionEngine::handleExecuteAction(Json body)
     const std::string actionId = actionIdValue->get<std::string>();
 
     std::optional<std::string> profileId;
-    if (const Json *value = findKey(body, "profileId"); value && !value->is_null()) {
-        std::string text = trimmed(textForm(*value));
-        if (!text.empty())
-            profileId = std::move(text);
-    }
+    if (std::string text = readText(body, "profileId", Trim::yes, ""); !text.empty())
+        profileId = std::move(text);
     Json runtime = Json::object();
     if (const Json *value = findKey(body, "runtime"); value && value->is_object())
         runtime = *value;
@@ -302,7 +298,7 @@ QCoro::Task<std::string> ActionEngine::performToggleAction(ActionDefinition acti
                                                            Guard stack)
 {
     const bool isOn = !readIsOn(action);
-    const std::string linkedId = textOr(action.payload, isOn ? "onActionId" : "offActionId", "");
+    const std::string linkedId = readText(action.payload, isOn ? "onActionId" : "offActionId", Trim::no, "");
     if (linkedId.empty())
         throw ActionError(isOn ? "Toggle ON action is not configured" : "Toggle OFF action is not configured");
     const auto linked = actionIn(profile, linkedId);
@@ -317,7 +313,7 @@ QCoro::Task<std::string> ActionEngine::performHotkeySwitchAction(ActionDefinitio
                                                                  Profile profile)
 {
     const bool isOn = !readIsOn(action);
-    const std::string keys = textOr(action.payload, isOn ? "onKeys" : "offKeys", "");
+    const std::string keys = readText(action.payload, isOn ? "onKeys" : "offKeys", Trim::no, "");
     if (keys.empty())
         throw ActionError(isOn ? "Hotkey switch ON keys are not configured"
                                : "Hotkey switch OFF keys are not configured");
@@ -361,7 +357,7 @@ QCoro::Task<std::string> ActionEngine::performLcdTickerAction(ActionDefinition a
                                                               Profile profile, Guard stack)
 {
     // A runtime "tapActionId" is not honoured: the phone must not pick which action a ticker runs.
-    const std::string id = textOr(action.payload, "tapActionId", "");
+    const std::string id = readText(action.payload, "tapActionId", Trim::no, "");
     if (id.empty())
         co_return "Ticker active: " + action.label;
     const auto linked = actionIn(profile, id);
@@ -373,8 +369,8 @@ QCoro::Task<std::string> ActionEngine::performLcdTickerAction(ActionDefinition a
 QCoro::Task<std::string> ActionEngine::performScrapingAction(ActionDefinition action)
 {
     const Json &payload = action.payload;
-    const std::string url = trimmed(firstTextOf(payload, "url", "value"));
-    const std::string selector = trimmed(textOr(payload, "selector", ""));
+    const std::string url = trimmed(textOfEither(payload, "url", "value"));
+    const std::string selector = readText(payload, "selector", Trim::yes, "");
     if (url.empty())
         throw ActionError("Scraping URL is not configured");
     if (selector.empty())
@@ -407,18 +403,18 @@ Json ActionEngine::taskFromAction(const ActionDefinition &action, const Json &ru
     const std::string kindName(name(action.kind));
     switch (action.kind) {
     case ActionKind::keystroke: {
-        const std::string keys = firstTextOf(merged, "value", "keys");
+        const std::string keys = textOfEither(merged, "value", "keys");
         Json task{{"kind", kindName}, {"value", keys}, {"keys", keys}};
-        if (const std::string sequence = textOr(merged, "sequence", ""); !sequence.empty())
+        if (const std::string sequence = readText(merged, "sequence", Trim::no, ""); !sequence.empty())
             task["sequence"] = sequence;
         return task;
     }
     case ActionKind::shell: {
-        const std::string command = firstTextOf(merged, "command", "value");
+        const std::string command = textOfEither(merged, "command", "value");
         return Json{{"kind", kindName}, {"command", command}, {"value", command}};
     }
     case ActionKind::appLaunch: {
-        const std::string path = firstTextOf(merged, "path", "value");
+        const std::string path = textOfEither(merged, "path", "value");
         return Json{{"kind", kindName}, {"path", path}, {"value", path}};
     }
     default:
@@ -434,38 +430,38 @@ Json ActionEngine::taskFromAction(const ActionDefinition &action, const Json &ru
     case ActionKind::handSignAction:
     case ActionKind::folder:
     case ActionKind::pageJump:
-        task["value"] = textOr(merged, "value", "");
+        task["value"] = readText(merged, "value", Trim::no, "");
         break;
     case ActionKind::periodic: {
         const Json *interval = findKey(merged, "interval");
         task["interval"] = interval && !interval->is_null() ? *interval : Json(5);
-        task["label"] = textOr(merged, "label", action.label);
+        task["label"] = readText(merged, "label", Trim::no, action.label);
         break;
     }
     case ActionKind::webAccess: {
-        const std::string url = firstTextOf(merged, "url", "value");
+        const std::string url = textOfEither(merged, "url", "value");
         task["url"] = url;
         task["value"] = url;
         break;
     }
     case ActionKind::system:
-        task["operation"] = textOr(merged, "operation", "lock");
-        task["path"] = textOr(merged, "path", "");
-        task["processName"] = textOr(merged, "processName", "");
+        task["operation"] = readText(merged, "operation", Trim::no, "lock");
+        task["path"] = readText(merged, "path", Trim::no, "");
+        task["processName"] = readText(merged, "processName", Trim::no, "");
         break;
     case ActionKind::text:
-        task["text"] = firstTextOf(merged, "text", "value");
+        task["text"] = textOfEither(merged, "text", "value");
         break;
     case ActionKind::media:
-        task["operation"] = textOr(merged, "operation", "playPause");
+        task["operation"] = readText(merged, "operation", Trim::no, "playPause");
         break;
     case ActionKind::audio:
-        task["mode"] = textOr(merged, "mode", "play");
-        task["path"] = textOr(merged, "path", "");
-        task["processName"] = textOr(merged, "processName", "");
+        task["mode"] = readText(merged, "mode", Trim::no, "play");
+        task["path"] = readText(merged, "path", Trim::no, "");
+        task["processName"] = readText(merged, "processName", Trim::no, "");
         break;
     case ActionKind::mouse: {
-        task["operation"] = textOr(merged, "operation", "leftClick");
+        task["operation"] = readText(merged, "operation", Trim::no, "leftClick");
         const Json *amount = findKey(merged, "amount");
         task["amount"] = amount && !amount->is_null() ? *amount : Json(1);
         break;

@@ -23,21 +23,6 @@ constexpr std::int64_t maxTimerMs = std::numeric_limits<int>::max();
 
 } // namespace
 
-std::optional<std::string> textOf(const Json &map, std::string_view key)
-{
-    const Json *value = findKey(map, key);
-    if (!value || value->is_null())
-        return std::nullopt;
-    return textForm(*value);
-}
-
-std::string textOr(const Json &map, std::string_view key, std::string_view fallback)
-{
-    if (auto text = textOf(map, key))
-        return *text;
-    return std::string(fallback);
-}
-
 std::vector<std::string> splitKeySequence(std::string_view sequence, std::size_t limit)
 {
     std::vector<std::string> names;
@@ -55,7 +40,7 @@ std::vector<std::string> splitKeySequence(std::string_view sequence, std::size_t
 std::int64_t wholeNumberOption(const Json &map, std::string_view key, std::int64_t fallback, std::int64_t min,
                                std::int64_t max)
 {
-    const auto text = textOf(map, key);
+    const auto text = readText(map, key, Trim::no);
     const auto number = text ? parseDecimalInteger(*text) : std::nullopt;
     return std::clamp(number.value_or(fallback), min, max);
 }
@@ -79,18 +64,18 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
 {
     const Json *kindValue = findKey(task, "kind");
     const std::string kind = kindValue && kindValue->is_string() ? kindValue->get<std::string>() : std::string();
-    const std::string value = textOr(task, "value", "");
+    const std::string value = readText(task, "value", Trim::no, "");
 
     if (kind == "appLaunch" || kind == "path") {
-        if (const std::string path = textOr(task, "path", value); !path.empty())
+        if (const std::string path = readText(task, "path", Trim::no, value); !path.empty())
             requireAutomation(co_await m_automation.launchApp(path));
     } else if (kind == "shell" || kind == "command") {
-        if (const std::string command = textOr(task, "command", value); !command.empty())
+        if (const std::string command = readText(task, "command", Trim::no, value); !command.empty())
             requireAutomation(co_await m_automation.runShell(command));
     } else if (kind == "keystroke") {
         co_await executeKeystrokeTask(task, profile);
     } else if (kind == "text") {
-        if (const std::string text = textOr(task, "text", value); !text.empty()) {
+        if (const std::string text = readText(task, "text", Trim::no, value); !text.empty()) {
             co_await requireFocus(profile);
             requireAutomation(co_await m_automation.sendText(text));
         }
@@ -100,7 +85,7 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
             requireAutomation(co_await m_automation.sendKeystroke(value));
         }
     } else if (kind == "actionRef") {
-        const std::string id = trimmed(textOr(task, "actionId", ""));
+        const std::string id = readText(task, "actionId", Trim::yes, "");
         if (!id.empty()) {
             const auto linked = actionIn(profile, id);
             if (!linked)
@@ -108,7 +93,7 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
             co_await performAction(*linked, deviceId, profile, Json::object(), stack);
         }
     } else if (kind == "webAccess" || kind == "url") {
-        if (const std::string url = textOr(task, "url", value); !url.empty())
+        if (const std::string url = readText(task, "url", Trim::no, value); !url.empty())
             requireAutomation(co_await m_automation.openUrl(url));
     } else if (kind == "scraping") {
         co_await executeScrapingStep(task);
@@ -131,17 +116,17 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
         co_await requireFocus(profile);
         requireAutomation(co_await m_automation.sendKeystroke("alt+tab"));
     } else if (kind == "media") {
-        requireAutomation(co_await m_automation.sendMediaAction(textOr(task, "operation", "playPause")));
+        requireAutomation(co_await m_automation.sendMediaAction(readText(task, "operation", Trim::no, "playPause")));
     } else if (kind == "mouse") {
-        const std::string operation = textOr(task, "operation", "leftClick");
+        const std::string operation = readText(task, "operation", Trim::no, "leftClick");
         const auto amount = static_cast<int>(wholeNumberOption(task, "amount", 1, 1, 500));
         if (mouseOperationUsesForegroundWindow(operation))
             co_await requireFocus(profile);
         requireAutomation(co_await m_automation.sendMouseAction(operation, amount));
     } else if (kind == "system") {
-        const std::string operation = textOr(task, "operation", "lock");
-        const std::string path = textOr(task, "path", "");
-        const std::string processName = textOr(task, "processName", "");
+        const std::string operation = readText(task, "operation", Trim::no, "lock");
+        const std::string path = readText(task, "path", Trim::no, "");
+        const std::string processName = readText(task, "processName", Trim::no, "");
         if (operation == "sleep")
             requireAutomation(co_await m_automation.runSystemOperation(SystemOperation::sleep));
         else if (operation == "shutdown")
@@ -153,9 +138,9 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
         else if (operation == "openPath" && !trimmed(path).empty())
             requireAutomation(co_await m_automation.openPath(path));
     } else if (kind == "audio") {
-        const std::string mode = textOr(task, "mode", "play");
-        const std::string path = textOr(task, "path", "");
-        const std::string processName = textOr(task, "processName", "");
+        const std::string mode = readText(task, "mode", Trim::no, "play");
+        const std::string path = readText(task, "path", Trim::no, "");
+        const std::string processName = readText(task, "processName", Trim::no, "");
         if (mode == "stop") {
             if (!trimmed(processName).empty())
                 requireAutomation(co_await m_automation.closeApp(processName));
@@ -163,12 +148,12 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
             requireAutomation(co_await m_automation.openPath(path));
         }
     } else if (kind == "volume" || kind == "volumeKnob") {
-        const std::string direction = textOr(task, "volumeAction", value);
+        const std::string direction = readText(task, "volumeAction", Trim::no, value);
         const auto repeat = static_cast<int>(wholeNumberOption(task, "repeat", 1, 1, 20));
         if (!trimmed(direction).empty())
             requireAutomation(co_await m_automation.sendVolumeAction(direction, repeat));
     } else if (kind == "lcdTicker") {
-        co_await executeLinkedActionById(textOr(task, "tapActionId", ""), deviceId, profile, stack);
+        co_await executeLinkedActionById(readText(task, "tapActionId", Trim::no, ""), deviceId, profile, stack);
     } else if (kind == "keyLogic") {
         co_await executeKeyLogicTask(std::move(task), std::move(deviceId), std::move(profile), std::move(stack));
     } else if (kind == "sensorAction" || kind == "handSignAction") {
@@ -179,7 +164,7 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
 QCoro::Task<void> ActionEngine::executeKeystrokeTask(const Json &task, const Profile &profile)
 {
     co_await requireFocus(profile);
-    const auto names = splitKeySequence(textOr(task, "sequence", ""), maxKeySequenceLength);
+    const auto names = splitKeySequence(readText(task, "sequence", Trim::no, ""), maxKeySequenceLength);
     if (!names.empty()) {
         for (const auto &hotkey : names) {
             requireAutomation(co_await m_automation.sendKeystroke(hotkey));
@@ -187,7 +172,7 @@ QCoro::Task<void> ActionEngine::executeKeystrokeTask(const Json &task, const Pro
         }
         co_return;
     }
-    if (const std::string keys = textOr(task, "keys", textOr(task, "value", "")); !keys.empty())
+    if (const std::string keys = readText(task, "keys", Trim::no, readText(task, "value", Trim::no, "")); !keys.empty())
         requireAutomation(co_await m_automation.sendKeystroke(keys));
 }
 
@@ -205,12 +190,12 @@ QCoro::Task<void> ActionEngine::executeLinkedActionById(std::string actionId, De
 
 QCoro::Task<void> ActionEngine::executeKeyLogicTask(Json task, DeviceId deviceId, Profile profile, Guard stack)
 {
-    std::string trigger = trimmed(textOr(task, "trigger", ""));
+    std::string trigger = readText(task, "trigger", Trim::yes, "");
     if (trigger.empty())
         trigger = "tap";
     const std::string id = keyLogicActionIdForTrigger(task, trigger);
-    const bool trackpad =
-        textOr(task, "useCase", "") == "magicTrackpad" && textOr(task, "controlSurface", "") == "trackpad";
+    const bool trackpad = readText(task, "useCase", Trim::no, "") == "magicTrackpad"
+                          && readText(task, "controlSurface", Trim::no, "") == "trackpad";
     if (!id.empty() || !trackpad) {
         co_await executeLinkedActionById(id, deviceId, profile, stack);
         co_return;
@@ -222,9 +207,9 @@ QCoro::Task<void> ActionEngine::executeKeyLogicTask(Json task, DeviceId deviceId
 
 QCoro::Task<void> ActionEngine::executeScrapingStep(Json task)
 {
-    const std::string value = textOr(task, "value", "");
-    const std::string url = textOr(task, "url", value);
-    const std::string selector = textOr(task, "selector", "");
+    const std::string value = readText(task, "value", Trim::no, "");
+    const std::string url = readText(task, "url", Trim::no, value);
+    const std::string selector = readText(task, "selector", Trim::no, "");
     if (url.empty() || selector.empty())
         co_return;
     // The step's result reaches no one: it only logs, and never fails its action.
@@ -246,15 +231,15 @@ void ActionEngine::startStepTimer(const Json &task, const DeviceId &deviceId, co
                                   const Guard &stack)
 {
     const auto delay = stepTimerDelay(task);
-    const std::string label = textOr(task, "label", "Timer");
+    const std::string label = readText(task, "label", Trim::no, "Timer");
     const std::string shownSeconds = [&] {
-        const auto text = textOf(task, "duration");
+        const auto text = readText(task, "duration", Trim::no);
         const auto number = text ? parseDecimalInteger(*text) : std::nullopt;
         return std::to_string(number.value_or(60));
     }();
     logLine("Host", "Timer started: " + label + " for " + shownSeconds + " sec");
 
-    const std::string completionId = trimmed(textOr(task, "completionActionId", ""));
+    const std::string completionId = readText(task, "completionActionId", Trim::yes, "");
     // The guard is copied when the timer fires: a completion that leads back into an action
     // still running then fails as circular, one after it has ended runs again.
     auto fire = [this, label, completionId, deviceId, profile, weakStack = std::weak_ptr(stack)] {
@@ -287,7 +272,7 @@ QCoro::Task<void> ActionEngine::completeStepTimer(std::string completionActionId
 
 void ActionEngine::startPeriodicTask(const Json &task)
 {
-    const std::string label = textOr(task, "label", "Periodic");
+    const std::string label = readText(task, "label", Trim::no, "Periodic");
     m_periodicTimers.erase(label);
     m_periodicTimers[label] = m_timers.periodic(periodicTaskInterval(task),
                                                 [label] { logLine("Host", "Executing periodic task: " + label); });

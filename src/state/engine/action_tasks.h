@@ -14,10 +14,6 @@
 
 namespace bruneld {
 
-// A payload or task value "as text": its text form; a missing key or a null value is absent.
-std::optional<std::string> textOf(const Json &map, std::string_view key);
-std::string textOr(const Json &map, std::string_view key, std::string_view fallback);
-
 // Hotkeys of a key sequence: split at ",", trimmed, blanks dropped, at most `limit` kept.
 std::vector<std::string> splitKeySequence(std::string_view sequence, std::size_t limit);
 

@@ -15,7 +15,7 @@ namespace {
 
 std::string trimmedPayloadText(const Json &payload, std::string_view key)
 {
-    return trimmed(textOr(payload, key, ""));
+    return readText(payload, key, Trim::yes, "");
 }
 
 Json runtimeEntry(const TimerActionRuntime &runtime)

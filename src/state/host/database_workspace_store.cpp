@@ -6,7 +6,9 @@ namespace bruneld {
 
 QCoro::Task<std::vector<Device>> DatabaseWorkspaceStore::loadDevices()
 {
-    co_return co_await m_database.loadDevices();
+    std::vector<Device> devices = co_await m_database.loadDevices();
+    m_unreadableDeviceIds = co_await m_database.unreadableDeviceIds();
+    co_return devices;
 }
 
 QCoro::Task<std::vector<Profile>> DatabaseWorkspaceStore::loadProfiles()

@@ -20,9 +20,11 @@ public:
     QCoro::Task<void> saveProfile(Profile profile) override;
     QCoro::Task<void> deleteDevice(std::string deviceId) override;
     QCoro::Task<void> deleteProfile(std::string profileId) override;
+    std::vector<std::string> unreadableDeviceIds() const override { return m_unreadableDeviceIds; }
 
 private:
     HostDatabase &m_database;
+    std::vector<std::string> m_unreadableDeviceIds;
 };
 
 } // namespace bruneld

@@ -45,11 +45,6 @@ double readDouble(const Json &body, std::string_view key, double fallback = 0)
     return readLenientNumber(findKey(body, key)).value_or(fallback);
 }
 
-std::string readText(const Json &body, std::string_view key, std::string fallback)
-{
-    return textFormOf(body, key).value_or(std::move(fallback));
-}
-
 // Cuts one axis of a gesture step to ±limit, saying so once per event.
 double bounded(double value, double limit, bool &cut)
 {
@@ -118,7 +113,7 @@ void HostTrackpadEventProcessor::handleEvent(const Json &body)
 
 void HostTrackpadEventProcessor::dispatch(const Json &body)
 {
-    const std::string type = readText(body, "type", "");
+    const std::string type = readText(body, "type", Trim::no, "");
     bool cut = false;
     const auto step = [&cut](double x, double y, double limit) {
         return Offset{bounded(x, limit, cut), bounded(y, limit, cut)};
@@ -134,9 +129,9 @@ void HostTrackpadEventProcessor::dispatch(const Json &body)
         startScrollInertia(step(readDouble(body, "velocityX"),
                                 readDouble(body, "velocityY", readDouble(body, "velocity")), maxGlideVelocity));
     } else if (type == "button") {
-        m_output.button(readText(body, "button", "left"), readText(body, "action", "click"));
+        m_output.button(readText(body, "button", Trim::no, "left"), readText(body, "action", Trim::no, "click"));
     } else if (type == "gesture") {
-        const std::string trigger = readText(body, "trigger", "");
+        const std::string trigger = readText(body, "trigger", Trim::no, "");
         if (!trigger.empty() && m_onGesture)
             m_onGesture(trigger);
     }

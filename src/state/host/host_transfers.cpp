@@ -87,19 +87,18 @@ QByteArray decodeBase64(const std::string &text)
 // Text form of body[key]; "" when missing or null.
 std::string textOrEmpty(const Json &body, std::string_view key)
 {
-    const Json *value = findKey(body, key);
-    return value && !value->is_null() ? textForm(*value) : std::string();
+    return readText(body, key, Trim::no, "");
 }
 
 std::string trimmedTextOrEmpty(const Json &body, std::string_view key)
 {
-    return trimmed(textOrEmpty(body, key));
+    return readText(body, key, Trim::yes, "");
 }
 
 // Whole decimal integer from the value's text form; 0 when there is none.
 std::int64_t integerOf(const Json &body, std::string_view key)
 {
-    return parseDecimalInteger(textFormOf(body, key).value_or(std::string())).value_or(0);
+    return parseDecimalInteger(readText(body, key, Trim::no, "")).value_or(0);
 }
 
 std::filesystem::path fileSystemPath(const QString &path)
@@ -276,9 +275,8 @@ void HostTransfers::transferStart(const Json &body)
     std::string mediaType = trimmedTextOrEmpty(body, "mediaType");
     if (mediaType.empty())
         mediaType = "file";
-    const Json *fileNameValue = findKey(body, "fileName");
-    const bool hasFileName = fileNameValue && !fileNameValue->is_null();
-    const std::string name = hasFileName ? textForm(*fileNameValue) : defaultReceivedFileName(mediaType, m_clock.now());
+    const std::optional<std::string> givenName = readText(body, "fileName", Trim::no);
+    const std::string name = givenName ? *givenName : defaultReceivedFileName(mediaType, m_clock.now());
     const std::int64_t totalBytes = integerOf(body, "totalBytes");
     const std::int64_t totalChunks = integerOf(body, "totalChunks");
 
@@ -334,7 +332,7 @@ void HostTransfers::transferStart(const Json &body)
     }
     sendTransferStatus({.transferId = id,
                         .status = "failed",
-                        .fileName = hasFileName ? name : id,
+                        .fileName = givenName ? name : id,
                         .mediaType = mediaType,
                         .totalBytes = totalBytes,
                         .message = failure});
@@ -358,7 +356,7 @@ void HostTransfers::transferChunk(const Json &body)
         // Chunks are appended, so one out of order would scramble the file. A chunk without
         // an index is taken as the next one.
         if (const Json *index = findKey(body, "index"); index && !index->is_null()) {
-            const auto number = parseDecimalInteger(textForm(*index));
+            const auto number = parseDecimalInteger(readText(index, Trim::no).value_or(std::string()));
             if (number != transfer.receivedChunks)
                 throw TransferError("chunk " + (number ? std::to_string(*number) : std::string("?"))
                                     + " arrived where chunk " + std::to_string(transfer.receivedChunks)

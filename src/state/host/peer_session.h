@@ -45,6 +45,9 @@ Q_SIGNALS:
     void messageReceived(const bruneld::DataChannelMessage &message);
     void localCandidate(const bruneld::IceCandidate &candidate);
     void dataChannelOpened();
+    // The open channel closed without close() being called (by the peer, the network or the
+    // session's own bounds).
+    void dataChannelClosed();
 };
 
 } // namespace bruneld

@@ -8,6 +8,7 @@ RtcPeerSession::RtcPeerSession(RtcSession::Options options, QObject *parent)
 {
     m_session.setOnIceCandidate([this](const IceCandidate &candidate) { Q_EMIT localCandidate(candidate); });
     m_session.setOnDataChannelOpen([this] { Q_EMIT dataChannelOpened(); });
+    m_session.setOnDataChannelClosed([this] { Q_EMIT dataChannelClosed(); });
     connect(&m_session, &RtcSession::messageReceived, this, &PeerSession::messageReceived);
 }
 
@@ -16,6 +17,7 @@ RtcPeerSession::~RtcPeerSession()
     // The session's callbacks point here; they must not outlive this object.
     m_session.setOnIceCandidate({});
     m_session.setOnDataChannelOpen({});
+    m_session.setOnDataChannelClosed({});
 }
 
 QCoro::Task<SessionDescription> RtcPeerSession::createOffer()

@@ -35,15 +35,10 @@ Json deviceJson(const Device &device, TimePoint now)
 template <NamedEnum E>
 E enumFromText(const Json &element, std::string_view key, std::string_view fallback)
 {
-    const std::string text = textFormOf(element, key).value_or(std::string(fallback));
+    const std::string text = readText(element, key, Trim::no, fallback);
     if (auto value = parseEnum<E>(text))
         return *value;
     throw RecordError("Device " + std::string(key) + " is not a known name: " + text);
-}
-
-std::string textOr(const Json &element, std::string_view key, std::string fallback)
-{
-    return textFormOf(element, key).value_or(std::move(fallback));
 }
 
 } // namespace
@@ -120,7 +115,7 @@ WorkspaceImport readWorkspaceImport(const Json &document, const std::vector<Devi
     for (const Json &element : *devices) {
         if (!element.is_object())
             continue;
-        const std::string id = trimmedTextOf(element, "id");
+        const std::string id = readText(element, "id", Trim::yes, "");
         if (id.empty())
             continue;
         std::string bundleText;
@@ -130,13 +125,13 @@ WorkspaceImport readWorkspaceImport(const Json &document, const std::vector<Devi
             else if (bundle->is_string())
                 bundleText = bundle->get<std::string>();
         }
-        const std::string deviceName = textOr(element, "name", id);
+        const std::string deviceName = readText(element, "name", Trim::no, id);
         const TrustLevel fileTrust = enumFromText<TrustLevel>(element, "trustLevel", "trusted");
         const DeviceChanges changes{
-            .networkLabel = textOr(element, "networkLabel", ""),
-            .assignedProfileId = textOr(element, "assignedProfileId", ""),
+            .networkLabel = readText(element, "networkLabel", Trim::no, ""),
+            .assignedProfileId = readText(element, "assignedProfileId", Trim::no, ""),
             .profileBundleJson = bundleText,
-            .profileBundleLabel = textOr(element, "profileBundleLabel", ""),
+            .profileBundleLabel = readText(element, "profileBundleLabel", Trim::no, ""),
         };
 
         auto known = std::find_if(merged.begin(), merged.end(), [&](const Device &d) { return d.id == id; });

@@ -145,7 +145,7 @@ QCoro::Task<void> WorkspaceSaver::runPasses()
                 m_onErrorChanged();
         }
         // Resumed from the event loop, not from inside this pass.
-        QTimer::singleShot(0, [waiters, failure] {
+        QTimer::singleShot(0, &m_context, [waiters, failure] {
             for (const auto &waiter : waiters) {
                 if (failure)
                     waiter.fail(failure);

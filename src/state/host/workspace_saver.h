@@ -11,6 +11,7 @@
 #include "shared/completion.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 
 #include <functional>
 #include <map>
@@ -76,6 +77,8 @@ private:
     bool m_running = false;
     std::vector<Completion<bool>> m_waiters;
     std::string m_lastError;
+    // Waiters are resumed only while the saver (and the host state owning it) still exists.
+    QObject m_context;
 };
 
 } // namespace bruneld

@@ -30,6 +30,8 @@ public:
     virtual QCoro::Task<void> deleteDevice(std::string deviceId) = 0;
     // Deletes its actions too.
     virtual QCoro::Task<void> deleteProfile(std::string profileId) = 0;
+    // Ids of the device rows the last loadDevices could not read (kept in the store as they are).
+    virtual std::vector<std::string> unreadableDeviceIds() const { return {}; }
 };
 
 } // namespace bruneld

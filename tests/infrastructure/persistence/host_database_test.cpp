@@ -404,6 +404,70 @@ TEST_F(HostDatabaseTest, UnreadableRowsAreSkippedAndLogged)
     EXPECT_THAT(column("SELECT kind FROM actions WHERE id = 'b'"), ElementsAre("laser"));
 }
 
+TEST_F(HostDatabaseTest, RowsOfANewerBuildOutliveLaterSaves)
+{
+    {
+        auto database = openDatabase();
+        runTask(database->saveDevice(device("future", TrustLevel::revoked)));
+        runTask(database->saveDevice(device("plain", TrustLevel::trusted)));
+        runTask(database->saveProfile(profile("p", "Deck", {action("a", "A"), action("b", "B"), action("c", "C")})));
+    }
+    {
+        sqlite::Connection db = rawConnection();
+        db.execute("UPDATE devices SET trust_level = 'quarantined' WHERE id = 'future'");
+        db.execute("UPDATE actions SET kind = 'hologram', payload_json = '{\"beam\":1}' WHERE id = 'b'");
+    }
+    const auto rowOf = [this](const std::string &sql) {
+        sqlite::Connection db = rawConnection();
+        sqlite::Statement statement = db.prepare(sql);
+        std::vector<std::string> values;
+        while (statement.step())
+            for (int i = 0; i < statement.columnCount(); ++i)
+                values.push_back(statement.columnType(i) == sqlite::ColumnType::null ? "NULL" : statement.text(i));
+        return values;
+    };
+    const std::string actionRow = "SELECT rowid, * FROM actions WHERE profile_id = 'p' AND id = 'b'";
+    const std::string deviceRow = "SELECT rowid, * FROM devices WHERE id = 'future'";
+    const auto actionBefore = rowOf(actionRow);
+    const auto deviceBefore = rowOf(deviceRow);
+    ASSERT_FALSE(actionBefore.empty());
+    ASSERT_FALSE(deviceBefore.empty());
+
+    auto database = openDatabase();
+    const std::vector<Device> devices = runTask(database->loadDevices());
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_THAT(runTask(database->unreadableDeviceIds()), ElementsAre("future"));
+    std::vector<Profile> profiles = runTask(database->loadProfiles());
+    ASSERT_EQ(profiles.size(), 1u);
+    Profile edited = profiles[0];
+    ASSERT_EQ(edited.actions.size(), 3u);
+    EXPECT_EQ(edited.actions[1].id, "empty-slot-1");
+    edited.actions[0].label = "A, edited";
+    edited.actions[2].label = "C, edited";
+    runTask(database->saveProfile(edited));
+    runTask(database->saveDevice(devices[0]));
+    runTask(database->saveProfile(edited)); // a second pass leaves it too
+
+    EXPECT_EQ(rowOf(actionRow), actionBefore);
+    EXPECT_EQ(rowOf(deviceRow), deviceBefore);
+    EXPECT_THAT(column("SELECT id FROM actions WHERE profile_id = 'p' ORDER BY sort_order"), ElementsAre("a", "b", "c"))
+        << "no placeholder row beside the kept one";
+
+    // Read back, the tiles keep their places and the edits stay.
+    database.reset();
+    database = openDatabase();
+    profiles = runTask(database->loadProfiles());
+    ASSERT_EQ(profiles.size(), 1u);
+    ASSERT_EQ(profiles[0].actions.size(), 3u);
+    EXPECT_EQ(profiles[0].actions[0].label, "A, edited");
+    EXPECT_EQ(profiles[0].actions[1].id, "empty-slot-1");
+    EXPECT_EQ(profiles[0].actions[2].label, "C, edited");
+
+    // Removing the profile removes its unreadable rows too.
+    runTask(database->deleteProfile("p"));
+    EXPECT_TRUE(rowOf(actionRow).empty());
+}
+
 TEST_F(HostDatabaseTest, AFailingSaveLeavesTheProfileAsItWas)
 {
     auto database = openDatabase();

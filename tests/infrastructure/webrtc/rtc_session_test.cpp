@@ -44,6 +44,7 @@ protected:
             server.send(phoneClient, {SignalingType::iceCandidate, candidateBody(candidate)});
         });
         host.setOnDataChannelOpen([this] { ++hostOpens; });
+        host.setOnDataChannelClosed([this] { ++hostChannelCloses; });
         phone.setOnIceCandidate([this](const IceCandidate &candidate) {
             client.send({SignalingType::iceCandidate, candidateBody(candidate)});
         });
@@ -122,6 +123,7 @@ protected:
     std::vector<DataChannelMessage> atPhone;
     std::vector<std::string> failures;
     int hostOpens = 0;
+    int hostChannelCloses = 0;
 };
 
 TEST_F(RtcSessionTest, FreshSessionSendsNothingAndIgnoresCandidates)
@@ -189,6 +191,7 @@ TEST_F(RtcSessionTest, AGuiThreadFarBehindClosesTheSessionInsteadOfQueueingForev
     EXPECT_TRUE(log.containsPrefix("[Rtc] More than 4096 messages or 67108864 bytes waiting to be handled"));
     EXPECT_LE(atHost.size(), 4096u);
     EXPECT_FALSE(host.send({DataMessageType::heartbeat}));
+    EXPECT_EQ(hostChannelCloses, 1) << "the host's owner learns the phone is gone";
 
     // The session is usable again for the next phone.
     atHost.clear();
@@ -206,10 +209,20 @@ TEST_F(RtcSessionTest, ReconnectsAfterCloseWithTheSameListeners)
 
     connectPeers(); // closes both and negotiates anew
     EXPECT_EQ(hostOpens, 2);
+    EXPECT_EQ(hostChannelCloses, 0) << "a close of our own is not reported";
     ASSERT_TRUE(phone.send({DataMessageType::requestProfileSync, {{"round", 2}}}));
     ASSERT_TRUE(host.send({DataMessageType::heartbeat}));
     ASSERT_TRUE(QTest::qWaitFor([this] { return atHost.size() == 2 && atPhone.size() == 1; }, 10000));
     EXPECT_EQ(atHost[1].data.at("round"), 2);
+}
+
+TEST_F(RtcSessionTest, AChannelThePhoneClosesIsReportedToTheHost)
+{
+    pair();
+    connectPeers();
+    test::runTask(phone.close());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return hostChannelCloses == 1; }, 15000));
+    EXPECT_FALSE(host.isOpen());
 }
 
 TEST_F(RtcSessionTest, CloseDuringNegotiationFailsTheWaitingOperation)

@@ -96,6 +96,26 @@ TEST(WorkspaceExport, ImportNeverRaisesTrust)
     EXPECT_EQ((*imported.devices)[0].secretHash, "abc123");
 }
 
+TEST(WorkspaceExport, NullInADeviceElementCountsAsAbsent)
+{
+    const Json doc = Json::parse(R"({"devices": [
+        {"id": null, "name": "No id"},
+        {"id": "d-null", "name": null, "networkLabel": null, "assignedProfileId": null,
+         "profileBundleLabel": null, "trustLevel": null, "presence": null}
+    ]})");
+    const auto imported = readWorkspaceImport(doc, {}, kNow);
+    ASSERT_TRUE(imported.devices);
+    ASSERT_EQ(imported.devices->size(), 1u) << "an element without an id is skipped";
+    const Device &read = imported.devices->front();
+    EXPECT_EQ(read.id, "d-null");
+    EXPECT_EQ(read.name, "d-null") << "named by its id";
+    EXPECT_EQ(read.networkLabel, "");
+    EXPECT_EQ(read.assignedProfileId, "");
+    EXPECT_EQ(read.profileBundleLabel, "");
+    EXPECT_EQ(read.trustLevel, TrustLevel::pending) << "default trusted, which an import never grants";
+    EXPECT_EQ(read.presence, DevicePresence::offline);
+}
+
 TEST(WorkspaceExport, MalformedDocumentsFailBeforeAnythingIsApplied)
 {
     const char *documents[] = {

@@ -1,112 +1,313 @@
 #include "features/host/presentation/host_home_screen.h"
 
 #include "app/app_strings.h"
-#include "app/app_theme.h"
 #include "app/rich_backdrop.h"
-#include "features/host/presentation/qr_code_image.h"
-#include "features/host/view_models/host_home_view_model.h"
-#include "shared/detached_task.h"
+#include "features/host/presentation/after_frame.h"
+#include "features/host/presentation/approval_dialog.h"
+#include "features/host/presentation/desktop_fullscreen_view.h"
+#include "features/host/presentation/host_file_dialogs.h"
+#include "features/host/presentation/host_tab_bar.h"
+#include "features/host/presentation/message_bar.h"
+#include "features/host/presentation/modal_card.h"
+#include "features/host/presentation/pairing_tab.h"
+#include "features/host/presentation/settings_tab.h"
+#include "features/host/presentation/url_opener.h"
+#include "features/host/presentation/widget_task.h"
+#include "features/host/view_models/host_frame_layout.h"
 #include "state/app_state_scope.h"
 #include "state/host_state.h"
+#include "state/settings/ui_settings_state.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPixmap>
+#include <QApplication>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace bruneld {
 
 namespace {
 
-constexpr int kQrModuleSize = 6;
+const BackdropColors kFrameColors{QColor(0xEA, 0xF7, 0xF8), QColor(0xF7, 0xFB, 0xFE), QColor(0xE8, 0xED, 0xF7)};
+constexpr double kSwipeMinDistance = 24.0;
 
 } // namespace
 
-HostHomeScreen::HostHomeScreen(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
+// Lays out the tab bar and the tab content by the frame's size rules.
+class HostHomeScreen::Frame final : public QWidget
+{
+public:
+    Frame(HostHomeScreen &screen, QWidget *parent) : QWidget(parent), m_screen(screen) {}
+
+protected:
+    void resizeEvent(QResizeEvent *) override { m_screen.layoutFrame(); }
+
+private:
+    HostHomeScreen &m_screen;
+};
+
+HostHomeScreen::HostHomeScreen(AppStateScope &scope, QWidget *parent) : HostHomeScreen(scope, {}, parent) {}
+
+HostHomeScreen::HostHomeScreen(AppStateScope &scope, HostWindowServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_fileDialogs(services.fileDialogs ? *services.fileDialogs : HostFileDialogs::system())
+    , m_urls(services.urls ? *services.urls : UrlOpener::system())
 {
     setObjectName(QStringLiteral("hostHomeScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *backdrop = new RichBackdrop(this);
-    outer->addWidget(backdrop);
-    auto *content = new QWidget;
-    backdrop->setContent(content);
-    auto *layout = new QVBoxLayout(content);
-
-    m_hostName = new QLabel(content);
-    m_hostName->setObjectName(QStringLiteral("hostName"));
-    m_hostName->setFont(AppTheme::font(TextStyle::headlineMedium));
-    m_hostName->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_hostName);
-
-    m_pairingCode = new QLabel(content);
-    m_pairingCode->setObjectName(QStringLiteral("pairingCode"));
-    m_pairingCode->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_pairingCode);
-
-    m_qrCode = new QLabel(content);
-    m_qrCode->setObjectName(QStringLiteral("pairingQrCode"));
-    m_qrCode->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_qrCode);
-
-    m_pendingPanel = new QWidget(content);
-    m_pendingPanel->setObjectName(QStringLiteral("pendingDevice"));
-    auto *pendingLayout = new QHBoxLayout(m_pendingPanel);
-    m_pendingName = new QLabel(m_pendingPanel);
-    m_pendingName->setObjectName(QStringLiteral("pendingDeviceName"));
-    m_approve = new QPushButton(m_pendingPanel);
-    m_approve->setObjectName(QStringLiteral("approveDevice"));
-    m_reject = new QPushButton(m_pendingPanel);
-    m_reject->setObjectName(QStringLiteral("rejectDevice"));
-    pendingLayout->addWidget(m_pendingName, 1);
-    pendingLayout->addWidget(m_approve);
-    pendingLayout->addWidget(m_reject);
-    layout->addWidget(m_pendingPanel);
-    connect(m_approve, &QPushButton::clicked, this, &HostHomeScreen::approve);
-    connect(m_reject, &QPushButton::clicked, this, &HostHomeScreen::reject);
-
-    m_devices = new QLabel(content);
-    m_devices->setObjectName(QStringLiteral("deviceList"));
-    m_devices->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_devices->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_devices, 1);
+    m_backdrop = new RichBackdrop(this, kFrameColors, &scope.timers());
+    outer->addWidget(m_backdrop);
+    m_frame = new Frame(*this, nullptr);
+    m_backdrop->setContent(m_frame);
+    m_tabBar = new HostTabBar(m_frame);
+    m_tabHost = new QWidget(m_frame);
+    m_tabHost->setObjectName(QStringLiteral("hostTabContent"));
+    connect(m_tabBar, &HostTabBar::tabChosen, this, &HostHomeScreen::setCurrentTab);
+    qApp->installEventFilter(this);
 
     connect(&m_scope, &AppStateScope::refresh, this, &HostHomeScreen::refresh);
     refresh();
 }
 
+HostHomeScreen::~HostHomeScreen()
+{
+    qApp->removeEventFilter(this);
+    // The approval card lives on the window, which may outlive this screen.
+    if (m_approvalCard)
+        m_approvalCard->deleteLater();
+}
+
 void HostHomeScreen::refresh()
 {
     const AppStrings strings = AppStrings::of(m_scope);
+    const UiSettingsState *settings = m_scope.settings();
+    showBody(settings && settings->desktopFullscreen());
+    m_tabBar->setLabels({strings.t(QStringLiteral("Pairing"), QStringLiteral("ペアリング")),
+                         strings.t(QStringLiteral("Profiles"), QStringLiteral("プロファイル")),
+                         strings.t(QStringLiteral("Settings"), QStringLiteral("設定"))});
+    maybeOpenProfilesTab();
+    followPendingDevice();
+    if (m_approvalDialog)
+        m_approvalDialog->setTexts(strings);
+    if (m_fullscreen)
+        m_fullscreen->refreshTexts();
     const HostState *host = m_scope.host();
-    const HostHomeView view =
-        host ? hostHomeView(host->toSnapshot(), host->pendingDevice(), host->clock().now(), strings)
-             : hostHomeViewWithoutHost(strings);
-    m_hostName->setText(view.hostName);
-    m_pairingCode->setText(view.pairingCode);
-    if (view.qrData != m_shownQrData) {
-        m_shownQrData = view.qrData;
-        m_qrCode->setPixmap(m_shownQrData.empty() ? QPixmap()
-                                                  : QPixmap::fromImage(qrCodeImage(m_shownQrData, kQrModuleSize)));
+    showTabView(host ? host->toSnapshot() : HostDashboardSnapshot{});
+    showSaveError();
+}
+
+void HostHomeScreen::showBody(bool fullscreen)
+{
+    if (fullscreen == (m_fullscreen != nullptr))
+        return;
+    if (fullscreen) {
+        m_fullscreen = new DesktopFullscreenView(m_scope, this);
+        layout()->addWidget(m_fullscreen);
+        m_backdrop->hide();
+        // The deck replaces the tabs: the shown tab ends with them.
+        delete m_tabView;
+        m_tabView = nullptr;
+        m_shownTab = -1;
+    } else {
+        delete m_fullscreen;
+        m_fullscreen = nullptr;
+        m_backdrop->show();
     }
-    m_devices->setText(view.devices);
-    m_pendingPanel->setVisible(view.showsPending);
-    m_pendingName->setText(view.pendingDevice);
-    m_approve->setText(view.approve);
-    m_reject->setText(view.reject);
 }
 
-void HostHomeScreen::approve()
+void HostHomeScreen::setCurrentTab(int index)
 {
-    if (HostState *host = m_scope.host())
-        startDetached(host->approvePendingDevice(), "Host");
+    if (index < 0 || index >= HostTabBar::tabCount || index == m_currentTab)
+        return;
+    m_currentTab = index;
+    m_tabBar->setCurrent(index);
+    const HostState *host = m_scope.host();
+    showTabView(host ? host->toSnapshot() : HostDashboardSnapshot{});
 }
 
-void HostHomeScreen::reject()
+void HostHomeScreen::showTabView(const HostDashboardSnapshot &snapshot)
 {
-    if (HostState *host = m_scope.host())
-        host->rejectPendingDevice();
+    if (m_fullscreen)
+        return;
+    if (m_shownTab != m_currentTab) {
+        // A tab keeps no state once left: the next visit starts it afresh.
+        delete m_tabView;
+        m_tabView = nullptr;
+        switch (m_currentTab) {
+        case pairingTab:
+            m_tabView = new PairingTab(m_scope, m_tabHost);
+            break;
+        case settingsTab:
+            m_tabView = new SettingsTab(m_scope, m_fileDialogs, m_urls, m_tabHost);
+            break;
+        default: {
+            auto *card = new QFrame(m_tabHost);
+            card->setObjectName(QStringLiteral("profilesTab"));
+            card->setProperty("card", true);
+            m_tabView = card;
+            break;
+        }
+        }
+        m_shownTab = m_currentTab;
+        m_tabView->setGeometry(m_tabHost->rect());
+        m_tabView->show();
+    }
+    if (auto *pairing = qobject_cast<PairingTab *>(m_tabView))
+        pairing->showSnapshot(snapshot);
+    else if (auto *settings = qobject_cast<SettingsTab *>(m_tabView))
+        settings->showSnapshot(snapshot);
+}
+
+void HostHomeScreen::layoutFrame()
+{
+    const HostFrameLayout frame = hostFrameLayout(m_frame->width(), m_frame->height());
+    m_tabBar->setShowsIcons(frame.showsIcons);
+    const QRect area = m_frame->rect().adjusted(frame.margin, frame.margin, -frame.margin, -frame.margin);
+    m_tabBar->setGeometry(area.left(), area.top(), area.width(), HostTabBar::barHeight);
+    const int top = area.top() + HostTabBar::barHeight + frame.gap;
+    m_tabHost->setGeometry(area.left(), top, area.width(), std::max(0, area.bottom() + 1 - top));
+    if (m_tabView)
+        m_tabView->setGeometry(m_tabHost->rect());
+}
+
+void HostHomeScreen::maybeOpenProfilesTab()
+{
+    const HostState *host = m_scope.host();
+    if (m_profilesTabOpened || !host)
+        return;
+    const auto devices = host->devices();
+    if (std::none_of(devices.begin(), devices.end(),
+                     [](const Device &device) { return device.trustLevel == TrustLevel::trusted; }))
+        return;
+    m_profilesTabOpened = true;
+    afterFrame(this, [this] { setCurrentTab(profilesTab); });
+}
+
+void HostHomeScreen::followPendingDevice()
+{
+    const HostState *host = m_scope.host();
+    const ApprovalStep step = m_approval.refresh(host ? host->pendingDevice() : std::nullopt);
+    if (step.kind != ApprovalStep::Kind::none)
+        afterFrame(this, [this] { syncApprovalCard(); });
+}
+
+// Makes the card match the tracker: a deferred open or close may have been overtaken by later
+// refreshes, so the card follows what the tracker says now.
+void HostHomeScreen::syncApprovalCard()
+{
+    if (!m_approval.isDialogOpen()) {
+        // Exactly the approval card: a menu, a file dialog or another card above it stays.
+        if (m_approvalCard)
+            m_approvalCard->finish();
+        return;
+    }
+    const HostState *host = m_scope.host();
+    const QString name =
+        host && host->pendingDevice() ? QString::fromStdString(host->pendingDevice()->name) : QString();
+    if (!m_approvalCard) {
+        auto *dialog = new ApprovalDialog;
+        dialog->setTexts(AppStrings::of(m_scope));
+        connect(dialog, &ApprovalDialog::approveClicked, this, [this] { answerApproval(true); });
+        connect(dialog, &ApprovalDialog::rejectClicked, this, [this] { answerApproval(false); });
+        m_approvalDialog = dialog;
+        m_approvalCard = ModalCard::open(this, dialog,
+                                         {.dismissable = false,
+                                          .maxWidth = 420,
+                                          .cornerRadius = 28,
+                                          .objectName = QStringLiteral("approvalDialog")});
+        ModalCard *card = m_approvalCard;
+        connect(card, &ModalCard::finished, this, [this, card] {
+            if (card == m_approvalCard) {
+                m_approvalCard = nullptr;
+                m_approval.dialogClosed();
+            }
+        });
+    }
+    if (!name.isEmpty() || m_approvalDialog->deviceName().isEmpty())
+        m_approvalDialog->setDeviceName(name);
+}
+
+void HostHomeScreen::answerApproval(bool approve)
+{
+    HostState *host = m_scope.host();
+    const ApprovalStep step = m_approval.click(host ? host->pendingDevice() : std::nullopt);
+    if (step.kind != ApprovalStep::Kind::answer) {
+        syncApprovalCard();
+        return;
+    }
+    if (host) {
+        if (approve)
+            startForWidget(this, host->approvePendingDevice(), m_scope.timers());
+        else
+            host->rejectPendingDevice();
+    }
+    if (m_approvalCard)
+        m_approvalCard->finish();
+}
+
+void HostHomeScreen::showSaveError()
+{
+    const HostState *host = m_scope.host();
+    const std::string error = host ? host->lastSaveError() : std::string();
+    if (error == m_shownSaveError)
+        return;
+    m_shownSaveError = error;
+    if (error.empty())
+        return;
+    MessageBar::show(this,
+                     pickText(m_scope, QStringLiteral("Could not save: "), QStringLiteral("保存できませんでした: "))
+                         + QString::fromStdString(error),
+                     MessageBar::Kind::failure, m_scope.timers());
+}
+
+bool HostHomeScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !m_tabView || (m_currentTab != pairingTab && m_currentTab != settingsTab)
+        || (widget != m_tabView && !m_tabView->isAncestorOf(widget)))
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPointF position = mouse->globalPosition();
+    const qint64 time = qint64(mouse->timestamp());
+    if (type == QEvent::MouseButtonPress) {
+        if (mouse->button() == Qt::LeftButton)
+            m_drag = Drag{.active = true,
+                          .start = position,
+                          .last = position,
+                          .lastTime = time,
+                          .previous = position,
+                          .previousTime = time};
+        return false;
+    }
+    if (!m_drag.active)
+        return false;
+    if (type == QEvent::MouseMove) {
+        m_drag.previous = m_drag.last;
+        m_drag.previousTime = m_drag.lastTime;
+        m_drag.last = position;
+        m_drag.lastTime = time;
+        return false;
+    }
+    m_drag.active = false;
+    const QPointF moved = position - m_drag.start;
+    if (std::abs(moved.x()) < kSwipeMinDistance || std::abs(moved.x()) <= std::abs(moved.y()))
+        return false;
+    // The speed at the end of the drag: over its last step.
+    const qint64 elapsed = std::max<qint64>(1, time - m_drag.previousTime);
+    const double velocity = (position.x() - m_drag.previous.x()) * 1000.0 / double(elapsed);
+    if (std::abs(velocity) <= swipeVelocity)
+        return false;
+    const int next = m_currentTab + (velocity < 0 ? 1 : -1);
+    afterFrame(this, [this, next] { setCurrentTab(next); });
+    return false;
 }
 
 } // namespace bruneld

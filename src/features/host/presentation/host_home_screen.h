@@ -1,43 +1,107 @@
 #pragma once
 
-// The host role's home screen. For now a plain pairing panel: host name, pairing code and QR
-// code, the visible devices, and the approval of a pending phone. The Pairing, Profiles and
-// Settings tabs replace it.
+// The host role's home screen, the frame of the host window: a dark tab bar over the Pairing,
+// Profiles and Settings tabs on the animated backdrop, or the full-window deck while that
+// setting is on. Whatever is shown, it asks the user about a phone waiting for approval, and it
+// moves to Profiles once, the first time any device is trusted.
+//
+// Only the shown tab exists: it is made when shown and deleted when left, and each refresh of
+// the scope hands it one fresh snapshot, which it shows by updating its widgets in place.
 
+#include "features/host/presentation/approval_dialog.h"
+#include "features/host/presentation/modal_card.h"
+#include "features/host/view_models/approval_tracker.h"
+#include "shared/dashboard_records.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <string>
 
-class QLabel;
-class QPushButton;
-class QWidget;
-
 namespace bruneld {
 
 class AppStateScope;
+class ApprovalDialog;
+class DesktopFullscreenView;
+class HostFileDialogs;
+class HostTabBar;
+class ModalCard;
+class RichBackdrop;
+class UrlOpener;
+
+// The window's ways out to the system; null members mean the real ones.
+struct HostWindowServices
+{
+    HostFileDialogs *fileDialogs = nullptr;
+    UrlOpener *urls = nullptr;
+};
 
 class HostHomeScreen final : public QWidget
 {
     Q_OBJECT
 
 public:
+    enum Tab { pairingTab = 0, profilesTab = 1, settingsTab = 2 };
+    // Faster than this, a horizontal drag over the Pairing or Settings content turns the page.
+    static constexpr double swipeVelocity = 280.0; // logical px per second
+
     explicit HostHomeScreen(AppStateScope &scope, QWidget *parent = nullptr);
+    HostHomeScreen(AppStateScope &scope, HostWindowServices services, QWidget *parent = nullptr);
+    ~HostHomeScreen() override;
+
+    int currentTab() const { return m_currentTab; }
+    void setCurrentTab(int index);
+    // The shown tab's view (PairingTab, the Profiles card or SettingsTab), null in full-window mode.
+    QWidget *currentTabView() const { return m_tabView; }
+    HostTabBar *tabBar() const { return m_tabBar; }
+    RichBackdrop *backdrop() const { return m_backdrop; }
+    DesktopFullscreenView *fullscreenView() const { return m_fullscreen; }
+    ModalCard *approvalCard() const { return m_approvalCard; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    class Frame;
+
     void refresh();
-    void approve();
-    void reject();
+    void showBody(bool fullscreen);
+    void showTabView(const HostDashboardSnapshot &snapshot);
+    void maybeOpenProfilesTab();
+    void followPendingDevice();
+    void syncApprovalCard();
+    void answerApproval(bool approve);
+    void showSaveError();
+    void layoutFrame();
 
     AppStateScope &m_scope;
-    QLabel *m_hostName = nullptr;
-    QLabel *m_pairingCode = nullptr;
-    QLabel *m_qrCode = nullptr;
-    QLabel *m_devices = nullptr;
-    QWidget *m_pendingPanel = nullptr;
-    QLabel *m_pendingName = nullptr;
-    QPushButton *m_approve = nullptr;
-    QPushButton *m_reject = nullptr;
-    std::string m_shownQrData;
+    HostFileDialogs &m_fileDialogs;
+    UrlOpener &m_urls;
+    RichBackdrop *m_backdrop = nullptr;
+    Frame *m_frame = nullptr;
+    HostTabBar *m_tabBar = nullptr;
+    QWidget *m_tabHost = nullptr;
+    QWidget *m_tabView = nullptr;
+    DesktopFullscreenView *m_fullscreen = nullptr;
+    int m_currentTab = pairingTab;
+    int m_shownTab = -1;
+    bool m_profilesTabOpened = false;
+
+    ApprovalTracker m_approval;
+    QPointer<ModalCard> m_approvalCard;
+    QPointer<ApprovalDialog> m_approvalDialog;
+    std::string m_shownSaveError;
+
+    // The drag over the tab content that may turn the page.
+    struct Drag
+    {
+        bool active = false;
+        QPointF start{};
+        QPointF last{};
+        qint64 lastTime = 0;
+        QPointF previous{};
+        qint64 previousTime = 0;
+    } m_drag;
 };
 
 } // namespace bruneld

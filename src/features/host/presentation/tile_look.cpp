@@ -99,7 +99,7 @@ QColor accentColor(std::int64_t argb)
 
 bool shouldTintActionImage(const std::optional<std::string> &imagePath, const Json &payload)
 {
-    const std::string mode = trimmedTextOf(payload, "imageTintMode");
+    const std::string mode = readText(payload, "imageTintMode", Trim::yes, "");
     if (mode == "accent")
         return true;
     if (mode == "original")

@@ -1,90 +1,274 @@
-#include "features/host/presentation/host_home_screen.h"
+#include "app/rich_backdrop.h"
+#include "features/host/presentation/ask_yes_no.h"
+#include "features/host/presentation/desktop_fullscreen_view.h"
+#include "features/host/presentation/message_bar.h"
+#include "features/host/presentation/pairing_tab.h"
+#include "features/host/presentation/settings_tab.h"
 
-#include "features/host/presentation/qr_code_image.h"
-#include "state/app_state_scope.h"
-#include "state/host_state_fixture.h"
-#include "state/settings/ui_settings_state.h"
-
-#include "support/qr_decode.h"
+#include "features/host/presentation/host_screen_fixture.h"
 
 #include <QLabel>
-#include <QPushButton>
-#include <QSignalSpy>
+#include <QSignalBlocker>
 
 namespace bruneld::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-class HostHomeScreenTest : public HostStateTest
+// A second host state for table rows that need one from the start.
+struct FreshHost final : HostStateTest
 {
-protected:
-    HostHomeScreenTest() : scope(&settings) { scope.setHost(host.get()); }
-
-    template <typename T>
-    T *child(HostHomeScreen &screen, const char *name)
-    {
-        return screen.findChild<T *>(QString::fromLatin1(name));
-    }
-
-    UiSettingsState settings;
-    AppStateScope scope;
+    using HostStateTest::host;
+    using HostStateTest::store;
+    using HostStateTest::timers;
+    void TestBody() override {}
 };
 
-TEST(QrCodeImage, DecodesBackToTheText)
+Device storedTrusted(const std::string &id)
 {
-    for (const std::string &text :
-         {std::string("x"), std::string(R"({"v":1,"hostName":"デスク"})"), std::string(600, 'a')}) {
-        SCOPED_TRACE(text.substr(0, 20));
-        EXPECT_EQ(decodeQrCode(qrCodeImage(text, 4)), text);
+    return Device{.id = id,
+                  .name = "Stored " + id,
+                  .presence = DevicePresence::offline,
+                  .trustLevel = TrustLevel::trusted,
+                  .lastSeenAt = fromEpochMs(1'699'999'000'000)};
+}
+
+TEST_F(HostScreenTest, OnePendingRequestOpensOneDialogThatApproveClosesForGood)
+{
+    startHosting();
+    openScreen();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
+    EXPECT_EQ(approvalName(), QStringLiteral("Pixel"));
+    // Refreshes while it is open (a renewed pairing code, a setting) open no second one.
+    timers.advance(1860s);
+    settings.setBackgroundKeepAliveMinutes(7);
+    settle();
+    EXPECT_EQ(approvalCardCount(), 1);
+
+    // A scrim click leaves it open.
+    QTest::mouseClick(approvalCard(), Qt::LeftButton, {}, QPoint(4, 4));
+    settle(10);
+    ASSERT_EQ(approvalCardCount(), 1);
+
+    store.holdSaves();
+    QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(approvalCardCount(), 0);
+    EXPECT_TRUE(host->pendingDevice()) << "the approval waits on the held saves";
+    settings.setBackgroundKeepAliveMinutes(8);
+    settle();
+    EXPECT_EQ(approvalCardCount(), 0) << "an answered request asks no second time";
+    store.releaseSaves();
+    ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
+    ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
+    settle();
+    EXPECT_EQ(approvalCardCount(), 0);
+}
+
+TEST_F(HostScreenTest, RejectAnswersThePhone)
+{
+    startHosting();
+    openScreen();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return approvalButton("rejectDevice") != nullptr; }));
+    QTest::mouseClick(approvalButton("rejectDevice"), Qt::LeftButton);
+    ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
+    settle();
+    EXPECT_EQ(approvalCardCount(), 0);
+    EXPECT_FALSE(device("mob-1"));
+}
+
+TEST_F(HostScreenTest, AWithdrawnRequestClosesExactlyTheApprovalCard)
+{
+    startHosting();
+    openScreen();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
+    // Something the user opened above it, with what they typed there.
+    ModalCard *above =
+        askYesNo(screen, {.title = "Above", .text = "t", .cancel = "Cancel", .confirm = "OK"}, [](bool) {});
+    QPointer<ModalCard> kept = above;
+
+    phone.reset(); // the phone leaves: the host drops its request
+    ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
+    ASSERT_TRUE(waitUntil([&] { return approvalCard() == nullptr; }));
+    settle();
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_FALSE(kept->isFinished());
+    EXPECT_TRUE(kept->isVisible());
+}
+
+TEST_F(HostScreenTest, ASecondRequestRenamesTheDialogAndAClickForTheOldNameApprovesNothing)
+{
+    startHosting();
+    openScreen();
+    auto first = connectPhone();
+    first->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
+    auto second = connectPhone();
+    {
+        // The screen has not refreshed yet when the user clicks.
+        const QSignalBlocker noRefresh(&scope);
+        second->pair(token(), "mob-2", "Tablet");
+        ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-2"; }));
+        ASSERT_EQ(approvalName(), QStringLiteral("Pixel"));
+        QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
+        settle();
+    }
+    EXPECT_EQ(approvalName(), QStringLiteral("Tablet"));
+    EXPECT_EQ(approvalCardCount(), 1);
+    EXPECT_FALSE(second->first(SignalingType::pairAccepted));
+    EXPECT_FALSE(first->first(SignalingType::pairAccepted));
+    EXPECT_EQ(host->pendingDevice()->id, "mob-2");
+
+    QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
+    ASSERT_TRUE(second->waitFor(SignalingType::pairAccepted));
+    EXPECT_FALSE(first->first(SignalingType::pairAccepted));
+}
+
+TEST_F(HostScreenTest, TheDialogOpensOverFullWindowMode)
+{
+    startHosting();
+    settings.setDesktopFullscreen(true);
+    openScreen();
+    ASSERT_NE(screen->fullscreenView(), nullptr);
+    EXPECT_TRUE(screen->fullscreenView()->isVisible());
+    EXPECT_FALSE(screen->backdrop()->isVisible());
+    EXPECT_EQ(screen->currentTabView(), nullptr);
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
+    EXPECT_TRUE(approvalCard()->isVisible());
+
+    QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
+    ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
+    QTest::mouseClick(screen->fullscreenView()->exitButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(settings.desktopFullscreen());
+    EXPECT_EQ(screen->fullscreenView(), nullptr);
+    EXPECT_TRUE(screen->backdrop()->isVisible());
+    EXPECT_NE(screen->currentTabView(), nullptr);
+}
+
+TEST_F(HostScreenTest, MovesToProfilesOnceWhenADeviceIsFirstTrusted)
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<Device> stored;
+        int tabAfterFirstFrame;
+    };
+    const std::vector<Row> rows{{"a trusted device at start", {storedTrusted("old")}, HostHomeScreen::profilesTab},
+                                {"no device", {}, HostHomeScreen::pairingTab}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FreshHost fresh; // a host of its own for each row
+        fresh.store.storedDevices = row.stored;
+        runTask(fresh.host->initPersistence(fresh.store));
+        AppStateScope ownScope(&settings);
+        ownScope.setHost(fresh.host.get());
+        ownScope.setTimers(fresh.timers);
+        HostHomeScreen own(ownScope, {.fileDialogs = &dialogs, .urls = &urls});
+        EXPECT_EQ(own.currentTab(), HostHomeScreen::pairingTab) << "the window opens on Pairing";
+        settle(10);
+        EXPECT_EQ(own.currentTab(), row.tabAfterFirstFrame);
+    }
+
+    // First trust moves once; back on Pairing a second approval moves no more.
+    startHosting();
+    openScreen();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return approvalButton("approveDevice") != nullptr; }));
+    EXPECT_EQ(screen->currentTab(), HostHomeScreen::pairingTab);
+    QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->currentTab() == HostHomeScreen::profilesTab; }));
+    EXPECT_EQ(screen->currentTabView()->objectName(), QStringLiteral("profilesTab"));
+
+    clickTab(HostHomeScreen::pairingTab);
+    EXPECT_NE(qobject_cast<PairingTab *>(screen->currentTabView()), nullptr);
+    auto other = connectPhone();
+    other->pair(token(), "mob-2", "Tablet");
+    ASSERT_TRUE(waitUntil([&] { return approvalName() == QStringLiteral("Tablet"); }));
+    QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
+    ASSERT_TRUE(other->waitFor(SignalingType::pairAccepted));
+    settle();
+    EXPECT_EQ(screen->currentTab(), HostHomeScreen::pairingTab);
+}
+
+TEST_F(HostScreenTest, FrameSizes)
+{
+    struct Row
+    {
+        QSize window;
+        int margin;
+        bool icons;
+    };
+    const std::vector<Row> rows{
+        {{1100, 820}, 18, true}, {{979, 820}, 12, true}, {{759, 820}, 12, false}, {{1100, 619}, 12, false}};
+    startHosting();
+    openScreen();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.window.width()) + "x" + std::to_string(row.window.height()));
+        window->resize(row.window);
+        settle(5);
+        EXPECT_EQ(screen->tabBar()->geometry().left(), row.margin);
+        EXPECT_EQ(screen->tabBar()->button(0)->showsIcon(), row.icons);
+        EXPECT_EQ(screen->currentTabView()->parentWidget()->geometry().right(), row.window.width() - row.margin - 1);
     }
 }
 
-TEST_F(HostHomeScreenTest, ShowsThePairingAndFollowsItsRenewalInPlace)
+TEST_F(HostScreenTest, TabsAreMadeWhenShownAndDeletedWhenLeft)
 {
     startHosting();
-    HostHomeScreen screen(scope);
-    screen.show();
-    auto *code = child<QLabel>(screen, "pairingCode");
-    auto *qr = child<QLabel>(screen, "pairingQrCode");
-    ASSERT_TRUE(code && qr);
-    EXPECT_EQ(child<QLabel>(screen, "hostName")->text().toStdString(), host->hostIdentity().name);
-    EXPECT_TRUE(code->text().endsWith(QString::fromStdString(host->pairingSession().code)));
-    EXPECT_EQ(decodeQrCode(qr->pixmap().toImage()), host->pairingSession().qrData());
+    openScreen();
+    QPointer<QWidget> pairing = screen->currentTabView();
+    clickTab(HostHomeScreen::settingsTab);
+    settle(5);
+    EXPECT_TRUE(pairing.isNull());
+    EXPECT_NE(qobject_cast<SettingsTab *>(screen->currentTabView()), nullptr);
+    EXPECT_EQ(screen->tabBar()->current(), HostHomeScreen::settingsTab);
 
-    timers.advance(1860s);
-    QSignalSpy refreshed(&scope, &AppStateScope::refresh);
-    ASSERT_TRUE(refreshed.wait(2000));
-    EXPECT_EQ(child<QLabel>(screen, "pairingQrCode"), qr);
-    EXPECT_EQ(decodeQrCode(qr->pixmap().toImage()), host->pairingSession().qrData());
+    // A fast horizontal drag over the Settings content turns to the neighbouring tab.
+    QWidget *content = screen->currentTabView();
+    const QPoint start(content->width() / 2 - 100, 40);
+    QTest::mousePress(content, Qt::LeftButton, {}, start);
+    QTest::mouseMove(content, start + QPoint(60, 0), 40);
+    QTest::mouseMove(content, start + QPoint(120, 0), 40);
+    QTest::mouseRelease(content, Qt::LeftButton, {}, start + QPoint(200, 0), 40);
+    settle(5);
+    EXPECT_EQ(screen->currentTab(), HostHomeScreen::profilesTab);
+    clickTab(HostHomeScreen::pairingTab);
+    // A slow one does not.
+    content = screen->currentTabView();
+    QTest::mousePress(content, Qt::LeftButton, {}, start);
+    QTest::mouseMove(content, start - QPoint(60, 0), 400);
+    QTest::mouseRelease(content, Qt::LeftButton, {}, start - QPoint(100, 0), 400);
+    settle(5);
+    EXPECT_EQ(screen->currentTab(), HostHomeScreen::pairingTab);
 }
 
-TEST_F(HostHomeScreenTest, PendingPhoneCanBeApprovedOrRejectedFromTheScreen)
+TEST_F(HostScreenTest, AFailedSaveShowsTheRedMessageBar)
 {
     startHosting();
-    HostHomeScreen screen(scope);
-    screen.show();
-    auto *panel = child<QWidget>(screen, "pendingDevice");
-    EXPECT_FALSE(panel->isVisible());
-
-    auto phone = connectPhone();
-    phone->pair(token(), "mob-1", "Pixel");
-    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
-    EXPECT_TRUE(child<QLabel>(screen, "pendingDeviceName")->text().contains("Pixel"));
-    EXPECT_TRUE(child<QLabel>(screen, "deviceList")->text().contains("Pixel — waiting for approval, pending"));
-
-    child<QPushButton>(screen, "approveDevice")->click();
-    ASSERT_TRUE(phone->waitFor(SignalingType::sdpOffer));
-    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
-    EXPECT_TRUE(child<QLabel>(screen, "deviceList")->text().contains("Pixel — connected, trusted"));
-
-    auto other = connectPhone();
-    other->pair(token(), "mob-2", "Tablet");
-    ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
-    child<QPushButton>(screen, "rejectDevice")->click();
-    ASSERT_TRUE(other->waitFor(SignalingType::pairRejected));
-    ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
-    EXPECT_FALSE(child<QLabel>(screen, "deviceList")->text().contains("Tablet"));
+    openScreen();
+    store.failSavesWith = "disk full";
+    try {
+        runTask(host->setActiveProfile("prof-002"));
+    } catch (const std::exception &) {
+        // the save's failure reaches the caller too
+    }
+    ASSERT_TRUE(waitUntil([&] { return MessageBar::current(screen) != nullptr; }));
+    MessageBar *bar = MessageBar::current(screen);
+    EXPECT_TRUE(bar->text().contains("disk full")) << bar->text().toStdString();
+    EXPECT_EQ(bar->kind(), MessageBar::Kind::failure);
+    timers.advance(4100ms);
+    settle(5);
+    EXPECT_EQ(MessageBar::current(screen), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace bruneld {
+
+class AppStrings;
+
+// The content of the card that asks whether a phone may connect: a badge, the title, the line,
+// the device's name and the Reject and Approve buttons.
+class ApprovalDialog final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ApprovalDialog(QWidget *parent = nullptr);
+
+    void setTexts(const AppStrings &strings);
+    void setDeviceName(const QString &name);
+    QString deviceName() const;
+    QPushButton *approveButton() const { return m_approve; }
+    QPushButton *rejectButton() const { return m_reject; }
+
+Q_SIGNALS:
+    void approveClicked();
+    void rejectClicked();
+
+private:
+    QLabel *m_title = nullptr;
+    QLabel *m_line = nullptr;
+    QLabel *m_name = nullptr;
+    QPushButton *m_reject = nullptr;
+    QPushButton *m_approve = nullptr;
+};
+
+} // namespace bruneld

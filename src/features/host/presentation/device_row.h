@@ -1,0 +1,62 @@
+#pragma once
+
+// One paired phone in the Settings tab's roster: status, and for a trusted phone its default
+// profile, its own profile set from a JSON file and the way to revoke it. The row is kept per
+// device id across refreshes, so an open dropdown keeps its state.
+
+#include "features/host/view_models/settings_view_model.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace bruneld {
+
+class MaterialIconView;
+
+class DeviceRow final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DeviceRow(const std::string &deviceId, QWidget *parent = nullptr);
+
+    void showView(const DeviceRowView &view);
+    const DeviceRowView &view() const { return m_view; }
+
+    QComboBox *profileChoice() const { return m_profiles; }
+    QPushButton *revokeButton() const { return m_revoke; }
+    QPushButton *importButton() const { return m_import; }
+    QPushButton *useHostDefaultButton() const { return m_useHostDefault; }
+    QWidget *controls() const { return m_controls; }
+
+Q_SIGNALS:
+    void revokeRequested();
+    void importRequested();
+    void useHostDefaultRequested();
+    void profileChosen(const std::string &profileId);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    class Avatar;
+
+    DeviceRowView m_view;
+    Avatar *m_avatar = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_detail = nullptr;
+    QLabel *m_status = nullptr;
+    QPushButton *m_revoke = nullptr;
+    QWidget *m_controls = nullptr;
+    QLabel *m_chip = nullptr;
+    QComboBox *m_profiles = nullptr;
+    QPushButton *m_import = nullptr;
+    QPushButton *m_useHostDefault = nullptr;
+    std::vector<ProfileOptionView> m_shownOptions;
+    bool m_shown = false;
+};
+
+} // namespace bruneld

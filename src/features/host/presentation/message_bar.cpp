@@ -1,0 +1,80 @@
+#include "features/host/presentation/message_bar.h"
+
+#include "app/app_theme.h"
+#include "shared/timer_source.h"
+
+#include <QEvent>
+
+#include <algorithm>
+
+namespace bruneld {
+
+namespace {
+
+constexpr int kMargin = 12;
+constexpr int kMaxWidth = 640;
+
+} // namespace
+
+MessageBar *MessageBar::current(const QWidget *anchor)
+{
+    if (!anchor)
+        return nullptr;
+    for (QObject *child : anchor->window()->children())
+        if (auto *bar = qobject_cast<MessageBar *>(child); bar && bar->isVisible())
+            return bar;
+    return nullptr;
+}
+
+MessageBar *MessageBar::show(QWidget *anchor, const QString &text, Kind kind, TimerSource &timers)
+{
+    QWidget *window = anchor->window();
+    for (QObject *child : window->children())
+        if (auto *old = qobject_cast<MessageBar *>(child)) {
+            old->hide();
+            old->deleteLater();
+        }
+    auto *bar = new MessageBar(window, text, kind, timers);
+    bar->QLabel::show();
+    bar->raise();
+    return bar;
+}
+
+MessageBar::MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource &timers)
+    : QLabel(text, window)
+    , m_kind(kind)
+{
+    setObjectName(QStringLiteral("messageBar"));
+    setAccessibleName(text);
+    setProperty("messageBar", true);
+    setWordWrap(true);
+    setFont(AppTheme::font(TextStyle::bodyLarge));
+    if (kind == Kind::failure)
+        setStyleSheet(
+            QStringLiteral("QLabel { background: %1; color: white; }").arg(QColor::fromRgba(AppColors::error).name()));
+    window->installEventFilter(this);
+    place();
+    m_expiry = timers.singleShot(lifetime, [this] {
+        hide();
+        deleteLater();
+    });
+}
+
+MessageBar::~MessageBar() = default;
+
+bool MessageBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return false;
+}
+
+void MessageBar::place()
+{
+    const QWidget *window = parentWidget();
+    const int width = std::max(0, std::min(kMaxWidth, window->width() - 2 * kMargin));
+    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width, height);
+}
+
+} // namespace bruneld

@@ -1,0 +1,44 @@
+#pragma once
+
+// The one message bar at the bottom of a host window: a new message replaces the shown one, and
+// each goes away after `lifetime` on the scope's clock. Failures are red.
+
+#include <QLabel>
+
+#include <chrono>
+#include <memory>
+
+namespace bruneld {
+
+class TimerHandle;
+class TimerSource;
+
+class MessageBar final : public QLabel
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { info, failure };
+    static constexpr std::chrono::seconds lifetime{4};
+
+    // Shows `text` over `anchor`'s window, replacing the bar shown there.
+    static MessageBar *show(QWidget *anchor, const QString &text, Kind kind, TimerSource &timers);
+    // The bar shown over that window, or null.
+    static MessageBar *current(const QWidget *anchor);
+
+    ~MessageBar() override;
+
+    Kind kind() const { return m_kind; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource &timers);
+    void place();
+
+    Kind m_kind;
+    std::unique_ptr<TimerHandle> m_expiry;
+};
+
+} // namespace bruneld

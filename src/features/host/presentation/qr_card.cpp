@@ -1,0 +1,232 @@
+#include "features/host/presentation/qr_card.h"
+
+#include "app/app_theme.h"
+#include "app/rich_backdrop.h"
+#include "features/host/presentation/qr_code_image.h"
+#include "shared/timer_source.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bruneld {
+
+namespace {
+
+constexpr int kMargin = 24;
+constexpr int kSquarePadding = 12;
+constexpr int kCodeGap = 18;
+constexpr int kCodeHeight = 40;
+constexpr QRgb kTeal = 0xFF00A7A0;
+constexpr QRgb kBlue = 0xFF326DFF;
+constexpr QRgb kCard = 0xFF12191D;
+constexpr QRgb kCodeInk = 0xFFF4FAFC;
+constexpr QRgb kSquare = 0xFFF9FCFD;
+constexpr QRgb kDark = 0xFF10161A;
+
+QColor withAlpha(QRgb rgb, double alpha)
+{
+    QColor color = QColor::fromRgba(rgb);
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+double sweepProgress(std::chrono::milliseconds running)
+{
+    const auto period = QrCard::sweep.count();
+    const auto into = running.count() % (2 * period);
+    const double linear = into <= period ? double(into) / double(period) : double(2 * period - into) / double(period);
+    return backdrop::eased(linear);
+}
+
+} // namespace
+
+QrCard::QrCard(TimerSource &timers, QWidget *parent) : QWidget(parent), m_timers(timers)
+{
+    setObjectName(QStringLiteral("pairingQrCard"));
+    setAccessibleName(QStringLiteral("Pairing QR code"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QrCard::~QrCard() = default;
+
+int QrCard::contentHeight()
+{
+    return kMargin + squareSize + kCodeGap + kCodeHeight + kMargin;
+}
+
+QSize QrCard::sizeHint() const
+{
+    return QSize(contentWidth, contentHeight());
+}
+
+double QrCard::scale() const
+{
+    return std::clamp(std::min(double(width()) / contentWidth, double(height()) / contentHeight()), 0.0, 1.0);
+}
+
+QRectF QrCard::squareRect() const
+{
+    const double s = scale();
+    const QPointF origin((width() - contentWidth * s) / 2.0, (height() - contentHeight() * s) / 2.0);
+    const double left = (contentWidth - squareSize) / 2.0;
+    return QRectF(origin + QPointF(left * s, kMargin * s), QSizeF(squareSize * s, squareSize * s));
+}
+
+void QrCard::setContent(const QString &code, const std::string &qrData)
+{
+    const bool codeChanged = code != m_code;
+    if (qrData != m_qrData) {
+        m_qrData = qrData;
+        m_modules = m_qrData.empty() ? QImage() : qrCodeImage(m_qrData, 1);
+        update();
+    }
+    if (codeChanged) {
+        m_code = code;
+        setAccessibleDescription(code);
+        update();
+    }
+}
+
+void QrCard::freezeScanLine(double progress)
+{
+    m_frozen = true;
+    m_frames.reset();
+    const double clamped = std::clamp(progress, 0.0, 1.0);
+    if (clamped != m_progress) {
+        m_progress = clamped;
+        update(squareRect().toAlignedRect().adjusted(-2, -2, 2, 2));
+    }
+}
+
+void QrCard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_shown = true;
+    updateFrames();
+}
+
+void QrCard::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_shown = false;
+    updateFrames();
+}
+
+void QrCard::updateFrames()
+{
+    const bool wanted = m_shown && !m_frozen;
+    if (wanted == (m_frames != nullptr))
+        return;
+    if (!wanted) {
+        m_frames.reset();
+        return;
+    }
+    m_lastTickMs = toEpochMs(m_timers.now());
+    m_frames = m_timers.periodic(frameInterval, [this] { advance(); });
+}
+
+void QrCard::advance()
+{
+    const long long now = toEpochMs(m_timers.now());
+    // Only time while shown counts, so the sweep goes on where it stopped.
+    m_runningTime += std::chrono::milliseconds(std::max(0LL, now - m_lastTickMs));
+    m_lastTickMs = now;
+    const double progress = sweepProgress(m_runningTime);
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    update(squareRect().toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void QrCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
+    painter.setPen(QPen(withAlpha(0xFFFFFFFF, 0.08), 1));
+    painter.setBrush(QColor::fromRgba(kCard));
+    painter.drawRoundedRect(card, 22, 22);
+
+    const double s = scale();
+    const QRectF square = squareRect();
+    paintSquare(painter, square, s);
+    paintCode(painter, square, s);
+}
+
+void QrCard::paintSquare(QPainter &painter, const QRectF &square, double s) const
+{
+    painter.setPen(QPen(withAlpha(kTeal, 0.22), 1.0));
+    painter.setBrush(QColor::fromRgba(kSquare));
+    painter.drawRoundedRect(square, 18 * s, 18 * s);
+
+    const QRectF inner =
+        square.adjusted(kSquarePadding * s, kSquarePadding * s, -kSquarePadding * s, -kSquarePadding * s);
+    if (!m_modules.isNull()) {
+        // Whole device pixels per module, placed on the device pixel grid: no module is blurred
+        // into its neighbour.
+        const double ratio = devicePixelRatioF();
+        const int modules = m_modules.width();
+        const int perModule = std::max(1, int(std::floor(inner.width() * ratio / modules)));
+        const int sizePx = perModule * modules;
+        const QPointF centre = inner.center() * ratio;
+        const QRect target(int(std::round(centre.x() - sizePx / 2.0)), int(std::round(centre.y() - sizePx / 2.0)),
+                           sizePx, sizePx);
+        painter.save();
+        painter.resetTransform();
+        painter.scale(1.0 / ratio, 1.0 / ratio);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.drawImage(target, m_modules);
+        painter.restore();
+    } else {
+        // The placeholder: 16 squares in a centred wrap, the even ones filled.
+        const double cell = 28 * s, gap = 8 * s;
+        const int perLine = std::max(1, int((inner.width() + gap) / (cell + gap)));
+        const int lines = (16 + perLine - 1) / perLine;
+        const double top = inner.center().y() - (lines * cell + (lines - 1) * gap) / 2.0;
+        for (int i = 0; i < 16; ++i) {
+            const int line = i / perLine;
+            const int inLine = std::min(perLine, 16 - line * perLine);
+            const double lineLeft = inner.center().x() - (inLine * cell + (inLine - 1) * gap) / 2.0;
+            const QRectF box(lineLeft + (i % perLine) * (cell + gap), top + line * (cell + gap), cell, cell);
+            painter.setPen(QPen(withAlpha(kDark, 0.18), 1.0));
+            painter.setBrush(i % 2 == 0 ? QBrush(QColor::fromRgba(kDark)) : QBrush(Qt::transparent));
+            painter.drawRoundedRect(box, 6 * s, 6 * s);
+        }
+    }
+
+    // The scan line over the whole square.
+    const double w = square.width(), h = square.height();
+    painter.setPen(QPen(withAlpha(kTeal, 0.24), 1.4 * s));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(square, 12 * s, 12 * s);
+    const QRectF bar(square.left() + 8 * s, square.top() + h * m_progress - 2 * s, w - 16 * s, 4 * s);
+    QLinearGradient gradient(bar.topLeft(), bar.topRight());
+    gradient.setColorAt(0.0, Qt::transparent);
+    gradient.setColorAt(0.35, QColor::fromRgba(kTeal));
+    gradient.setColorAt(0.65, QColor::fromRgba(kBlue));
+    gradient.setColorAt(1.0, Qt::transparent);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+}
+
+void QrCard::paintCode(QPainter &painter, const QRectF &square, double s) const
+{
+    QFont font = AppTheme::font(TextStyle::headlineMedium);
+    font.setWeight(QFont::ExtraBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    font.setPixelSize(std::max(1, int(std::round(font.pixelSize() > 0 ? font.pixelSize() * s : 28 * s))));
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(kCodeInk));
+    const QRectF box(square.center().x() - contentWidth * s / 2, square.bottom() + kCodeGap * s, contentWidth * s,
+                     kCodeHeight * s);
+    painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, m_code);
+}
+
+} // namespace bruneld

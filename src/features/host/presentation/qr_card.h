@@ -1,0 +1,77 @@
+#pragma once
+
+// The pairing QR card as one painted widget: a dark rounded card whose content (the QR square
+// and the display code under it) is centred and scaled down to fit, never up. The code is drawn
+// at a whole number of device pixels per module so a camera (or a test) can read it. A scan
+// line sweeps over the square, 2.4 s down and 2.4 s back with ease-in-out, repainting only the
+// square, and only while the card is shown.
+
+#include <QImage>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace bruneld {
+
+class TimerHandle;
+class TimerSource;
+
+class QrCard final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds sweep{2400};
+    // The bar moves up to about 150 px/s: 30 frames a second keep its steps under 5 px.
+    static constexpr std::chrono::milliseconds frameInterval{33};
+    static constexpr int contentWidth = 304;
+    static constexpr int squareSize = 224;
+
+    explicit QrCard(TimerSource &timers, QWidget *parent = nullptr);
+    ~QrCard() override;
+
+    // A new text or code is drawn at once; the scan line keeps its phase.
+    void setContent(const QString &code, const std::string &qrData);
+    const std::string &qrData() const { return m_qrData; }
+    const QString &code() const { return m_code; }
+
+    // Eased position of the scan line, 0 at the top of the square, 1 at the bottom.
+    double scanProgress() const { return m_progress; }
+    std::chrono::milliseconds runningTime() const { return m_runningTime; }
+    // Stops the sweep at that eased progress (for screenshots).
+    void freezeScanLine(double progress);
+    bool isAnimating() const { return m_frames != nullptr; }
+
+    // The unscaled content's height, and the content's scale in the widget's current size.
+    static int contentHeight();
+    double scale() const;
+    // The QR square in widget coordinates.
+    QRectF squareRect() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void updateFrames();
+    void advance();
+    void paintSquare(QPainter &painter, const QRectF &square, double scale) const;
+    void paintCode(QPainter &painter, const QRectF &square, double scale) const;
+
+    TimerSource &m_timers;
+    std::unique_ptr<TimerHandle> m_frames;
+    std::string m_qrData;
+    QString m_code;
+    QImage m_modules; // one pixel per module, quiet zone included
+    std::chrono::milliseconds m_runningTime{0};
+    long long m_lastTickMs = 0;
+    double m_progress = 0.0;
+    bool m_frozen = false;
+    bool m_shown = false;
+};
+
+} // namespace bruneld

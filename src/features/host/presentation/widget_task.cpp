@@ -1,0 +1,45 @@
+#include "features/host/presentation/widget_task.h"
+
+#include "features/host/presentation/message_bar.h"
+#include "shared/detached_task.h"
+#include "shared/log.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <string>
+
+namespace bruneld {
+
+namespace {
+
+QCoro::Task<void> runForWidget(QPointer<QWidget> widget, QCoro::Task<void> task, TimerSource *timers,
+                               std::function<void()> done)
+{
+    std::string failure;
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &error) {
+        failure = error.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+    if (!failure.empty())
+        logLine("Host", "Operation failed: " + failure);
+    if (!widget)
+        co_return;
+    if (!failure.empty())
+        MessageBar::show(widget, QString::fromStdString(failure), MessageBar::Kind::failure, *timers);
+    else if (done)
+        done();
+}
+
+} // namespace
+
+void startForWidget(QWidget *widget, QCoro::Task<void> task, TimerSource &timers, std::function<void()> done)
+{
+    startDetached(runForWidget(widget, std::move(task), &timers, std::move(done)), "Host");
+}
+
+} // namespace bruneld

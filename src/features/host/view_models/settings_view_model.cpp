@@ -1,0 +1,128 @@
+#include "features/host/view_models/settings_view_model.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+namespace bruneld {
+
+namespace {
+
+QString qText(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+bool isBlank(const std::string &text)
+{
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+std::string trimmed(const std::string &text)
+{
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
+QString networkText(const Device &device)
+{
+    if (!device.networkLabel.empty())
+        return qText(device.networkLabel);
+    switch (device.presence) {
+    case DevicePresence::offline:
+        return QStringLiteral("Offline");
+    case DevicePresence::waitingApproval:
+        return QStringLiteral("Waiting approval");
+    case DevicePresence::connected:
+        break;
+    }
+    return {};
+}
+
+QString seenText(const Device &device, TimePoint now)
+{
+    switch (device.presence) {
+    case DevicePresence::waitingApproval:
+        return QStringLiteral("Pair request received");
+    case DevicePresence::connected:
+        return QStringLiteral("Now");
+    case DevicePresence::offline:
+        break;
+    }
+    if (!device.lastSeenAt)
+        return QStringLiteral("Unknown");
+    const auto hours = std::chrono::duration_cast<std::chrono::hours>(now - *device.lastSeenAt).count();
+    return QStringLiteral("%1h ago").arg(std::clamp<long long>(hours, 1, 999));
+}
+
+} // namespace
+
+DeviceRowView deviceRowView(const Device &device, const std::vector<Profile> &profileOptions, TimePoint now)
+{
+    DeviceRowView view;
+    view.deviceId = device.id;
+    view.name = qText(device.name);
+    view.detail = networkText(device) + QStringLiteral(" - ") + seenText(device, now);
+    if (device.trustLevel == TrustLevel::revoked) {
+        view.status = QStringLiteral("Revoked");
+        view.statusColor = SettingsColors::red;
+    } else {
+        switch (device.presence) {
+        case DevicePresence::offline:
+            view.status = QStringLiteral("Offline");
+            view.statusColor = SettingsColors::grey;
+            break;
+        case DevicePresence::waitingApproval:
+            view.status = QStringLiteral("Pending");
+            view.statusColor = SettingsColors::amber;
+            break;
+        case DevicePresence::connected:
+            view.status = QStringLiteral("Connected");
+            view.statusColor = SettingsColors::green;
+            break;
+        }
+    }
+    view.trusted = device.trustLevel == TrustLevel::trusted;
+    view.hasOverride = !isBlank(device.profileBundleJson);
+    view.chip = view.hasOverride ? QStringLiteral("JSON: ") + qText(device.profileBundleLabel)
+                                 : QStringLiteral("JSON: Host default");
+    for (const Profile &profile : profileOptions)
+        view.profileOptions.push_back({.id = profile.id, .name = qText(profile.name)});
+    view.profileChoiceEnabled = !view.profileOptions.empty();
+    const std::string assigned = trimmed(device.assignedProfileId);
+    const std::optional<std::string> chosen =
+        !assigned.empty() ? std::optional(assigned)
+                          : (profileOptions.empty() ? std::nullopt : std::optional(profileOptions.front().id));
+    if (chosen
+        && std::any_of(view.profileOptions.begin(), view.profileOptions.end(),
+                       [&](const ProfileOptionView &option) { return option.id == *chosen; }))
+        view.chosenProfileId = chosen;
+    return view;
+}
+
+HostFactsView hostFactsView(const HostDashboardSnapshot &snapshot)
+{
+    HostFactsView view;
+    view.trustedDevices = QString::number(snapshot.devices.size());
+    const auto active = std::find_if(snapshot.profiles.begin(), snapshot.profiles.end(),
+                                     [](const ProfilePreview &profile) { return profile.isActive; });
+    view.activeProfile = active == snapshot.profiles.end() ? QStringLiteral("None") : qText(active->name);
+    view.transport = QStringLiteral("WebRTC relay ready");
+    return view;
+}
+
+ReceiveFolderView receiveFolderView(const std::string &storedFolder)
+{
+    ReceiveFolderView view;
+    view.canUseDefault = !isBlank(storedFolder);
+    view.title = view.canUseDefault ? qText(storedFolder) : QStringLiteral("Default Quillet folder");
+    return view;
+}
+
+QString importLabelForPath(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace bruneld

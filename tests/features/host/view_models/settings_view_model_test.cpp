@@ -1,0 +1,116 @@
+#include "features/host/view_models/settings_view_model.h"
+
+#include <gtest/gtest.h>
+
+namespace bruneld {
+namespace {
+
+using namespace std::chrono_literals;
+
+const TimePoint kNow = fromEpochMs(1'700'000'000'000);
+
+Profile profile(const std::string &id, const std::string &name)
+{
+    return Profile{.id = id, .name = name};
+}
+
+TEST(SettingsViewModelTest, DeviceRows)
+{
+    struct Row
+    {
+        const char *name;
+        Device device;
+        QString detail, status;
+        QRgb color;
+        bool trusted;
+    };
+    const auto device = [](DevicePresence presence, TrustLevel trust, std::optional<TimePoint> seen,
+                           std::string label = {}) {
+        return Device{.id = "d",
+                      .name = "Pixel",
+                      .presence = presence,
+                      .trustLevel = trust,
+                      .networkLabel = std::move(label),
+                      .lastSeenAt = seen};
+    };
+    using P = DevicePresence;
+    using T = TrustLevel;
+    const std::vector<Row> rows{
+        {"offline 10 min ago", device(P::offline, T::trusted, kNow - 10min), "Offline - 1h ago", "Offline",
+         SettingsColors::grey, true},
+        {"offline 5 hours ago", device(P::offline, T::trusted, kNow - 5h - 59min), "Offline - 5h ago", "Offline",
+         SettingsColors::grey, true},
+        {"offline 2000 hours ago", device(P::offline, T::trusted, kNow - 2000h), "Offline - 999h ago", "Offline",
+         SettingsColors::grey, true},
+        {"offline never seen", device(P::offline, T::trusted, std::nullopt), "Offline - Unknown", "Offline",
+         SettingsColors::grey, true},
+        {"waiting for approval", device(P::waitingApproval, T::pending, std::nullopt),
+         "Waiting approval - Pair request received", "Pending", SettingsColors::amber, false},
+        {"connected with a label", device(P::connected, T::trusted, kNow, "Wi-Fi 192.168.0.7"),
+         "Wi-Fi 192.168.0.7 - Now", "Connected", SettingsColors::green, true},
+        {"connected without a label", device(P::connected, T::trusted, kNow), " - Now", "Connected",
+         SettingsColors::green, true},
+        {"revoked while connected", device(P::connected, T::revoked, kNow), " - Now", "Revoked", SettingsColors::red,
+         false},
+        {"revoked offline", device(P::offline, T::revoked, kNow - 3h), "Offline - 3h ago", "Revoked",
+         SettingsColors::red, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const DeviceRowView view = deviceRowView(row.device, {}, kNow);
+        EXPECT_EQ(view.detail, row.detail);
+        EXPECT_EQ(view.status, row.status);
+        EXPECT_EQ(view.statusColor, row.color);
+        EXPECT_EQ(view.trusted, row.trusted);
+    }
+}
+
+TEST(SettingsViewModelTest, ProfileChoiceAndOverrideChip)
+{
+    const std::vector<Profile> options{profile("p1", "Desk"), profile("p2", "Games")};
+    Device device{.id = "d", .name = "Pixel", .trustLevel = TrustLevel::trusted};
+
+    DeviceRowView view = deviceRowView(device, options, kNow);
+    EXPECT_EQ(view.chip, QStringLiteral("JSON: Host default"));
+    EXPECT_FALSE(view.hasOverride);
+    EXPECT_EQ(view.chosenProfileId, std::optional<std::string>("p1")) << "no assignment: the first option";
+    EXPECT_TRUE(view.profileChoiceEnabled);
+
+    device.assignedProfileId = "  p2 ";
+    device.profileBundleJson = R"({"profiles":[]})";
+    device.profileBundleLabel = "work.json";
+    view = deviceRowView(device, options, kNow);
+    EXPECT_EQ(view.chosenProfileId, std::optional<std::string>("p2"));
+    EXPECT_TRUE(view.hasOverride);
+    EXPECT_EQ(view.chip, QStringLiteral("JSON: work.json"));
+
+    device.assignedProfileId = "gone";
+    EXPECT_EQ(deviceRowView(device, options, kNow).chosenProfileId, std::nullopt)
+        << "an id no option has shows nothing";
+    device.profileBundleJson = "   ";
+    EXPECT_FALSE(deviceRowView(device, options, kNow).hasOverride);
+
+    const DeviceRowView empty = deviceRowView(device, {}, kNow);
+    EXPECT_FALSE(empty.profileChoiceEnabled);
+    EXPECT_TRUE(empty.profileOptions.empty());
+}
+
+TEST(SettingsViewModelTest, HostFactsAndReceiveFolder)
+{
+    HostDashboardSnapshot snapshot;
+    snapshot.devices.resize(2);
+    snapshot.profiles = {ProfilePreview{.id = "p1", .name = "Desk"},
+                         ProfilePreview{.id = "p2", .name = "Games", .isActive = true}};
+    EXPECT_EQ(hostFactsView(snapshot),
+              (HostFactsView{.trustedDevices = "2", .activeProfile = "Games", .transport = "WebRTC relay ready"}));
+    snapshot.profiles[1].isActive = false;
+    EXPECT_EQ(hostFactsView(snapshot).activeProfile, QStringLiteral("None"));
+
+    EXPECT_EQ(receiveFolderView(""), (ReceiveFolderView{.title = "Default Quillet folder", .canUseDefault = false}));
+    EXPECT_EQ(receiveFolderView("   "), (ReceiveFolderView{.title = "Default Quillet folder", .canUseDefault = false}));
+    EXPECT_EQ(receiveFolderView(" /srv/in"), (ReceiveFolderView{.title = " /srv/in", .canUseDefault = true}));
+    EXPECT_EQ(importLabelForPath("/home/u/Downloads/work.json"), QStringLiteral("work.json"));
+}
+
+} // namespace
+} // namespace bruneld
