@@ -181,6 +181,23 @@ TEST_F(HostStateProfilesTest, SyncSettingsMovesOnlyThatDeviceAndNeverWritesAProf
     EXPECT_EQ(syncs().size(), pushes);
 }
 
+TEST_F(HostStateProfilesTest, SyncSettingsOnAFullDiskStillPushesAndIsStoredByTheNextPass)
+{
+    servePhone();
+    store.failSavesWith = "disk full";
+    Q_EMIT peer->messageReceived(
+        DataChannelMessage{.type = DataMessageType::syncSettings, .data = Json{{"activeProfileId", "prof-003"}}});
+    ASSERT_TRUE(waitUntil([&] { return !syncs().empty(); })) << "memory changed, so the phone hears it";
+    EXPECT_EQ(syncs().back()["activeProfileId"], "prof-003");
+    EXPECT_EQ(device("mob-1")->assignedProfileId, "prof-003");
+    EXPECT_EQ(host->lastSaveError(), "disk full");
+
+    store.failSavesWith.clear();
+    runTask(host->persistState());
+    EXPECT_EQ(store.devices.at("mob-1").assignedProfileId, "prof-003");
+    EXPECT_EQ(host->lastSaveError(), "");
+}
+
 TEST_F(HostStateProfilesTest, RelativeSwitchWrapsAroundForTheHostAndForADevice)
 {
     servePhone();
