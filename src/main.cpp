@@ -2,7 +2,9 @@
 
 #include "app/app_fonts.h"
 #include "app/save_on_exit.h"
+#include "infrastructure/credentials/keychain_credential_store.h"
 #include "infrastructure/persistence/host_database.h"
+#include "infrastructure/persistence/mobile_storage.h"
 #include "platform/process_host_automation_adapter.h"
 #include "root_view/quillet_app.h"
 #include "shared/log.h"
@@ -12,11 +14,14 @@
 #include "state/host/rtc_peer_session.h"
 #include "state/host/seed_workspace.h"
 #include "state/host_state.h"
+#include "state/mobile/seed_mobile_state.h"
+#include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QStandardPaths>
 
 #include <exception>
 #include <memory>
@@ -32,8 +37,28 @@ struct HostRun
 {
     ProcessHostAutomationAdapter automation;
     HostDatabase database;
-    std::unique_ptr<HostState> host; // first to go: it uses the two above
+    std::unique_ptr<HostState> host; // uses the two above
+    // The demo phone state of the scope; never connected.
+    std::unique_ptr<MobileState> mobile;
 };
+
+// What the phone role keeps for the whole run.
+struct PhoneRun
+{
+    std::unique_ptr<MobileStorage> storage; // last to go: its profile files are flushed then
+    std::unique_ptr<MobileState> mobile;
+};
+
+// The phone role's own files: its settings and host keys apart from a host's on the same machine.
+QString phoneSettingsFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/phone.ini");
+}
+
+std::shared_ptr<CredentialStore> phoneCredentials()
+{
+    return std::make_shared<KeychainCredentialStore>(QStringLiteral("Bruneld phone"));
+}
 
 // The host start-up, one awaited step after another; any error ends it before the first screen.
 QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
@@ -45,6 +70,8 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     options.automationOnWorkerThread = true;
     options.profileSyncOnWorkerThread = true;
     run.host = createSeedHostState(TimerSource::system(), run.automation, std::move(options));
+    // From the seed, before the database replaces it: the phone views show the seed decks.
+    run.mobile = createSeedMobileState(*run.host, TimerSource::system());
     co_await settings.init();
     run.host->setMediaReceiveDirectoryPath(settings.hostMediaReceiveDirectory());
     co_await run.database.open();
@@ -52,6 +79,28 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     run.host->startProfileFolderSync(
         ProfileFolderSync::resolveProfilesFolder(QDir::currentPath(), QCoreApplication::applicationDirPath()));
     co_await run.host->startHosting();
+}
+
+// The phone start-up: settings first, then the storage, the device id kept across starts (so
+// the host still trusts this phone), the last host for the reconnect offer and the last
+// profiles, so the deck shows them before any host is reached.
+QCoro::Task<void> startPhone(PhoneRun &run, UiSettingsState &settings, std::shared_ptr<CredentialStore> credentials)
+{
+    co_await settings.init();
+    run.storage = std::make_unique<MobileStorage>(
+        phoneSettingsFile(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), std::move(credentials));
+    co_await run.storage->open();
+    const std::string deviceId = run.storage->deviceId();
+    logLine("Mobile", "Device id: " + deviceId);
+    TimerSource &timers = TimerSource::system();
+    run.mobile = std::make_unique<MobileState>(std::nullopt, run.storage->loadLastHost(), std::vector<Profile>{},
+                                               SyncRevision{.updatedAt = timers.now()}, timers);
+    run.mobile->setStorage(run.storage.get());
+    run.mobile->setDeviceId(deviceId);
+    if (std::optional<ProfileBundle> bundle = run.storage->loadProfileBundle(timers.now()))
+        run.mobile->restoreProfiles(std::move(bundle->profiles), bundle->activeProfileId);
+    // The constructor's status is connected; the first screen must see the truth.
+    co_await run.mobile->disconnect();
 }
 
 // QCoro 0.8's waitFor never returns when the awaited task throws (its event loop is left running),
@@ -75,8 +124,11 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame)
     const PlatformRole role = platformRoleFromArguments(QApplication::arguments());
     logLine("App", "Platform role: " + std::string(name(role)) + " (linux)");
 
-    UiSettingsState settings;
+    const bool phone = role == PlatformRole::mobileController;
+    std::shared_ptr<CredentialStore> credentials = phone ? phoneCredentials() : nullptr;
+    UiSettingsState settings(phone ? phoneSettingsFile() : QString(), credentials);
     HostRun hostRun;
+    PhoneRun phoneRun;
     AppStateScope scope(&settings);
     // Before the start-up, so its notification icon can end the program while it runs; gone
     // (and its icon with it) before the scope and the state it shows.
@@ -86,7 +138,7 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame)
         if (role == PlatformRole::desktopHost)
             QCoro::waitFor(catchFailure(startHost(hostRun, settings), failure));
         else
-            QCoro::waitFor(catchFailure(settings.init(), failure));
+            QCoro::waitFor(catchFailure(startPhone(phoneRun, settings, credentials), failure));
         if (failure)
             std::rethrow_exception(failure);
     } catch (const std::exception &error) {
@@ -100,15 +152,25 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame)
         return 0;
     if (hostRun.host)
         scope.setHost(hostRun.host.get());
+    if (MobileState *mobile = hostRun.host ? hostRun.mobile.get() : phoneRun.mobile.get())
+        scope.setMobile(mobile);
+    if (hostRun.mobile)
+        logLine("App", "Demo phone state: " + std::to_string(hostRun.mobile->profiles().size()) + " profile(s), "
+                           + logForm(hostRun.mobile->status()));
     // An edit's save still running when the run ends is waited for (a few seconds at most).
     std::optional<SaveOnExit> saveOnExit;
     if (hostRun.host)
         saveOnExit.emplace(*hostRun.host, TimerSource::system());
     auto window = std::make_unique<QuilletApp>(role, scope);
+    // The phone role stands for a phone held upright.
+    const QSize size = phone ? QSize(390, 844) : QSize(1280, 800);
     if (frame) {
+        QWidget *root = window.get();
         frame->mount(std::move(window));
+        if (phone)
+            root->window()->resize(size);
     } else {
-        window->resize(1280, 800);
+        window->resize(size);
         window->show();
     }
     return application.exec();

@@ -102,9 +102,17 @@ void SignalingClient::adopt(QWebSocket *socket)
     forget();
     m_socket = socket;
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, &SignalingClient::handleTextFrame);
-    QObject::connect(socket, &QWebSocket::disconnected, this, &SignalingClient::forget);
+    QObject::connect(socket, &QWebSocket::disconnected, this, [this] { lose("signaling connection closed"); });
     QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
-                     &SignalingClient::forget);
+                     [this, socket] { lose("signaling connection failed: " + socket->errorString().toStdString()); });
+}
+
+void SignalingClient::lose(const std::string &reason)
+{
+    if (!m_socket)
+        return;
+    forget();
+    Q_EMIT connectionLost(reason);
 }
 
 void SignalingClient::forget()

@@ -49,10 +49,13 @@ public:
 
 Q_SIGNALS:
     void messageReceived(const bruneld::SignalingMessage &message);
+    // The connection ended without disconnect(): the peer closed it or the socket failed.
+    void connectionLost(const std::string &reason);
 
 private:
     void adopt(QWebSocket *socket);
     void forget();
+    void lose(const std::string &reason);
     void handleTextFrame(const QString &text);
 
     std::chrono::milliseconds m_connectTimeout;

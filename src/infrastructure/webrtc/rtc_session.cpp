@@ -14,8 +14,10 @@
 #include <api/set_remote_description_observer_interface.h>
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QMetaObject>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <deque>
@@ -291,6 +293,30 @@ std::unique_ptr<webrtc::SessionDescriptionInterface> parseDescription(const Sess
 
 } // namespace
 
+// A received text on its way to the listeners, in its place in the arrival order.
+struct IncomingMessage
+{
+    bool decoded = false;
+    std::shared_ptr<const DataChannelMessage> message; // null for a text that is no message
+};
+
+namespace {
+
+// On the GUI thread or a worker.
+std::shared_ptr<const DataChannelMessage> decodeReceived(const std::string &text)
+{
+    try {
+        return std::make_shared<const DataChannelMessage>(DataChannelMessage::decode(text));
+    } catch (const EnvelopeError &error) {
+        if (error.tooDeep())
+            logLine(rtcTag, std::string("Dropped a data-channel message: ") + error.what());
+    } catch (const std::exception &) {
+    }
+    return nullptr; // not an envelope of ours: dropped, the channel stays open
+}
+
+} // namespace
+
 struct OutgoingMessage
 {
     std::string bytes;
@@ -323,6 +349,7 @@ struct RtcConnection
     // since. Asking is a call to the network thread, so it is made only near the high water.
     std::uint64_t bufferedAtMost = 0;
     bool pumpPosted = false; // a later turn goes on sending
+    std::deque<std::shared_ptr<IncomingMessage>> incoming;
     FragmentAssembler assembler;
     // Fails each operation still waiting when the connection closes.
     std::vector<std::function<void(std::exception_ptr)>> pending;
@@ -723,29 +750,63 @@ void RtcSession::handleChannelMessage(std::string data, bool binary)
     FragmentAssembler &assembler = m_connection->assembler;
     if (binary) {
         if (std::optional<std::string> text = assembler.add(data))
-            publishText(*text);
+            publishText(std::move(*text));
         return;
     }
     if (assembler.hasPartial()) {
         logLine(rtcTag, "Dropped an unfinished fragmented message");
         assembler.reset();
     }
-    publishText(data);
+    publishText(std::move(data));
 }
 
-void RtcSession::publishText(const std::string &text)
+void RtcSession::publishText(std::string text)
 {
-    DataChannelMessage message;
-    try {
-        message = DataChannelMessage::decode(text);
-    } catch (const EnvelopeError &error) {
-        if (error.tooDeep())
-            logLine(rtcTag, std::string("Dropped a data-channel message: ") + error.what());
-        return; // not an envelope of ours: dropped, the channel stays open
-    } catch (const std::exception &) {
+    if (!m_connection)
+        return;
+    RtcConnection &connection = *m_connection;
+    auto incoming = std::make_shared<IncomingMessage>();
+    connection.incoming.push_back(incoming);
+    if (text.size() <= workerDecodeBytes) {
+        incoming->message = decodeReceived(text);
+        incoming->decoded = true;
+        publishDecoded();
         return;
     }
-    Q_EMIT messageReceived(message);
+    // The watcher dies with the connection's context: a closed connection publishes nothing.
+    using Watcher = QFutureWatcher<std::shared_ptr<const DataChannelMessage>>;
+    auto *watcher = new Watcher(connection.context.get());
+    QObject::connect(watcher, &Watcher::finished, watcher, [this, watcher, incoming] {
+        watcher->deleteLater();
+        incoming->message = watcher->result();
+        incoming->decoded = true;
+        // Outside the mailbox's guard: a listener's failure must not reach the event loop.
+        try {
+            publishDecoded();
+        } catch (const std::exception &error) {
+            logLine(rtcTag, std::string("Peer event handler failed: ") + error.what());
+        } catch (...) {
+            logLine(rtcTag, "Peer event handler failed");
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([text = std::move(text)] { return decodeReceived(text); }));
+}
+
+void RtcSession::publishDecoded()
+{
+    if (!m_connection)
+        return;
+    const std::uint64_t generation = m_connection->generation;
+    while (m_connection && m_connection->generation == generation && !m_connection->incoming.empty()
+           && m_connection->incoming.front()->decoded) {
+        const std::shared_ptr<IncomingMessage> next = m_connection->incoming.front();
+        m_connection->incoming.pop_front();
+        if (!next->message)
+            continue;
+        // A listener may close the session: the loop stops with its connection.
+        Q_EMIT messageReceived(*next->message);
+        Q_EMIT messageShared(next->message);
+    }
 }
 
 } // namespace bruneld

@@ -12,7 +12,8 @@
 //
 // Text messages larger than the channel's maximum message size are sent as binary fragments
 // and put back together by the receiving session (up to Options::maxMessageBytes); other
-// binary messages are ignored.
+// binary messages are ignored. Received texts above workerDecodeBytes are decoded on a worker
+// thread; messages are delivered in the order they arrived all the same.
 
 #include "infrastructure/signaling/encoded_text.h"
 #include "infrastructure/signaling/envelope.h"
@@ -39,6 +40,9 @@ class RtcSession final : public QObject
     Q_OBJECT
 
 public:
+    // Decoding a text this large would hold up the GUI thread for more than a frame.
+    static constexpr std::size_t workerDecodeBytes = 256 * 1024;
+
     struct Options
     {
         // "stun:host:port" URLs; empty means host candidates only.
@@ -97,6 +101,9 @@ public:
 Q_SIGNALS:
     // A well-formed message received on the channel.
     void messageReceived(const bruneld::DataChannelMessage &message);
+    // The same message, shared and immutable, for listeners that keep it or hand it to a
+    // worker without copying its body; emitted right after messageReceived.
+    void messageShared(const std::shared_ptr<const bruneld::DataChannelMessage> &message);
 
 private:
     void ensureConnection();
@@ -106,7 +113,8 @@ private:
     void handleChannelClosed();
     void handleChannelMessage(std::string data, bool binary);
     void handleBacklogOverflow();
-    void publishText(const std::string &text);
+    void publishText(std::string text);
+    void publishDecoded();
     void pumpOutgoing();
 
     Options m_options;

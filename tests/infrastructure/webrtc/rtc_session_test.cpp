@@ -6,6 +6,7 @@
 #include "support/ice_candidate_body.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
+#include "support/worker_pool_block.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,62 @@ TEST_F(RtcSessionTest, MessagesAboveTheChannelLimitArriveWhole)
     EXPECT_EQ(atPhone[1].type, DataMessageType::timerSync) << "order kept after a large message";
     EXPECT_TRUE(atHost[0].data.at("blob") == blob);
     EXPECT_TRUE(host.isOpen()) << "channel survived the large message";
+}
+
+TEST_F(RtcSessionTest, LargeAndSmallMessagesMixedKeepTheirOrder)
+{
+    pair();
+    connectPeers();
+    std::vector<std::shared_ptr<const DataChannelMessage>> shared;
+    QObject::connect(&phone, &RtcSession::messageShared, &phone,
+                     [&](const std::shared_ptr<const DataChannelMessage> &message) { shared.push_back(message); });
+    const std::string large(RtcSession::workerDecodeBytes + 1, 'x');
+    for (int i = 0; i < 6; ++i) {
+        if (i % 2 == 0)
+            ASSERT_TRUE(host.send({DataMessageType::profileSync, {{"i", i}, {"blob", large}}}));
+        else
+            ASSERT_TRUE(host.send({DataMessageType::heartbeat, {{"i", i}}}));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shared.size() == 6; }, 20000)) << shared.size() << " arrived";
+    ASSERT_EQ(atPhone.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(shared[i]->data.at("i"), i) << "out of order";
+        EXPECT_EQ(atPhone[i].data.at("i"), i);
+    }
+    EXPECT_TRUE(shared[0]->data.at("blob") == large);
+}
+
+TEST_F(RtcSessionTest, LargeTextsAreDecodedOnAWorkerWhileSmallOnesWaitTheirTurn)
+{
+    pair();
+    connectPeers();
+    const std::string large(RtcSession::workerDecodeBytes + 1, 'x');
+    {
+        test::WorkerPoolBlock workers;
+        ASSERT_TRUE(host.send({DataMessageType::heartbeat, {{"i", 0}}}));
+        ASSERT_TRUE(host.send({DataMessageType::profileSync, {{"i", 1}, {"blob", large}}}));
+        ASSERT_TRUE(host.send({DataMessageType::heartbeat, {{"i", 2}}}));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !atPhone.empty(); }, 10000));
+        QTest::qWait(300);
+        ASSERT_EQ(atPhone.size(), 1u) << "the large text waits for a worker, the small one after it for the large";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return atPhone.size() == 3; }, 10000));
+    EXPECT_EQ(atPhone[1].data.at("i"), 1);
+    EXPECT_EQ(atPhone[2].data.at("i"), 2);
+}
+
+TEST_F(RtcSessionTest, ReportsAChannelThePeerClosedButNotItsOwnClose)
+{
+    int phoneClosed = 0;
+    int hostClosed = 0;
+    phone.setOnDataChannelClosed([&] { ++phoneClosed; });
+    host.setOnDataChannelClosed([&] { ++hostClosed; });
+    pair();
+    connectPeers(); // closes both sessions first: no report
+    EXPECT_EQ(phoneClosed, 0);
+    test::runTask(host.close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phoneClosed == 1; }, 15000));
+    EXPECT_EQ(hostClosed, 0);
 }
 
 TEST_F(RtcSessionTest, AGuiThreadFarBehindClosesTheSessionInsteadOfQueueingForever)

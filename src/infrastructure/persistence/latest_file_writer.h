@@ -1,0 +1,53 @@
+#pragma once
+
+// Writes files on one worker thread of its own, the latest content of a file winning: a burst
+// of writes to one file while the worker is busy ends in one write of the last content. Each
+// write is atomic (QSaveFile), so a crash leaves the old file or the new one, never half of it.
+//
+// Threads: write, remove and flush are called on one thread (the GUI thread); the producers
+// given to write run on the worker and must only read what they captured.
+
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace bruneld {
+
+class LatestFileWriter final
+{
+public:
+    // The content of a file, made on the worker; nothing means "remove the file".
+    using Producer = std::function<std::optional<std::string>()>;
+
+    explicit LatestFileWriter(std::string logTag);
+    // Finishes what is queued first.
+    ~LatestFileWriter();
+
+    LatestFileWriter(const LatestFileWriter &) = delete;
+    LatestFileWriter &operator=(const LatestFileWriter &) = delete;
+
+    void write(const QString &path, Producer produce);
+    void remove(const QString &path);
+    // Returns once everything queued before the call is on disk (or has failed, logged).
+    void flush();
+
+private:
+    void run();
+
+    std::string m_logTag;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::map<QString, Producer> m_pending;
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_worker;
+};
+
+} // namespace bruneld

@@ -1,0 +1,117 @@
+#include "state/mobile/mobile_sync_bodies.h"
+
+#include "domain/json_values.h"
+#include "shared/timer_runtime_payload.h"
+
+#include <exception>
+
+namespace bruneld {
+
+namespace {
+
+// Absent and null read as "", text and numbers as their text form, trimmed.
+std::string idText(const Json &body, const char *key)
+{
+    const Json *value = findKey(body, key);
+    if (!value || value->is_null())
+        return {};
+    if (value->is_string() || value->is_number())
+        return readText(value, Trim::yes).value_or("");
+    throw MobileBodyError(std::string("\"") + key + "\" is no text");
+}
+
+std::optional<std::string> optionalText(const Json &body, const char *key)
+{
+    const Json *value = findKey(body, key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_string())
+        throw MobileBodyError(std::string("\"") + key + "\" is no text");
+    return value->get<std::string>();
+}
+
+ProfilePtr readProfile(const Json &map, TimePoint now)
+{
+    if (!map.is_object())
+        throw MobileBodyError("a profile is no map");
+    try {
+        return std::make_shared<const Profile>(Profile::fromJson(map, now));
+    } catch (const std::exception &error) {
+        throw MobileBodyError(std::string("a profile does not read: ") + error.what());
+    }
+}
+
+} // namespace
+
+ProfileSyncBody readProfileSyncBody(const Json &body, TimePoint now)
+{
+    ProfileSyncBody result;
+    result.wantedProfileId = idText(body, "activeProfileId");
+    if (const Json *revision = findKey(body, "revision"); revision && !revision->is_null())
+        if (const std::optional<std::string> text = readText(revision, Trim::no))
+            result.revision = parseDecimalInteger(*text);
+    if (const Json *profiles = findKey(body, "profiles")) {
+        if (!profiles->is_array())
+            throw MobileBodyError("\"profiles\" is no list");
+        if (profiles->size() > kMaxSyncedProfiles)
+            throw MobileBodyError("more than " + std::to_string(kMaxSyncedProfiles) + " profiles");
+        std::vector<ProfilePtr> read;
+        read.reserve(profiles->size());
+        for (const Json &element : *profiles)
+            read.push_back(readProfile(element, now));
+        result.profiles = std::move(read);
+    } else if (const Json *single = findKey(body, "profile"); single && single->is_object()) {
+        result.profiles = std::vector<ProfilePtr>{readProfile(*single, now)};
+        result.singleProfile = true;
+    }
+    return result;
+}
+
+TimerSyncBody readTimerSyncBody(const Json &body)
+{
+    TimerSyncBody result;
+    const Json *replace = findKey(body, "replace");
+    result.replace = replace && replace->is_boolean() && replace->get<bool>();
+    const Json *timers = findKey(body, "timers");
+    if (!timers)
+        return result;
+    if (!timers->is_array())
+        throw MobileBodyError("\"timers\" is no list");
+    if (timers->size() > kMaxSyncedTimers)
+        throw MobileBodyError("more than " + std::to_string(kMaxSyncedTimers) + " timers");
+    for (const Json &element : *timers) {
+        if (!element.is_object())
+            continue;
+        TimerSyncEntry entry;
+        entry.profileId = idText(element, "profileId");
+        entry.actionId = idText(element, "actionId");
+        if (entry.profileId.empty() || entry.actionId.empty())
+            continue;
+        entry.key = timerProfileActionKey(entry.profileId, entry.actionId);
+        const Json *clear = findKey(element, "clear");
+        entry.clear = clear && clear->is_boolean() && clear->get<bool>();
+        if (!entry.clear) {
+            const Json *runtime = findKey(element, "runtime");
+            if (!runtime || !runtime->is_object())
+                continue;
+            entry.runtime = *runtime;
+        }
+        result.entries.push_back(std::move(entry));
+    }
+    return result;
+}
+
+ActionResultBody readActionResultBody(const Json &body)
+{
+    ActionResultBody result;
+    result.actionId = optionalText(body, "actionId").value_or("");
+    if (const Json *success = findKey(body, "success"); success && !success->is_null()) {
+        if (!success->is_boolean())
+            throw MobileBodyError("\"success\" is no flag");
+        result.success = success->get<bool>();
+    }
+    result.message = optionalText(body, "message").value_or("");
+    return result;
+}
+
+} // namespace bruneld

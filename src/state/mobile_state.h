@@ -1,0 +1,223 @@
+#pragma once
+
+// The phone role's one observable state object: its session with a host (signaling, pairing,
+// the answered WebRTC offer) and what the host sent it (profiles, action results, timer
+// states). Screens read it, call its operations and refresh on changed().
+//
+// Its own files: mobile_state.cpp (construction, profiles, pages, actions, snapshot),
+// mobile_state_connection.cpp (connecting, pairing, the offer, disconnecting),
+// mobile_state_data.cpp (data-channel messages); the bodies are read in state/mobile/.
+//
+// Threads: GUI thread only. Operations interleave only at their co_awaits; a profile sync's
+// profiles are read on a worker and applied in the order the messages came.
+
+// moc cannot parse the concepts these headers pull in.
+#ifndef Q_MOC_RUN
+#include "domain/enum_names.h"
+#include "domain/host_identity.h"
+#include "domain/pairing_payload.h"
+#include "domain/profile.h"
+#include "domain/sync_revision.h"
+#include "infrastructure/signaling/envelope.h"
+#include "shared/dashboard_records.h"
+#include "state/mobile/mobile_sync_bodies.h"
+#endif
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bruneld {
+
+class MobileStorage;
+class RtcSession;
+class SignalingClient;
+class TimerHandle;
+class TimerSource;
+
+enum class ConnectionStatus {
+    connecting,
+    waitingApproval,
+    connected,
+    rejected,
+    disconnected,
+};
+
+template <>
+struct EnumTraits<ConnectionStatus>
+{
+    static constexpr std::string_view typeName = "ConnectionStatus";
+    static constexpr std::array names = {
+        std::string_view("connecting"), std::string_view("waitingApproval"), std::string_view("connected"),
+        std::string_view("rejected"),   std::string_view("disconnected"),
+    };
+};
+
+// The last action result the host sent.
+struct ActionExecution
+{
+    std::string label{}; // the host's message, else the action id
+    TimePoint at{};
+    bool success = true;
+
+    bool operator==(const ActionExecution &) const = default;
+};
+
+// A timer that finished on the host; a screen alerts when the sequence is new to it.
+struct TimerCompletionNotification
+{
+    std::int64_t sequence = 0;
+    std::string label{};
+
+    bool operator==(const TimerCompletionNotification &) const = default;
+};
+
+struct MobileStateOptions
+{
+    // A new client for each connection attempt; empty: the 8-second default.
+    std::function<std::unique_ptr<SignalingClient>()> makeSignalingClient{};
+    // A new peer session for each acceptance; empty: the production options (LAN, STUN).
+    std::function<std::unique_ptr<RtcSession>()> makeRtcSession{};
+};
+
+class MobileState final : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds pairingWatchdog{30};
+    static constexpr const char *defaultDeviceName = "Tovar iPhone";
+
+    using Options = MobileStateOptions;
+
+    MobileState(std::optional<Profile> activeProfile, std::optional<HostIdentity> hostIdentity,
+                std::vector<Profile> profiles, SyncRevision revision, TimerSource &timers, Options options = {},
+                QObject *parent = nullptr);
+    ~MobileState() override;
+
+    const std::optional<HostIdentity> &hostIdentity() const { return m_hostIdentity; }
+    // The host of the session, else the last one stored: what the pair view offers to reconnect
+    // to (disconnect() clears hostIdentity, the start-up's included).
+    std::optional<HostIdentity> recentHost() const;
+    ConnectionStatus status() const { return m_status; }
+    const ProfilePtr &activeProfile() const { return m_activeProfile; }
+    // Shared, immutable profiles in their order.
+    const std::vector<ProfilePtr> &profiles() const { return m_profiles; }
+    const SyncRevision &syncRevision() const { return m_syncRevision; }
+    const std::optional<ActionExecution> &lastExecution() const { return m_lastExecution; }
+    const std::string &deviceId() const { return m_deviceId; }
+    const std::string &deviceName() const { return m_deviceName; }
+    // By profile id "::" action id, in the order they came.
+    const std::vector<std::pair<std::string, Json>> &timerRuntimes() const { return m_timerRuntimes; }
+    std::int64_t timerCompletionCount() const { return m_timerCompletionCount; }
+    const std::optional<TimerCompletionNotification> &lastTimerCompletion() const { return m_lastTimerCompletion; }
+    bool isDataChannelOpen() const;
+
+    // The start-up attaches the phone's storage before any operation runs; it must outlive
+    // this object. Null: nothing is read or written.
+    void setStorage(MobileStorage *storage) { m_storage = storage; }
+    MobileStorage *storage() const { return m_storage; }
+    // A device id kept across starts, so a restarted phone is still the trusted one.
+    void setDeviceId(std::string deviceId) { m_deviceId = std::move(deviceId); }
+    // Profiles stored by an earlier run, shown until the host sends its own; notifies.
+    void restoreProfiles(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId);
+
+    // --- Connection (mobile_state_connection.cpp) ---
+    // Tries the payload's URLs in order and asks the first that answers to pair.
+    QCoro::Task<void> connectToHost(PairingPayload payload);
+    // connectToHost with the stored host, URL and token; does nothing when one is missing.
+    QCoro::Task<void> reconnectToLastHost();
+    // Ends the session (telling the host); keeps profiles, revision and the last results.
+    QCoro::Task<void> disconnect();
+
+    // --- Profiles, pages, actions ---
+    void executeAction(const std::string &actionId, Json runtimePayload = Json::object());
+    void sendTrackpadEvent(Json event);
+    void switchProfile(const std::string &profileId);
+    void requestResync();
+    void nextPage(int pageCount);
+    void previousPage();
+
+    MobileDashboardSnapshot toSnapshot() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct PendingMessage;
+    template <typename T>
+    struct LaterDelete
+    {
+        // Sessions and clients end from inside their own callbacks: never deleted there.
+        void operator()(T *object) const { object->deleteLater(); }
+    };
+    using ClientPtr = std::unique_ptr<SignalingClient, LaterDelete<SignalingClient>>;
+    using SessionPtr = std::unique_ptr<RtcSession, LaterDelete<RtcSession>>;
+
+    void notify();
+    void setStatus(ConnectionStatus status);
+    void armWatchdog();
+    void cancelWatchdog();
+    void handleWatchdog();
+    void handleConnectionLost(const void *source, const std::string &what);
+    void startDisconnect();
+    std::optional<std::string> knownDeviceSecret(const HostIdentity &host) const;
+
+    void handleSignaling(const SignalingMessage &message);
+    void dispatchSignaling(const SignalingMessage &message);
+    QCoro::Task<void> handleSdpOffer(SignalingMessage message);
+    void handlePairAccepted(const Json &body);
+    void startRtcAsAnswerer();
+
+    void enqueueDataMessage(const std::shared_ptr<const DataChannelMessage> &message);
+    void drainDataMessages();
+    void handleDataMessage(const DataChannelMessage &message, const PendingMessage &pending);
+    void applyProfileSync(const ProfileSyncBody &body);
+    void applyActionResult(const ActionResultBody &body);
+    void applyTimerSync(const TimerSyncBody &body);
+    const Json *timerRuntime(const std::string &key) const;
+    std::string timerLabelFor(const std::string &profileId, const std::string &actionId) const;
+    static ProfilePtr resolveActiveProfile(const std::string &wantedId, const std::vector<ProfilePtr> &profiles);
+    void persistProfileBundle();
+    void setCurrentPageNumber(std::int64_t page);
+    bool sendData(DataMessageType type, Json body);
+
+    TimerSource &m_timers;
+    Options m_options;
+    std::optional<HostIdentity> m_hostIdentity;
+    ConnectionStatus m_status = ConnectionStatus::connected;
+    ProfilePtr m_activeProfile;
+    std::vector<ProfilePtr> m_profiles;
+    SyncRevision m_syncRevision;
+    std::optional<ActionExecution> m_lastExecution;
+    std::string m_deviceId;
+    std::string m_deviceName = defaultDeviceName;
+    std::vector<std::pair<std::string, Json>> m_timerRuntimes;
+    std::int64_t m_timerCompletionCount = 0;
+    std::optional<TimerCompletionNotification> m_lastTimerCompletion;
+    MobileStorage *m_storage = nullptr;
+    ClientPtr m_signalingClient;
+    SessionPtr m_rtcSession;
+    QMetaObject::Connection m_signalingSubscription;
+    QMetaObject::Connection m_signalingLost;
+    QMetaObject::Connection m_dataSubscription;
+    std::unique_ptr<TimerHandle> m_connectTimeout;
+    bool m_channelOpened = false;
+    // Device secrets the hosts handed out this run, by "id:name"; never logged or shown.
+    std::map<std::string, std::string> m_deviceSecrets;
+    // Data messages in arrival order; a profile sync waits here while a worker reads it.
+    std::deque<std::shared_ptr<PendingMessage>> m_dataQueue;
+};
+
+} // namespace bruneld

@@ -1,0 +1,353 @@
+// The phone's connection life: trying the payload's URLs, pairing, answering the host's offer,
+// the pairing watchdog and disconnecting.
+
+#include "state/mobile_state.h"
+
+#include "infrastructure/persistence/mobile_storage.h"
+#include "infrastructure/signaling/signaling_client.h"
+#include "infrastructure/webrtc/rtc_session.h"
+#include "shared/detached_task.h"
+#include "shared/log.h"
+#include "shared/timer_source.h"
+#include "state/host/signaling_body.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace bruneld {
+
+namespace {
+
+constexpr char kTag[] = "Mobile";
+// The host's secrets are short; anything longer is not kept in the credential store.
+constexpr std::size_t kMaxDeviceSecretBytes = 1024;
+
+std::string secretKey(const HostIdentity &host)
+{
+    return host.id + ":" + host.name;
+}
+
+} // namespace
+
+void MobileState::armWatchdog()
+{
+    m_connectTimeout = m_timers.singleShot(pairingWatchdog, [this] { handleWatchdog(); });
+}
+
+void MobileState::cancelWatchdog()
+{
+    m_connectTimeout.reset();
+}
+
+void MobileState::handleWatchdog()
+{
+    m_connectTimeout.reset();
+    // Until the data channel opens the session is not usable, whatever the status says.
+    if (m_channelOpened)
+        return;
+    logLine(kTag, "No session with the host within " + std::to_string(pairingWatchdog.count()) + " s → giving up");
+    startDisconnect();
+}
+
+void MobileState::startDisconnect()
+{
+    startDetached(disconnect(), kTag);
+}
+
+std::optional<std::string> MobileState::knownDeviceSecret(const HostIdentity &host) const
+{
+    const auto found = m_deviceSecrets.find(secretKey(host));
+    if (found == m_deviceSecrets.end())
+        return std::nullopt;
+    return found->second;
+}
+
+QCoro::Task<void> MobileState::connectToHost(PairingPayload payload)
+{
+    const QPointer<MobileState> self(this);
+    setStatus(ConnectionStatus::connecting);
+    m_channelOpened = false;
+    notify();
+    armWatchdog();
+
+    const std::vector<std::string> urls = payload.urls;
+    if (urls.empty()) {
+        logLine(kTag, "connectToHost failed: No signaling URLs in payload");
+        cancelWatchdog();
+        setStatus(ConnectionStatus::disconnected);
+        notify();
+        co_return;
+    }
+    const HostIdentity host{.id = payload.hostId, .name = payload.hostName};
+    std::string lastError = "null";
+    for (const std::string &url : urls) {
+        if (m_status == ConnectionStatus::disconnected)
+            break;
+        logLine(kTag, "connectToHost: Attempting " + url);
+        // An earlier client's messages say nothing about this attempt.
+        QObject::disconnect(m_signalingSubscription);
+        QObject::disconnect(m_signalingLost);
+        SignalingClient *client = nullptr;
+        bool failed = false;
+        try {
+            ClientPtr made(m_options.makeSignalingClient().release());
+            client = made.get();
+            m_signalingClient = std::move(made);
+            co_await client->connect(url);
+            if (!self)
+                co_return;
+            m_hostIdentity = host;
+            std::optional<std::string> secret = knownDeviceSecret(host);
+            if (!secret && m_storage)
+                secret = co_await m_storage->deviceSecret(host);
+            if (!self)
+                co_return;
+            if (m_signalingClient.get() != client)
+                throw std::runtime_error("disconnected while connecting");
+            Json body{{"token", payload.token}, {"deviceId", m_deviceId}, {"deviceName", m_deviceName}};
+            if (secret)
+                body["deviceToken"] = *secret;
+            client->send(SignalingMessage{.type = SignalingType::pairRequest, .data = std::move(body)});
+            m_signalingSubscription =
+                connect(client, &SignalingClient::messageReceived, this, &MobileState::handleSignaling);
+            m_signalingLost =
+                connect(client, &SignalingClient::connectionLost, this,
+                        [this, client](const std::string &reason) { handleConnectionLost(client, reason); });
+            setStatus(ConnectionStatus::waitingApproval);
+            notify();
+        } catch (const std::exception &error) {
+            logLine(kTag, "connectToHost attempt failed for " + url + ": " + error.what());
+            lastError = error.what();
+            failed = true;
+        }
+        if (!self)
+            co_return;
+        if (failed) {
+            if (client && m_signalingClient.get() == client) {
+                ClientPtr dropped = std::move(m_signalingClient);
+                co_await dropped->disconnect();
+                if (!self)
+                    co_return;
+            }
+            continue;
+        }
+        // The host holds the request already: a store that fails costs the next start its
+        // reconnect offer, not this pairing.
+        if (m_storage) {
+            std::string storeFailure;
+            try {
+                co_await m_storage->saveHostConnection(payload.hostId, payload.hostName, url);
+                co_await m_storage->saveDeviceToken(payload.token);
+            } catch (const std::exception &error) {
+                storeFailure = error.what();
+            }
+            if (!storeFailure.empty())
+                logLine(kTag, "Could not store the host connection: " + storeFailure);
+        }
+        co_return;
+    }
+    logLine(kTag, "connectToHost error: All attempts failed. Last error: " + lastError);
+    cancelWatchdog();
+    setStatus(ConnectionStatus::disconnected);
+    notify();
+}
+
+QCoro::Task<void> MobileState::reconnectToLastHost()
+{
+    if (!m_storage)
+        co_return;
+    const std::optional<HostIdentity> host = m_storage->loadLastHost();
+    const std::optional<std::string> url = m_storage->lastSignalingUrl();
+    const std::optional<std::string> token = m_storage->deviceToken();
+    if (!host || !url || !token)
+        co_return;
+    PairingPayload payload{
+        .version = 1,
+        .hostId = host->id,
+        .hostName = host->name,
+        .urls = {*url},
+        .token = *token,
+        .expiresAt = m_timers.now() + std::chrono::seconds(3600),
+    };
+    co_await connectToHost(std::move(payload));
+}
+
+void MobileState::handleConnectionLost(const void *source, const std::string &what)
+{
+    // Not from inside the transport's own callback: the disconnect closes that very object.
+    QMetaObject::invokeMethod(
+        this,
+        [this, source, what] {
+            // A client or session of an earlier attempt says nothing about this one.
+            if (!source || (source != m_signalingClient.get() && source != m_rtcSession.get()))
+                return;
+            if (m_status == ConnectionStatus::disconnected || m_status == ConnectionStatus::rejected) {
+                // Nothing to end; a rejected phone keeps showing so until the user disconnects.
+                if (source == m_signalingClient.get()) {
+                    QObject::disconnect(m_signalingSubscription);
+                    QObject::disconnect(m_signalingLost);
+                    m_signalingClient.reset();
+                }
+                return;
+            }
+            logLine(kTag, "Host connection lost: " + what);
+            startDisconnect();
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<void> MobileState::disconnect()
+{
+    const QPointer<MobileState> self(this);
+    cancelWatchdog();
+    QObject::disconnect(m_signalingSubscription);
+    QObject::disconnect(m_signalingLost);
+    QObject::disconnect(m_dataSubscription);
+    m_dataQueue.clear();
+    m_channelOpened = false;
+    ClientPtr client = std::move(m_signalingClient);
+    SessionPtr session = std::move(m_rtcSession);
+    if (client)
+        client->send(SignalingMessage{.type = SignalingType::disconnect, .data = Json::object()});
+    if (session) {
+        session->setOnIceCandidate({});
+        session->setOnDataChannelOpen({});
+        session->setOnDataChannelClosed({});
+        co_await session->close();
+    }
+    if (client)
+        co_await client->disconnect();
+    if (!self)
+        co_return;
+    m_hostIdentity.reset();
+    setStatus(ConnectionStatus::disconnected);
+    m_timerRuntimes.clear();
+    notify();
+}
+
+void MobileState::handleSignaling(const SignalingMessage &message)
+{
+    logLine(kTag, "Signaling received: " + std::string(name(message.type)) + " " + logQuote(bodyKeyList(message.data)));
+    try {
+        dispatchSignaling(message);
+    } catch (const std::exception &error) {
+        logLine(kTag, "Dropped " + logForm(message.type) + ": " + error.what());
+    }
+}
+
+void MobileState::dispatchSignaling(const SignalingMessage &message)
+{
+    switch (message.type) {
+    case SignalingType::pairRequest:
+    case SignalingType::sdpAnswer:
+        return;
+    case SignalingType::pairAccepted:
+        handlePairAccepted(message.data);
+        return;
+    case SignalingType::pairRejected:
+        logLine(kTag, "Pair REJECTED by host");
+        cancelWatchdog();
+        setStatus(ConnectionStatus::rejected);
+        notify();
+        return;
+    case SignalingType::sdpOffer:
+        startDetached(handleSdpOffer(message), kTag);
+        return;
+    case SignalingType::iceCandidate: {
+        IceCandidate candidate{
+            .candidate = optionalBodyText(message.data, "candidate"),
+            .sdpMid = optionalBodyText(message.data, "sdpMid"),
+            .sdpMLineIndex = lineIndexOf(optionalBodyInteger(message.data, "sdpMLineIndex")),
+        };
+        if (m_rtcSession)
+            startDetached(m_rtcSession->addIceCandidate(std::move(candidate)), kTag);
+        return;
+    }
+    case SignalingType::disconnect:
+        startDisconnect();
+        return;
+    }
+}
+
+void MobileState::handlePairAccepted(const Json &body)
+{
+    // Read first: a body of the wrong kind changes nothing.
+    const std::optional<std::string> secret = optionalBodyText(body, "deviceToken");
+    logLine(kTag, "Pair accepted → starting WebRTC as answerer");
+    if (secret && secret->size() > kMaxDeviceSecretBytes) {
+        logLine(kTag, "Ignored a device secret longer than " + std::to_string(kMaxDeviceSecretBytes) + " bytes");
+    } else if (secret && !secret->empty() && m_hostIdentity) {
+        m_deviceSecrets[secretKey(*m_hostIdentity)] = *secret;
+        if (m_storage)
+            startDetached(m_storage->saveDeviceSecret(*m_hostIdentity, *secret), kTag);
+    }
+    startRtcAsAnswerer();
+}
+
+void MobileState::startRtcAsAnswerer()
+{
+    QObject::disconnect(m_dataSubscription);
+    m_dataQueue.clear();
+    m_channelOpened = false;
+    SessionPtr session(m_options.makeRtcSession().release());
+    RtcSession *raw = session.get();
+    if (m_rtcSession) {
+        m_rtcSession->setOnIceCandidate({});
+        m_rtcSession->setOnDataChannelOpen({});
+        m_rtcSession->setOnDataChannelClosed({});
+        startDetached(m_rtcSession->close(), kTag);
+    }
+    m_rtcSession = std::move(session);
+    m_dataSubscription = connect(raw, &RtcSession::messageShared, this, &MobileState::enqueueDataMessage);
+    raw->setOnIceCandidate([this](const IceCandidate &candidate) {
+        if (!m_signalingClient)
+            return;
+        m_signalingClient->send(SignalingMessage{
+            .type = SignalingType::iceCandidate,
+            .data = Json{{"candidate", candidate.candidate ? Json(*candidate.candidate) : Json(nullptr)},
+                         {"sdpMid", candidate.sdpMid ? Json(*candidate.sdpMid) : Json(nullptr)},
+                         {"sdpMLineIndex", candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json(nullptr)}},
+        });
+    });
+    raw->setOnDataChannelOpen([this, raw] {
+        if (m_rtcSession.get() != raw)
+            return;
+        m_channelOpened = true;
+        cancelWatchdog();
+        logLine(kTag, "Data channel open");
+        notify();
+    });
+    raw->setOnDataChannelClosed([this, raw] { handleConnectionLost(raw, "data channel closed"); });
+}
+
+QCoro::Task<void> MobileState::handleSdpOffer(SignalingMessage message)
+{
+    const QPointer<MobileState> self(this);
+    std::string failure;
+    try {
+        const SessionDescription offer{.sdp = requiredBodyText(message.data, "sdp"),
+                                       .type = requiredBodyText(message.data, "type")};
+        if (!m_rtcSession)
+            startRtcAsAnswerer();
+        RtcSession *session = m_rtcSession.get();
+        const SessionDescription answer = co_await session->acceptOffer(offer);
+        if (!self)
+            co_return;
+        if (m_rtcSession.get() != session)
+            throw std::runtime_error("the peer session was replaced meanwhile");
+        if (m_signalingClient)
+            m_signalingClient->send(SignalingMessage{.type = SignalingType::sdpAnswer,
+                                                     .data = Json{{"sdp", answer.sdp}, {"type", answer.type}}});
+        // The watchdog stays armed until the data channel opens.
+        setStatus(ConnectionStatus::connected);
+        logLine(kTag, "WebRTC connected (SDP exchange complete)");
+        notify();
+    } catch (const std::exception &error) {
+        failure = error.what();
+    }
+    if (!failure.empty() && self)
+        logLine(kTag, "Answering the offer failed: " + failure);
+}
+
+} // namespace bruneld

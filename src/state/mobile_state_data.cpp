@@ -1,0 +1,187 @@
+// What the phone does with the host's data-channel messages: profiles, action results, timers.
+
+#include "state/mobile_state.h"
+
+#include "domain/json_values.h"
+#include "shared/log.h"
+#include "shared/timer_source.h"
+
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <variant>
+
+namespace bruneld {
+
+namespace {
+
+constexpr char kTag[] = "Mobile";
+
+using ParsedProfileSync = std::variant<ProfileSyncBody, std::string>;
+
+ParsedProfileSync parseProfileSync(const std::shared_ptr<const DataChannelMessage> &message, TimePoint now)
+{
+    try {
+        return readProfileSyncBody(message->data, now);
+    } catch (const std::exception &error) {
+        return std::string(error.what());
+    } catch (...) {
+        return std::string("unknown error");
+    }
+}
+
+} // namespace
+
+// One received message in its place in the arrival order.
+struct MobileState::PendingMessage
+{
+    std::shared_ptr<const DataChannelMessage> message;
+    bool ready = false;
+    std::optional<ParsedProfileSync> profileSync{};
+};
+
+void MobileState::enqueueDataMessage(const std::shared_ptr<const DataChannelMessage> &message)
+{
+    if (!message)
+        return;
+    auto pending = std::make_shared<PendingMessage>();
+    pending->message = message;
+    m_dataQueue.push_back(pending);
+    if (message->type != DataMessageType::profileSync) {
+        pending->ready = true;
+        drainDataMessages();
+        return;
+    }
+    // The profiles are read on a worker from the shared message; the GUI thread applies the
+    // result once every earlier message has been handled.
+    auto *watcher = new QFutureWatcher<ParsedProfileSync>(this);
+    const std::weak_ptr<PendingMessage> slot = pending;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, slot] {
+        watcher->deleteLater();
+        const std::shared_ptr<PendingMessage> held = slot.lock();
+        if (!held)
+            return; // dropped by a disconnect meanwhile
+        held->profileSync = watcher->result();
+        held->ready = true;
+        drainDataMessages();
+    });
+    watcher->setFuture(QtConcurrent::run(parseProfileSync, pending->message, m_timers.now()));
+}
+
+void MobileState::drainDataMessages()
+{
+    while (!m_dataQueue.empty() && m_dataQueue.front()->ready) {
+        const std::shared_ptr<PendingMessage> next = m_dataQueue.front();
+        m_dataQueue.pop_front();
+        try {
+            handleDataMessage(*next->message, *next);
+        } catch (const std::exception &error) {
+            logLine(kTag, "Dropped " + logForm(next->message->type) + ": " + error.what());
+        } catch (...) {
+            logLine(kTag, "Dropped " + logForm(next->message->type));
+        }
+    }
+}
+
+void MobileState::handleDataMessage(const DataChannelMessage &message, const PendingMessage &pending)
+{
+    logLine(kTag, "Data message: " + std::string(name(message.type)));
+    switch (message.type) {
+    case DataMessageType::profileSync:
+        if (!pending.profileSync)
+            return;
+        if (const auto *failure = std::get_if<std::string>(&*pending.profileSync))
+            throw MobileBodyError(*failure);
+        applyProfileSync(std::get<ProfileSyncBody>(*pending.profileSync));
+        return;
+    case DataMessageType::actionResult:
+        applyActionResult(readActionResultBody(message.data));
+        return;
+    case DataMessageType::timerSync:
+        applyTimerSync(readTimerSyncBody(message.data));
+        return;
+    default:
+        return; // the phone reads nothing else (uploads are not part of this build)
+    }
+}
+
+void MobileState::applyProfileSync(const ProfileSyncBody &body)
+{
+    std::string wantedId = body.wantedProfileId;
+    if (wantedId.empty() && m_activeProfile)
+        wantedId = m_activeProfile->id;
+    if (body.profiles) {
+        m_profiles = *body.profiles;
+        m_activeProfile = m_profiles.empty() ? nullptr : resolveActiveProfile(wantedId, m_profiles);
+        if (body.singleProfile)
+            m_activeProfile = m_profiles.front();
+    }
+    const std::int64_t revision = std::max(m_syncRevision.revision, body.revision.value_or(m_syncRevision.revision));
+    m_syncRevision = m_syncRevision.copyWith(revision, m_timers.now());
+    persistProfileBundle();
+    notify();
+}
+
+void MobileState::applyActionResult(const ActionResultBody &body)
+{
+    m_lastExecution = ActionExecution{
+        .label = !body.message.empty() ? body.message : body.actionId,
+        .at = m_timers.now(),
+        .success = body.success,
+    };
+    notify();
+}
+
+std::string MobileState::timerLabelFor(const std::string &profileId, const std::string &actionId) const
+{
+    for (const ProfilePtr &profile : m_profiles) {
+        if (profile->id != profileId)
+            continue;
+        for (const ActionDefinition &action : profile->actions) {
+            if (action.id != actionId)
+                continue;
+            const std::string label = readText(action.payload, "label", Trim::yes, "");
+            return label.empty() ? action.label : label;
+        }
+        break;
+    }
+    return actionId;
+}
+
+void MobileState::applyTimerSync(const TimerSyncBody &body)
+{
+    if (body.replace)
+        m_timerRuntimes.clear();
+    for (const TimerSyncEntry &entry : body.entries) {
+        const auto held = std::find_if(m_timerRuntimes.begin(), m_timerRuntimes.end(),
+                                       [&](const auto &pair) { return pair.first == entry.key; });
+        if (entry.clear) {
+            if (held != m_timerRuntimes.end())
+                m_timerRuntimes.erase(held);
+            continue;
+        }
+        const auto finished = [](const Json &runtime) {
+            const Json *flag = findKey(runtime, "runtimeIsFinished");
+            return flag && flag->is_boolean() && flag->get<bool>();
+        };
+        const bool wasFinished = held != m_timerRuntimes.end() && finished(held->second);
+        const bool isFinished = finished(entry.runtime);
+        if (held != m_timerRuntimes.end())
+            held->second = entry.runtime;
+        else
+            m_timerRuntimes.emplace_back(entry.key, entry.runtime);
+        // A full sync never alerts: only a single update that turns a timer finished does.
+        if (!body.replace && isFinished && !wasFinished) {
+            ++m_timerCompletionCount;
+            m_lastTimerCompletion = TimerCompletionNotification{
+                .sequence = m_timerCompletionCount,
+                .label = timerLabelFor(entry.profileId, entry.actionId),
+            };
+        }
+    }
+    notify();
+}
+
+} // namespace bruneld

@@ -1,0 +1,63 @@
+// bruneld in the phone role as a developer starts it, twice over the same fresh folders, inside
+// the network namespace of run-in-namespace.sh.
+
+#include "e2e/host_process.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace bruneld::test {
+namespace {
+
+constexpr const char *kRoleLine = "[App] Platform role: mobileController (linux)";
+constexpr const char *kDeviceIdPrefix = "[Mobile] Device id: ";
+
+std::string lineAfter(const std::string &output, const std::string &prefix)
+{
+    const std::size_t at = output.starts_with(prefix) ? 0 : output.find("\n" + prefix);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + (at == 0 ? 0 : 1) + prefix.size();
+    return output.substr(start, output.find('\n', start) - start);
+}
+
+// Starts the phone role, waits until its window stands and returns its device id.
+std::string runPhoneOnce(const QString &root)
+{
+    HostProcess phone(QStringLiteral(BRUNELD_HOST), {.arguments = {QStringLiteral("--role=mobile")}, .root = root});
+    EXPECT_TRUE(phone.started());
+    EXPECT_TRUE(phone.waitForLine(kRoleLine)) << phone.output();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !lineAfter(phone.output(), kDeviceIdPrefix).empty(); }, 30000))
+        << phone.output();
+    QTest::qWait(500);
+    EXPECT_TRUE(phone.running()) << phone.output() << phone.errors();
+    EXPECT_FALSE(phone.hasLine("[App] Start-up failed")) << phone.output();
+    return lineAfter(phone.output(), kDeviceIdPrefix);
+}
+
+TEST(PhoneProcessTest, StartsTwiceWithTheSameDeviceId)
+{
+    QTemporaryDir root;
+    const std::string first = runPhoneOnce(root.path());
+    ASSERT_TRUE(first.starts_with("mob-")) << first;
+    EXPECT_EQ(first.size(), 4u + 36u) << first;
+    const QString settings = root.path() + QStringLiteral("/XDG_CONFIG_HOME/Bruneld/phone.ini");
+    EXPECT_TRUE(QFile::exists(settings));
+
+    const std::string second = runPhoneOnce(root.path());
+    EXPECT_EQ(second, first);
+}
+
+TEST(PhoneProcessTest, TheHostKeepsTheDemoPhoneStateOfItsSeed)
+{
+    HostProcess host(QStringLiteral(BRUNELD_HOST));
+    ASSERT_TRUE(host.started());
+    EXPECT_TRUE(host.waitForLine("[App] Demo phone state: 6 profile(s), ConnectionStatus.connected")) << host.output();
+}
+
+} // namespace
+} // namespace bruneld::test

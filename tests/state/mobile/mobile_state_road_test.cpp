@@ -1,0 +1,161 @@
+// The phone against the real host on 127.0.0.1, from the scan to the end of the session.
+
+#include "state/mobile/mobile_road_fixture.h"
+
+#include "infrastructure/signaling/signaling_server.h"
+
+namespace bruneld::test {
+namespace {
+
+TEST_F(MobileRoadTest, PairsAfterApprovalAndReceivesTheSeedProfiles)
+{
+    std::vector<ConnectionStatus> seen;
+    QObject::connect(phone.get(), &MobileState::changed, [&] {
+        if (seen.empty() || seen.back() != phone->status())
+            seen.push_back(phone->status());
+    });
+    pairAndSync(*phone);
+
+    EXPECT_EQ(seen, (std::vector{ConnectionStatus::connecting, ConnectionStatus::waitingApproval,
+                                 ConnectionStatus::connected}));
+    EXPECT_EQ(phone->hostIdentity(), host->hostIdentity());
+    ASSERT_EQ(phone->profiles().size(), 6u);
+    EXPECT_EQ(phone->activeProfile()->id, host->profiles().front().id);
+    const MobileDashboardSnapshot snapshot = phone->toSnapshot();
+    EXPECT_EQ(snapshot.status, "connected");
+    EXPECT_EQ(snapshot.gridRows, 3);
+    EXPECT_EQ(snapshot.gridColumns, 5);
+    EXPECT_TRUE(snapshot.profiles.front().isActive);
+    EXPECT_GE(phone->syncRevision().revision, 42);
+
+    // The host's secret is kept under that host, never the pairing token's key.
+    const auto secret = folders.credentials->held.find(secretKey());
+    ASSERT_NE(secret, folders.credentials->held.end());
+    EXPECT_FALSE(secret->second.empty());
+    EXPECT_EQ(folders.credentials->held.at("device_token"), payload().token);
+    EXPECT_EQ(storage->lastSignalingUrl(), payload().urls.front());
+    for (const std::string &line : log.lines())
+        EXPECT_EQ(line.find(secret->second), std::string::npos) << line;
+}
+
+TEST_F(MobileRoadTest, ActionsProfileSwitchesAndResultsTravelBothWays)
+{
+    pairAndSync(*phone);
+    const std::string firstAction = phone->activeProfile()->actions.front().id;
+    phone->executeAction(firstAction, Json{{"trigger", "tap"}});
+    ASSERT_TRUE(waitUntil([&] { return phone->lastExecution().has_value(); }));
+    EXPECT_TRUE(phone->lastExecution()->success);
+    ASSERT_FALSE(automation.lines().empty());
+    EXPECT_EQ(automation.lines().back(), "launchApp(notepad.exe)");
+
+    const std::string second = phone->profiles().at(1)->id;
+    phone->switchProfile(second);
+    EXPECT_EQ(phone->activeProfile()->id, second);
+    const std::string phoneId = phone->deviceId();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const Device &device : host->devices())
+            if (device.id == phoneId)
+                return device.assignedProfileId == second;
+        return false;
+    }));
+}
+
+TEST_F(MobileRoadTest, AFinishingHostTimerRaisesOneCompletionAndTheFullSyncNone)
+{
+    Profile withTimer = host->profiles().front();
+    ActionDefinition timer = withTimer.actions.front();
+    timer.id = "act-timer";
+    timer.label = "Tea";
+    timer.kind = ActionKind::timer;
+    timer.payload = Json{{"duration", 2}};
+    withTimer.actions.push_back(timer);
+    runTask(host->updateProfile(withTimer));
+    pairAndSync(*phone);
+    ASSERT_TRUE(waitUntil([&] { return phone->activeProfile()->actions.size() == withTimer.actions.size(); }));
+
+    phone->executeAction("act-timer");
+    ASSERT_TRUE(waitUntil([&] { return !phone->timerRuntimes().empty(); }));
+    hostTimers.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(waitUntil([&] { return phone->timerCompletionCount() == 1; }));
+    EXPECT_EQ(phone->lastTimerCompletion()->sequence, 1);
+    EXPECT_EQ(phone->lastTimerCompletion()->label, "Tea");
+
+    // A resync brings the finished timer in a full sync: no second alert.
+    phone->requestResync();
+    QTest::qWait(300);
+    EXPECT_EQ(phone->timerCompletionCount(), 1);
+}
+
+TEST_F(MobileRoadTest, AKickedPhoneEndsDisconnectedAndKeepsItsProfiles)
+{
+    pairAndSync(*phone);
+    // Accepting a second phone makes the host send the first one disconnect.
+    PhoneFolders otherFolders;
+    auto otherStorage = otherFolders.openStorage();
+    auto other = startPhone(phoneTimers, otherStorage.get());
+    pairAndSync(*other);
+
+    // The kick closes the peer session and sends disconnect; whichever arrives first ends it.
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    EXPECT_EQ(phone->profiles().size(), 6u);
+    EXPECT_EQ(phone->activeProfile()->id, host->profiles().front().id);
+    EXPECT_FALSE(phone->hostIdentity().has_value());
+    EXPECT_TRUE(phone->timerRuntimes().empty());
+    EXPECT_EQ(other->status(), ConnectionStatus::connected);
+    runTask(other->disconnect());
+}
+
+TEST_F(MobileRoadTest, ARevokedPhoneEndsDisconnected)
+{
+    pairAndSync(*phone);
+    runTask(host->revokeDevice(phone->deviceId()));
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    EXPECT_TRUE(log.containsPrefix("[Mobile] Host connection lost: "));
+    EXPECT_EQ(phone->profiles().size(), 6u);
+}
+
+TEST_F(MobileRoadTest, TheHostGoingAwayLeavesThePhoneDisconnected)
+{
+    pairAndSync(*phone);
+    settleHost();
+    host.reset(); // the signaling server and the peer session close with it
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    EXPECT_TRUE(log.containsPrefix("[Mobile] Host connection lost: "));
+    EXPECT_EQ(phone->profiles().size(), 6u);
+}
+
+TEST_F(MobileRoadTest, ARestartedPhoneWithItsSecretReconnectsWithoutApproval)
+{
+    pairAndSync(*phone);
+    const std::string phoneId = phone->deviceId();
+    runTask(phone->disconnect());
+    phone.reset();
+    storage.reset();
+
+    storage = folders.openStorage();
+    auto restarted = startPhone(phoneTimers, storage.get());
+    EXPECT_EQ(restarted->deviceId(), phoneId);
+    EXPECT_EQ(restarted->recentHost(), host->hostIdentity()); // the pair view's reconnect offer
+    runTask(restarted->reconnectToLastHost());
+    EXPECT_TRUE(waitUntilSynced(*restarted));
+    EXPECT_TRUE(log.contains("[Host] Device already trusted → auto-accept"));
+    EXPECT_FALSE(host->pendingDevice().has_value());
+}
+
+TEST_F(MobileRoadTest, APhoneWithoutTheSecretGoesToApprovalAgain)
+{
+    pairAndSync(*phone);
+    runTask(phone->disconnect());
+    phone.reset();
+    storage.reset();
+    folders.credentials->held.erase(secretKey());
+
+    storage = folders.openStorage();
+    auto restarted = startPhone(phoneTimers, storage.get());
+    runTask(restarted->reconnectToLastHost());
+    EXPECT_EQ(restarted->status(), ConnectionStatus::waitingApproval);
+    EXPECT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+}
+
+} // namespace
+} // namespace bruneld::test

@@ -1,0 +1,494 @@
+// The phone against a host scripted step by step: failures, refusals, time limits, bad bodies
+// and the sync tables.
+
+#include "state/mobile/mobile_fixture.h"
+#include "state/mobile/scripted_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace bruneld::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ScriptedHostTest : public ::testing::Test
+{
+protected:
+    ScriptedHostTest()
+    {
+        storage = folders.openStorage();
+        phone = startPhone(timers, storage.get());
+        QObject::connect(phone.get(), &MobileState::changed, [this] { ++notifications; });
+    }
+
+    PairingPayload payload(std::vector<std::string> urls = {}) const
+    {
+        return PairingPayload{.version = 1,
+                              .hostId = "host-001",
+                              .hostName = "desk",
+                              .urls = urls.empty() ? std::vector<std::string>{host.url()} : std::move(urls),
+                              .token = "tok-1",
+                              .expiresAt = timers.now() + 30min};
+    }
+
+    // Paired, answered and with the data channel open.
+    void connectFully()
+    {
+        runTask(phone->connectToHost(payload()));
+        ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
+        host.accept();
+        ASSERT_TRUE(waitUntil([&] { return phone->isDataChannelOpen() && host.channelOpen; }));
+    }
+
+    // Sends from the host and waits until the phone has handled it.
+    void sendAndSettle(DataMessageType type, Json body)
+    {
+        const std::size_t before = log.lines().size();
+        ASSERT_TRUE(host.sendData(type, std::move(body)));
+        ASSERT_TRUE(waitUntil([&] {
+            for (std::size_t i = before; i < log.lines().size(); ++i)
+                if (log.lines()[i] == "[Mobile] Data message: " + std::string(name(type)))
+                    return true;
+            return false;
+        }));
+    }
+
+    static Json profileJson(const std::string &id, int actions = 1)
+    {
+        Json list = Json::array();
+        for (int i = 0; i < actions; ++i)
+            list.push_back(Json{{"id", id + "-act-" + std::to_string(i)},
+                                {"label", "Action " + std::to_string(i)},
+                                {"kind", "keystroke"},
+                                {"payload", {{"label", i == 0 ? " Tea " : ""}}}});
+        return Json{{"id", id}, {"name", "Profile " + id}, {"actions", list}, {"updatedAt", 1'700'000'000'000}};
+    }
+
+    LogCapture log;
+    ManualTimerSource timers;
+    ScriptedHost host;
+    PhoneFolders folders;
+    std::unique_ptr<MobileStorage> storage;
+    std::unique_ptr<MobileState> phone;
+    int notifications = 0;
+};
+
+TEST_F(ScriptedHostTest, TheFirstUrlRefusesAndTheSecondIsAskedAndStored)
+{
+    runTask(phone->connectToHost(payload({"http://127.0.0.1:1", host.url()})));
+    EXPECT_EQ(phone->status(), ConnectionStatus::waitingApproval);
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [](const std::string &line) {
+                                return line.starts_with(
+                                    "[Mobile] connectToHost attempt failed for http://127.0.0.1:1: ");
+                            }),
+              1);
+    ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
+    const Json &request = host.first(SignalingType::pairRequest)->data;
+    EXPECT_EQ(request.value("token", ""), "tok-1");
+    EXPECT_EQ(request.value("deviceId", ""), phone->deviceId());
+    EXPECT_EQ(request.value("deviceName", ""), "Tovar iPhone");
+    EXPECT_FALSE(request.contains("deviceToken")); // no secret from this host yet
+    EXPECT_EQ(storage->lastSignalingUrl(), host.url());
+    EXPECT_EQ(storage->loadLastHost(), (HostIdentity{"host-001", "desk"}));
+    EXPECT_EQ(storage->deviceToken(), "tok-1");
+}
+
+TEST_F(ScriptedHostTest, NoUrlAnsweringEndsDisconnectedWithTheLastError)
+{
+    runTask(phone->connectToHost(payload({"http://127.0.0.1:1"})));
+    EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
+    EXPECT_TRUE(log.containsPrefix("[Mobile] connectToHost error: All attempts failed. Last error: "));
+    EXPECT_EQ(timers.activeTimerCount(), 0);
+
+    runTask(phone->connectToHost(PairingPayload{}));
+    EXPECT_TRUE(log.contains("[Mobile] connectToHost failed: No signaling URLs in payload"));
+    EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
+}
+
+TEST_F(ScriptedHostTest, ARejectionStopsTheWatchdogAndKeepsTheSocketUntilDisconnect)
+{
+    runTask(phone->connectToHost(payload()));
+    ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
+    host.send(SignalingType::pairRejected);
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::rejected; }));
+    EXPECT_TRUE(log.contains("[Mobile] Pair REJECTED by host"));
+    timers.advance(60s);
+    EXPECT_EQ(phone->status(), ConnectionStatus::rejected);
+    EXPECT_TRUE(host.server.isConnected(host.client));
+
+    runTask(phone->disconnect());
+    EXPECT_TRUE(host.waitFor(SignalingType::disconnect));
+    EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
+}
+
+TEST_F(ScriptedHostTest, CandidatesBeforeTheAcceptanceAreDroppedAndTheSessionStillForms)
+{
+    runTask(phone->connectToHost(payload()));
+    ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
+    host.send(SignalingType::iceCandidate,
+              Json{{"candidate", "candidate:1 1 udp 1 127.0.0.1 9 typ host"}, {"sdpMid", "0"}, {"sdpMLineIndex", 0}});
+    ASSERT_TRUE(waitUntil([&] { return log.containsPrefix("[Mobile] Signaling received: iceCandidate "); }));
+    EXPECT_TRUE(log.contains("[Mobile] Signaling received: iceCandidate (candidate, sdpMid, sdpMLineIndex)"));
+    EXPECT_EQ(host.count(SignalingType::iceCandidate), 0); // the phone has no session to gather with
+
+    host.accept();
+    ASSERT_TRUE(waitUntil([&] { return phone->isDataChannelOpen(); }));
+    EXPECT_EQ(phone->status(), ConnectionStatus::connected);
+    EXPECT_GT(host.count(SignalingType::iceCandidate), 0);
+    const Json &answer = host.first(SignalingType::sdpAnswer)->data;
+    EXPECT_EQ(answer.value("type", ""), "answer");
+    // Once the channel is open the watchdog is gone.
+    timers.advance(60s);
+    EXPECT_EQ(phone->status(), ConnectionStatus::connected);
+}
+
+TEST_F(ScriptedHostTest, TheWatchdogGivesUpOnAHostThatNeverAnswers)
+{
+    runTask(phone->connectToHost(payload()));
+    ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
+    timers.advance(29s);
+    EXPECT_EQ(phone->status(), ConnectionStatus::waitingApproval);
+    timers.advance(1s);
+    ASSERT_TRUE(host.waitFor(SignalingType::disconnect));
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+}
+
+TEST_F(ScriptedHostTest, AnAnsweredOfferWhoseChannelNeverOpensIsEndedByTheWatchdog)
+{
+    host.answerOffers = false;
+    host.sendCandidates = false;
+    runTask(phone->connectToHost(payload()));
+    ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
+    host.accept();
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::connected; }));
+    EXPECT_FALSE(phone->isDataChannelOpen());
+    timers.advance(30s);
+    ASSERT_TRUE(host.waitFor(SignalingType::disconnect));
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+}
+
+TEST_F(ScriptedHostTest, TheHostsSocketClosingAfterTheSessionOpenedDisconnects)
+{
+    connectFully();
+    host.server.socketOf(host.client)->close();
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    EXPECT_TRUE(log.contains("[Mobile] Host connection lost: signaling connection closed"));
+}
+
+TEST_F(ScriptedHostTest, TheHostsDisconnectIsAnsweredAndTheProfilesStay)
+{
+    connectFully();
+    sendAndSettle(DataMessageType::profileSync, Json{{"profiles", Json::array({profileJson("p")})}});
+    sendAndSettle(
+        DataMessageType::timerSync,
+        Json{
+            {"timers", Json::array({Json{{"profileId", "p"}, {"actionId", "p-act-0"}, {"runtime", Json::object()}}})}});
+    host.send(SignalingType::disconnect);
+    ASSERT_TRUE(host.waitFor(SignalingType::disconnect));
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    EXPECT_EQ(phone->profiles().size(), 1u);
+    EXPECT_TRUE(phone->timerRuntimes().empty());
+    EXPECT_FALSE(phone->hostIdentity().has_value());
+    EXPECT_FALSE(log.containsPrefix("[Mobile] Host connection lost: "));
+}
+
+TEST_F(ScriptedHostTest, TheDeviceSecretIsKeptAndSentToThatHostOnly)
+{
+    connectFully();
+    EXPECT_EQ(folders.credentials->held.at("device_secret:host-001:desk"), "secret-1");
+    runTask(phone->disconnect());
+
+    const int before = host.count(SignalingType::pairRequest);
+    runTask(phone->connectToHost(payload()));
+    ASSERT_TRUE(waitUntil([&] { return host.count(SignalingType::pairRequest) == before + 1; }));
+    EXPECT_EQ(host.received.back().data.value("deviceToken", ""), "secret-1");
+    runTask(phone->disconnect());
+
+    PairingPayload other = payload();
+    other.hostName = "other desk";
+    runTask(phone->connectToHost(other));
+    ASSERT_TRUE(waitUntil([&] { return host.count(SignalingType::pairRequest) == before + 2; }));
+    EXPECT_FALSE(host.received.back().data.contains("deviceToken"));
+    for (const std::string &line : log.lines())
+        EXPECT_EQ(line.find("secret-1"), std::string::npos) << line;
+}
+
+TEST_F(ScriptedHostTest, AnOversizedDeviceSecretIsNotKept)
+{
+    runTask(phone->connectToHost(payload()));
+    ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
+    host.accept(std::string(5000, 's'));
+    ASSERT_TRUE(waitUntil([&] { return phone->isDataChannelOpen(); }));
+    EXPECT_TRUE(log.contains("[Mobile] Ignored a device secret longer than 1024 bytes"));
+    EXPECT_EQ(folders.credentials->held.count("device_secret:host-001:desk"), 0u);
+}
+
+TEST_F(ScriptedHostTest, BadBodiesAreLoggedAndDroppedWithoutAChange)
+{
+    connectFully();
+    sendAndSettle(DataMessageType::profileSync, Json{{"profiles", Json::array({profileJson("p1")})}, {"revision", 50}});
+    ASSERT_EQ(phone->profiles().size(), 1u);
+    const int settled = notifications;
+
+    struct Case
+    {
+        const char *name;
+        DataMessageType type;
+        Json body;
+    };
+    const std::vector<Case> cases = {
+        {"profiles no list", DataMessageType::profileSync, Json{{"profiles", "p1"}, {"revision", 90}}},
+        {"profile without id", DataMessageType::profileSync, Json{{"profiles", Json::array({Json{{"name", "x"}}})}}},
+        {"profile of unknown kind", DataMessageType::profileSync,
+         Json{{"profiles",
+               Json::array({Json{{"id", "p2"}, {"actions", Json::array({Json{{"id", "a"}, {"kind", "fly"}}})}}})}}},
+        {"success no flag", DataMessageType::actionResult, Json{{"actionId", "a"}, {"success", "yes"}}},
+        {"message no text", DataMessageType::actionResult, Json{{"message", 5}}},
+        {"timers no list", DataMessageType::timerSync, Json{{"timers", 3}}},
+        {"timer id a map", DataMessageType::timerSync,
+         Json{{"timers",
+               Json::array({Json{{"profileId", Json::object()}, {"actionId", "a"}, {"runtime", Json::object()}}})}}},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        sendAndSettle(row.type, row.body);
+        EXPECT_TRUE(log.containsPrefix("[Mobile] Dropped " + logForm(row.type) + ": "));
+    }
+    EXPECT_EQ(notifications, settled);
+    EXPECT_EQ(phone->profiles().size(), 1u);
+    EXPECT_EQ(phone->syncRevision().revision, 50);
+    EXPECT_FALSE(phone->lastExecution().has_value());
+
+    host.send(SignalingType::iceCandidate, Json{{"candidate", 5}});
+    host.send(SignalingType::sdpOffer, Json{{"type", "offer"}});
+    ASSERT_TRUE(waitUntil([&] { return log.containsPrefix("[Mobile] Answering the offer failed: "); }));
+    EXPECT_TRUE(log.containsPrefix("[Mobile] Dropped SignalingType.iceCandidate: "));
+    EXPECT_EQ(phone->status(), ConnectionStatus::connected);
+}
+
+TEST_F(ScriptedHostTest, ProfileSyncsFollowTheRevisionAndActiveProfileRules)
+{
+    connectFully();
+    struct Case
+    {
+        const char *name;
+        Json body;
+        std::vector<std::string> profiles;
+        std::string active; // "" for none
+        std::int64_t revision;
+    };
+    const std::vector<Case> cases = {
+        {"first sync picks the wanted one",
+         Json{{"profiles", Json::array({profileJson("a"), profileJson("b")})},
+              {"activeProfileId", " b "},
+              {"revision", 43}},
+         {"a", "b"},
+         "b",
+         43},
+        {"no wanted id keeps the active one",
+         Json{{"profiles", Json::array({profileJson("a"), profileJson("b")})}, {"revision", "44"}},
+         {"a", "b"},
+         "b",
+         44},
+        {"the active one gone: the first",
+         Json{{"profiles", Json::array({profileJson("c"), profileJson("a")})}},
+         {"c", "a"},
+         "c",
+         44},
+        {"a lower revision is kept",
+         Json{{"profiles", Json::array({profileJson("c")})}, {"revision", 3}},
+         {"c"},
+         "c",
+         44},
+        {"a revision that is no number", Json{{"revision", "soon"}}, {"c"}, "c", 44},
+        {"the legacy single profile", Json{{"profile", profileJson("solo")}, {"revision", 45}}, {"solo"}, "solo", 45},
+        {"an empty list leaves no active profile", Json{{"profiles", Json::array()}}, {}, "", 45},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        sendAndSettle(DataMessageType::profileSync, row.body);
+        std::vector<std::string> ids;
+        for (const ProfilePtr &profile : phone->profiles())
+            ids.push_back(profile->id);
+        EXPECT_EQ(ids, row.profiles);
+        EXPECT_EQ(phone->activeProfile() ? phone->activeProfile()->id : std::string(), row.active);
+        EXPECT_EQ(phone->syncRevision().revision, row.revision);
+    }
+    storage->flush();
+    EXPECT_FALSE(QFile::exists(storage->profileBundlePath()));
+    EXPECT_FALSE(QFile::exists(storage->cachedProfilePath()));
+}
+
+TEST_F(ScriptedHostTest, TimerSyncsAlertOnlyForASingleUpdateThatFinishes)
+{
+    connectFully();
+    sendAndSettle(DataMessageType::profileSync, Json{{"profiles", Json::array({profileJson("p", 3)})}});
+    const auto entry = [](const std::string &action, bool finished) {
+        return Json{{"profileId", "p"},
+                    {"actionId", action},
+                    {"runtime", {{"runtimeRemainingSeconds", finished ? 0 : 5}, {"runtimeIsFinished", finished}}}};
+    };
+    struct Case
+    {
+        const char *name;
+        Json body;
+        std::int64_t completions;
+        std::string label;
+        std::size_t runtimes;
+    };
+    const std::vector<Case> cases = {
+        {"a full sync with a finished timer",
+         Json{{"replace", true}, {"timers", Json::array({entry("p-act-0", true), entry("p-act-1", false)})}}, 0, "", 2},
+        {"a finished timer finishing again", Json{{"timers", Json::array({entry("p-act-0", true)})}}, 0, "", 2},
+        {"both running again", Json{{"timers", Json::array({entry("p-act-1", false), entry("p-act-0", false)})}}, 0, "",
+         2},
+        {"single update finishing", Json{{"timers", Json::array({entry("p-act-0", true)})}}, 1, "Tea", 2},
+        {"the action's label", Json{{"timers", Json::array({entry("p-act-1", true)})}}, 2, "Action 1", 2},
+        {"an unknown action: its id", Json{{"timers", Json::array({entry("nowhere", true)})}}, 3, "nowhere", 3},
+        {"entries without ids or runtime are skipped",
+         Json{{"timers", Json::array({Json{{"actionId", "x"}}, Json{{"profileId", "p"}, {"actionId", "y"}}, 7})}}, 3,
+         "nowhere", 3},
+        {"a clear entry",
+         Json{{"timers", Json::array({Json{{"profileId", "p"}, {"actionId", "p-act-0"}, {"clear", true}}})}}, 3,
+         "nowhere", 2},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        sendAndSettle(DataMessageType::timerSync, row.body);
+        EXPECT_EQ(phone->timerCompletionCount(), row.completions);
+        if (row.completions > 0) {
+            ASSERT_TRUE(phone->lastTimerCompletion().has_value());
+            EXPECT_EQ(phone->lastTimerCompletion()->sequence, row.completions);
+            EXPECT_EQ(phone->lastTimerCompletion()->label, row.label);
+        }
+        EXPECT_EQ(phone->timerRuntimes().size(), row.runtimes);
+    }
+    // The cleared timer's tile falls back to its own payload.
+    const MobileDashboardSnapshot snapshot = phone->toSnapshot();
+    EXPECT_FALSE(snapshot.actions.at(0).payload.contains("runtimeIsFinished"));
+    EXPECT_EQ(snapshot.actions.at(1).payload.value("runtimeIsFinished", false), true);
+}
+
+TEST_F(ScriptedHostTest, ActionsPagesAndResultsOnTheWire)
+{
+    connectFully();
+    sendAndSettle(DataMessageType::profileSync, Json{{"profiles", Json::array({profileJson("p"), profileJson("q")})}});
+    phone->executeAction("p-act-0");
+    phone->executeAction("p-act-0", Json{{"volumeAction", "up"}, {"repeat", 2}});
+    phone->switchProfile("nowhere");
+    phone->switchProfile("q");
+    phone->requestResync();
+    ASSERT_TRUE(waitUntil([&] { return host.data.size() == 4; }));
+    EXPECT_EQ(host.data[0].data, (Json{{"actionId", "p-act-0"}, {"profileId", "p"}}));
+    EXPECT_EQ(host.data[1].data["runtime"], (Json{{"volumeAction", "up"}, {"repeat", 2}}));
+    EXPECT_EQ(host.data[2].type, DataMessageType::syncSettings);
+    EXPECT_EQ(host.data[2].data, (Json{{"activeProfileId", "q"}}));
+    EXPECT_EQ(host.data[3].type, DataMessageType::requestProfileSync);
+    EXPECT_TRUE(log.contains("[Mobile] Requested profile re-sync from host"));
+
+    sendAndSettle(DataMessageType::actionResult, Json{{"actionId", "p-act-0"}, {"success", false}, {"message", ""}});
+    EXPECT_EQ(phone->lastExecution()->label, "p-act-0");
+    EXPECT_FALSE(phone->lastExecution()->success);
+    sendAndSettle(DataMessageType::actionResult, Json{{"actionId", "p-act-0"}, {"message", "Done"}});
+    EXPECT_EQ(phone->lastExecution()->label, "Done");
+    EXPECT_TRUE(phone->lastExecution()->success);
+
+    // Pages: bounded at both ends, every turn notifies, nothing goes to the host.
+    const int before = notifications;
+    phone->nextPage(2);
+    phone->nextPage(2);
+    EXPECT_EQ(phone->activeProfile()->currentPageNumber, 1);
+    phone->previousPage();
+    phone->previousPage();
+    EXPECT_EQ(phone->activeProfile()->currentPageNumber, 0);
+    EXPECT_EQ(notifications, before + 4);
+    QTest::qWait(100);
+    EXPECT_EQ(host.data.size(), 4u);
+}
+
+TEST_F(ScriptedHostTest, LargeProfileSyncsAreAppliedInArrivalOrder)
+{
+    connectFully();
+    Json many = Json::array();
+    for (int i = 0; i < 50; ++i)
+        many.push_back(profileJson("big" + std::to_string(i), 128));
+    std::vector<std::string> seen;
+    QObject::connect(phone.get(), &MobileState::changed, [&] {
+        seen.push_back(std::to_string(phone->profiles().size()) + "/"
+                       + (phone->lastExecution() ? phone->lastExecution()->label : std::string("-")));
+    });
+    ASSERT_TRUE(host.sendData(DataMessageType::profileSync, Json{{"profiles", many}}));
+    ASSERT_TRUE(host.sendData(DataMessageType::actionResult, Json{{"message", "after"}}));
+    ASSERT_TRUE(host.sendData(DataMessageType::profileSync, Json{{"profiles", Json::array({profileJson("last")})}}));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }, 20000));
+    EXPECT_EQ(seen, (std::vector<std::string>{"50/-", "50/after", "1/after"}));
+}
+
+TEST_F(ScriptedHostTest, ProfileSyncsAreReadOnAWorkerAndLaterMessagesWaitTheirTurn)
+{
+    connectFully();
+    Json many = Json::array();
+    for (int i = 0; i < 30; ++i)
+        many.push_back(profileJson("big" + std::to_string(i), 128));
+    const Json large{{"profiles", many}};
+    ASSERT_GT(large.dump().size(), RtcSession::workerDecodeBytes);
+    {
+        WorkerPoolBlock workers;
+        ASSERT_TRUE(
+            host.sendData(DataMessageType::profileSync, Json{{"profiles", Json::array({profileJson("small")})}}));
+        ASSERT_TRUE(host.sendData(DataMessageType::actionResult, Json{{"message", "after small"}}));
+        ASSERT_TRUE(host.sendData(DataMessageType::profileSync, large));
+        ASSERT_TRUE(host.sendData(DataMessageType::actionResult, Json{{"message", "after large"}}));
+        // Both arrive while no worker can run: nothing is applied out of turn.
+        QTest::qWait(500);
+        EXPECT_TRUE(phone->profiles().empty());
+        EXPECT_FALSE(phone->lastExecution().has_value());
+        EXPECT_TRUE(phone->isDataChannelOpen()); // the GUI thread went on serving the channel
+    }
+    ASSERT_TRUE(waitUntil([&] { return phone->lastExecution() && phone->lastExecution()->label == "after large"; }));
+    EXPECT_EQ(phone->profiles().size(), 30u);
+}
+
+TEST_F(ScriptedHostTest, ReconnectDoesNothingWhenAStoredValueIsMissing)
+{
+    runTask(phone->connectToHost(payload()));
+    ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
+    runTask(phone->disconnect());
+    storage.reset();
+
+    for (const char *missing : {MobileStorage::hostIdKey, MobileStorage::hostNameKey, MobileStorage::signalingUrlKey,
+                                MobileStorage::deviceTokenKey}) {
+        SCOPED_TRACE(missing);
+        PhoneFolders copy;
+        QDir().mkpath(QFileInfo(copy.settingsFile()).absolutePath());
+        QFile::copy(folders.settingsFile(), copy.settingsFile());
+        copy.credentials->held = folders.credentials->held;
+        {
+            QSettings settings(copy.settingsFile(), QSettings::IniFormat);
+            settings.remove(QLatin1String(missing));
+        }
+        copy.credentials->held.erase(missing);
+        auto copyStorage = copy.openStorage();
+        auto restarted = startPhone(timers, copyStorage.get());
+        int changes = 0;
+        QObject::connect(restarted.get(), &MobileState::changed, [&] { ++changes; });
+        const std::size_t lines = log.lines().size();
+        runTask(restarted->reconnectToLastHost());
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(log.lines().size(), lines);
+        EXPECT_EQ(restarted->status(), ConnectionStatus::disconnected);
+    }
+
+    auto bare = startPhone(timers, nullptr);
+    runTask(bare->reconnectToLastHost());
+    EXPECT_EQ(bare->status(), ConnectionStatus::disconnected);
+}
+
+} // namespace
+} // namespace bruneld::test
