@@ -7,6 +7,7 @@
 #include "domain/profile_bundle.h"
 #include "state/host/icon_cache.h"
 #include "state/host/profile_sync_body.h"
+#include "state/host/profile_sync_pusher.h"
 #include "state/host/seed_workspace.h"
 
 #include "loopback_peers.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -150,5 +152,107 @@ void BM_ProfileSyncSendLarge(benchmark::State &state)
     measureSending(state, *bundle);
 }
 BENCHMARK(BM_ProfileSyncSendLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ProfileSyncEncodeEdit(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    auto bundle = largeBundle(dir);
+    const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    ProfileSyncEncoder encoder;
+    encoder.encode(*bundle, 42, "x", now);
+    int edits = 0;
+    for (auto _ : state) {
+        bundle->profiles[17].actions[42].label = "Edited " + std::to_string(edits++);
+        const auto text = encoder.encode(*bundle, 42, "x", now);
+        benchmark::DoNotOptimize(text.pieces.data());
+    }
+}
+BENCHMARK(BM_ProfileSyncEncodeEdit)->Unit(benchmark::kMillisecond);
+
+// The host's push as it runs in the product: the bundle copied on the GUI thread, encoded by the
+// pusher's worker (each profile's part kept), the text handed to the data channel on the GUI
+// thread. first_ms: a fresh host's first push, request to the text queued on the channel;
+// edit_ms: the same after one action's label changed; gui_stretch_ms: the longest single turn
+// of the GUI thread's event loop inside those two spans (everything it ran in one go, the phone's
+// receiving in this same process included); gui_request_ms and gui_handover_ms: the host's own
+// two pieces of GUI work, copying the bundle with the request and handing the text to the
+// channel (its first megabyte sent), the longest of each.
+void BM_ProfileSyncPushLarge(benchmark::State &state)
+{
+    bench::application();
+    QTemporaryDir dir;
+    const auto source = largeBundle(dir);
+    if (!source) {
+        state.SkipWithError("cannot write the icon file");
+        return;
+    }
+    auto peers = std::make_unique<bench::Peers>();
+    if (!peers->connect()) {
+        state.SkipWithError("data channel did not open");
+        return;
+    }
+    int received = 0;
+    QObject::connect(&peers->phone, &RtcSession::messageReceived, &peers->phone,
+                     [&](const DataChannelMessage &message) {
+                         if (message.type == DataMessageType::profileSync)
+                             ++received;
+                     });
+    const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    double firstSum = 0, editSum = 0, longest = 0, request = 0, handover = 0;
+    int edits = 0;
+    for (auto _ : state) {
+        ProfileSyncPusher pusher(ProfileSyncPusher::Thread::worker);
+        ProfileBundle workspace = *source;
+        // One push: the span from the request until the text is on the channel, turning the
+        // event loop by hand to time each turn.
+        const auto push = [&]() -> double {
+            bool sent = false;
+            const auto started = bench::Clock::now();
+            auto turnStarted = started;
+            pusher.push(ProfileBundle(workspace), 43, "profileUpdated", now, [&](EncodedText text) {
+                const auto handing = bench::Clock::now();
+                peers->host.sendEncoded(std::move(text));
+                handover = std::max(handover,
+                                    std::chrono::duration<double, std::milli>(bench::Clock::now() - handing).count());
+                sent = true;
+            });
+            request =
+                std::max(request, std::chrono::duration<double, std::milli>(bench::Clock::now() - started).count());
+            for (;;) {
+                const auto turnEnded = bench::Clock::now();
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(turnEnded - turnStarted).count());
+                if (sent)
+                    return std::chrono::duration<double, std::milli>(turnEnded - started).count();
+                if (turnEnded - started > std::chrono::seconds(30))
+                    return -1;
+                turnStarted = bench::Clock::now();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            }
+        };
+        const int expected = received + 2;
+        const double first = push();
+        // The phone decodes in this same process: let it, outside the measured spans.
+        if (first < 0 || !bench::spinUntil([&] { return received >= expected - 1; }, std::chrono::seconds(60))) {
+            state.SkipWithError("the first push did not arrive");
+            break;
+        }
+        workspace.profiles[17].actions[42].label = "Edited " + std::to_string(edits++);
+        const double edit = push();
+        if (edit < 0 || !bench::spinUntil([&] { return received >= expected; }, std::chrono::seconds(60))) {
+            state.SkipWithError("the edit push did not arrive");
+            break;
+        }
+        firstSum += first;
+        editSum += edit;
+        state.SetIterationTime(first / 1000.0);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["first_ms"] = runs > 0 ? firstSum / runs : 0;
+    state.counters["edit_ms"] = runs > 0 ? editSum / runs : 0;
+    state.counters["gui_stretch_ms"] = longest;
+    state.counters["gui_request_ms"] = request;
+    state.counters["gui_handover_ms"] = handover;
+}
+BENCHMARK(BM_ProfileSyncPushLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -66,6 +66,9 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     HostState::Options options;
     // The real network: LAN candidates and public STUN servers.
     options.makePeerSession = [] { return std::make_unique<RtcPeerSession>(RtcSession::productionOptions()); };
+    // Key gaps, focus waits and large profile pushes stay off the GUI thread.
+    options.automationOnWorkerThread = true;
+    options.profileSyncOnWorkerThread = true;
     run.host = createSeedHostState(TimerSource::system(), run.automation, std::move(options));
     // From the seed, before the database replaces it: the phone views show the seed decks.
     run.mobile = createSeedMobileState(*run.host, TimerSource::system());

@@ -1,6 +1,7 @@
 #include "app/rich_backdrop.h"
 
 #include "app/app_theme.h"
+#include "platform/window_cover_watch.h"
 #include "shared/timer_source.h"
 
 #include <QEasingCurve>
@@ -447,8 +448,14 @@ void RichBackdrop::watchWindow()
         if (m_watchedWindow)
             m_watchedWindow->removeEventFilter(this);
         m_watchedWindow = handle;
-        if (handle)
+        m_coverWatch.reset();
+        if (handle) {
             handle->installEventFilter(this);
+            // Qt reports a window hidden by others as exposed: the X server's own notice tells.
+            m_coverWatch = WindowCoverWatch::create(*handle);
+            if (m_coverWatch)
+                connect(m_coverWatch.get(), &WindowCoverWatch::coveredChanged, this, &RichBackdrop::updateFrames);
+        }
     }
 }
 
@@ -456,7 +463,8 @@ void RichBackdrop::updateFrames()
 {
     const QWidget *top = window();
     const QWindow *handle = top->windowHandle();
-    const bool wanted = m_shown && !m_frozen && !top->isMinimized() && (!handle || handle->isExposed());
+    const bool covered = m_coverWatch && handle == m_watchedWindow && m_coverWatch->isCovered();
+    const bool wanted = m_shown && !m_frozen && !top->isMinimized() && (!handle || handle->isExposed()) && !covered;
     if (wanted == isAnimating())
         return;
     if (!wanted) {

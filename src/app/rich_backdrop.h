@@ -7,7 +7,7 @@
 // Painted cheaply: the gradient, the one layer that covers every pixel, is drawn into an image
 // once per size and again only when its turn has moved by a visible step; the thin layers are
 // drawn over it. Frames come at the rate the motion needs and stop while the backdrop is hidden,
-// its window minimised or not exposed.
+// its window minimised, not exposed or fully covered by other windows.
 
 #include "domain/epoch_time.h"
 
@@ -26,6 +26,7 @@ namespace bruneld {
 
 class TimerHandle;
 class TimerSource;
+class WindowCoverWatch;
 
 using BackdropColors = std::array<QColor, 3>;
 
@@ -67,7 +68,7 @@ public:
     // Stops the animation and shows the frame of the given linear progress (for screenshots).
     void freezeAt(double linear);
 
-    // Whether frames are being made (shown, not minimised, exposed, not frozen).
+    // Whether frames are being made (shown, not minimised, exposed, not covered, not frozen).
     bool isAnimating() const { return m_frames != nullptr; }
     // Paints that showed a new moment of the motion, for measuring the frame rate.
     std::uint64_t paintedFrames() const { return m_paintedFrames; }
@@ -92,8 +93,9 @@ private:
     QWidget *m_content = nullptr;
     QPointer<QWidget> m_watchedTop;
     QPointer<QWindow> m_watchedWindow;
-    std::chrono::milliseconds m_runningTime{0}; // animated time so far, paused stretches left out
-    TimePoint m_lastTick{};                     // the timer source's clock at the last frame
+    std::unique_ptr<WindowCoverWatch> m_coverWatch; // of m_watchedWindow, where the platform tells
+    std::chrono::milliseconds m_runningTime{0};     // animated time so far, paused stretches left out
+    TimePoint m_lastTick{};                         // the timer source's clock at the last frame
     double m_t = 0.0;
     double m_paintedT = -1.0;
     std::uint64_t m_paintedFrames = 0;

@@ -13,6 +13,7 @@
 #include "state/host/host_trackpad.h"
 #include "state/host/phone_link.h"
 #include "state/host/profile_folder_sync.h"
+#include "state/host/profile_sync_pusher.h"
 #include "state/host/workspace_saver.h"
 #include "state/host/workspace_store.h"
 
@@ -57,6 +58,8 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
     m_automationQueue = std::make_unique<AutomationQueue>(m_automation, m_options.automationOnWorkerThread
                                                                             ? AutomationQueue::Thread::worker
                                                                             : AutomationQueue::Thread::caller);
+    m_profileSync = std::make_unique<ProfileSyncPusher>(
+        m_options.profileSyncOnWorkerThread ? ProfileSyncPusher::Thread::worker : ProfileSyncPusher::Thread::caller);
     // The engine only calls back into this object after construction, from later events.
     m_engine = std::make_unique<ActionEngine>(*this, *m_automationQueue, m_timers);
     m_trackpadOutput = std::make_unique<ProcessHostTrackpadOutputAdapter>(m_automationQueue->detachedInput("Trackpad"));

@@ -33,7 +33,6 @@
 #include "state/engine/action_engine_host.h"
 #include "state/host/device_registry.h"
 #include "state/host/host_transfers.h"
-#include "state/host/icon_cache.h"
 #include "state/host/peer_session.h"
 #include "state/host/profile_store.h"
 #endif
@@ -68,6 +67,7 @@ struct ProfileFolderReload;
 class SignalingServer;
 class HostTrackpadEventProcessor;
 class ProcessHostTrackpadOutputAdapter;
+class ProfileSyncPusher;
 class TimerHandle;
 class TimerSource;
 
@@ -84,8 +84,13 @@ struct HostStateOptions
     // Environment lookups of the receive folder; empty: the process environment.
     HostTransfers::Environment environment{};
     // Input calls of the automation (keys, pointer, focus) run on a worker thread of their own,
-    // so their pauses never hold up the GUI thread; off: on the GUI thread (test doubles).
+    // so their pauses never hold up the GUI thread (the host turns it on); off: on the GUI thread
+    // (test doubles).
     bool automationOnWorkerThread = false;
+    // profileSync texts are encoded on a worker thread of their own and sent when ready, so a
+    // large workspace never stalls the GUI thread (the host turns it on); off: encoded and sent
+    // inside the push (tests).
+    bool profileSyncOnWorkerThread = false;
 };
 
 class HostState final : public QObject, public ActionEngineHost
@@ -271,7 +276,6 @@ private:
 
     std::unique_ptr<WorkspaceStore> m_databaseStore; // the adapter when given a HostDatabase
     std::unique_ptr<WorkspaceSaver> m_saver;
-    IconCache m_icons; // the icons profileSync inlines
     // The signaling server, the peer session and the current client.
     std::unique_ptr<PhoneLink> m_link;
     std::unique_ptr<TimerHandle> m_pairingExpiryTimer;
@@ -285,6 +289,8 @@ private:
 
     std::unique_ptr<ActionEngine> m_engine;
     std::unique_ptr<ProfileFolderSync> m_folderSync;
+    // Last: its late deliveries use the members above, so it goes first.
+    std::unique_ptr<ProfileSyncPusher> m_profileSync;
 };
 
 } // namespace bruneld

@@ -14,6 +14,7 @@
 #include "state/host/phone_link.h"
 #include "state/host/profile_folder_sync.h"
 #include "state/host/profile_sync_body.h"
+#include "state/host/profile_sync_pusher.h"
 #include "state/host/workspace_export.h"
 #include "state/host/workspace_saver.h"
 
@@ -88,15 +89,23 @@ void HostState::pushProfileToMobile(std::string_view reason)
 {
     if (!isDataChannelOpen())
         return;
-    const ProfileBundle bundle = buildProfileBundleForDevice(m_link->currentDeviceId());
-    const std::string target = m_link->currentDeviceId().value_or("default");
-    if (!sendData(DataMessageType::profileSync,
-                  buildProfileSyncBody(bundle, syncRevision().revision, reason, m_timers.now(), &m_icons))) {
-        logLine(kTag, "Could not send profileSync to mobile for " + target);
-        return;
-    }
-    m_engine->timerActions().pushTimerStatesToMobile();
-    logLine(kTag, "Pushed " + std::to_string(bundle.profiles.size()) + " profile(s) to mobile for " + target);
+    ProfileBundle bundle = buildProfileBundleForDevice(m_link->currentDeviceId());
+    const std::size_t count = bundle.profiles.size();
+    // Sent when encoded (at once, or from the worker); a client that has changed meanwhile
+    // gets nothing of it: its own "connected" push follows.
+    auto deliver = [this, device = m_link->currentDeviceId(), count](EncodedText text) {
+        const std::string target = device.value_or("default");
+        if (!isDataChannelOpen() || m_link->currentDeviceId() != device)
+            return;
+        if (!m_link->sendEncoded(std::move(text))) {
+            logLine(kTag, "Could not send profileSync to mobile for " + target);
+            return;
+        }
+        m_engine->timerActions().pushTimerStatesToMobile();
+        logLine(kTag, "Pushed " + std::to_string(count) + " profile(s) to mobile for " + target);
+    };
+    m_profileSync->push(std::move(bundle), syncRevision().revision, std::string(reason), m_timers.now(),
+                        std::move(deliver));
 }
 
 // --- Host profiles: change, push, store, notify ----------------------------------------------

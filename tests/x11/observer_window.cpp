@@ -197,6 +197,29 @@ void warpPointer(int x, int y)
     XSync(display, False);
 }
 
+void setWindowTitle(unsigned long window, const std::string &title)
+{
+    Display *display = testDisplay();
+    XStoreName(display, Window(window), title.c_str());
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    XChangeProperty(display, Window(window), name, XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(title.data()), int(title.size()));
+    XSync(display, False);
+}
+
+void requestActiveWindow(unsigned long window)
+{
+    Display *display = testDisplay();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+}
+
 unsigned long activeWindow()
 {
     Display *display = testDisplay();

@@ -45,6 +45,10 @@ bool waitForWindowManager(int timeoutMs);
 void pointerPosition(int &x, int &y);
 void warpPointer(int x, int y);
 unsigned long activeWindow();
+// Another client's doings: a new title for a window; a request to the window manager to make a
+// window the active one.
+void setWindowTitle(unsigned long window, const std::string &title);
+void requestActiveWindow(unsigned long window);
 unsigned long inputFocus();
 
 } // namespace bruneld::testing

@@ -266,6 +266,25 @@ TEST_F(FocusWindows, ByProcessNameAndByTitle)
     EXPECT_EQ(activeWindowSettled(alpha.window), alpha.window);
 }
 
+// A target found in front is not looked up again while nothing about it changes; another window
+// made active, or a new title, is noticed.
+TEST_F(FocusWindows, TheTargetInFrontIsCheckedAgainOnceSomethingChanged)
+{
+    ASSERT_OK(input->focusApplication("", "alpha"));
+    ASSERT_EQ(activeWindowSettled(alpha.window), alpha.window);
+    ASSERT_OK(input->focusApplication("", "alpha"));
+
+    testing::requestActiveWindow(beta.window);
+    ASSERT_EQ(activeWindowSettled(beta.window), beta.window);
+    ASSERT_OK(input->focusApplication("", "alpha"));
+    EXPECT_EQ(activeWindowSettled(alpha.window), alpha.window) << "alpha brought back";
+
+    testing::setWindowTitle(alpha.window, "Renamed");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(input->focusApplication("", "alpha")) << "the old title no longer matches";
+    ASSERT_OK(input->focusApplication("", "renamed"));
+}
+
 TEST_F(FocusWindows, NothingMatchingAnswersFalse)
 {
     ASSERT_OK(input->focusApplication("bruneld-beta", ""));

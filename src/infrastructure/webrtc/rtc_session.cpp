@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QMetaObject>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -35,6 +36,9 @@ constexpr std::size_t largestFragmentBytes = 256 * 1024;
 constexpr std::size_t smallestFragmentBytes = 1024;
 // Sends wait for the channel's buffer to drain below this before queuing more.
 constexpr std::uint64_t sendHighWaterBytes = 1024 * 1024;
+// Each Send waits for the network thread; one turn of the GUI thread's loop hands over at most
+// this much, then lets other events in before it goes on.
+constexpr std::uint64_t sendBytesPerTurn = 256 * 1024;
 
 // Hands work from the library's threads to the GUI thread, into the context object of one
 // connection. Closing it drops everything posted afterwards; deleting the context drops
@@ -317,6 +321,9 @@ struct OutgoingMessage
 {
     std::string bytes;
     bool binary = false;
+    // A text above the channel's message size: its fragments are cut from it as they go out,
+    // so the whole text is never copied into fragments at once.
+    std::shared_ptr<FragmentSource> fragments;
 };
 
 // One peer connection and its channel; lives on the GUI thread.
@@ -338,6 +345,10 @@ struct RtcConnection
     bool open = false;
     std::size_t fragmentBytes = defaultMaxMessageBytes;
     std::deque<OutgoingMessage> outgoing;
+    // At least what the channel still buffers: what it said when last asked plus what was sent
+    // since. Asking is a call to the network thread, so it is made only near the high water.
+    std::uint64_t bufferedAtMost = 0;
+    bool pumpPosted = false; // a later turn goes on sending
     std::deque<std::shared_ptr<IncomingMessage>> incoming;
     FragmentAssembler assembler;
     // Fails each operation still waiting when the connection closes.
@@ -585,14 +596,35 @@ bool RtcSession::send(const DataChannelMessage &message)
 {
     if (!isOpen())
         return false;
+    return sendEncoded(message.encode());
+}
+
+bool RtcSession::sendEncoded(std::string text)
+{
+    if (!isOpen())
+        return false;
     RtcConnection &connection = *m_connection;
-    std::string text = message.encode();
     if (text.size() <= connection.fragmentBytes) {
-        connection.outgoing.push_back({std::move(text), false});
+        connection.outgoing.push_back({std::move(text), false, nullptr});
+        pumpOutgoing();
+        return true;
+    }
+    EncodedText pieces;
+    pieces.append(std::move(text));
+    return sendEncoded(std::move(pieces));
+}
+
+bool RtcSession::sendEncoded(EncodedText text)
+{
+    if (!isOpen())
+        return false;
+    RtcConnection &connection = *m_connection;
+    if (text.size() <= connection.fragmentBytes) {
+        connection.outgoing.push_back({text.joined(), false, nullptr});
     } else {
         // A text above the negotiated maximum would make the library close the channel.
-        for (std::string &fragment : splitIntoFragments(text, connection.fragmentBytes))
-            connection.outgoing.push_back({std::move(fragment), true});
+        connection.outgoing.push_back(
+            {std::string(), true, std::make_shared<FragmentSource>(std::move(text), connection.fragmentBytes)});
     }
     pumpOutgoing();
     return true;
@@ -603,18 +635,44 @@ void RtcSession::pumpOutgoing()
     if (!m_connection || !m_connection->channel)
         return;
     RtcConnection &connection = *m_connection;
+    std::uint64_t sentThisTurn = 0;
     while (!connection.outgoing.empty()) {
-        if (connection.channel->buffered_amount() > sendHighWaterBytes)
-            return; // resumed by the channel's next buffered-amount change
-        const OutgoingMessage &next = connection.outgoing.front();
-        const webrtc::DataBuffer buffer(rtc::CopyOnWriteBuffer(next.bytes.data(), next.bytes.size()), next.binary);
+        if (sentThisTurn >= sendBytesPerTurn) {
+            if (!connection.pumpPosted) {
+                connection.pumpPosted = true;
+                QMetaObject::invokeMethod(
+                    connection.context.get(),
+                    [this] {
+                        if (m_connection)
+                            m_connection->pumpPosted = false;
+                        pumpOutgoing();
+                    },
+                    Qt::QueuedConnection);
+            }
+            return;
+        }
+        OutgoingMessage &next = connection.outgoing.front();
+        const std::uint64_t size = next.fragments ? connection.fragmentBytes : next.bytes.size();
+        if (connection.bufferedAtMost + size > sendHighWaterBytes) {
+            connection.bufferedAtMost = connection.channel->buffered_amount();
+            if (connection.bufferedAtMost > sendHighWaterBytes)
+                return; // resumed by the channel's next buffered-amount change
+        }
+        std::string fragment;
+        if (next.fragments)
+            fragment = next.fragments->next();
+        const std::string &bytes = next.fragments ? fragment : next.bytes;
+        const webrtc::DataBuffer buffer(rtc::CopyOnWriteBuffer(bytes.data(), bytes.size()), next.binary);
         if (!connection.channel->Send(buffer)) {
             logLine(rtcTag, "Data channel refused a message; dropping " + std::to_string(connection.outgoing.size())
                                 + " queued");
             connection.outgoing.clear();
             return;
         }
-        connection.outgoing.pop_front();
+        connection.bufferedAtMost += bytes.size();
+        sentThisTurn += bytes.size();
+        if (!next.fragments || next.fragments->done())
+            connection.outgoing.pop_front();
     }
 }
 

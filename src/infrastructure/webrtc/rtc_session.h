@@ -15,6 +15,7 @@
 // binary messages are ignored. Received texts above workerDecodeBytes are decoded on a worker
 // thread; messages are delivered in the order they arrived all the same.
 
+#include "infrastructure/signaling/encoded_text.h"
 #include "infrastructure/signaling/envelope.h"
 #include "infrastructure/signaling/session_description.h"
 
@@ -79,6 +80,10 @@ public:
     // False, sending nothing, unless the channel is open; otherwise queues message.encode()
     // (in order with earlier sends) and returns true.
     bool send(const DataChannelMessage &message);
+    // The same for a message already encoded (DataChannelMessage::encode's form), whole or in
+    // pieces.
+    bool sendEncoded(std::string text);
+    bool sendEncoded(EncodedText text);
     bool isOpen() const;
 
     // Closes the channel and the connection, then forgets both. Safe at any time; pending

@@ -111,6 +111,12 @@ public:
             m_xkbEventBase = -1;
             m_group = -1; // unknown: every key goes through libxdo
         }
+        m_activeAtom = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+        for (const char *name : {"WM_NAME", "_NET_WM_NAME", "_NET_WM_STATE", "WM_STATE", "_NET_WM_PID"})
+            m_targetAtoms.push_back(XInternAtom(m_display, name, False));
+        // The window manager's notices of a new active window, for the focus wait and for
+        // knowing that the last focused target is still in front.
+        XSelectInput(m_display, root(), PropertyChangeMask);
     }
     ~X11HostInput() override { xdo_free(m_xdo); } // closes the display too
 
@@ -294,9 +300,18 @@ public:
         if (criteria.empty())
             return AutomationResult::failure("No target window given");
         drainEvents();
-        // A target already in front (and not minimised) needs neither a search nor a wait.
-        if (const Window active = managedActiveWindow(); active != 0 && isViewable(active) && matches(active, criteria))
+        // The target found last time is still in front: nothing about it has changed since, or
+        // a notice would have said so.
+        if (m_target != 0 && m_targetProcessName == processName && m_targetWindowTitle == windowTitle)
             return AutomationResult::success();
+        // A target already in front (and not minimised) needs neither a search nor a wait.
+        if (const Window active = managedActiveWindow(); active != 0) {
+            watchTarget(active); // before reading it: a change from now on is noticed
+            if (isViewable(active) && matches(active, criteria)) {
+                rememberTarget(active, processName, windowTitle);
+                return AutomationResult::success();
+            }
+        }
         bool managed = false;
         const auto windows = topLevelWindows(managed);
         Window found = 0;
@@ -310,8 +325,12 @@ public:
         }
         if (!found)
             return AutomationResult::failure(focusFailureMessage(criteria, false));
+        if (managed)
+            watchTarget(found);
         if (!activate(found, managed))
             return AutomationResult::failure(focusFailureMessage(criteria, true));
+        if (managed)
+            rememberTarget(found, processName, windowTitle);
         return AutomationResult::success();
     }
 
@@ -368,9 +387,41 @@ private:
         }
     }
 
+    // Selects the notices that tell whether `window` stays the same target: its title, state and
+    // process, its unmapping and its end. Only one window is watched at a time.
+    void watchTarget(Window window)
+    {
+        forgetTarget();
+        if (m_watched != window && m_watched != 0)
+            XSelectInput(m_display, m_watched, NoEventMask);
+        m_watched = window;
+        XSelectInput(m_display, window, PropertyChangeMask | StructureNotifyMask);
+    }
+
+    void rememberTarget(Window window, std::string_view processName, std::string_view windowTitle)
+    {
+        if (window != m_watched)
+            return;
+        m_target = window;
+        m_targetProcessName = processName;
+        m_targetWindowTitle = windowTitle;
+    }
+
+    void forgetTarget() { m_target = 0; }
+
     void noteEvent(XEvent &event)
     {
-        if (event.type == MappingNotify) {
+        if (event.type == PropertyNotify) {
+            const bool activeChanged = event.xproperty.window == root() && event.xproperty.atom == m_activeAtom;
+            const bool targetChanged =
+                event.xproperty.window == m_watched
+                && std::find(m_targetAtoms.begin(), m_targetAtoms.end(), event.xproperty.atom) != m_targetAtoms.end();
+            if (activeChanged || targetChanged)
+                forgetTarget();
+        } else if ((event.type == UnmapNotify && event.xunmap.window == m_watched)
+                   || (event.type == DestroyNotify && event.xdestroywindow.window == m_watched)) {
+            forgetTarget();
+        } else if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
         } else if (m_xkbEventBase >= 0 && event.type == m_xkbEventBase + XkbEventCode) {
             const auto *xkb = reinterpret_cast<const XkbEvent *>(&event);
@@ -593,8 +644,7 @@ private:
             XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
             return focusedWindow() == window;
         }
-        // Selected before the request, so the window manager's notice cannot slip past.
-        XSelectInput(m_display, root(), PropertyChangeMask);
+        // The root's notices are selected from the start, so the window manager's cannot slip past.
         // The EWMH requests themselves: libxdo's xdo_activate_window leaks a few kilobytes of
         // property data on every call, which a long session of presses piles up.
         const std::optional<long> desktop = cardinalProperty(window, "_NET_WM_DESKTOP");
@@ -603,12 +653,10 @@ private:
             sendToWindowManager(root(), "_NET_CURRENT_DESKTOP", *desktop);
         sendToWindowManager(window, "_NET_ACTIVE_WINDOW", 2); // 2: a request on the user's behalf
         XFlush(m_display);
-        const Atom activeAtom = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
         const bool active = waitForEvent(std::chrono::steady_clock::now() + focusTimeLimit, [&](const XEvent &event) {
             return event.type == PropertyNotify && event.xproperty.window == root()
-                   && event.xproperty.atom == activeAtom && managedActiveWindow() == window;
+                   && event.xproperty.atom == m_activeAtom && managedActiveWindow() == window;
         });
-        XSelectInput(m_display, root(), NoEventMask);
         drainEvents();
         return active;
     }
@@ -619,6 +667,12 @@ private:
     int m_horizontalUnits = 0;
     int m_xkbEventBase = -1;
     int m_group = -1; // the active keyboard group; -1 unknown
+    Atom m_activeAtom = 0;
+    std::vector<Atom> m_targetAtoms; // the properties that make a window the target or not
+    Window m_watched = 0;            // the window whose notices are selected
+    Window m_target = 0;             // the last target found in front, while nothing changed
+    std::string m_targetProcessName;
+    std::string m_targetWindowTitle;
 };
 
 } // namespace

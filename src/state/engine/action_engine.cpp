@@ -508,7 +508,10 @@ QCoro::Task<void> ActionEngine::requireFocus(const Profile &profile)
 {
     // Input sent to whatever window happens to be in front would land in the wrong program;
     // the request fails so the user learns the target is missing.
-    if (!co_await focusProfileTargetForInput(profile))
+    // (Awaited as a statement of its own: g++ 12 frees the awaiting frame too early when a
+    // co_await that really suspends sits inside an if condition.)
+    const bool focused = co_await focusProfileTargetForInput(profile);
+    if (!focused)
         throw ActionError("Target app not found: " + profile.name);
 }
 

@@ -9,13 +9,19 @@ namespace bruneld {
 
 std::optional<std::string> IconCache::dataUri(std::string_view trimmedPath)
 {
+    const auto uri = sharedDataUri(trimmedPath);
+    return uri ? std::optional<std::string>(*uri) : std::nullopt;
+}
+
+std::shared_ptr<const std::string> IconCache::sharedDataUri(std::string_view trimmedPath)
+{
     if (!imageMimeTypeForPath(trimmedPath))
-        return std::nullopt;
+        return nullptr;
     const QFileInfo info(QString::fromUtf8(trimmedPath.data(), static_cast<qsizetype>(trimmedPath.size())));
     if (!info.isFile()) {
         if (auto found = m_entries.find(trimmedPath); found != m_entries.end())
             drop(found);
-        return std::nullopt;
+        return nullptr;
     }
     const std::int64_t fileSize = info.size();
     const QDateTime modified = info.lastModified();
@@ -27,13 +33,16 @@ std::optional<std::string> IconCache::dataUri(std::string_view trimmedPath)
         drop(found);
     }
     ++m_fileReads;
-    Entry entry{.fileSize = fileSize, .modified = modified, .uri = tryBuildImageDataUri(trimmedPath), .age = {}};
+    std::shared_ptr<const std::string> read;
+    if (auto uri = tryBuildImageDataUri(trimmedPath))
+        read = std::make_shared<const std::string>(std::move(*uri));
+    Entry entry{.fileSize = fileSize, .modified = modified, .uri = std::move(read), .age = {}};
     const std::size_t cost = costOf(entry);
     if (cost > m_maxBytes)
         return entry.uri;
     while (m_bytes + cost > m_maxBytes && !m_ages.empty())
         drop(m_entries.find(m_ages.front()));
-    std::optional<std::string> uri = entry.uri;
+    std::shared_ptr<const std::string> uri = entry.uri;
     entry.age = m_ages.insert(m_ages.end(), std::string(trimmedPath));
     m_entries.emplace(std::string(trimmedPath), std::move(entry));
     m_bytes += cost;

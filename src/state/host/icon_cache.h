@@ -2,13 +2,14 @@
 
 // The local icon files the profileSync body inlines, read and encoded once: an entry is used
 // again while its file keeps its size and modification time, and the oldest entries go when the
-// encoded texts pass maxBytes. GUI thread only.
+// encoded texts pass maxBytes. One thread at a time.
 
 #include <QDateTime>
 
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ public:
     // "data:<type>;base64,<bytes>" for a local image of at most maxInlineIconBytes; nullopt (with
     // a log line for a large or unreadable file, once per version of the file) otherwise.
     std::optional<std::string> dataUri(std::string_view trimmedPath);
+    // The same, shared: the same object while the file stays as it was, so a caller that kept
+    // it can tell an unchanged icon by identity; null where dataUri gives nullopt.
+    std::shared_ptr<const std::string> sharedDataUri(std::string_view trimmedPath);
 
     // How often a file was opened and read, for the tests and the benchmark.
     std::int64_t fileReads() const { return m_fileReads; }
@@ -35,7 +39,7 @@ private:
     {
         std::int64_t fileSize = 0;
         QDateTime modified;
-        std::optional<std::string> uri;
+        std::shared_ptr<const std::string> uri;
         std::list<std::string>::iterator age;
     };
 

@@ -6,6 +6,7 @@
 //
 // Threads: GUI thread only; the signals arrive from the event loop, never re-entrantly.
 
+#include "infrastructure/signaling/encoded_text.h"
 #include "infrastructure/signaling/envelope.h"
 #include "infrastructure/signaling/session_description.h"
 
@@ -32,6 +33,10 @@ public:
     virtual QCoro::Task<void> addIceCandidate(IceCandidate candidate) = 0;
     // False, sending nothing, unless the channel is open.
     virtual bool send(const DataChannelMessage &message) = 0;
+    // The same for a message already encoded (DataChannelMessage::encode's form, in pieces), so
+    // a large text made elsewhere is not parsed and written again. This default decodes it for
+    // sessions that only look at messages.
+    virtual bool sendEncoded(EncodedText text) { return send(DataChannelMessage::decode(text.joined())); }
     virtual bool isOpen() const = 0;
     // Drops the channel and the connection; the session stays usable for the next offer.
     virtual QCoro::Task<void> close() = 0;

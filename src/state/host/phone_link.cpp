@@ -107,6 +107,11 @@ bool PhoneLink::sendData(DataMessageType type, Json body)
     return m_peer && m_peer->send(DataChannelMessage{.type = type, .data = std::move(body)});
 }
 
+bool PhoneLink::sendEncoded(EncodedText text)
+{
+    return m_peer && m_peer->sendEncoded(std::move(text));
+}
+
 QCoro::Task<void> PhoneLink::closeSession()
 {
     if (m_peer)

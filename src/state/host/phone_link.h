@@ -63,6 +63,8 @@ public:
     void sendSignaling(SignalingClientId client, SignalingType type, Json body = Json::object());
     // False, sending nothing, unless the data channel is open.
     bool sendData(DataMessageType type, Json body);
+    // The same for a message already encoded, in pieces (the profileSync push).
+    bool sendEncoded(EncodedText text);
 
     // Drops the data channel and the peer connection; the session stays for the next offer.
     QCoro::Task<void> closeSession();

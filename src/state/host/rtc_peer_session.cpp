@@ -40,6 +40,11 @@ bool RtcPeerSession::send(const DataChannelMessage &message)
     return m_session.send(message);
 }
 
+bool RtcPeerSession::sendEncoded(EncodedText text)
+{
+    return m_session.sendEncoded(std::move(text));
+}
+
 bool RtcPeerSession::isOpen() const
 {
     return m_session.isOpen();

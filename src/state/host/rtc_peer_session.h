@@ -22,6 +22,7 @@ public:
     QCoro::Task<void> setRemoteAnswer(SessionDescription answer) override;
     QCoro::Task<void> addIceCandidate(IceCandidate candidate) override;
     bool send(const DataChannelMessage &message) override;
+    bool sendEncoded(EncodedText text) override;
     bool isOpen() const override;
     QCoro::Task<void> close() override;
 

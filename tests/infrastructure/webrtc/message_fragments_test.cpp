@@ -35,6 +35,26 @@ TEST(MessageFragmentsTest, SplitsWithinTheLimitAndReassembles)
     }
 }
 
+// Cut one at a time from a text in pieces, the fragments are those of the whole text.
+TEST(MessageFragmentsTest, FragmentsCutFromPiecesAreTheSplitOnes)
+{
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(91), std::size_t(92), std::size_t(100),
+                                   std::size_t(1000), std::size_t(99999)}) {
+        for (const std::size_t pieceSize : {std::size_t(1), std::size_t(7), std::size_t(99), std::size_t(100000)}) {
+            SCOPED_TRACE(std::to_string(size) + " in pieces of " + std::to_string(pieceSize));
+            const std::string text = pattern(size);
+            EncodedText pieces;
+            for (std::size_t at = 0; at < size; at += pieceSize)
+                pieces.append(text.substr(at, pieceSize));
+            FragmentSource source(pieces, 100);
+            std::vector<std::string> cut;
+            while (!source.done() && cut.size() < 10000)
+                cut.push_back(source.next());
+            EXPECT_EQ(cut, splitIntoFragments(text, 100));
+        }
+    }
+}
+
 TEST(MessageFragmentsTest, DropsWhatCannotBeAWholeMessage)
 {
     const auto big = splitIntoFragments(pattern(500), 100);

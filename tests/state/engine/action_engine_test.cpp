@@ -1,7 +1,10 @@
 #include "state/engine/action_engine.h"
 
 #include "action_engine_fixture.h"
+#include "platform/automation_queue.h"
 #include "support/run_task.h"
+
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -248,6 +251,46 @@ TEST_F(ActionEngineTest, InputWithAMissingTargetWindowFails)
     automation.clear();
     EXPECT_EQ(outcomeOf("k"), "ok: Executed: Undo");
     EXPECT_THAT(automation.lines(), ElementsAre("focusApplication(Photoshop.exe, )", "sendKeystroke(ctrl+z)"));
+}
+
+// With the automation on its worker thread every input call really suspends the engine's
+// coroutines (on the calling thread they finish at once): each kind that focuses first must
+// still come back with its answer.
+TEST_F(ActionEngineTest, InputOnTheAutomationWorkerAnswersAsOnTheCallingThread)
+{
+    useActions({makeAction("k", "Undo", ActionKind::keystroke, {{"value", "ctrl+z"}}),
+                makeAction("t", "Type", ActionKind::text, {{"text", "hi"}}),
+                makeAction("s", "Scroll", ActionKind::mouse, {{"operation", "scrollUp"}}),
+                makeAction("h", "Mode", ActionKind::hotkeySwitch, {{"onKeys", "ctrl+b"}, {"offKeys", "ctrl+n"}}),
+                makeAction("v", "Louder", ActionKind::volume, {{"value", "up"}})});
+    host.hostProfiles[0].name = "Photoshop";
+    host.hostProfiles[0].targetProcessName = "Photoshop.exe";
+    AutomationQueue queue(automation, AutomationQueue::Thread::worker);
+    ActionEngine onWorker(host, queue, timers, std::make_unique<test::FakeScraper>());
+    const auto outcome = [&](const std::string &id) {
+        Started<std::string> started(onWorker.executeActionById(id, std::nullopt, {}, Json::object()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return started.done(); }, 5000)) << id;
+        return started.outcome();
+    };
+    const struct
+    {
+        const char *id;
+        bool focusAnswer;
+        const char *outcome;
+    } rows[] = {
+        {"k", true, "ok: Executed: Undo"},
+        {"t", true, "ok: Executed: Type"},
+        {"s", true, "ok: Executed: Scroll"},
+        {"h", true, "ok: Hotkey switch ON: Mode"},
+        {"v", false, "ok: Executed: Louder"},
+        {"k", false, "error: Exception: Target app not found: Photoshop"},
+        {"h", false, "error: Exception: Target app not found: Photoshop"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.id) + (row.focusAnswer ? " focused" : " not focused"));
+        automation.setFocusAnswer(row.focusAnswer);
+        EXPECT_EQ(outcome(row.id), row.outcome);
+    }
 }
 
 TEST_F(ActionEngineTest, KeySequencePressesAtMost32HotkeysWith50msGaps)

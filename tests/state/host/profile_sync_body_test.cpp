@@ -1,5 +1,8 @@
 #include "state/host/profile_sync_body.h"
 
+#include "infrastructure/signaling/envelope.h"
+#include "state/host/seed_workspace.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -95,6 +98,123 @@ TEST(ProfileSyncBody, BodyKeysInOrder)
     const Json empty = buildProfileSyncBody(ProfileBundle{}, 42, "profileRemoved", fromEpochMs(0));
     EXPECT_TRUE(empty["profiles"].empty());
     EXPECT_TRUE(empty["activeProfileId"].is_null());
+}
+
+// The encoder against the body as one JSON value, sent through the envelope: the phone reads the
+// latter's bytes, so the two must agree exactly, also after edits and icon changes.
+class ProfileSyncEncoderTest : public ::testing::Test
+{
+protected:
+    std::string reference(const ProfileBundle &bundle, std::int64_t revision = 42,
+                          std::string_view reason = "connected", TimePoint at = fromEpochMs(1'700'000'000'123))
+    {
+        return DataChannelMessage{.type = DataMessageType::profileSync,
+                                  .data = buildProfileSyncBody(bundle, revision, reason, at)}
+            .encode();
+    }
+    std::string encoded(const ProfileBundle &bundle, std::int64_t revision = 42, std::string_view reason = "connected",
+                        TimePoint at = fromEpochMs(1'700'000'000'123))
+    {
+        return encoder.encode(bundle, revision, reason, at).joined();
+    }
+    std::string icon(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        writeFile(path, bytes);
+        return path.toStdString();
+    }
+
+    // Every kind of value the body carries: icons of each sort, texts that need escaping or
+    // are not UTF-8, nested payloads with keys like the ones the encoder looks for.
+    ProfileBundle variedBundle()
+    {
+        const std::string png = icon("a.png", QByteArray("0123456789"));
+        const std::string upper = icon("B.PNG", QByteArray(3000, '\x01'));
+        const std::string svg = icon("c.svg", QByteArray("<svg/>"));
+        const TimePoint now = fromEpochMs(1'700'000'000'000);
+        ProfileBundle bundle{.version = 1, .activeProfileId = "mixed", .profiles = seedProfiles(now)};
+
+        Profile mixed{.id = "mixed", .name = "Mixed \"quoted\" \\ \u65E5\u672C", .targetProcessName = " x.exe "};
+        const std::vector<std::optional<std::string>> paths = {png,
+                                                               "  " + upper + "  ",
+                                                               svg,
+                                                               dir.filePath("missing.png").toStdString(),
+                                                               "https://h/x.png",
+                                                               "data:image/png;base64,AAAA",
+                                                               "",
+                                                               std::nullopt,
+                                                               "relative/none.gif"};
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            ActionDefinition action;
+            action.id = "m-" + std::to_string(i);
+            action.label = i % 2 ? "tab\there" : std::string("bad \xff\xfe utf-8");
+            action.imagePath = paths[i];
+            action.payload = Json{{"imagePath", "not me"},
+                                  {"actions", Json::array({1, 2.5, "x"})},
+                                  {"nested", {{"\"imagePath\":\"\"", nullptr}}}};
+            action.onLongPressActionId = i % 3 ? std::optional<std::string>("m-0") : std::nullopt;
+            mixed.actions.push_back(action);
+        }
+        bundle.profiles.push_back(mixed);
+        bundle.profiles.push_back(Profile{.id = "empty", .name = ""});
+        // The same id twice: both travel, each as it is.
+        bundle.profiles.push_back(Profile{.id = "twin", .name = "one", .actions = {withImage(png)}});
+        bundle.profiles.push_back(Profile{.id = "twin", .name = "two"});
+        return bundle;
+    }
+
+    QTemporaryDir dir;
+    ProfileSyncEncoder encoder;
+};
+
+TEST_F(ProfileSyncEncoderTest, WritesTheBytesOfTheBodyAsOneValue)
+{
+    const ProfileBundle varied = variedBundle();
+    const ProfileBundle none{.version = 1, .activeProfileId = std::nullopt, .profiles = {}};
+    EXPECT_EQ(encoded(varied), reference(varied));
+    EXPECT_EQ(encoded(varied, 43, "profileUpdated", fromEpochMs(0)),
+              reference(varied, 43, "profileUpdated", fromEpochMs(0)));
+    EXPECT_EQ(encoded(none, 42, "profileRemoved"), reference(none, 42, "profileRemoved"));
+    EXPECT_EQ(encoded(varied, -1, "bad \xc3"), reference(varied, -1, "bad \xc3"));
+}
+
+TEST_F(ProfileSyncEncoderTest, EncodesOnlyWhatChanged)
+{
+    ProfileBundle bundle = variedBundle();
+    const std::string png = dir.filePath("a.png").toStdString();
+    ASSERT_EQ(encoded(bundle), reference(bundle));
+    const auto afterFirst = encoder.partsEncoded();
+    const auto readsAfterFirst = encoder.icons().fileReads();
+
+    // Nothing changed: no profile encoded again (the twins replace each other), no file read.
+    EXPECT_EQ(encoded(bundle, 43), reference(bundle, 43));
+    EXPECT_EQ(encoder.partsEncoded() - afterFirst, 2);
+    EXPECT_EQ(encoder.icons().fileReads(), readsAfterFirst);
+
+    // One action edited: that profile only.
+    Profile &mixed = bundle.profiles[bundle.profiles.size() - 4];
+    mixed.actions[3].label = "edited";
+    const auto beforeEdit = encoder.partsEncoded();
+    EXPECT_EQ(encoded(bundle), reference(bundle));
+    EXPECT_EQ(encoder.partsEncoded() - beforeEdit, 3);
+
+    // An icon file rewritten with other bytes: the profiles showing it, with the new bytes.
+    icon("a.png", QByteArray("a longer icon than before"));
+    const auto beforeIcon = encoder.partsEncoded();
+    const std::string text = encoded(bundle);
+    EXPECT_EQ(text, reference(bundle));
+    EXPECT_NE(text.find(QByteArray("a longer icon than before").toBase64().toStdString()), std::string::npos);
+    EXPECT_EQ(encoder.partsEncoded() - beforeIcon, 3) << "mixed and both twins";
+
+    // A missing file that appears is inlined from then on.
+    icon("missing.png", QByteArray("now here"));
+    EXPECT_EQ(encoded(bundle), reference(bundle));
+    QFile::remove(QString::fromStdString(png));
+    EXPECT_EQ(encoded(bundle), reference(bundle));
+
+    // A removed profile leaves; the rest stays as it was.
+    bundle.profiles.erase(bundle.profiles.begin());
+    EXPECT_EQ(encoded(bundle), reference(bundle));
 }
 
 } // namespace

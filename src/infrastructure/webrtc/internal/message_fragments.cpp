@@ -1,6 +1,7 @@
 #include "infrastructure/webrtc/internal/message_fragments.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bruneld {
 
@@ -30,6 +31,50 @@ std::vector<std::string> splitIntoFragments(std::string_view text, std::size_t m
         fragments.push_back(std::move(next));
     }
     return fragments;
+}
+
+FragmentSource::FragmentSource(EncodedText text, std::size_t maxFragmentBytes)
+    : m_text(std::move(text))
+    , m_maxFragmentBytes(maxFragmentBytes)
+    , m_total(m_text.size())
+{
+}
+
+void FragmentSource::copy(std::string &out, std::size_t count)
+{
+    while (count > 0 && m_piece < m_text.pieces.size()) {
+        const std::string &piece = *m_text.pieces[m_piece];
+        const std::size_t take = std::min(count, piece.size() - m_offset);
+        out.append(piece, m_offset, take);
+        m_offset += take;
+        m_sent += take;
+        count -= take;
+        if (m_offset == piece.size()) {
+            ++m_piece;
+            m_offset = 0;
+        }
+    }
+}
+
+std::string FragmentSource::next()
+{
+    std::string fragment;
+    if (!m_started) {
+        m_started = true;
+        fragment.reserve(std::min(m_maxFragmentBytes, 1 + lengthBytes + m_total));
+        fragment += firstMark;
+        const std::uint64_t total = m_total;
+        for (int shift = 56; shift >= 0; shift -= 8)
+            fragment += static_cast<char>((total >> shift) & 0xff);
+        copy(fragment, m_maxFragmentBytes - 1 - lengthBytes);
+        return fragment;
+    }
+    if (done())
+        return fragment;
+    fragment.reserve(std::min(m_maxFragmentBytes, 1 + m_total - m_sent));
+    fragment += continuationMark;
+    copy(fragment, m_maxFragmentBytes - 1);
+    return fragment;
 }
 
 FragmentAssembler::FragmentAssembler(std::size_t maxMessageBytes) : m_maxMessageBytes(maxMessageBytes) {}

@@ -9,6 +9,8 @@
 //   continuation: 'C' | text bytes
 // Any other binary message is not ours and is ignored.
 
+#include "infrastructure/signaling/encoded_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +22,28 @@ namespace bruneld {
 
 // Each fragment is at most maxFragmentBytes long, header included (maxFragmentBytes > 9).
 std::vector<std::string> splitIntoFragments(std::string_view text, std::size_t maxFragmentBytes);
+
+// The fragments of splitIntoFragments, cut one at a time as they go out, from a text kept in
+// pieces: only one fragment's bytes exist at a time.
+class FragmentSource
+{
+public:
+    FragmentSource(EncodedText text, std::size_t maxFragmentBytes);
+
+    bool done() const { return m_sent >= m_total && m_started; }
+    std::string next();
+
+private:
+    void copy(std::string &out, std::size_t count);
+
+    EncodedText m_text;
+    std::size_t m_maxFragmentBytes;
+    std::size_t m_total;
+    std::size_t m_sent = 0;
+    std::size_t m_piece = 0;  // where the next byte is: piece index
+    std::size_t m_offset = 0; // and offset within it
+    bool m_started = false;
+};
 
 class FragmentAssembler
 {

@@ -1,0 +1,87 @@
+#include "state/host/profile_sync_pusher.h"
+
+#include "infrastructure/signaling/envelope.h"
+#include "state/host/profile_sync_body.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QThread>
+
+#include <string>
+#include <vector>
+
+namespace bruneld {
+namespace {
+
+ProfileBundle bundleNamed(const std::string &name, int actions = 1)
+{
+    Profile profile{.id = "p", .name = name};
+    for (int i = 0; i < actions; ++i) {
+        ActionDefinition action;
+        action.id = "a" + std::to_string(i);
+        action.label = "Action " + std::to_string(i);
+        profile.actions.push_back(action);
+    }
+    return ProfileBundle{.version = 1, .activeProfileId = "p", .profiles = {profile}};
+}
+
+std::string nameIn(const std::string &text)
+{
+    return DataChannelMessage::decode(text).data["profiles"][0]["name"].get<std::string>();
+}
+
+TEST(ProfileSyncPusher, WithoutAWorkerDeliversInsidePush)
+{
+    ProfileSyncPusher pusher;
+    std::vector<std::string> texts;
+    pusher.push(bundleNamed("one"), 42, "connected", fromEpochMs(5),
+                [&](EncodedText text) { texts.push_back(text.joined()); });
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0],
+              (DataChannelMessage{.type = DataMessageType::profileSync,
+                                  .data = buildProfileSyncBody(bundleNamed("one"), 42, "connected", fromEpochMs(5))}
+                   .encode()));
+}
+
+TEST(ProfileSyncPusher, WorkerDeliversOnTheGuiThreadInOrderAndTheLatestWins)
+{
+    ProfileSyncPusher pusher(ProfileSyncPusher::Thread::worker);
+    ASSERT_TRUE(pusher.usesWorker());
+    std::vector<std::string> names;
+    bool onGuiThread = true;
+    const auto deliver = [&](EncodedText text) {
+        onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
+        names.push_back(nameIn(text.joined()));
+    };
+    // A large first request keeps the worker busy while the others queue behind it.
+    pusher.push(bundleNamed("first", 50000), 42, "connected", fromEpochMs(1), deliver);
+    QThread::msleep(100);
+    for (int i = 0; i < 20; ++i)
+        pusher.push(bundleNamed("edit " + std::to_string(i)), 43 + i, "profileUpdated", fromEpochMs(2), deliver);
+    EXPECT_TRUE(names.empty()) << "nothing is delivered inside push";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !names.empty() && names.back() == "edit 19"; }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(onGuiThread);
+    EXPECT_EQ(names.back(), "edit 19") << "the newest state arrives last";
+    EXPECT_EQ(static_cast<std::int64_t>(names.size()) + pusher.skipped(), 21);
+    EXPECT_GE(pusher.skipped(), 19) << "requests queued behind a running one are overtaken";
+    const auto order = [](const std::string &name) { return name == "first" ? -1 : std::stoi(name.substr(5)); };
+    for (std::size_t i = 1; i < names.size(); ++i)
+        EXPECT_LT(order(names[i - 1]), order(names[i])) << "in the order asked";
+}
+
+TEST(ProfileSyncPusher, NothingArrivesAfterDestruction)
+{
+    int delivered = 0;
+    {
+        ProfileSyncPusher pusher(ProfileSyncPusher::Thread::worker);
+        for (int i = 0; i < 5; ++i)
+            pusher.push(bundleNamed("n", 5000), 42, "connected", fromEpochMs(1), [&](EncodedText) { ++delivered; });
+    }
+    QTest::qWait(100);
+    EXPECT_EQ(delivered, 0);
+}
+
+} // namespace
+} // namespace bruneld
