@@ -1,5 +1,6 @@
 #include "state/app_state_scope.h"
 
+#include "platform/phone_services.h"
 #include "shared/timer_source.h"
 #include "state/settings/ui_settings_state.h"
 
@@ -8,6 +9,7 @@ namespace bruneld {
 AppStateScope::AppStateScope(UiSettingsState *settings, QObject *parent)
     : QObject(parent)
     , m_timers(&TimerSource::system())
+    , m_phoneServices(&PhoneServices::desktop())
 {
     setSettings(settings);
 }

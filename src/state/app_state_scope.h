@@ -14,6 +14,7 @@ namespace bruneld {
 
 class HostState;
 class MobileState;
+struct PhoneServices;
 class TimerSource;
 class UiSettingsState;
 
@@ -32,6 +33,10 @@ public:
     // The run's timers: every screen timer runs on them, so tests drive screens by hand.
     TimerSource &timers() const { return *m_timers; }
     void setTimers(TimerSource &timers) { m_timers = &timers; }
+    // Haptics, sensors, camera and the like; the desktop's do-nothing set unless main or a test
+    // puts others in. The host's wheel and stick tiles use its haptics too.
+    PhoneServices &phoneServices() const { return *m_phoneServices; }
+    void setPhoneServices(PhoneServices &services) { m_phoneServices = &services; }
 
     // Replacing an object moves the scope's listener from the old one to the new one; giving
     // the one already held moves nothing.
@@ -70,6 +75,7 @@ private:
     MobileState *m_mobile = nullptr;
     UiSettingsState *m_settings = nullptr;
     TimerSource *m_timers;
+    PhoneServices *m_phoneServices;
     QMetaObject::Connection m_hostWatch;
     QMetaObject::Connection m_mobileWatch;
     QMetaObject::Connection m_settingsWatch;
