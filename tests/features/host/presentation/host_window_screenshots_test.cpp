@@ -10,6 +10,7 @@
 
 #include "features/host/presentation/host_screen_fixture.h"
 #include "support/glyph_check.h"
+#include "support/language_param.h"
 #include "support/qr_decode.h"
 
 #include <QDir>
@@ -116,11 +117,7 @@ TEST_P(HostWindowScreenshots, PairingSettingsAndTheApprovalDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HostWindowScreenshots,
-                         ::testing::Values(AppLanguage::english, AppLanguage::japanese),
-                         [](const ::testing::TestParamInfo<AppLanguage> &row) {
-                             return row.param == AppLanguage::japanese ? std::string("japanese")
-                                                                       : std::string("english");
-                         });
+                         ::testing::Values(AppLanguage::english, AppLanguage::japanese), languageParamName);
 
 } // namespace
 } // namespace bruneld::test

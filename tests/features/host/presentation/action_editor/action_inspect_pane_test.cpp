@@ -11,6 +11,7 @@
 #include "state/settings/ui_settings_state.h"
 
 #include "support/glyph_check.h"
+#include "support/language_param.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -234,11 +235,7 @@ TEST_P(ActionInspectPaneScreenshots, ThePaneWithTheLibrary)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ActionInspectPaneScreenshots,
-                         ::testing::Values(AppLanguage::english, AppLanguage::japanese),
-                         [](const ::testing::TestParamInfo<AppLanguage> &row) {
-                             return row.param == AppLanguage::japanese ? std::string("japanese")
-                                                                       : std::string("english");
-                         });
+                         ::testing::Values(AppLanguage::english, AppLanguage::japanese), languageParamName);
 
 } // namespace
 } // namespace bruneld::test
