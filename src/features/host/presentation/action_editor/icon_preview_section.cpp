@@ -227,7 +227,7 @@ void IconPreviewSection::hand(const ActionDefinition &next)
 
 void IconPreviewSection::openIconSearch()
 {
-    if (m_searchCard)
+    if (m_searchCard && !m_searchCard->isFinished())
         return;
     m_searchCard = IconSearchDialog::open(this, m_scope, m_searchLimits, [this](const QString &imageUrl) {
         // Built on the action shown when the pick arrives: edits made meanwhile stay.
