@@ -97,6 +97,7 @@ ActionInspector::ActionInspector(AppStateScope &scope, QWidget *parent)
     contentLayout->setSpacing(0);
     m_placeholderText->setObjectName(QStringLiteral("inspectorPlaceholderText"));
     m_placeholderText->setAlignment(Qt::AlignCenter);
+    m_placeholderText->setFont(AppTheme::font(TextStyle::bodyMedium));
     m_placeholderText->setWordWrap(true);
     m_placeholderText->setStyleSheet(QStringLiteral("color: #5C6773;"));
     contentLayout->addWidget(m_placeholderText, 1);
@@ -132,6 +133,7 @@ ActionInspector::ActionInspector(AppStateScope &scope, QWidget *parent)
     headingFont.setBold(true);
     m_dangerTitle->setFont(headingFont);
     m_dangerTitle->setStyleSheet(QStringLiteral("color: #D75A44; background: transparent; border: none;"));
+    m_dangerText->setFont(AppTheme::font(TextStyle::bodyMedium));
     m_dangerText->setWordWrap(true);
     m_dangerText->setStyleSheet(QStringLiteral("color: #5C6773; background: transparent; border: none;"));
     m_clearSlot->setObjectName(QStringLiteral("clearSlotButton"));

@@ -53,6 +53,7 @@ IconSearchDialog::IconSearchDialog(AppStateScope &scope, HttpFetchLimits limits)
     m_field->setObjectName(QStringLiteral("iconSearchField"));
     const QString hint = s.t(QStringLiteral("Search keyword or paste an icon page URL"),
                              QStringLiteral("検索キーワードまたはアイコンページ URL を入力"));
+    m_field->setFont(AppTheme::font(TextStyle::bodyLarge));
     m_field->setPlaceholderText(hint);
     m_field->setAccessibleName(hint);
     m_field->setText(m_state->searchText());
@@ -79,11 +80,13 @@ IconSearchDialog::IconSearchDialog(AppStateScope &scope, HttpFetchLimits limits)
                        QStringLiteral("選択した ICOOON MONO アイコンはアクションのアクセントカラーになじみます。")),
                    this);
     note->setObjectName(QStringLiteral("iconSearchNote"));
+    note->setFont(AppTheme::font(TextStyle::bodyMedium));
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #5C6773;"));
     layout->addWidget(note);
 
     m_message->setObjectName(QStringLiteral("iconSearchMessage"));
+    m_message->setFont(AppTheme::font(TextStyle::bodyMedium));
     m_message->setWordWrap(true);
     m_message->setStyleSheet(QStringLiteral("color: #D75A44;"));
     layout->addWidget(m_message);
@@ -101,6 +104,8 @@ IconSearchDialog::IconSearchDialog(AppStateScope &scope, HttpFetchLimits limits)
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->setSpacing(gridGap);
     m_scroll->setWidget(m_grid);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_grid->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
     auto *actions = new QHBoxLayout;
