@@ -4,6 +4,7 @@
 #include "features/host/presentation/action_editor/icon_search_dialog.h"
 #include "features/host/presentation/action_editor/icon_search_result_cell.h"
 #include "features/host/presentation/modal_card.h"
+#include "features/host/presentation/picture_cache.h"
 #include "features/host/presentation/tile_look.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
@@ -16,6 +17,7 @@
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -245,6 +247,21 @@ TEST_F(IconPreviewSectionTest, PreviewDrawsThePictureInTheHarmonisedAccentAndNam
         show(withMedia(row.image, row.rive));
         EXPECT_EQ(square->accessibleName(), QString::fromLatin1(row.badge));
     }
+}
+
+TEST(IconPictureFormats, SvgAndWebpFilesDecode)
+{
+    // Icon sites and icon files come as svg and webp too; both need their image plugins.
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24'>"
+                           "<rect x='4' y='4' width='16' height='16' fill='black'/></svg>";
+    EXPECT_FALSE(decodePicture(svg, 512).image.isNull());
+    QImage square(8, 8, QImage::Format_ARGB32);
+    square.fill(Qt::black);
+    QByteArray webp;
+    QBuffer buffer(&webp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(square.save(&buffer, "WEBP"));
+    EXPECT_FALSE(decodePicture(webp, 512).image.isNull());
 }
 
 QByteArray searchPage(int count)
