@@ -4,6 +4,7 @@
 #include "features/host/presentation/section_header.h"
 #include "features/host/presentation/tile_look.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +28,7 @@ AccentSwatchStrip::AccentSwatchStrip(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("accentPresetSwatches"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -47,6 +49,8 @@ void AccentSwatchStrip::setSelected(QRgb selected)
         return;
     m_previous = m_selected;
     m_selected = index;
+    if (index >= 0)
+        m_keyboard = index;
     m_ring.stop();
     // Not shown yet: no one would see the animation.
     if (isVisible())
@@ -114,6 +118,34 @@ void AccentSwatchStrip::paintEvent(QPaintEvent *)
         const bool marked = i == m_selected || (animating && i == m_previous);
         painter.setPen(QPen(marked ? QColor(0, 0, 0, 222) : QColor(0, 0, 0, 31), ring));
         painter.drawEllipse(box.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+        if (hasFocus() && i == m_keyboard) {
+            painter.setPen(QPen(QColor::fromRgba(0xFF00A7A0), 1.5, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(box.adjusted(-3, -3, 3, 3));
+        }
+    }
+}
+
+void AccentSwatchStrip::keyPressEvent(QKeyEvent *event)
+{
+    const int count = int(accentPresets.size());
+    switch (event->key()) {
+    case Qt::Key_Left:
+        m_keyboard = (m_keyboard + count - 1) % count;
+        update();
+        return;
+    case Qt::Key_Right:
+        m_keyboard = (m_keyboard + 1) % count;
+        update();
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (onPicked)
+            onPicked(accentPresets[std::size_t(m_keyboard)]);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 

@@ -38,6 +38,7 @@ public:
     QRect swatchRect(int index) const;
     // The ring width the swatch is drawn with now (animates between 1 and 2.5).
     qreal ringWidth(int index) const;
+    int keyboardIndex() const { return m_keyboard; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -47,12 +48,15 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // Left and Right move between swatches, Space or Enter picks the one with the focus ring.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int perRow(int width) const;
 
     int m_selected = -1;
     int m_previous = -1;
+    int m_keyboard = 0; // the swatch the keys act on
     QVariantAnimation m_ring;
 };
 

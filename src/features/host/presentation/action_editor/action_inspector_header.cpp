@@ -108,6 +108,7 @@ void ActionInspectorHeader::setInputs(const AppStrings &s, const ActionDefinitio
     if (m_placeholder) {
         // The caption doubles as the placeholder's title.
         m_caption->setFont(AppTheme::font(TextStyle::titleLarge));
+        m_caption->setStyleSheet(QStringLiteral("color: #10161A;"));
         setTextIfChanged(m_summary,
                          s.t(QStringLiteral("Select a button to edit its look, behavior, and gestures."),
                              QStringLiteral("ボタンを選択すると、見た目・動作・ジェスチャーをまとめて編集できます。")));
@@ -120,6 +121,7 @@ void ActionInspectorHeader::setInputs(const AppStrings &s, const ActionDefinitio
     QFont captionFont = AppTheme::font(TextStyle::labelMedium);
     captionFont.setBold(true);
     m_caption->setFont(captionFont);
+    m_caption->setStyleSheet(QStringLiteral("color: #5C6773;"));
     const QString slot = slotIndex ? QString::number(*slotIndex + 1) : QString();
     setTextIfChanged(m_slotLine, s.t(QStringLiteral("Settings [Slot "), QStringLiteral("設定 [スロット ")) + slot
                                      + QLatin1Char(']'));

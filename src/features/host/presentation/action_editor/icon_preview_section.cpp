@@ -213,10 +213,8 @@ void IconPreviewSection::setInputs(const ActionDefinition &action, OnChanged onC
     m_tint->setText(s.t(QStringLiteral("Tint image with accent"), QStringLiteral("画像をアクセント色で着色")));
     m_tint->setAccessibleName(m_tint->text());
     m_tint->setVisible(actionHasImage(action));
-    m_tint->setChecked(shouldTintActionImage(
-        action.imagePath ? std::optional<std::string>(QString::fromStdString(*action.imagePath).trimmed().toStdString())
-                         : std::nullopt,
-        action.payload));
+    // The tile look's own rule on the trimmed path, so switch and tiles agree.
+    m_tint->setChecked(TileIconLook::of(action).tint);
 }
 
 void IconPreviewSection::hand(const ActionDefinition &next)

@@ -215,6 +215,17 @@ TEST_F(InspectorFieldsTest, AccentRowMarksExactlyTheEqualPreset)
     }
     QTest::mouseClick(row->swatches(), Qt::LeftButton, {}, row->swatches()->swatchRect(3).center());
     EXPECT_EQ(picks, std::vector<QRgb>{0xFFE1A13C});
+    // From the keyboard: the keys start on the marked swatch and wrap around.
+    row->setInputs(QStringLiteral("Accent Color"), 0xFF326DFF, record);
+    row->swatches()->setFocus();
+    QTest::keyClick(row->swatches(), Qt::Key_Right);
+    QTest::keyClick(row->swatches(), Qt::Key_Space);
+    QTest::keyClick(row->swatches(), Qt::Key_Left);
+    QTest::keyClick(row->swatches(), Qt::Key_Left);
+    QTest::keyClick(row->swatches(), Qt::Key_Left);
+    QTest::keyClick(row->swatches(), Qt::Key_Return);
+    EXPECT_EQ(picks, (std::vector<QRgb>{0xFFE1A13C, 0xFF19A96B, 0xFF2D3748}));
+    picks.resize(1);
     // A press between swatches picks nothing.
     const QRect a = row->swatches()->swatchRect(0);
     QTest::mouseClick(row->swatches(), Qt::LeftButton, {}, a.topLeft());
