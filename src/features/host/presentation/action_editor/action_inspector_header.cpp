@@ -1,9 +1,9 @@
 #include "features/host/presentation/action_editor/action_inspector_header.h"
 
 #include "app/app_theme.h"
+#include "app/flow_layout.h"
 #include "features/host/presentation/action_editor/action_inspector_texts.h"
 #include "features/host/presentation/action_editor/action_templates.h"
-#include "features/host/presentation/action_editor/flow_layout.h"
 #include "features/host/presentation/action_editor/inspector_summary_chip.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/section_header.h"
@@ -72,7 +72,7 @@ ActionInspectorHeader::ActionInspectorHeader(QWidget *parent)
     m_title->setObjectName(QStringLiteral("inspectorHeaderTitle"));
     m_summary->setObjectName(QStringLiteral("inspectorHeaderSummary"));
     const char *chipNames[] = {"inspectorChipSlot", "inspectorChipType", "inspectorChipVisual", "inspectorChipHaptic"};
-    auto *chips = new FlowLayout(m_chipRow, 8);
+    auto *chips = new FlowLayout(m_chipRow, 8, 8);
     for (int i = 0; i < 4; ++i) {
         m_chips[i]->setObjectName(QString::fromLatin1(chipNames[i]));
         chips->addWidget(m_chips[i]);

@@ -10,36 +10,19 @@
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 #include "features/host/presentation/tile_fixtures.h"
+#include "support/glyph_check.h"
+#include "support/language_param.h"
 #include "support/local_http_server.h"
 
 #include <QDir>
-#include <QGlyphRun>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRawFont>
-#include <QTextLayout>
 
 namespace bruneld::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-void expectRealGlyphs(const QLabel &label)
-{
-    QTextLayout layout(label.text(), label.font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const auto runs = layout.glyphRuns();
-    ASSERT_FALSE(runs.isEmpty()) << label.text().toStdString();
-    for (const QGlyphRun &run : runs) {
-        EXPECT_TRUE(run.rawFont().supportedWritingSystems().contains(QFontDatabase::Japanese))
-            << run.rawFont().familyName().toStdString();
-        for (const auto index : run.glyphIndexes())
-            EXPECT_NE(index, 0u) << label.text().toStdString();
-    }
-}
 
 // Simple one-colour shapes standing in for icons.
 QByteArray iconPicture(int shape)
@@ -157,11 +140,7 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, InspectorScreenshots,
-                         ::testing::Values(AppLanguage::english, AppLanguage::japanese),
-                         [](const ::testing::TestParamInfo<AppLanguage> &row) {
-                             return row.param == AppLanguage::japanese ? std::string("japanese")
-                                                                       : std::string("english");
-                         });
+                         ::testing::Values(AppLanguage::english, AppLanguage::japanese), languageParamName);
 
 } // namespace
 } // namespace bruneld::test
