@@ -110,13 +110,10 @@ void InspectorSectionCard::paintEvent(QPaintEvent *)
     }
     QLinearGradient wash(card.topLeft(), card.bottomRight());
     wash.setColorAt(0, QColor::fromRgba(0xFFFBF8F1));
-    QColor tint = m_accent;
-    tint.setAlphaF(0.06);
     // The accent at 6 % over the card's own paper, so the card stays opaque.
-    QColor end = QColor::fromRgba(0xFFFBF8F1);
-    end.setRedF(end.redF() * 0.94 + tint.redF() * 0.06);
-    end.setGreenF(end.greenF() * 0.94 + tint.greenF() * 0.06);
-    end.setBlueF(end.blueF() * 0.94 + tint.blueF() * 0.06);
+    QColor accent = m_accent;
+    accent.setAlpha(255);
+    const QColor end = blendColors(QColor::fromRgba(0xFFFBF8F1), accent, 0.06);
     wash.setColorAt(1, end);
     painter.setBrush(wash);
     painter.setPen(QPen(QColor::fromRgba(AppColors::hairline), 1));
