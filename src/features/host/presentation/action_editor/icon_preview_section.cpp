@@ -68,7 +68,8 @@ public:
             m_icon = TileIcon::shared(action);
             m_repaint = connect(m_icon.get(), &TileIcon::repaintNeeded, this, qOverload<>(&QWidget::update));
         }
-        setAccessibleName(m_badge.value_or(QString()));
+        // Screen readers hear the media kind the badge shows.
+        setAccessibleDescription(m_badge.value_or(QString()));
         update();
     }
 
@@ -206,6 +207,8 @@ void IconPreviewSection::setInputs(const ActionDefinition &action, OnChanged onC
     const QString library = s.t(QStringLiteral("Icon Library"), QStringLiteral("アイコンライブラリ"));
     m_libraryButton->setToolTip(library);
     m_libraryButton->setAccessibleName(library);
+    // A tap on the preview opens the library too.
+    m_square->setAccessibleName(library);
     const QString source = s.t(QStringLiteral("Media Source"), QStringLiteral("メディアソース"));
     m_sourceButton->setToolTip(source);
     m_sourceButton->setAccessibleName(source);

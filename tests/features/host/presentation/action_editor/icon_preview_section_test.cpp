@@ -228,7 +228,7 @@ TEST_F(IconPreviewSectionTest, PreviewDrawsThePictureInTheHarmonisedAccentAndNam
         return picture.pixelColor(picture.width() / 2, picture.height() / 2);
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return centre() == expected; }, 5000)) << centre().name().toStdString();
-    EXPECT_EQ(square->accessibleName(), QStringLiteral("IMG"));
+    EXPECT_EQ(square->accessibleDescription(), QStringLiteral("IMG"));
     show(tinted.copyWith({.payload = Json{{"imageTintMode", "original"}}}));
     EXPECT_EQ(centre(), QColor(Qt::black));
 
@@ -245,7 +245,7 @@ TEST_F(IconPreviewSectionTest, PreviewDrawsThePictureInTheHarmonisedAccentAndNam
     };
     for (const auto &row : rows) {
         show(withMedia(row.image, row.rive));
-        EXPECT_EQ(square->accessibleName(), QString::fromLatin1(row.badge));
+        EXPECT_EQ(square->accessibleDescription(), QString::fromLatin1(row.badge));
     }
 }
 
@@ -314,7 +314,7 @@ TEST_F(IconPreviewSectionTest, SearchOpensWithControllerAndAChosenIconKeepsTheRi
     EXPECT_EQ(changes[0].imagePath, server.url(QStringLiteral("/i/3.png")).toStdString());
     EXPECT_EQ(changes[0].rivePath, std::optional<std::string>("/keep.riv"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }, 2000));
-    EXPECT_EQ(section->previewSquare()->accessibleName(), QStringLiteral("Rive"));
+    EXPECT_EQ(section->previewSquare()->accessibleDescription(), QStringLiteral("Rive"));
 }
 
 TEST_F(IconPreviewSectionTest, UseUrlAndCancel)
