@@ -28,6 +28,11 @@ QtCameraFrameSource::QtCameraFrameSource() = default;
 
 QtCameraFrameSource::~QtCameraFrameSource() = default;
 
+bool QtCameraFrameSource::hasVideoInput()
+{
+    return !QMediaDevices::videoInputs().isEmpty();
+}
+
 void QtCameraFrameSource::start()
 {
     // A failed pipeline stays until here or stop(): never released inside its own signal.

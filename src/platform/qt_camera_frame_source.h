@@ -14,6 +14,9 @@ public:
     QtCameraFrameSource();
     ~QtCameraFrameSource() override;
 
+    // Whether the platform lists any video input.
+    static bool hasVideoInput();
+
     void start() override;
     void stop() override;
     CameraState state() const override { return m_state; }

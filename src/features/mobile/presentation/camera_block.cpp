@@ -2,6 +2,7 @@
 
 #include "app/app_theme.h"
 #include "features/mobile/presentation/busy_spinner.h"
+#include "features/mobile/presentation/glyph_icon.h"
 #include "features/mobile/presentation/scanner_reticle.h"
 #include "shared/material_icon_painter.h"
 
@@ -51,6 +52,7 @@ CameraBlock::CameraBlock(TimerSource &timers, QWidget *parent) : QWidget(parent)
         QStringLiteral("QPushButton { color: white; border: 1px solid rgba(255, 255, 255, 150); border-radius: 18px;"
                        " padding: 8px 18px; background: transparent; }"));
     m_scanAgain->setFont(AppTheme::font(TextStyle::labelLarge));
+    m_scanAgain->setIcon(glyphIcon("qr_code_scanner", Qt::white));
     connect(m_scanAgain, &QPushButton::clicked, this, &CameraBlock::scanAgainClicked);
     layout->addWidget(m_scanAgain, 0, Qt::AlignHCenter);
     layout->addStretch(1);

@@ -7,6 +7,7 @@
 #include "features/mobile/presentation/scanner_reticle.h"
 #include "features/mobile/presentation/sensor_wrapper.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
+#include "platform/qt_camera_frame_source.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 
@@ -377,6 +378,22 @@ TEST_F(PhoneScreenTest, ACameraThatFailsOrIsMissingTellsWhy)
     camera.setState(CameraState::live);
     settle();
     EXPECT_TRUE(block().showsPicture());
+}
+
+TEST_F(PhoneScreenTest, TheQtCameraOnAMachineWithoutOneSaysNoCamera)
+{
+    if (QtCameraFrameSource::hasVideoInput())
+        GTEST_SKIP() << "this machine has a camera";
+    QtCameraFrameSource qtCamera;
+    services.camera = &qtCamera;
+    openScreen();
+    EXPECT_EQ(qtCamera.state(), CameraState::noCamera);
+    EXPECT_EQ(blockTitle(), QStringLiteral("No camera found"));
+    EXPECT_EQ(block().lineLabel()->text(), QStringLiteral("This device cannot scan a pairing code."));
+    EXPECT_EQ(block().iconLabel()->text(), QStringLiteral("no_photography"));
+    click("mobile-nav-settings");
+    EXPECT_EQ(qtCamera.state(), CameraState::stopped);
+    window.reset();
 }
 
 } // namespace
