@@ -18,9 +18,12 @@ public:
         if (!m_available)
             return;
         QObject::connect(&m_sensor, &QSensor::readingChanged, &m_sensor, [this] {
-            const QAccelerometerReading *reading = m_sensor.reading();
-            if (reading)
-                m_owner.m_listeners.notify(MotionSample{reading->x(), reading->y(), reading->z()});
+            try {
+                if (const QAccelerometerReading *reading = m_sensor.reading())
+                    m_owner.m_listeners.notify(MotionSample{reading->x(), reading->y(), reading->z()});
+            } catch (const std::exception &error) {
+                logLine("Mobile", std::string("Accelerometer sample dropped: ") + error.what());
+            }
         });
     }
 
