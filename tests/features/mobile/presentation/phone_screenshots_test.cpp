@@ -8,35 +8,16 @@
 #include "features/mobile/view_models/scanner_reticle_geometry.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
+#include "support/glyph_check.h"
+#include "support/language_param.h"
 
 #include <QDir>
-#include <QGlyphRun>
-#include <QRawFont>
 #include <QTcpServer>
-#include <QTextLayout>
 
 namespace bruneld::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-void expectRealGlyphs(const QLabel &label, bool japanese)
-{
-    QTextLayout layout(label.text(), label.font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const auto runs = layout.glyphRuns();
-    ASSERT_FALSE(runs.isEmpty()) << label.text().toStdString();
-    for (const QGlyphRun &run : runs) {
-        if (japanese) {
-            EXPECT_TRUE(run.rawFont().supportedWritingSystems().contains(QFontDatabase::Japanese))
-                << run.rawFont().familyName().toStdString();
-        }
-        for (const auto index : run.glyphIndexes())
-            EXPECT_NE(index, 0u) << label.text().toStdString();
-    }
-}
 
 bool near(QColor a, QColor b, int tolerance = 40)
 {
@@ -109,9 +90,9 @@ protected:
         EXPECT_FALSE(block().showsPicture());
         EXPECT_EQ(block().titleLabel()->text(), title);
         EXPECT_TRUE(block().titleLabel()->isVisible());
-        expectRealGlyphs(*block().titleLabel(), japanese());
+        expectRealGlyphs(*block().titleLabel());
         if (block().lineLabel()->isVisible())
-            expectRealGlyphs(*block().lineLabel(), japanese());
+            expectRealGlyphs(*block().lineLabel());
         const QRect area = blockRect();
         EXPECT_TRUE(
             near(picture.pixelColor(area.left() + 30, area.top() + 12), QColor::fromRgba(CameraBlock::panelColor), 12));
@@ -165,7 +146,7 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
     camera.feed(deskPicture());
     settle();
     take(QStringLiteral("expired_code"));
-    expectRealGlyphs(*find<QLabel>("pairErrorText"), japanese());
+    expectRealGlyphs(*find<QLabel>("pairErrorText"));
 
     // A server that takes the connection and never answers the upgrade: the phone stays connecting.
     QTcpServer silent;
@@ -186,8 +167,8 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
     settle();
     WaitingApprovalDialog *dialog = screen->approvalDialog();
     const QImage waiting = take(QStringLiteral("waiting_dialog"), dialog);
-    expectRealGlyphs(*dialog->titleLabel(), japanese());
-    expectRealGlyphs(*dialog->textLabel(), japanese());
+    expectRealGlyphs(*dialog->titleLabel());
+    expectRealGlyphs(*dialog->textLabel());
     EXPECT_EQ(dialog->titleLabel()->text(), t("Waiting for approval", "接続の承認待ち"));
     dialog->hide();
     settle();
@@ -211,10 +192,7 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PhoneScreenshots, ::testing::Values(AppLanguage::english, AppLanguage::japanese),
-                         [](const ::testing::TestParamInfo<AppLanguage> &row) {
-                             return row.param == AppLanguage::japanese ? std::string("japanese")
-                                                                       : std::string("english");
-                         });
+                         languageParamName);
 
 } // namespace
 } // namespace bruneld::test
