@@ -77,7 +77,8 @@ PairView::PairView(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_s
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A phone scrolls by touch; a bar would only narrow the cards.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The backdrop shows through.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     outer->addWidget(scroll);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
