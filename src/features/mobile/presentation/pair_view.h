@@ -14,7 +14,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
 
 namespace bruneld {
 

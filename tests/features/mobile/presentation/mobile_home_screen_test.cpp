@@ -106,6 +106,14 @@ TEST_F(PhoneScreenTest, CancelInTheDialogDisconnectsAndClosesOnlyThatDialog)
     other.show();
     scanAndWaitForApproval();
     QPointer<WaitingApprovalDialog> dialog = screen->approvalDialog();
+    // A click outside the dialog, as the window system delivers it, does nothing.
+    QWidget *settingsButton = screen->navigation()->destination(kSettingsTab);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      settingsButton->mapTo(window.get(), settingsButton->rect().center()));
+    settle();
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_EQ(screen->tabIndex(), kPairTab);
+    EXPECT_TRUE(dialog && dialog->isVisible());
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
