@@ -4,7 +4,10 @@
 #include "platform/app_lifecycle.h"
 #include "platform/listeners.h"
 #include "platform/phone_services.h"
+#include "platform/qt_camera_frame_source.h"
 #include "platform/qt_motion_sensor.h"
+
+#include "support/scripted_phone_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,37 @@ TEST(PhoneServices, TheDesktopSetIsCompleteAndInert)
     services.camera->stop();
     EXPECT_EQ(services.camera->state(), CameraState::stopped);
     EXPECT_EQ(changes, 2);
+}
+
+// The same contract for every camera without a device: the double the screen tests use, the
+// desktop's stand-in and the Qt Multimedia source on a machine without a camera.
+TEST(CameraFrameSources, WithoutACameraEachReportsNoCameraOnceAndStopsCleanly)
+{
+    test::ScriptedCamera scripted;
+    scripted.startsAs = CameraState::noCamera;
+    NoCameraFrameSource none;
+    QtCameraFrameSource qt;
+    std::vector<std::pair<const char *, CameraFrameSource *>> sources{{"scripted", &scripted}, {"desktop", &none}};
+    if (!QtCameraFrameSource::hasVideoInput())
+        sources.emplace_back("qt multimedia", &qt);
+    for (const auto &[name, source] : sources) {
+        SCOPED_TRACE(name);
+        int changes = 0;
+        int frames = 0;
+        auto states = source->listenState([&] { ++changes; });
+        auto pictures = source->listenFrames([&](const QImage &) { ++frames; });
+        EXPECT_EQ(source->state(), CameraState::stopped);
+        source->start();
+        EXPECT_EQ(source->state(), CameraState::noCamera);
+        EXPECT_TRUE(source->failureReason().isEmpty());
+        source->start();
+        EXPECT_EQ(changes, 1);
+        source->stop();
+        source->stop();
+        EXPECT_EQ(source->state(), CameraState::stopped);
+        EXPECT_EQ(changes, 2);
+        EXPECT_EQ(frames, 0);
+    }
 }
 
 } // namespace
