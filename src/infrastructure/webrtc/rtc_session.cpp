@@ -684,12 +684,6 @@ void RtcSession::pumpOutgoing()
     }
 }
 
-struct RtcSession::QueueWaiter
-{
-    std::uint64_t limit = 0;
-    Completion<bool> done;
-};
-
 std::uint64_t RtcSession::queuedBytes() const
 {
     return m_connection ? m_connection->outgoingBytes + m_connection->bufferedAtMost : 0;
@@ -704,9 +698,8 @@ QCoro::Task<bool> RtcSession::waitForQueuedAtMost(std::uint64_t limit)
         connection.bufferedAtMost = connection.channel->buffered_amount();
     if (queuedBytes() <= limit)
         co_return true;
-    QueueWaiter waiter{.limit = limit, .done = {}};
-    Completion<bool> done = waiter.done;
-    m_queueWaiters.push_back(std::move(waiter));
+    Completion<bool> done;
+    m_queueWaiters.push_back({.limit = limit, .resume = [done](bool open) { done.resolve(open); }});
     co_return co_await done;
 }
 
@@ -735,7 +728,7 @@ void RtcSession::releaseQueueWaiters(bool channelOpen)
     }
     for (QueueWaiter &waiter : released)
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [done = waiter.done, channelOpen] { done.resolve(channelOpen); },
+            QCoreApplication::instance(), [resume = std::move(waiter.resume), channelOpen] { resume(channelOpen); },
             Qt::QueuedConnection);
 }
 

@@ -133,7 +133,11 @@ private:
     std::function<void(const IceCandidate &)> m_onIceCandidate;
     std::function<void()> m_onDataChannelOpen;
     std::function<void()> m_onDataChannelClosed;
-    struct QueueWaiter;
+    struct QueueWaiter
+    {
+        std::uint64_t limit = 0;
+        std::function<void(bool)> resume; // called from a later event
+    };
     std::vector<QueueWaiter> m_queueWaiters;
     // Observers of closed connections: the library may call them until its threads stop.
     std::vector<std::shared_ptr<void>> m_retired;

@@ -1,0 +1,48 @@
+#include "features/mobile/presentation/tiles/ticker_marquee.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+namespace bruneld {
+namespace {
+
+TEST(TickerMarqueeTest, OneLoopMovesTheRowByOneRepetition)
+{
+    TickerMarquee marquee;
+    marquee.resize(300, 40);
+    marquee.setInputs({.text = QStringLiteral("Short"), .speed = 32});
+    const double segment = marquee.segmentWidth();
+    ASSERT_GT(segment, 0);
+    // Short texts loop in no less than 4 s; a long one at the given speed.
+    EXPECT_EQ(marquee.loopMs(), 4000);
+    EXPECT_DOUBLE_EQ(marquee.shiftAt(0.25), -segment * 0.25);
+
+    marquee.setInputs({.text = QString(200, QLatin1Char('W')), .speed = 20, .scrollsRight = true});
+    EXPECT_EQ(marquee.loopMs(), static_cast<int>(std::lround(marquee.segmentWidth() / 20 * 1000)));
+    EXPECT_GT(marquee.loopMs(), 4000);
+    EXPECT_DOUBLE_EQ(marquee.shiftAt(0.25), -marquee.segmentWidth() * 0.75);
+}
+
+TEST(TickerMarqueeTest, OnlyHeadlinesWithLinksTakeATap)
+{
+    TickerMarquee marquee;
+    marquee.resize(2000, 40);
+    marquee.setInputs({.separator = QStringLiteral(" | "),
+                       .items = {{QStringLiteral("Linked"), QStringLiteral("https://n.test/1")},
+                                 {QStringLiteral("Plain"), QString()}}});
+    std::vector<QString> opened;
+    marquee.setOnOpenLink([&](const QString &url) { opened.push_back(url); });
+    const double segment = marquee.segmentWidth();
+    // At the loop's start the row begins at the left edge; the last row repeats every segment.
+    EXPECT_EQ(marquee.linkAt(QPointF(2, 20)), std::optional<QString>(QStringLiteral("https://n.test/1")));
+    EXPECT_EQ(marquee.linkAt(QPointF(segment + 2, 20)), std::optional<QString>(QStringLiteral("https://n.test/1")));
+    EXPECT_EQ(marquee.linkAt(QPointF(segment - 2, 20)), std::nullopt);
+    marquee.show();
+    QTest::mouseClick(&marquee, Qt::LeftButton, {}, QPoint(6, 20));
+    QTest::mouseClick(&marquee, Qt::LeftButton, {}, QPoint(int(segment) - 6, 20));
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("https://n.test/1")});
+}
+
+} // namespace
+} // namespace bruneld
