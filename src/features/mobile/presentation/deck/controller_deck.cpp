@@ -36,16 +36,12 @@ ControllerDeck::ControllerDeck(AppStateScope &scope, ControllerTabHooks hooks, Q
                                 .dragEnd = [this](DragAxis axis, double velocity) { onDragEnd(axis, velocity); },
                             },
                             this);
-    m_pager = new PagePagerRow(
-        [this] {
-            if (MobileState *mobile = m_scope.mobile())
-                mobile->previousPage();
-        },
-        [this] {
-            if (MobileState *mobile = m_scope.mobile())
-                mobile->nextPage(m_layout.pageCount);
-        },
-        this);
+    m_pager = new PagePagerRow([this] { turnBack(m_layout.pageCount); },
+                               [this] {
+                                   if (MobileState *mobile = m_scope.mobile())
+                                       mobile->nextPage(m_layout.pageCount);
+                               },
+                               this);
     m_pager->hide();
 }
 
@@ -68,6 +64,18 @@ void ControllerDeck::setContent(MobileDashboardSnapshot snapshot, std::int64_t s
     m_layout = packDeck(m_snapshot.actions, m_inputs.rows, m_inputs.columns);
     m_page = currentDeckPage(m_storedPage, m_layout.pageCount);
     relayout();
+}
+
+void ControllerDeck::setTileFactory(DeckTileKind kind, DeckTileFactory factory)
+{
+    m_chooser.setFactory(kind, std::move(factory));
+    for (auto entry = m_tiles.begin(); entry != m_tiles.end();) {
+        auto next = std::next(entry);
+        if (entry->second.kind == kind)
+            removeTile(entry);
+        entry = next;
+    }
+    placeTiles();
 }
 
 void ControllerDeck::resizeEvent(QResizeEvent *event)
@@ -135,6 +143,7 @@ void ControllerDeck::placeTiles()
                                        QPoint(int(std::round(rect.right())) - 1, int(std::round(rect.bottom())) - 1)));
         placed.view->setPreview(preview);
         placed.view->show();
+        placed.view->update();
         if (tile.rowSpan > 1 || tile.columnSpan > 1) {
             if (!placed.badge)
                 placed.badge = new SpanBadge(m_panel);
@@ -227,15 +236,27 @@ void ControllerDeck::onDragEnd(DragAxis axis, double velocity)
     MobileState *mobile = m_scope.mobile();
     if (!mobile || !mobile->activeProfile())
         return;
-    if (direction == SwipeDirection::positive) {
-        mobile->previousPage();
-        return;
-    }
     // The page count as the state stands now, not as the last refresh saw it.
     const MobileDashboardSnapshot fresh = mobile->toSnapshot();
-    mobile->nextPage(packDeck(fresh.actions, usableGridSide(int(std::clamp<std::int64_t>(fresh.gridRows, 1, 128))),
-                              usableGridSide(int(std::clamp<std::int64_t>(fresh.gridColumns, 1, 128))))
-                         .pageCount);
+    const int pageCount = packDeck(fresh.actions, int(std::clamp<std::int64_t>(fresh.gridRows, 1, maxSpannedGridSide)),
+                                   int(std::clamp<std::int64_t>(fresh.gridColumns, 1, maxSpannedGridSide)))
+                              .pageCount;
+    if (direction == SwipeDirection::positive)
+        turnBack(pageCount);
+    else
+        mobile->nextPage(pageCount);
+}
+
+void ControllerDeck::turnBack(int pageCount)
+{
+    MobileState *mobile = m_scope.mobile();
+    if (!mobile || !mobile->activeProfile())
+        return;
+    // A stored page beyond the last shows as the last; bring it there first, or one step back
+    // would land beyond the last again and the page would not move.
+    if (mobile->activeProfile()->currentPageNumber > pageCount - 1)
+        mobile->nextPage(pageCount);
+    mobile->previousPage();
 }
 
 void ControllerDeck::tap(const std::string &actionId)

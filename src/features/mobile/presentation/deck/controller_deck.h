@@ -35,6 +35,7 @@ struct DeckInputs
     MobileControllerGridAlignment alignment = MobileControllerGridAlignment::top;
     bool fillAvailableSpace = false;
     bool showPager = true;
+    AppLanguage language = AppLanguage::english; // the tiles' texts follow it
 
     bool operator==(const DeckInputs &) const = default;
 };
@@ -52,8 +53,8 @@ public:
     // What to show; does nothing when nothing changed. storedPage is the active profile's.
     void setContent(MobileDashboardSnapshot snapshot, std::int64_t storedPage, DeckInputs inputs);
 
-    // Later tile kinds plug in here.
-    DeckTileChooser &tileChooser() { return m_chooser; }
+    // Later tile kinds plug in here; tiles of that kind on the page are made anew.
+    void setTileFactory(DeckTileKind kind, DeckTileFactory factory);
     SyncedImageLoader &images() { return m_images; }
 
     int currentPage() const { return m_page; }
@@ -87,6 +88,7 @@ private:
     void onDragEnd(DragAxis axis, double velocity);
     bool axisEnabled(DragAxis axis) const;
     void tap(const std::string &actionId);
+    void turnBack(int pageCount);
 
     AppStateScope &m_scope;
     ControllerTabHooks m_hooks;

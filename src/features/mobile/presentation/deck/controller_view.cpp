@@ -87,6 +87,7 @@ void ControllerView::refresh()
         .alignment = settings ? settings->mobileControllerGridAlignment() : MobileControllerGridAlignment::top,
         .fillAvailableSpace = settings && settings->mobileControllerFillAvailableSpace(),
         .showPager = !fullscreen,
+        .language = settings ? settings->language() : AppLanguage::english,
     };
     const QRect deckRect = rect().adjusted(margin, margin, -margin, -margin);
     m_deck->setGeometry(deckRect);

@@ -35,7 +35,7 @@ QCoro::Task<std::optional<QByteArray>> fetchImage(QUrl url)
             co_return std::nullopt;
         co_return std::move(response.body);
     } catch (const std::exception &error) {
-        logLine("[Mobile]", std::string("Image fetch failed: ") + error.what());
+        logLine("Mobile", std::string("Image fetch failed: ") + error.what());
         co_return std::nullopt;
     }
 }
@@ -198,7 +198,7 @@ std::optional<QByteArray> SyncedImageLoader::readLocalFile(const QString &path)
     // never end.
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile() || info.size() > maxLocalFileBytes) {
-        logLine("[Mobile]", "Image file skipped (not a regular file of at most 8 MiB)");
+        logLine("Mobile", "Image file skipped (not a regular file of at most 8 MiB)");
         return std::nullopt;
     }
     QFile file(path);
