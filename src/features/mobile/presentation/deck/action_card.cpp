@@ -375,6 +375,11 @@ void ActionCard::paintEvent(QPaintEvent *)
     painter.translate(-full.center());
     const QRectF box = full.adjusted(3, 3, -3, -3);
     paintBox(painter, box);
+    // A small cell's icon keeps its minimum size; the tile's outline cuts it.
+    QPainterPath outline;
+    const double radius = std::min(mobileIconBorderRadius(iconShape()), std::min(box.width(), box.height()) / 2);
+    outline.addRoundedRect(box, radius, radius);
+    painter.setClipPath(outline);
     switch (actionCardContent(m_preview)) {
     case ActionCardContent::timer:
         paintTimerFace(painter, box);
@@ -396,10 +401,7 @@ void ActionCard::paintEvent(QPaintEvent *)
 void ActionCard::paintBox(QPainter &painter, const QRectF &box)
 {
     const bool pressed = m_pressed;
-    const MobileControllerIconShape shape = m_context.scope.settings()
-                                                ? m_context.scope.settings()->mobileControllerIconShape()
-                                                : MobileControllerIconShape::circle;
-    const double radius = std::min(mobileIconBorderRadius(shape), std::min(box.width(), box.height()) / 2);
+    const double radius = std::min(mobileIconBorderRadius(iconShape()), std::min(box.width(), box.height()) / 2);
     QPainterPath outline;
     outline.addRoundedRect(box, radius, radius);
 
@@ -500,19 +502,8 @@ void ActionCard::paintImage(QPainter &painter, const QRectF &box)
     const QSizeF drawn = m_drawnImage.deviceIndependentSize();
     const QRectF placed(target.center().x() - drawn.width() / 2, target.center().y() - drawn.height() / 2,
                         drawn.width(), drawn.height());
-    painter.save();
-    if (layout.box.size() == box.size()) {
-        // Edge to edge: the tile's own outline crops the corners.
-        const MobileControllerIconShape shape = m_context.scope.settings()
-                                                    ? m_context.scope.settings()->mobileControllerIconShape()
-                                                    : MobileControllerIconShape::circle;
-        const double radius = std::min(mobileIconBorderRadius(shape), std::min(box.width(), box.height()) / 2);
-        QPainterPath clip;
-        clip.addRoundedRect(box, radius, radius);
-        painter.setClipPath(clip);
-    }
+    // Edge to edge, the tile's outline (the painter's clip) crops the corners.
     painter.drawImage(placed, m_drawnImage);
-    painter.restore();
 }
 
 void ActionCard::paintIcon(QPainter &painter, const QRectF &box, double)
@@ -520,11 +511,22 @@ void ActionCard::paintIcon(QPainter &painter, const QRectF &box, double)
     paintMaterialIcon(painter, box, materialIconForCodePoint(m_preview.icon), m_accent);
 }
 
+MobileControllerIconShape ActionCard::iconShape() const
+{
+    const UiSettingsState *settings = m_context.scope.settings();
+    return settings ? settings->mobileControllerIconShape() : MobileControllerIconShape::circle;
+}
+
+QFont ActionCard::labelFont()
+{
+    return pixelFont(10, QFont::Bold);
+}
+
 void ActionCard::paintLabel(QPainter &painter, const QRectF &box)
 {
     if (m_preview.label.empty())
         return;
-    const QFont font = pixelFont(10, QFont::Bold);
+    const QFont font = labelFont();
     const QFontMetricsF metrics(font);
     const double width = box.width() - 20;
     if (width <= 0)

@@ -35,6 +35,8 @@ public:
     // The image as it is drawn (after scaling, cropping and tint); null while none.
     const QImage &drawnImage() const;
     SyncedImageLayout imageLayout() const;
+    // The label's type: white bold 10 px.
+    static QFont labelFont();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -57,6 +59,7 @@ private:
     void refreshImage();
     void refreshTint();
 
+    MobileControllerIconShape iconShape() const;
     void paintBox(QPainter &painter, const QRectF &box);
     void paintTimerFace(QPainter &painter, const QRectF &box);
     void paintImage(QPainter &painter, const QRectF &box);
