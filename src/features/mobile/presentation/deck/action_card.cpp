@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QStyleHints>
 #include <QTextLayout>
 
@@ -85,6 +86,7 @@ void ActionCard::setPreview(const ActionButtonPreview &preview)
         return;
     const bool imageChanged = preview.imagePath != m_preview.imagePath || preview.payload != m_preview.payload;
     m_preview = preview;
+    ++m_previewVersion;
     m_accent = actionCardAccent(m_preview);
     setAccessibleName(QString::fromStdString(m_preview.label));
     if (m_preview.disabled) {
@@ -360,8 +362,26 @@ void ActionCard::setPressed(bool pressed)
 
 void ActionCard::paintEvent(QPaintEvent *)
 {
+    const double ratio = devicePixelRatioF();
+    const RenderKey key{size(),
+                        ratio,
+                        m_pressed,
+                        AppStrings::of(m_context.scope).t(QStringLiteral("en"), QStringLiteral("ja")),
+                        iconShape(),
+                        m_drawnImage.cacheKey(),
+                        m_image && m_image->failed,
+                        m_previewVersion};
+    if (!(key == m_renderKey) || m_rendered.isNull()) {
+        m_renderKey = key;
+        m_rendered = QPixmap(size() * ratio);
+        m_rendered.setDevicePixelRatio(ratio);
+        m_rendered.fill(Qt::transparent);
+        QPainter content(&m_rendered);
+        content.setRenderHint(QPainter::Antialiasing);
+        content.setRenderHint(QPainter::SmoothPixmapTransform);
+        renderTile(content);
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_preview.disabled)
         painter.setOpacity(0.45);
@@ -373,13 +393,15 @@ void ActionCard::paintEvent(QPaintEvent *)
     painter.translate(full.center());
     painter.scale(scale, scale);
     painter.translate(-full.center());
-    const QRectF box = full.adjusted(3, 3, -3, -3);
+    painter.drawPixmap(QPointF(0, 0), m_rendered);
+}
+
+void ActionCard::renderTile(QPainter &painter)
+{
+    const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
     paintBox(painter, box);
-    // A small cell's icon keeps its minimum size; the tile's outline cuts it.
-    QPainterPath outline;
-    const double radius = std::min(mobileIconBorderRadius(iconShape()), std::min(box.width(), box.height()) / 2);
-    outline.addRoundedRect(box, radius, radius);
-    painter.setClipPath(outline);
+    // A small cell's icon keeps its minimum size; the tile cuts it.
+    painter.setClipRect(box);
     switch (actionCardContent(m_preview)) {
     case ActionCardContent::timer:
         paintTimerFace(painter, box);
@@ -400,8 +422,35 @@ void ActionCard::paintEvent(QPaintEvent *)
 
 void ActionCard::paintBox(QPainter &painter, const QRectF &box)
 {
+    // Tiles of one size and colour share their decoration: a page of them draws it once.
     const bool pressed = m_pressed;
     const double radius = std::min(mobileIconBorderRadius(iconShape()), std::min(box.width(), box.height()) / 2);
+    const QColor base = isFinishedTimer(m_preview) ? QColor::fromRgba(finishedTimerBox) : QColor(0x16, 0x1A, 0x1D);
+    const double ratio = painter.device()->devicePixelRatioF();
+    const QString key = QStringLiteral("deck-tile:%1x%2@%3:%4:%5:%6:%7")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(m_accent.rgba())
+                            .arg(base.rgba())
+                            .arg(pressed)
+                            .arg(radius);
+    QPixmap decoration;
+    if (!QPixmapCache::find(key, &decoration)) {
+        decoration = QPixmap(size() * ratio);
+        decoration.setDevicePixelRatio(ratio);
+        decoration.fill(Qt::transparent);
+        QPainter draw(&decoration);
+        draw.setRenderHint(QPainter::Antialiasing);
+        drawDecoration(draw, box, radius, base, pressed);
+        draw.end();
+        QPixmapCache::insert(key, decoration);
+    }
+    painter.drawPixmap(QPointF(0, 0), decoration);
+}
+
+void ActionCard::drawDecoration(QPainter &painter, const QRectF &box, double radius, const QColor &base, bool pressed)
+{
     QPainterPath outline;
     outline.addRoundedRect(box, radius, radius);
 
@@ -415,7 +464,6 @@ void ActionCard::paintBox(QPainter &painter, const QRectF &box)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(glow);
     }
-    const QColor base = isFinishedTimer(m_preview) ? QColor::fromRgba(finishedTimerBox) : QColor(0x16, 0x1A, 0x1D);
     QLinearGradient fill(box.topLeft(), box.bottomRight());
     fill.setColorAt(0, withAlpha(m_accent, pressed ? 0.55 : 0.42).toRgb());
     fill.setColorAt(0.55, base);
@@ -502,7 +550,16 @@ void ActionCard::paintImage(QPainter &painter, const QRectF &box)
     const QSizeF drawn = m_drawnImage.deviceIndependentSize();
     const QRectF placed(target.center().x() - drawn.width() / 2, target.center().y() - drawn.height() / 2,
                         drawn.width(), drawn.height());
-    // Edge to edge, the tile's outline (the painter's clip) crops the corners.
+    if (layout.box.size() == box.size()) {
+        // Edge to edge: the tile's outline crops the corners.
+        const double radius = std::min(mobileIconBorderRadius(iconShape()), std::min(box.width(), box.height()) / 2);
+        QPainterPath outline;
+        outline.addRoundedRect(box, radius, radius);
+        QBrush texture(m_drawnImage);
+        texture.setTransform(QTransform::fromTranslate(placed.left(), placed.top()));
+        painter.fillPath(outline, texture);
+        return;
+    }
     painter.drawImage(placed, m_drawnImage);
 }
 

@@ -8,6 +8,7 @@
 #include "features/mobile/presentation/deck/pointer_drag.h"
 #include "features/mobile/presentation/deck/synced_image_loader.h"
 
+#include <QPixmap>
 #include <QVariantAnimation>
 
 #include <memory>
@@ -60,7 +61,9 @@ private:
     void refreshTint();
 
     MobileControllerIconShape iconShape() const;
+    void renderTile(QPainter &painter);
     void paintBox(QPainter &painter, const QRectF &box);
+    void drawDecoration(QPainter &painter, const QRectF &box, double radius, const QColor &base, bool pressed);
     void paintTimerFace(QPainter &painter, const QRectF &box);
     void paintImage(QPainter &painter, const QRectF &box);
     void paintIcon(QPainter &painter, const QRectF &box, double side);
@@ -82,6 +85,24 @@ private:
     SyncedImageKey m_imageKey;
     std::optional<SyncedImage> m_image;
     QImage m_drawnImage;
+
+    // The tile as last drawn, before the press scale and the dimming; drawn again only when
+    // what it shows changes, so animation frames and exposures only copy it.
+    struct RenderKey
+    {
+        QSize size;
+        double ratio = 1;
+        bool pressed = false;
+        QString language;
+        MobileControllerIconShape shape = MobileControllerIconShape::circle;
+        qint64 image = 0;
+        bool imageFailed = false;
+        std::uint64_t previewVersion = 0;
+        bool operator==(const RenderKey &) const = default;
+    };
+    RenderKey m_renderKey;
+    QPixmap m_rendered;
+    std::uint64_t m_previewVersion = 0;
 };
 
 } // namespace bruneld
