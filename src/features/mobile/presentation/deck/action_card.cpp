@@ -13,12 +13,12 @@
 #include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
 
+#include <QCache>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QStyleHints>
 #include <QTextLayout>
 
@@ -373,7 +373,7 @@ void ActionCard::paintEvent(QPaintEvent *)
                         m_previewVersion};
     if (!(key == m_renderKey) || m_rendered.isNull()) {
         m_renderKey = key;
-        m_rendered = QPixmap(size() * ratio);
+        m_rendered = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
         m_rendered.setDevicePixelRatio(ratio);
         m_rendered.fill(Qt::transparent);
         QPainter content(&m_rendered);
@@ -393,7 +393,7 @@ void ActionCard::paintEvent(QPaintEvent *)
     painter.translate(full.center());
     painter.scale(scale, scale);
     painter.translate(-full.center());
-    painter.drawPixmap(QPointF(0, 0), m_rendered);
+    painter.drawImage(QPointF(0, 0), m_rendered);
 }
 
 void ActionCard::renderTile(QPainter &painter)
@@ -435,18 +435,26 @@ void ActionCard::paintBox(QPainter &painter, const QRectF &box)
                             .arg(base.rgba())
                             .arg(pressed)
                             .arg(radius);
-    QPixmap decoration;
-    if (!QPixmapCache::find(key, &decoration)) {
-        decoration = QPixmap(size() * ratio);
-        decoration.setDevicePixelRatio(ratio);
-        decoration.fill(Qt::transparent);
-        QPainter draw(&decoration);
+    // Kept across all tiles of the run; a few pages' worth of sizes and colours.
+    static QCache<QString, QImage> decorations(16 * 1024 * 1024);
+    QImage *decoration = decorations.object(key);
+    if (!decoration) {
+        auto image = std::make_unique<QImage>(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image->setDevicePixelRatio(ratio);
+        image->fill(Qt::transparent);
+        QPainter draw(image.get());
         draw.setRenderHint(QPainter::Antialiasing);
         drawDecoration(draw, box, radius, base, pressed);
         draw.end();
-        QPixmapCache::insert(key, decoration);
+        const qsizetype cost = image->sizeInBytes();
+        decoration = image.get();
+        if (!decorations.insert(key, image.release(), cost)) {
+            // Larger than the whole cache: drawn straight away instead.
+            drawDecoration(painter, box, radius, base, pressed);
+            return;
+        }
     }
-    painter.drawPixmap(QPointF(0, 0), decoration);
+    painter.drawImage(QPointF(0, 0), *decoration);
 }
 
 void ActionCard::drawDecoration(QPainter &painter, const QRectF &box, double radius, const QColor &base, bool pressed)

@@ -8,7 +8,6 @@
 #include "features/mobile/presentation/deck/pointer_drag.h"
 #include "features/mobile/presentation/deck/synced_image_loader.h"
 
-#include <QPixmap>
 #include <QVariantAnimation>
 
 #include <memory>
@@ -101,7 +100,7 @@ private:
         bool operator==(const RenderKey &) const = default;
     };
     RenderKey m_renderKey;
-    QPixmap m_rendered;
+    QImage m_rendered;
     std::uint64_t m_previewVersion = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "features/mobile/presentation/deck/deck_panel.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,15 +12,26 @@ DeckPanel::DeckPanel(Handlers handlers, QWidget *parent) : QWidget(parent), m_ha
     setObjectName(QStringLiteral("mobile-deck-panel"));
 }
 
-void DeckPanel::paintEvent(QPaintEvent *)
+void DeckPanel::paintEvent(QPaintEvent *event)
 {
+    // Tiles repaint often (presses, images arriving); the panel beneath them is only copied.
+    const double ratio = devicePixelRatioF();
+    if (m_background.size() != size() * ratio) {
+        m_background = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_background.setDevicePixelRatio(ratio);
+        m_background.fill(Qt::transparent);
+        QPainter draw(&m_background);
+        draw.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+        draw.fillPath(outline, QColor(0x10, 0x13, 0x16, 235));
+        draw.setPen(QPen(QColor(255, 255, 255, 26), 1));
+        draw.drawPath(outline);
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
-    painter.fillPath(outline, QColor(0x10, 0x13, 0x16, 235));
-    painter.setPen(QPen(QColor(255, 255, 255, 26), 1));
-    painter.drawPath(outline);
+    const QRect exposed = event->rect();
+    painter.drawImage(exposed, m_background,
+                      QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
 }
 
 void DeckPanel::mousePressEvent(QMouseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "features/mobile/presentation/deck/pointer_drag.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -34,6 +35,7 @@ protected:
 
 private:
     Handlers m_handlers;
+    QImage m_background;
     PointerDrag m_drag;
 };
 
