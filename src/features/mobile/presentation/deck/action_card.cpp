@@ -82,8 +82,9 @@ ActionCard::~ActionCard() = default;
 
 void ActionCard::setPreview(const ActionButtonPreview &preview)
 {
-    if (preview == m_preview && m_tapCallback)
+    if (m_hasPreview && preview == m_preview)
         return;
+    m_hasPreview = true;
     const bool imageChanged = preview.imagePath != m_preview.imagePath || preview.payload != m_preview.payload;
     m_preview = preview;
     ++m_previewVersion;

@@ -70,6 +70,7 @@ private:
 
     const DeckTileContext &m_context;
     ActionButtonPreview m_preview;
+    bool m_hasPreview = false;
     QColor m_accent;
     std::function<void()> m_tapCallback;
     bool m_pressed = false;
