@@ -16,15 +16,13 @@
 #include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
 
+#include "support/glyph_check.h"
 #include "support/run_task.h"
 
 #include <QDir>
-#include <QGlyphRun>
 #include <QLabel>
-#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -37,24 +35,6 @@ struct Shot
     QSize size;
     AppLanguage language;
 };
-
-void expectRealGlyphs(const QString &text, const QFont &font, bool japanese)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const auto runs = layout.glyphRuns();
-    ASSERT_FALSE(runs.isEmpty()) << text.toStdString();
-    for (const QGlyphRun &run : runs) {
-        if (japanese) {
-            EXPECT_TRUE(run.rawFont().supportedWritingSystems().contains(QFontDatabase::Japanese))
-                << run.rawFont().familyName().toStdString();
-        }
-        for (const auto index : run.glyphIndexes())
-            EXPECT_NE(index, 0u) << text.toStdString();
-    }
-}
 
 // The seed deck with a timer, a 2 x 2 tile and enough keys for a second page.
 Profile decorated(Profile profile)
@@ -147,7 +127,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
         EXPECT_TRUE(QRect(QPoint(0, 0), shot.size)
                         .contains(tile->geometry().translated(deck.mapTo(window.get(), QPoint(0, 0)))))
             << action.id;
-        expectRealGlyphs(QString::fromStdString(action.label), ActionCard::labelFont(), false);
+        expectRealGlyphs(QString::fromStdString(action.label), ActionCard::labelFont());
     }
     EXPECT_GE(labelled, 8);
 
@@ -155,7 +135,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
     ASSERT_TRUE(label);
     EXPECT_TRUE(deck.pager()->isVisible());
     EXPECT_EQ(label->text(), japanese ? QStringLiteral("ページ 1 / 2") : QStringLiteral("Page 1 / 2"));
-    expectRealGlyphs(label->text(), label->font(), japanese);
+    expectRealGlyphs(*label);
 
     SpanBadge *badge = deck.badgeFor("act-shot-wide");
     ASSERT_TRUE(badge);
@@ -167,7 +147,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
     EXPECT_EQ(timerFaceTime(timer->preview().payload), QStringLiteral("5:00"));
     const QString status = timerStatusText(AppStrings(shot.language), timer->preview().payload);
     EXPECT_EQ(status, japanese ? QStringLiteral("待機中") : QStringLiteral("Ready"));
-    expectRealGlyphs(status, ActionCard::labelFont(), japanese);
+    expectRealGlyphs(status, ActionCard::labelFont());
     // The time is drawn: white pixels in the face's middle.
     const QImage face = timer->grab().toImage();
     int white = 0;
