@@ -1,15 +1,12 @@
 #include "features/mobile/presentation/controller_tab.h"
 
-#include <QLabel>
+#include "features/mobile/presentation/deck/controller_view.h"
 
 namespace bruneld {
 
-QWidget *makeControllerTab(AppStateScope &, ControllerTabHooks, QWidget *parent)
+QWidget *makeControllerTab(AppStateScope &scope, ControllerTabHooks hooks, QWidget *parent)
 {
-    // A plain placeholder until the deck is in.
-    auto *placeholder = new QLabel(parent);
-    placeholder->setAlignment(Qt::AlignCenter);
-    return placeholder;
+    return new ControllerView(scope, std::move(hooks), parent);
 }
 
 } // namespace bruneld

@@ -1,0 +1,315 @@
+// The phone's deck under load, on the GUI thread: every busy stretch between two returns to the
+// event loop (the dispatcher's awake → aboutToBlock) while
+//  (a) the deck turns pages, by the pager button and by swipes on the panel, and
+//  (b) a profileSync of 50 profiles × 128 actions, each with its own 4 KiB PNG data URI,
+//      arrives, is applied and its first page is shown with its images.
+// The phone is a real MobileState connected over loopback WebRTC to an offering session (the
+// scripted host); the Controller tab runs offscreen. Reports the longest stretch and the 99th
+// percentile of each case.
+//
+// The plain Unix event dispatcher is used (QT_NO_GLIB): it emits awake before it delivers posted
+// events and aboutToBlock before it polls, so the stretch holds what arrives as posted events:
+// data-channel messages, the screen refresh, worker results and here the pointer input too. The
+// GLib dispatcher emits awake only after dispatching, so its stretches would miss all of that.
+
+#include "app/app_fonts.h"
+#include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/controller_deck.h"
+#include "features/mobile/presentation/deck/controller_view.h"
+#include "features/mobile/presentation/deck/deck_panel.h"
+#include "features/mobile/presentation/deck/page_pager_row.h"
+#include "state/app_state_scope.h"
+#include "state/mobile/mobile_fixture.h"
+#include "state/mobile/scripted_host.h"
+#include "state/settings/ui_settings_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using namespace bruneld;
+using namespace bruneld::test;
+using namespace std::chrono_literals;
+
+QApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "phone_deck_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication *instance = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_NO_GLIB", "1");
+        auto *created = new QApplication(argc, argv);
+        loadAppFonts();
+        return created;
+    }();
+    return *instance;
+}
+
+// Busy stretches of the GUI thread that began after start().
+class StretchMeter
+{
+public:
+    StretchMeter()
+    {
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [this] {
+            if (!m_busy) {
+                m_busy = true;
+                m_clock.start();
+            }
+        });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [this] {
+            if (m_busy && m_recording)
+                m_stretches.push_back(double(m_clock.nsecsElapsed()) / 1e6);
+            m_busy = false;
+        });
+    }
+    // The stretch in progress (the caller's own) is not counted.
+    void start()
+    {
+        m_stretches.clear();
+        m_busy = false;
+        m_recording = true;
+    }
+    void stop() { m_recording = false; }
+    double longest() const
+    {
+        return m_stretches.empty() ? 0 : *std::max_element(m_stretches.begin(), m_stretches.end());
+    }
+    double percentile99() const
+    {
+        if (m_stretches.empty())
+            return 0;
+        std::vector<double> sorted = m_stretches;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * 0.99))];
+    }
+    std::size_t count() const { return m_stretches.size(); }
+
+private:
+    QElapsedTimer m_clock;
+    bool m_busy = false;
+    bool m_recording = false;
+    std::vector<double> m_stretches;
+};
+
+// Runs the event loop, blocking in the dispatcher between events (as the app does), until done
+// holds or the limit passes. QTest's waits poll and sleep instead, so the dispatcher never blocks.
+template <typename Predicate>
+bool spinUntil(Predicate done, std::chrono::milliseconds limit = 30s)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake; // bounds each wait so the condition and the deadline are checked
+    wake.start(5);
+    while (!done()) {
+        if (clock.elapsed() > limit.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Lets the loop go idle for a while, as between two touches.
+void idleFor(std::chrono::milliseconds period)
+{
+    QElapsedTimer clock;
+    clock.start();
+    spinUntil([&] { return clock.elapsed() >= period.count(); });
+}
+
+// A distinct noisy PNG of about 4 KiB.
+std::string pngDataUri(int seed)
+{
+    QImage image(36, 36, QImage::Format_RGB888);
+    QRandomGenerator random(quint32(seed + 1));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, random.generate() & 0xFFFFFF);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "data:image/png;base64," + bytes.toBase64().toStdString();
+}
+
+Json profileJson(const std::string &id, int actions, bool images, int &seed)
+{
+    Json list = Json::array();
+    for (int i = 0; i < actions; ++i) {
+        Json action{{"id", id + "-act-" + std::to_string(i)},
+                    {"label", "Action " + std::to_string(i)},
+                    {"kind", "keystroke"},
+                    {"payload", {{"value", "ctrl+z"}}}};
+        if (images)
+            action["imagePath"] = pngDataUri(seed++);
+        list.push_back(std::move(action));
+    }
+    return Json{{"id", id},      {"name", "Profile " + id}, {"actions", list},
+                {"gridRows", 3}, {"gridColumns", 5},        {"updatedAt", 1'700'000'000'000}};
+}
+
+// A connected phone with its Controller tab on screen.
+struct Deck
+{
+    Deck() : settings(settingsFolder.filePath(QStringLiteral("settings.ini")), folders.credentials), scope(&settings)
+    {
+        runTask(settings.init());
+        storage = folders.openStorage();
+        phone = startPhone(TimerSource::system(), storage.get());
+        scope.setMobile(phone.get());
+        runTask(phone->connectToHost(PairingPayload{.version = 1,
+                                                    .hostId = "host-001",
+                                                    .hostName = "desk",
+                                                    .urls = {host.url()},
+                                                    .token = "tok-1",
+                                                    .expiresAt = TimerSource::system().now() + 30min}));
+        connected = host.waitFor(SignalingType::pairRequest);
+        if (!connected)
+            return;
+        host.accept();
+        connected = waitUntil([&] { return phone->isDataChannelOpen() && host.channelOpen; });
+        window.resize(390, 844);
+        view = new ControllerView(scope, {}, &window);
+        view->setGeometry(0, 0, 390, 844);
+        window.show();
+        QTest::qWait(50);
+    }
+    ~Deck() { scope.setMobile<MobileState>(nullptr); }
+
+    bool pageShown(const std::string &profileId) const
+    {
+        if (!phone->activeProfile() || phone->activeProfile()->id != profileId)
+            return false;
+        const ControllerDeck &deck = *view->deck();
+        const Profile &profile = *phone->activeProfile();
+        int shown = 0;
+        for (const ActionDefinition &action : profile.actions) {
+            auto *card = qobject_cast<ActionCard *>(deck.tileFor(action.id));
+            if (!card)
+                continue;
+            if (card->drawnImage().isNull() && !card->showsFallbackIcon() && action.imagePath)
+                return false;
+            ++shown;
+        }
+        return shown > 0;
+    }
+
+    LogCapture log; // keeps the phone's log lines off the report
+    PhoneFolders folders;
+    QTemporaryDir settingsFolder;
+    UiSettingsState settings;
+    AppStateScope scope;
+    ScriptedHost host;
+    std::unique_ptr<MobileStorage> storage;
+    std::unique_ptr<MobileState> phone;
+    QWidget window;
+    ControllerView *view = nullptr;
+    bool connected = false;
+    StretchMeter meter;
+};
+
+void report(benchmark::State &state, const StretchMeter &meter)
+{
+    state.counters["longest_ms"] = meter.longest();
+    state.counters["p99_ms"] = meter.percentile99();
+    state.counters["stretches"] = double(meter.count());
+}
+
+void BM_DeckPageTurns(benchmark::State &state)
+{
+    application();
+    Deck deck;
+    if (!deck.connected) {
+        state.SkipWithError("the phone did not connect");
+        return;
+    }
+    int seed = 0;
+    deck.host.sendData(DataMessageType::profileSync,
+                       Json{{"profiles", Json::array({profileJson("turns", 15 * 6, true, seed)})}});
+    if (!waitUntil([&] { return deck.pageShown("turns"); }, 30000)) {
+        state.SkipWithError("the profile did not show");
+        return;
+    }
+    ControllerDeck &view = *deck.view->deck();
+    auto *next = view.pager()->findChild<QToolButton *>(QStringLiteral("mobile-deck-next-page"));
+    QWidget *panel = view.panel();
+    for (auto _ : state) {
+        deck.meter.start();
+        for (int round = 0; round < 2; ++round) {
+            for (int page = 1; page < view.pageCount(); ++page) {
+                // As posted events, the way input reaches the screen, inside a measured stretch.
+                QMetaObject::invokeMethod(
+                    panel,
+                    [&, page] {
+                        if (page % 2) {
+                            QTest::mouseClick(next, Qt::LeftButton);
+                            return;
+                        }
+                        const QPoint from(6, panel->height() / 2);
+                        QTest::mousePress(panel, Qt::LeftButton, {}, from, 5);
+                        for (int i = 1; i <= 3; ++i)
+                            QTest::mouseMove(panel, from + QPoint(-20 * i, 0), 10);
+                        QTest::mouseRelease(panel, Qt::LeftButton, {}, from + QPoint(-60, 0), 1);
+                    },
+                    Qt::QueuedConnection);
+                spinUntil([&] { return view.currentPage() == page && deck.pageShown("turns"); });
+                idleFor(30ms);
+            }
+            while (view.currentPage() > 0) {
+                const int before = view.currentPage();
+                QMetaObject::invokeMethod(
+                    panel, [&] { deck.phone->previousPage(); }, Qt::QueuedConnection);
+                spinUntil([&] { return view.currentPage() == before - 1 && deck.pageShown("turns"); });
+                idleFor(30ms);
+            }
+        }
+        deck.meter.stop();
+    }
+    report(state, deck.meter);
+}
+BENCHMARK(BM_DeckPageTurns)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_DeckLargeProfileSync(benchmark::State &state)
+{
+    application();
+    Deck deck;
+    if (!deck.connected) {
+        state.SkipWithError("the phone did not connect");
+        return;
+    }
+    int seed = 0;
+    Json profiles = Json::array();
+    for (int i = 0; i < 50; ++i)
+        profiles.push_back(profileJson("big" + std::to_string(i), 128, true, seed));
+    const Json body{{"profiles", profiles}};
+    for (auto _ : state) {
+        // The host's own work (encoding the 35 MiB message) happens in this stretch, not counted.
+        deck.host.sendData(DataMessageType::profileSync, body);
+        deck.meter.start();
+        if (!spinUntil([&] { return deck.pageShown("big0"); }, 60s)) {
+            state.SkipWithError("the first page did not show");
+            break;
+        }
+        idleFor(100ms);
+        deck.meter.stop();
+    }
+    report(state, deck.meter);
+}
+BENCHMARK(BM_DeckLargeProfileSync)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

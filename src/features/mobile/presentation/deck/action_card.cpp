@@ -1,0 +1,614 @@
+#include "features/mobile/presentation/deck/action_card.h"
+
+#include "app/app_strings.h"
+#include "app/app_theme.h"
+#include "features/mobile/presentation/deck/profile_switch.h"
+#include "features/mobile/view_models/action_card_model.h"
+#include "features/mobile/view_models/deck_swipe.h"
+#include "platform/phone_services.h"
+#include "shared/material_icon_painter.h"
+#include "shared/material_icons.h"
+#include "shared/timer_source.h"
+#include "state/app_state_scope.h"
+#include "state/mobile_state.h"
+#include "state/settings/ui_settings_state.h"
+
+#include <QCache>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleHints>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <chrono>
+
+namespace bruneld {
+
+namespace {
+
+constexpr double fallbackIconSide = 72;
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+    return color;
+}
+
+QFont pixelFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font = AppTheme::font(TextStyle::labelLarge);
+    font.setPixelSize(std::max(1, pixelSize));
+    font.setWeight(weight);
+    return font;
+}
+
+// The label's lines, at most two, the last one elided when the text runs on.
+QStringList labelLines(const QString &text, const QFont &font, double width)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1.0, width));
+        if (lines.size() == 1) {
+            const QFontMetricsF metrics(font);
+            lines.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+ActionCard::ActionCard(const DeckTileContext &context, QWidget *parent) : DeckTileView(parent), m_context(context)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_pressAnimation.setDuration(140);
+    m_pressAnimation.setStartValue(0.0);
+    m_pressAnimation.setEndValue(1.0);
+    connect(&m_pressAnimation, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+ActionCard::~ActionCard() = default;
+
+void ActionCard::setPreview(const ActionButtonPreview &preview)
+{
+    if (m_hasPreview && preview == m_preview)
+        return;
+    m_hasPreview = true;
+    const bool imageChanged = preview.imagePath != m_preview.imagePath || preview.payload != m_preview.payload;
+    m_preview = preview;
+    ++m_previewVersion;
+    m_accent = actionCardAccent(m_preview);
+    setAccessibleName(QString::fromStdString(m_preview.label));
+    if (m_preview.disabled) {
+        m_tapCallback = nullptr;
+    } else {
+        m_tapCallback = [this, id = m_preview.id] {
+            if (m_context.tapAction)
+                m_context.tapAction(id);
+        };
+    }
+    if (imageChanged)
+        m_image.reset();
+    refreshImage();
+    update();
+}
+
+bool ActionCard::showsFallbackIcon() const
+{
+    return actionCardContent(m_preview) == ActionCardContent::image && m_image && m_image->failed;
+}
+
+const QImage &ActionCard::drawnImage() const
+{
+    return m_drawnImage;
+}
+
+SyncedImageLayout ActionCard::imageLayout() const
+{
+    return syncedImageLayout(m_preview, m_preview.imagePath.value_or(std::string()), QSizeF(size()));
+}
+
+void ActionCard::resizeEvent(QResizeEvent *event)
+{
+    DeckTileView::resizeEvent(event);
+    refreshImage();
+}
+
+void ActionCard::refreshImage()
+{
+    if (actionCardContent(m_preview) != ActionCardContent::image || width() <= 0 || height() <= 0) {
+        m_drawnImage = QImage();
+        return;
+    }
+    const SyncedImageLayout layout = imageLayout();
+    const double ratio = devicePixelRatioF();
+    SyncedImageKey key{*m_preview.imagePath,
+                       QSize(int(std::ceil(layout.box.width() * ratio)), int(std::ceil(layout.box.height() * ratio))),
+                       layout.fit};
+    if (key == m_imageKey && m_image)
+        return;
+    m_imageKey = std::move(key);
+    m_image = m_context.images.cached(m_imageKey);
+    if (m_image) {
+        refreshTint();
+        return;
+    }
+    m_drawnImage = QImage();
+    m_context.images.request(m_imageKey, this, [this, wanted = m_imageKey] {
+        if (!(wanted == m_imageKey))
+            return;
+        m_image = m_context.images.cached(m_imageKey);
+        refreshTint();
+        update();
+    });
+}
+
+void ActionCard::refreshTint()
+{
+    if (!m_image || m_image->failed) {
+        m_drawnImage = QImage();
+        return;
+    }
+    m_drawnImage = m_image->image;
+    if (shouldTintActionImage(m_imageKey.path, m_preview.payload)) {
+        QPainter tint(&m_drawnImage);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(m_drawnImage.rect(), m_accent);
+    }
+    m_drawnImage.setDevicePixelRatio(devicePixelRatioF());
+}
+
+// --- Gestures ---
+
+void ActionCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // A double click arrives as a second press without a release between: one press is enough.
+    if (m_drag.isDown())
+        return;
+    m_drag.press(event->position(), event->timestamp());
+    m_longPressFired = false;
+    setPressed(true);
+    const auto hold = std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+    m_longPressTimer = m_context.scope.timers().singleShot(hold, [this] { handleLongPress(); });
+}
+
+void ActionCard::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void ActionCard::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    const std::optional<PointerDrag::Step> step = m_drag.move(event->position(), event->timestamp());
+    if (!step)
+        return;
+    if (step->started) {
+        m_longPressTimer.reset();
+        setPressed(false);
+        if (m_drag.axis() == DragAxis::vertical)
+            m_verticalDragDistance = 0;
+    }
+    if (m_drag.axis() == DragAxis::vertical)
+        m_verticalDragDistance += step->delta;
+}
+
+void ActionCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_drag.isDown()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_longPressTimer.reset();
+    const std::optional<DragAxis> axis = m_drag.axis();
+    const double velocity = m_drag.release(event->position(), event->timestamp());
+    if (axis == DragAxis::vertical) {
+        handleVerticalDragEnd(velocity);
+        return;
+    }
+    if (axis == DragAxis::horizontal) {
+        handleHorizontalDragEnd(velocity);
+        return;
+    }
+    if (m_longPressFired)
+        return;
+    if (m_tapPending) {
+        m_tapPending = false;
+        m_tapTimer.reset();
+        handleDoubleTap();
+        return;
+    }
+    const auto interval = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    m_tapPending = true;
+    m_tapTimer = m_context.scope.timers().singleShot(interval, [this] {
+        m_tapPending = false;
+        handleTap();
+    });
+}
+
+void ActionCard::handleTap()
+{
+    setPressed(false);
+    if (m_preview.kind == "scraping")
+        ++m_scrapeRefreshTick;
+    triggerHaptics(m_preview.hapticPattern);
+    triggerPrimaryAction();
+}
+
+void ActionCard::handleDoubleTap()
+{
+    setPressed(false);
+    const std::string link = linkOf(m_preview.onDoubleTapActionId);
+    if (link.empty())
+        return;
+    triggerHaptics(HapticPattern::pull);
+    send(link);
+}
+
+void ActionCard::handleLongPress()
+{
+    if (!m_drag.isDown() || m_drag.axis())
+        return;
+    m_longPressFired = true;
+    setPressed(false);
+    triggerHaptics(HapticPattern::heavy);
+    const std::string target = longPressTarget(m_preview);
+    if (!target.empty())
+        send(target);
+}
+
+void ActionCard::handleVerticalDragEnd(double velocity)
+{
+    const double distance = m_verticalDragDistance;
+    m_verticalDragDistance = 0;
+    const SwipeDirection direction = swipeDirection(velocity, distance);
+    if (direction == SwipeDirection::none)
+        return;
+    const bool up = direction == SwipeDirection::negative;
+    const std::string link = linkOf(up ? m_preview.onSwipeUpActionId : m_preview.onSwipeDownActionId);
+    if (!link.empty()) {
+        triggerHaptics(HapticPattern::pull);
+        send(link);
+        return;
+    }
+    const UiSettingsState *settings = m_context.scope.settings();
+    if (settings && settings->mobileSwipeProfileSwitchEnabled())
+        switchRelativeProfileWithToast(m_context.scope, m_context.hooks, up ? +1 : -1);
+}
+
+void ActionCard::handleHorizontalDragEnd(double velocity)
+{
+    const SwipeDirection direction = fastSwipeDirection(velocity);
+    if (direction == SwipeDirection::none)
+        return;
+    const std::string link =
+        linkOf(direction == SwipeDirection::negative ? m_preview.onSwipeLeftActionId : m_preview.onSwipeRightActionId);
+    if (link.empty())
+        return;
+    triggerHaptics(HapticPattern::pull);
+    send(link);
+}
+
+void ActionCard::triggerPrimaryAction()
+{
+    const PrimaryAction action = primaryActionFor(m_preview);
+    switch (action.kind) {
+    case PrimaryAction::Kind::nothing:
+        return;
+    case PrimaryAction::Kind::send:
+        send(action.actionId);
+        return;
+    case PrimaryAction::Kind::tapCallback:
+        if (m_tapCallback)
+            m_tapCallback();
+        return;
+    }
+}
+
+void ActionCard::send(const std::string &actionId)
+{
+    if (m_preview.disabled || actionId.empty())
+        return;
+    if (MobileState *mobile = m_context.scope.mobile())
+        mobile->executeAction(actionId);
+}
+
+void ActionCard::triggerHaptics(HapticPattern pattern)
+{
+    Haptics *haptics = m_context.scope.phoneServices().haptics;
+    if (!haptics || !haptics->hasVibrator())
+        return;
+    const std::optional<HapticStep> step = hapticStepFor(pattern);
+    if (!step)
+        return;
+    if (step->kind == HapticStep::Kind::vibrate)
+        haptics->vibrate(std::chrono::milliseconds(step->durationMs), step->amplitude);
+    else
+        haptics->vibratePattern(step->timings, step->intensities);
+}
+
+void ActionCard::setPressed(bool pressed)
+{
+    if (m_pressed == pressed)
+        return;
+    m_pressed = pressed;
+    m_pressAnimation.stop();
+    m_pressAnimation.setStartValue(m_pressAnimation.currentValue().isValid() ? m_pressAnimation.currentValue()
+                                                                             : QVariant(pressed ? 0.0 : 1.0));
+    m_pressAnimation.setEndValue(pressed ? 1.0 : 0.0);
+    if (isVisible())
+        m_pressAnimation.start();
+    else
+        update();
+}
+
+// --- Painting ---
+
+void ActionCard::paintEvent(QPaintEvent *)
+{
+    const double ratio = devicePixelRatioF();
+    const RenderKey key{size(),
+                        ratio,
+                        m_pressed,
+                        AppStrings::of(m_context.scope).t(QStringLiteral("en"), QStringLiteral("ja")),
+                        iconShape(),
+                        m_drawnImage.cacheKey(),
+                        m_image && m_image->failed,
+                        m_previewVersion};
+    if (!(key == m_renderKey) || m_rendered.isNull()) {
+        m_renderKey = key;
+        m_rendered = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_rendered.setDevicePixelRatio(ratio);
+        m_rendered.fill(Qt::transparent);
+        QPainter content(&m_rendered);
+        content.setRenderHint(QPainter::Antialiasing);
+        content.setRenderHint(QPainter::SmoothPixmapTransform);
+        renderTile(content);
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_preview.disabled)
+        painter.setOpacity(0.45);
+    const double progress = m_pressAnimation.state() == QAbstractAnimation::Running
+                                ? m_pressAnimation.currentValue().toDouble()
+                                : (m_pressed ? 1.0 : 0.0);
+    const double scale = 1.0 - 0.04 * progress;
+    const QRectF full = QRectF(rect());
+    painter.translate(full.center());
+    painter.scale(scale, scale);
+    painter.translate(-full.center());
+    painter.drawImage(QPointF(0, 0), m_rendered);
+}
+
+void ActionCard::renderTile(QPainter &painter)
+{
+    const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
+    paintBox(painter, box);
+    // A small cell's icon keeps its minimum size; the tile cuts it.
+    painter.setClipRect(box);
+    switch (actionCardContent(m_preview)) {
+    case ActionCardContent::timer:
+        paintTimerFace(painter, box);
+        break;
+    case ActionCardContent::image:
+        paintImage(painter, box);
+        break;
+    case ActionCardContent::scraping:
+    case ActionCardContent::animation:
+    case ActionCardContent::icon: {
+        const QRectF icon = actionCardIconBox(box.size()).translated(box.topLeft());
+        paintIcon(painter, icon, icon.width());
+        break;
+    }
+    }
+    paintLabel(painter, box);
+}
+
+void ActionCard::paintBox(QPainter &painter, const QRectF &box)
+{
+    // Tiles of one size and colour share their decoration: a page of them draws it once.
+    const bool pressed = m_pressed;
+    const double radius = std::min(mobileIconBorderRadius(iconShape()), std::min(box.width(), box.height()) / 2);
+    const QColor base = isFinishedTimer(m_preview) ? QColor::fromRgba(finishedTimerBox) : QColor(0x16, 0x1A, 0x1D);
+    const double ratio = painter.device()->devicePixelRatioF();
+    const QString key = QStringLiteral("deck-tile:%1x%2@%3:%4:%5:%6:%7")
+                            .arg(width())
+                            .arg(height())
+                            .arg(ratio)
+                            .arg(m_accent.rgba())
+                            .arg(base.rgba())
+                            .arg(pressed)
+                            .arg(radius);
+    // Kept across all tiles of the run; a few pages' worth of sizes and colours.
+    static QCache<QString, QImage> decorations(16 * 1024 * 1024);
+    QImage *decoration = decorations.object(key);
+    if (!decoration) {
+        auto image = std::make_unique<QImage>(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image->setDevicePixelRatio(ratio);
+        image->fill(Qt::transparent);
+        QPainter draw(image.get());
+        draw.setRenderHint(QPainter::Antialiasing);
+        drawDecoration(draw, box, radius, base, pressed);
+        draw.end();
+        const qsizetype cost = image->sizeInBytes();
+        decoration = image.get();
+        if (!decorations.insert(key, image.release(), cost)) {
+            // Larger than the whole cache: drawn straight away instead.
+            drawDecoration(painter, box, radius, base, pressed);
+            return;
+        }
+    }
+    painter.drawImage(QPointF(0, 0), *decoration);
+}
+
+void ActionCard::drawDecoration(QPainter &painter, const QRectF &box, double radius, const QColor &base, bool pressed)
+{
+    QPainterPath outline;
+    outline.addRoundedRect(box, radius, radius);
+
+    // Drop shadow, then the accent glow, then the box itself.
+    painter.fillPath(outline.translated(0, 3), QColor(0, 0, 0, 90));
+    for (int ring = 3; ring >= 1; --ring) {
+        const double spread = ring * (pressed ? 1.6 : 1.1);
+        QPainterPath glow;
+        glow.addRoundedRect(box.adjusted(-spread, -spread, spread, spread), radius + spread, radius + spread);
+        painter.setPen(QPen(withAlpha(m_accent, (pressed ? 0.16 : 0.09) / ring), 2.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(glow);
+    }
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, withAlpha(m_accent, pressed ? 0.55 : 0.42).toRgb());
+    fill.setColorAt(0.55, base);
+    fill.setColorAt(1, base.darker(125));
+    painter.fillPath(outline, QColor(base));
+    painter.fillPath(outline, fill);
+
+    painter.save();
+    painter.setClipPath(outline);
+    const double barWidth = pressed ? 7 : 5;
+    painter.fillRect(QRectF(box.left(), box.top(), barWidth, box.height()), withAlpha(m_accent, 0.85));
+    QLinearGradient gloss(box.topLeft(), box.topLeft() + QPointF(box.width() * 0.6, box.height() * 0.6));
+    gloss.setColorAt(0, QColor(255, 255, 255, 46));
+    gloss.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.fillRect(box, gloss);
+    painter.restore();
+
+    painter.setPen(QPen(withAlpha(m_accent, pressed ? 0.75 : 0.52), pressed ? 2.6 : 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+}
+
+void ActionCard::paintTimerFace(QPainter &painter, const QRectF &box)
+{
+    const AppStrings strings = AppStrings::of(m_context.scope);
+    const QString time = timerFaceTime(m_preview.payload);
+    const QString status = timerStatusText(strings, m_preview.payload);
+    const TimerFaceSize size = timerFaceSize(box.size());
+    struct Face
+    {
+        int timePx;
+        int statusPx; // 0: no status line
+        double gap, side, top, bottom;
+    };
+    const Face face = size == TimerFaceSize::compact ? Face{12, 0, 0, 6, 4, 6}
+                      : size == TimerFaceSize::small ? Face{17, 8, 2, 16, 8, 22}
+                                                     : Face{AppTheme::font(TextStyle::headlineMedium).pixelSize(),
+                                                            AppTheme::font(TextStyle::labelMedium).pixelSize(),
+                                                            8,
+                                                            16,
+                                                            18,
+                                                            44};
+    const QRectF room = box.adjusted(face.side, face.top, -face.side, -face.bottom);
+    if (room.width() <= 0 || room.height() <= 0)
+        return;
+    const QFont timeFont = pixelFont(face.timePx, QFont::ExtraBold);
+    const QFont statusFont = pixelFont(std::max(1, face.statusPx), QFont::Bold);
+    const QFontMetricsF timeMetrics(timeFont);
+    const QFontMetricsF statusMetrics(statusFont);
+    const double width =
+        std::max(timeMetrics.horizontalAdvance(time), face.statusPx ? statusMetrics.horizontalAdvance(status) : 0.0);
+    const double height = timeMetrics.height() + (face.statusPx ? face.gap + statusMetrics.height() : 0.0);
+    // Scaled down, never up, to fit the room.
+    const double scale = std::min({1.0, room.width() / std::max(1.0, width), room.height() / std::max(1.0, height)});
+    painter.save();
+    painter.translate(room.center());
+    painter.scale(scale, scale);
+    const double top = -height / 2;
+    painter.setFont(timeFont);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(-width / 2 - 1, top, width + 2, timeMetrics.height()), Qt::AlignCenter, time);
+    if (face.statusPx) {
+        painter.setFont(statusFont);
+        painter.setPen(withAlpha(m_accent.lighter(135), 0.95));
+        painter.drawText(
+            QRectF(-width / 2 - 1, top + timeMetrics.height() + face.gap, width + 2, statusMetrics.height()),
+            Qt::AlignCenter, status);
+    }
+    painter.restore();
+}
+
+void ActionCard::paintImage(QPainter &painter, const QRectF &box)
+{
+    if (m_image && m_image->failed) {
+        const QRectF room = box.adjusted(0, 0, 0, -24);
+        const double side = std::min({fallbackIconSide, room.width(), room.height()});
+        paintIcon(painter, QRectF(room.center().x() - side / 2, room.center().y() - side / 2, side, side), side);
+        return;
+    }
+    if (m_drawnImage.isNull())
+        return;
+    const SyncedImageLayout layout = syncedImageLayout(m_preview, m_imageKey.path, box.size());
+    const QRectF target = layout.box.translated(box.topLeft());
+    const QSizeF drawn = m_drawnImage.deviceIndependentSize();
+    const QRectF placed(target.center().x() - drawn.width() / 2, target.center().y() - drawn.height() / 2,
+                        drawn.width(), drawn.height());
+    if (layout.box.size() == box.size()) {
+        // Edge to edge: the tile's outline crops the corners.
+        const double radius = std::min(mobileIconBorderRadius(iconShape()), std::min(box.width(), box.height()) / 2);
+        QPainterPath outline;
+        outline.addRoundedRect(box, radius, radius);
+        QBrush texture(m_drawnImage);
+        texture.setTransform(QTransform::fromTranslate(placed.left(), placed.top()));
+        painter.fillPath(outline, texture);
+        return;
+    }
+    painter.drawImage(placed, m_drawnImage);
+}
+
+void ActionCard::paintIcon(QPainter &painter, const QRectF &box, double)
+{
+    paintMaterialIcon(painter, box, materialIconForCodePoint(m_preview.icon), m_accent);
+}
+
+MobileControllerIconShape ActionCard::iconShape() const
+{
+    const UiSettingsState *settings = m_context.scope.settings();
+    return settings ? settings->mobileControllerIconShape() : MobileControllerIconShape::circle;
+}
+
+QFont ActionCard::labelFont()
+{
+    return pixelFont(10, QFont::Bold);
+}
+
+void ActionCard::paintLabel(QPainter &painter, const QRectF &box)
+{
+    if (m_preview.label.empty())
+        return;
+    const QFont font = labelFont();
+    const QFontMetricsF metrics(font);
+    const double width = box.width() - 20;
+    if (width <= 0)
+        return;
+    const QStringList lines = labelLines(QString::fromStdString(m_preview.label), font, width);
+    const double lineHeight = metrics.height();
+    double y = box.bottom() - 10 - lineHeight * lines.size();
+    painter.setFont(font);
+    for (const QString &line : lines) {
+        const QRectF row(box.left() + 10, y, width, lineHeight);
+        painter.setPen(QColor(0, 0, 0, 170));
+        painter.drawText(row.translated(0, 1), Qt::AlignHCenter | Qt::AlignVCenter, line);
+        painter.setPen(Qt::white);
+        painter.drawText(row, Qt::AlignHCenter | Qt::AlignVCenter, line);
+        y += lineHeight;
+    }
+}
+
+} // namespace bruneld

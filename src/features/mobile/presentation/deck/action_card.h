@@ -1,0 +1,108 @@
+#pragma once
+
+// The ordinary tile of the phone deck: icon, synced image or timer face with the label, and the
+// gestures that send actions: tap (confirmed once the double-tap interval has passed), double tap,
+// long press, and swipes in four directions, each of which may be linked to another action.
+
+#include "features/mobile/presentation/deck/deck_tile_view.h"
+#include "features/mobile/presentation/deck/pointer_drag.h"
+#include "features/mobile/presentation/deck/synced_image_loader.h"
+
+#include <QVariantAnimation>
+
+#include <memory>
+
+namespace bruneld {
+
+class TimerHandle;
+
+class ActionCard final : public DeckTileView
+{
+    Q_OBJECT
+
+public:
+    ActionCard(const DeckTileContext &context, QWidget *parent = nullptr);
+    ~ActionCard() override;
+
+    void setPreview(const ActionButtonPreview &preview) override;
+    const ActionButtonPreview &preview() const { return m_preview; }
+
+    bool isPressed() const { return m_pressed; }
+    // Taps on a scraping tile so far; its content fetches again on each.
+    int scrapeRefreshTick() const { return m_scrapeRefreshTick; }
+    // Whether the synced image failed and the fallback icon shows.
+    bool showsFallbackIcon() const;
+    // The image as it is drawn (after scaling, cropping and tint); null while none.
+    const QImage &drawnImage() const;
+    SyncedImageLayout imageLayout() const;
+    // The label's type: white bold 10 px.
+    static QFont labelFont();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void setPressed(bool pressed);
+    void triggerHaptics(HapticPattern pattern);
+    void triggerPrimaryAction();
+    void send(const std::string &actionId);
+    void handleTap();
+    void handleDoubleTap();
+    void handleLongPress();
+    void handleVerticalDragEnd(double velocity);
+    void handleHorizontalDragEnd(double velocity);
+    void refreshImage();
+    void refreshTint();
+
+    MobileControllerIconShape iconShape() const;
+    void renderTile(QPainter &painter);
+    void paintBox(QPainter &painter, const QRectF &box);
+    void drawDecoration(QPainter &painter, const QRectF &box, double radius, const QColor &base, bool pressed);
+    void paintTimerFace(QPainter &painter, const QRectF &box);
+    void paintImage(QPainter &painter, const QRectF &box);
+    void paintIcon(QPainter &painter, const QRectF &box, double side);
+    void paintLabel(QPainter &painter, const QRectF &box);
+
+    const DeckTileContext &m_context;
+    ActionButtonPreview m_preview;
+    bool m_hasPreview = false;
+    QColor m_accent;
+    std::function<void()> m_tapCallback;
+    bool m_pressed = false;
+    int m_scrapeRefreshTick = 0;
+    double m_verticalDragDistance = 0;
+    PointerDrag m_drag;
+    bool m_longPressFired = false;
+    bool m_tapPending = false;
+    std::unique_ptr<TimerHandle> m_longPressTimer;
+    std::unique_ptr<TimerHandle> m_tapTimer;
+    QVariantAnimation m_pressAnimation;
+    SyncedImageKey m_imageKey;
+    std::optional<SyncedImage> m_image;
+    QImage m_drawnImage;
+
+    // The tile as last drawn, before the press scale and the dimming; drawn again only when
+    // what it shows changes, so animation frames and exposures only copy it.
+    struct RenderKey
+    {
+        QSize size;
+        double ratio = 1;
+        bool pressed = false;
+        QString language;
+        MobileControllerIconShape shape = MobileControllerIconShape::circle;
+        qint64 image = 0;
+        bool imageFailed = false;
+        std::uint64_t previewVersion = 0;
+        bool operator==(const RenderKey &) const = default;
+    };
+    RenderKey m_renderKey;
+    QImage m_rendered;
+    std::uint64_t m_previewVersion = 0;
+};
+
+} // namespace bruneld

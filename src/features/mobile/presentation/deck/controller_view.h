@@ -1,0 +1,54 @@
+#pragma once
+
+// The Controller tab: derives the deck's grid, spacing and cell shape from the room it has and
+// the layout settings, and lays the full-screen toggle over the deck.
+
+#include "features/mobile/presentation/controller_tab.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+namespace bruneld {
+
+class ControllerDeck;
+
+class FullscreenToggleButton final : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr int side = 40;
+    explicit FullscreenToggleButton(QWidget *parent = nullptr);
+    void setFullscreen(bool on);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_fullscreen = false;
+};
+
+class ControllerView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int margin = 8;
+
+    ControllerView(AppStateScope &scope, ControllerTabHooks hooks, QWidget *parent = nullptr);
+
+    ControllerDeck *deck() const { return m_deck; }
+    FullscreenToggleButton *fullscreenButton() const { return m_fullscreen; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+
+    AppStateScope &m_scope;
+    ControllerDeck *m_deck = nullptr;
+    FullscreenToggleButton *m_fullscreen = nullptr;
+};
+
+} // namespace bruneld

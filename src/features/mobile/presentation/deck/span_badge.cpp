@@ -1,0 +1,48 @@
+#include "features/mobile/presentation/deck/span_badge.h"
+
+#include "app/app_theme.h"
+
+#include <QPainter>
+
+namespace bruneld {
+
+namespace {
+
+QFont badgeFont()
+{
+    QFont font = AppTheme::font(TextStyle::labelMedium);
+    font.setPixelSize(10);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+SpanBadge::SpanBadge(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("deck-span-badge"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SpanBadge::setSpan(int columnSpan, int rowSpan)
+{
+    m_text = QStringLiteral("%1×%2").arg(columnSpan).arg(rowSpan);
+    setAccessibleName(m_text);
+    const QFontMetrics metrics(badgeFont());
+    setFixedSize(metrics.horizontalAdvance(m_text) + 14, metrics.height() + 6);
+    update();
+}
+
+void SpanBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 190));
+    painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    painter.setFont(badgeFont());
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+} // namespace bruneld

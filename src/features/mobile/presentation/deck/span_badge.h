@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+namespace bruneld {
+
+// "2×3" over a spanned tile's top-left corner; it lets every touch through.
+class SpanBadge final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SpanBadge(QWidget *parent = nullptr);
+    void setSpan(int columnSpan, int rowSpan);
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+};
+
+} // namespace bruneld

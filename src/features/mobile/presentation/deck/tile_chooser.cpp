@@ -1,0 +1,50 @@
+#include "features/mobile/presentation/deck/tile_chooser.h"
+
+#include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/page_indicator_card.h"
+#include "features/mobile/view_models/deck_packing.h"
+
+namespace bruneld {
+
+DeckTileKind deckTileKind(const ActionButtonPreview &preview)
+{
+    if (preview.kind == "lcdTicker")
+        return DeckTileKind::lcdTicker;
+    if (preview.kind == "pageIndicator")
+        return DeckTileKind::pageIndicator;
+    if (preview.kind == "keyLogic") {
+        const std::string surface = previewControlSurface(preview);
+        if (surface == "wheel")
+            return DeckTileKind::wheel;
+        if (surface == "stick3d")
+            return DeckTileKind::stick;
+        if (surface == "trackpad")
+            return DeckTileKind::trackpad;
+    }
+    if (preview.kind == "volumeKnob")
+        return DeckTileKind::volumeKnob;
+    return DeckTileKind::action;
+}
+
+DeckTileChooser::DeckTileChooser()
+{
+    const DeckTileFactory actionCard = [](const DeckTileContext &context, QWidget *parent) -> DeckTileView * {
+        return new ActionCard(context, parent);
+    };
+    m_factories.fill(actionCard);
+    setFactory(DeckTileKind::pageIndicator, [](const DeckTileContext &context, QWidget *parent) -> DeckTileView * {
+        return new PageIndicatorCard(context, parent);
+    });
+}
+
+void DeckTileChooser::setFactory(DeckTileKind kind, DeckTileFactory factory)
+{
+    m_factories[std::size_t(kind)] = std::move(factory);
+}
+
+DeckTileView *DeckTileChooser::make(DeckTileKind kind, const DeckTileContext &context, QWidget *parent) const
+{
+    return m_factories[std::size_t(kind)](context, parent);
+}
+
+} // namespace bruneld

@@ -1,0 +1,78 @@
+#pragma once
+
+// What the phone's action tile shows and sends, as pure functions of its preview.
+
+#include "app/app_strings.h"
+#include "domain/haptic_pattern.h"
+#include "shared/dashboard_records.h"
+#include "state/settings/ui_settings_enums.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QSizeF>
+
+#include <string>
+#include <vector>
+
+namespace bruneld {
+
+inline constexpr QRgb finishedTimerAccent = 0xFFD75A44;
+inline constexpr QRgb finishedTimerBox = 0xFF2A1115;
+
+bool isFinishedTimer(const ActionButtonPreview &preview);
+// The tile's accent, harmonised; a finished timer's is red.
+QColor actionCardAccent(const ActionButtonPreview &preview);
+
+double mobileIconBorderRadius(MobileControllerIconShape shape);
+
+enum class ActionCardContent { timer, scraping, animation, image, icon };
+ActionCardContent actionCardContent(const ActionButtonPreview &preview);
+
+enum class TimerFaceSize { compact, small, regular };
+TimerFaceSize timerFaceSize(QSizeF contentBox);
+// "Tap to reset", "Finished", "Counting down" or "Ready".
+QString timerStatusText(const AppStrings &strings, const Json &payload);
+QString timerFaceTime(const Json &payload);
+
+enum class ImageFit { cover, contain };
+struct SyncedImageLayout
+{
+    ImageFit fit = ImageFit::contain;
+    QRectF box; // inside the tile
+};
+// Tiles of at least 4 x 4 cells are filled edge to edge and cropped; others keep margins clear
+// of the label, and only local files are cropped.
+SyncedImageLayout syncedImageLayout(const ActionButtonPreview &preview, const std::string &path, QSizeF tile);
+
+// "imageTintMode" "accent" or "original"; otherwise tinted when the image comes from the icon site.
+bool shouldTintActionImage(const std::string &path, const Json &payload);
+
+// The icon's square, centred above the label's room.
+QRectF actionCardIconBox(QSizeF tile);
+
+struct HapticStep
+{
+    enum class Kind { vibrate, pattern } kind = Kind::vibrate;
+    int durationMs = 0;
+    int amplitude = 255;
+    std::vector<int> timings{};
+    std::vector<int> intensities{};
+};
+// Nothing for none.
+std::optional<HapticStep> hapticStepFor(HapticPattern pattern);
+
+// What a confirmed tap does.
+struct PrimaryAction
+{
+    enum class Kind { nothing, send, tapCallback } kind = Kind::nothing;
+    std::string actionId{}; // for send
+};
+PrimaryAction primaryActionFor(const ActionButtonPreview &preview);
+
+// The long press's action: the link, else the tile itself ("" for key-logic tiles).
+std::string longPressTarget(const ActionButtonPreview &preview);
+
+// The link as the host wrote it; "" when absent.
+std::string linkOf(const std::optional<std::string> &link);
+
+} // namespace bruneld

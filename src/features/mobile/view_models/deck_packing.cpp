@@ -1,0 +1,74 @@
+#include "features/mobile/view_models/deck_packing.h"
+
+#include "domain/action_span.h"
+#include "domain/json_values.h"
+#include "shared/key_logic_payload.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace bruneld {
+
+int previewSpanValue(const ActionButtonPreview &preview, std::string_view key)
+{
+    const Json *value = findKey(preview.payload, key);
+    if (value && value->is_number_float()) {
+        const double number = value->get<double>();
+        if (number > double(maxSpannedGridSide))
+            return maxSpannedGridSide;
+    }
+    return std::min(clampSpan(value), maxSpannedGridSide);
+}
+
+int previewRowSpan(const ActionButtonPreview &preview)
+{
+    return previewSpanValue(preview, "rowSpan");
+}
+
+int previewColumnSpan(const ActionButtonPreview &preview)
+{
+    return previewSpanValue(preview, "columnSpan");
+}
+
+bool isEmptyActionPreviewSlot(const ActionButtonPreview *preview)
+{
+    return !preview || (preview->disabled && trimmed(preview->label).empty());
+}
+
+std::string previewControlSurface(const ActionButtonPreview &preview)
+{
+    return preview.kind == "keyLogic" ? keyLogicControlSurface(preview.payload) : std::string("button");
+}
+
+bool suppressesDeckSwipes(const ActionButtonPreview &preview)
+{
+    if (preview.kind == "volumeKnob")
+        return true;
+    if (preview.kind != "keyLogic")
+        return false;
+    const std::string surface = keyLogicControlSurface(preview.payload);
+    return surface == "wheel" || surface == "stick3d" || surface == "trackpad";
+}
+
+DeckLayout packDeck(const std::vector<ActionButtonPreview> &actions, int rows, int columns)
+{
+    std::vector<std::optional<const ActionButtonPreview *>> items;
+    items.reserve(actions.size());
+    for (const ActionButtonPreview &action : actions)
+        items.emplace_back(&action);
+    return buildPackedSpannedGridPages<const ActionButtonPreview *>({
+        .columnSpan = [](const ActionButtonPreview *preview) { return previewColumnSpan(*preview); },
+        .columns = columns,
+        .include = [](const ActionButtonPreview *preview) { return !isEmptyActionPreviewSlot(preview); },
+        .items = items,
+        .rowSpan = [](const ActionButtonPreview *preview) { return previewRowSpan(*preview); },
+        .rows = rows,
+    });
+}
+
+int currentDeckPage(std::int64_t storedPage, int pageCount)
+{
+    return int(std::clamp<std::int64_t>(storedPage, 0, std::max(0, pageCount - 1)));
+}
+
+} // namespace bruneld

@@ -1,0 +1,40 @@
+#pragma once
+
+// How the phone deck reads its tiles: spans, empty slots, which tiles keep their drags from the
+// deck, and the packed pages. Pure functions over the snapshot's previews.
+
+#include "app/spanned_grid_layout.h"
+#include "shared/dashboard_records.h"
+
+#include <string_view>
+#include <vector>
+
+namespace bruneld {
+
+// The packed layout points into the previews it was built from; they must outlive it.
+using DeckLayout = SpannedGridPagesLayout<const ActionButtonPreview *>;
+using DeckTile = SpannedGridTile<const ActionButtonPreview *>;
+
+// A payload span, at least 1 and at most a grid side: a larger value could never be placed whole
+// anyway, and capping first keeps huge numbers away from any integer conversion.
+int previewSpanValue(const ActionButtonPreview &preview, std::string_view key);
+int previewRowSpan(const ActionButtonPreview &preview);
+int previewColumnSpan(const ActionButtonPreview &preview);
+
+// No preview, or a disabled one whose label is blank.
+bool isEmptyActionPreviewSlot(const ActionButtonPreview *preview);
+
+// "button", "wheel", "stick3d" or "trackpad" for keyLogic, "button" for any other kind.
+std::string previewControlSurface(const ActionButtonPreview &preview);
+
+// Tiles that handle their own drags (wheel, stick, trackpad, volume knob): a finger on them
+// blocks deck swipes.
+bool suppressesDeckSwipes(const ActionButtonPreview &preview);
+
+// First-fit packing of the actions in slot order, empty slots left out; at least one page.
+DeckLayout packDeck(const std::vector<ActionButtonPreview> &actions, int rows, int columns);
+
+// The stored page, lowered to the last page and never below 0.
+int currentDeckPage(std::int64_t storedPage, int pageCount);
+
+} // namespace bruneld
