@@ -137,8 +137,9 @@ ProfileEditorDialog::ProfileEditorDialog(AppStateScope &scope, std::optional<Pro
     };
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
+    layout->setContentsMargins(24, 20, 24, 16);
+    // Tight enough that the action list keeps a few rows within the height limit.
+    layout->setSpacing(8);
     m_title =
         new QLabel(m_edited ? t("Edit profile", "プロファイルを編集") : t("New profile", "新しいプロファイル"), this);
     m_title->setObjectName(QStringLiteral("profileEditorTitle"));
