@@ -1,0 +1,91 @@
+#pragma once
+
+// Creates a profile or edits one as a whole: name, target application, grid size and a plain
+// list of its actions. The list is the dialog's own copy until Save hands the profile to the
+// host state; Cancel, Escape or a press outside leave the stored profile untouched.
+
+#include "app/app_strings.h"
+#include "domain/profile.h"
+#include "features/host/presentation/action_editor/profile_editor_dialog_save.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace bruneld {
+
+class AppStateScope;
+class InspectorDropdownField;
+class InspectorField;
+class ModalCard;
+
+class ProfileEditorDialog final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maxWidth = 520;
+    static constexpr int maxHeight = 600;
+
+    // Opens over `anchor`'s window: a new profile without one, else an edit of that profile.
+    static ModalCard *open(QWidget *anchor, AppStateScope &scope, std::optional<Profile> profile);
+
+    const ProfileDialogValues &values() const { return m_values; }
+    QLabel *title() const { return m_title; }
+    InspectorField *nameField() const { return m_name; }
+    QCheckBox *focusSwitch() const { return m_focus; }
+    InspectorField *targetProcessField() const { return m_process; }
+    InspectorField *targetWindowField() const { return m_windowTitle; }
+    InspectorDropdownField *rowsField() const { return m_rows; }
+    InspectorDropdownField *columnsField() const { return m_columns; }
+    QPushButton *addButton() const { return m_add; }
+    QLabel *emptyText() const { return m_empty; }
+    // One per entry of the action list, in list order.
+    const std::vector<QWidget *> &actionRows() const { return m_actionRows; }
+    QToolButton *editButton(int index) const;
+    QToolButton *removeButton(int index) const;
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *saveButton() const { return m_save; }
+
+private:
+    ProfileEditorDialog(AppStateScope &scope, std::optional<Profile> profile);
+    void showActions();
+    void addAction();
+    void editAction(int index);
+    void removeAction(int index);
+    void save();
+
+    AppStateScope &m_scope;
+    AppStrings m_strings;
+    std::optional<Profile> m_edited;
+    ProfileDialogValues m_values;
+    ModalCard *m_card = nullptr;
+    QLabel *m_title;
+    InspectorField *m_name;
+    QCheckBox *m_focus;
+    InspectorField *m_process;
+    InspectorField *m_windowTitle;
+    InspectorDropdownField *m_rows;
+    InspectorDropdownField *m_columns;
+    QPushButton *m_add;
+    QScrollArea *m_scroll;
+    QWidget *m_list;
+    QVBoxLayout *m_listLayout;
+    QLabel *m_empty;
+    std::vector<QWidget *> m_actionRows;
+    QPushButton *m_cancel;
+    QPushButton *m_save;
+};
+
+// What the Profiles tab's profile bar opens.
+void showProfileEditorDialog(QWidget *window, AppStateScope &scope, std::optional<Profile> profile);
+
+} // namespace bruneld

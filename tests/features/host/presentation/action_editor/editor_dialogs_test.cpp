@@ -1,0 +1,410 @@
+#include "features/host/presentation/action_editor/action_editor_dialog.h"
+#include "features/host/presentation/action_editor/action_templates.h"
+#include "features/host/presentation/action_editor/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/inspector_field.h"
+#include "features/host/presentation/action_editor/profile_editor_dialog.h"
+
+#include "app/app_fonts.h"
+#include "app/app_theme.h"
+#include "features/host/presentation/modal_card.h"
+#include "state/app_state_scope.h"
+#include "state/host/profile_sync_body.h"
+#include "state/host_state_fixture.h"
+#include "state/settings/ui_settings_state.h"
+
+#include "support/glyph_check.h"
+#include "support/language_param.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <regex>
+
+namespace bruneld::test {
+namespace {
+
+class EditorDialogsTest : public HostStateTest
+{
+protected:
+    EditorDialogsTest() : settings(settingsFolder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    {
+        runTask(settings.init());
+        scope.setHost(host.get());
+        scope.setTimers(timers);
+        window = std::make_unique<QWidget>();
+        AppTheme::apply(*window);
+        window->resize(1000, 800);
+        window->show();
+        settle(10);
+    }
+
+    Profile seedProfile(const std::string &id) const
+    {
+        for (const Profile &profile : host->profiles())
+            if (profile.id == id)
+                return profile;
+        ADD_FAILURE() << "no profile " << id;
+        return {};
+    }
+
+    ProfileEditorDialog &openProfile(std::optional<Profile> profile)
+    {
+        showProfileEditorDialog(window.get(), scope, std::move(profile));
+        auto *dialog = top<ProfileEditorDialog>();
+        EXPECT_NE(dialog, nullptr);
+        return *dialog;
+    }
+
+    // The content of the topmost open card, when it is of that type.
+    template <typename Dialog>
+    Dialog *top() const
+    {
+        const auto cards = ModalCard::openCards(window.get());
+        return cards.isEmpty() ? nullptr : qobject_cast<Dialog *>(cards.last()->content());
+    }
+
+    static void type(InspectorField *field, const QString &text)
+    {
+        field->editor()->setFocus();
+        field->editor()->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field->editor(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field->editor(), text);
+    }
+
+    // A user's pick from the dropdown, by its shown text.
+    static void pick(InspectorDropdownField *field, const QString &text)
+    {
+        QComboBox *combo = field->comboBox();
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+
+    static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    std::vector<std::string> actionIds(const std::vector<ActionDefinition> &actions) const
+    {
+        std::vector<std::string> ids;
+        for (const ActionDefinition &action : actions)
+            ids.push_back(action.id);
+        return ids;
+    }
+
+    QTemporaryDir settingsFolder;
+    UiSettingsState settings;
+    AppStateScope scope;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(EditorDialogsTest, NewProfileStartsEmptyAndCreatesThroughAddProfile)
+{
+    const std::size_t before = host->profiles().size();
+    ProfileEditorDialog &dialog = openProfile(std::nullopt);
+    EXPECT_EQ(dialog.title()->text(), "New profile");
+    EXPECT_EQ(dialog.nameField()->editor()->text(), "");
+    EXPECT_TRUE(dialog.focusSwitch()->isChecked());
+    EXPECT_EQ(dialog.rowsField()->comboBox()->currentText(), "3");
+    EXPECT_EQ(dialog.columnsField()->comboBox()->currentText(), "5");
+    EXPECT_EQ(dialog.rowsField()->comboBox()->count(), 8);
+    EXPECT_TRUE(dialog.actionRows().empty());
+    EXPECT_TRUE(dialog.emptyText()->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.emptyText()->text(), "No actions yet. Tap Add to create one.");
+    EXPECT_EQ(dialog.saveButton()->text(), "Create");
+    EXPECT_EQ(dialog.targetProcessField()->editor()->placeholderText(), "Code.exe");
+
+    click(dialog.saveButton());
+    settle(10);
+    ASSERT_EQ(top<ProfileEditorDialog>(), &dialog) << "a blank name keeps the dialog open";
+
+    type(dialog.nameField(), QStringLiteral("  Games  "));
+    type(dialog.targetProcessField(), QStringLiteral("   "));
+    // On its box: the switch's row is wider than what it hits.
+    QTest::mouseClick(dialog.focusSwitch(), Qt::LeftButton, {}, QPoint(8, dialog.focusSwitch()->height() / 2));
+    EXPECT_FALSE(dialog.focusSwitch()->isChecked());
+    click(dialog.addButton());
+    auto *action = top<ActionEditorDialog>();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->title()->text(), "New action");
+    EXPECT_EQ(action->saveButton()->text(), "Add");
+    EXPECT_EQ(action->payloadField()->label(), "Executable path");
+    type(action->labelField(), QStringLiteral("Calc"));
+    type(action->payloadField(), QStringLiteral("calc.exe"));
+    click(action->saveButton());
+    settle(10);
+    ASSERT_EQ(dialog.actionRows().size(), 1u);
+    EXPECT_FALSE(dialog.emptyText()->isVisibleTo(&dialog));
+
+    click(dialog.saveButton());
+    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty()) << "closes at once";
+    ASSERT_TRUE(waitUntil([&] { return host->profiles().size() == before + 1; }));
+    const Profile created = host->profiles().back();
+    EXPECT_TRUE(std::regex_match(created.id, std::regex("prof-[0-9a-f]{8}"))) << created.id;
+    EXPECT_EQ(created.name, "Games");
+    EXPECT_FALSE(created.isPrimary);
+    EXPECT_EQ(created.currentPageNumber, 0);
+    EXPECT_EQ(created.targetProcessName, "");
+    EXPECT_FALSE(created.focusBeforeAction);
+    EXPECT_EQ(created.updatedAt, timers.now());
+    ASSERT_EQ(created.actions.size(), 1u);
+    const ActionDefinition &calc = created.actions[0];
+    EXPECT_TRUE(std::regex_match(calc.id, std::regex("act-[0-9a-f]{8}"))) << calc.id;
+    EXPECT_EQ(calc.payload, (Json{{"path", "calc.exe"}}));
+    EXPECT_EQ(calc.iconCodePoint, actionKindIcon(ActionKind::appLaunch));
+    EXPECT_EQ(calc.accentValue, 0xFF1456D9);
+    EXPECT_EQ(calc.hapticPattern, HapticPattern::press);
+}
+
+TEST_F(EditorDialogsTest, GridAboveEightShowsNoSelectionAndStaysUntilPicked)
+{
+    Profile wide = seedProfile("prof-004").copyWith({.gridColumns = 10});
+    runTask(host->updateProfile(wide));
+    const auto ids = actionIds(wide.actions);
+
+    ProfileEditorDialog *dialog = &openProfile(wide);
+    EXPECT_EQ(dialog->title()->text(), "Edit profile");
+    EXPECT_EQ(dialog->saveButton()->text(), "Save");
+    EXPECT_EQ(dialog->columnsField()->comboBox()->currentIndex(), -1);
+    click(dialog->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return seedProfile("prof-004").updatedAt == timers.now(); }));
+    EXPECT_EQ(seedProfile("prof-004").gridColumns, 10);
+
+    timers.advance(std::chrono::seconds(5));
+    dialog = &openProfile(seedProfile("prof-004"));
+    pick(dialog->columnsField(), QStringLiteral("4"));
+    click(dialog->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return seedProfile("prof-004").gridColumns == 4; }));
+    EXPECT_EQ(actionIds(seedProfile("prof-004").actions), ids) << "nothing moves";
+    EXPECT_EQ(seedProfile("prof-004").id, "prof-004");
+}
+
+TEST_F(EditorDialogsTest, DeleteMovesLaterEntriesUpAndCancelKeepsTheStoredProfile)
+{
+    Profile three = seedProfile("prof-004");
+    three.actions.resize(3);
+    runTask(host->updateProfile(three));
+    const Profile stored = seedProfile("prof-004");
+
+    ASSERT_EQ(actionIds(stored.actions), (std::vector<std::string>{"act-ps-001", "act-ps-002", "act-ps-003"}));
+
+    ProfileEditorDialog &dialog = openProfile(stored);
+    ASSERT_EQ(dialog.actionRows().size(), 3u);
+    click(dialog.removeButton(0));
+    settle(10);
+    EXPECT_EQ(actionIds(dialog.values().actions), (std::vector<std::string>{"act-ps-002", "act-ps-003"}));
+    ASSERT_EQ(dialog.actionRows().size(), 2u);
+    EXPECT_EQ(dialog.actionRows()[0]->findChild<QLabel *>(QStringLiteral("profileEditorActionLabel"))->text(),
+              QString::fromStdString(stored.actions[1].label));
+    type(dialog.nameField(), QStringLiteral("Renamed"));
+
+    click(dialog.cancelButton());
+    settle(20);
+    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_EQ(seedProfile("prof-004"), stored);
+
+    // A press outside counts as Cancel too.
+    ProfileEditorDialog &again = openProfile(stored);
+    click(again.removeButton(0));
+    QTest::mouseClick(ModalCard::openCards(window.get()).last(), Qt::LeftButton, {}, QPoint(3, 3));
+    settle(20);
+    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_EQ(seedProfile("prof-004"), stored);
+}
+
+TEST_F(EditorDialogsTest, KindChangeRelabelsThePayloadAndVolumeKnobIsLegacyOnly)
+{
+    ProfileEditorDialog &dialog = openProfile(std::nullopt);
+    click(dialog.addButton());
+    ActionEditorDialog *action = top<ActionEditorDialog>();
+    ASSERT_NE(action, nullptr);
+    QComboBox *types = action->typeField()->comboBox();
+    EXPECT_EQ(types->count(), int(actionKindCount) - 1);
+    EXPECT_EQ(types->findText(QStringLiteral("volumeKnob (legacy)")), -1);
+    EXPECT_EQ(types->currentText(), "appLaunch");
+    type(action->payloadField(), QStringLiteral("ls -l"));
+    pick(action->typeField(), QStringLiteral("shell"));
+    EXPECT_EQ(action->payloadField()->label(), "Shell command");
+    EXPECT_EQ(action->payloadField()->editor()->text(), "ls -l");
+    EXPECT_EQ(action->values().iconCodePoint, actionKindIcon(ActionKind::shell));
+    click(action->cancelButton());
+    settle(10);
+    EXPECT_EQ(top<ProfileEditorDialog>(), &dialog);
+    EXPECT_TRUE(dialog.values().actions.empty()) << "a cancelled action dialog adds nothing";
+
+    const ActionDefinition knob{
+        .id = "act-knob", .label = "Knob", .kind = ActionKind::volumeKnob, .payload = {{"value", "act-mute"}}};
+    ActionEditorDialog::open(window.get(), knob, [](std::optional<ActionDefinition>) {});
+    action = top<ActionEditorDialog>();
+    ASSERT_NE(action, nullptr);
+    types = action->typeField()->comboBox();
+    EXPECT_EQ(types->count(), int(actionKindCount));
+    EXPECT_EQ(types->itemText(types->count() - 1), "volumeKnob (legacy)");
+    EXPECT_EQ(types->currentIndex(), types->count() - 1);
+    EXPECT_EQ(action->payloadField()->label(), "Knob default action");
+    EXPECT_EQ(action->payloadField()->editor()->text(), "act-mute");
+    pick(action->typeField(), QStringLiteral("volume"));
+    EXPECT_EQ(types->findText(QStringLiteral("volumeKnob (legacy)")), -1) << "no way back";
+}
+
+TEST_F(EditorDialogsTest, BlankLabelKeepsTheActionDialogOpenAndEditsKeepHiddenFields)
+{
+    ActionDefinition rich{.id = "empty-slot-3",
+                          .label = "",
+                          .kind = ActionKind::macro,
+                          .isEnabled = false,
+                          .payload = {{"rowSpan", 2}, {"tasks", Json::array({{{"kind", "text"}, {"text", "hi"}}})}},
+                          .onLongPressActionId = "act-long",
+                          .imagePath = "/pics/m.png",
+                          .hapticPattern = HapticPattern::heavy};
+    std::optional<ActionDefinition> result;
+    bool answered = false;
+    ActionEditorDialog::open(window.get(), rich, [&](std::optional<ActionDefinition> saved) {
+        answered = true;
+        result = std::move(saved);
+    });
+    ActionEditorDialog *action = top<ActionEditorDialog>();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->title()->text(), "Edit action");
+    EXPECT_EQ(action->payloadField()->editor()->text(), "") << "a span is no macro definition";
+    click(action->saveButton());
+    settle(10);
+    EXPECT_FALSE(answered);
+    type(action->labelField(), QStringLiteral(" Greet "));
+    click(action->saveButton());
+    settle(10);
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(std::regex_match(result->id, std::regex("act-[0-9a-f]{8}"))) << result->id;
+    EXPECT_EQ(result->label, "Greet");
+    EXPECT_TRUE(result->isEnabled);
+    EXPECT_EQ(result->payload, rich.payload);
+    EXPECT_EQ(result->onLongPressActionId, "act-long");
+    EXPECT_EQ(result->imagePath, "/pics/m.png");
+    EXPECT_EQ(result->hapticPattern, HapticPattern::heavy);
+}
+
+TEST_F(EditorDialogsTest, SavingAnEditTakesPrimaryAndPageFromTheHostNow)
+{
+    ProfileEditorDialog &dialog = openProfile(seedProfile("prof-004"));
+    ASSERT_FALSE(seedProfile("prof-004").isPrimary);
+    // While the dialog is open the host switches to this profile.
+    runTask(host->setActiveProfile("prof-004"));
+    type(dialog.nameField(), QStringLiteral("Paint"));
+    click(dialog.saveButton());
+    ASSERT_TRUE(waitUntil([&] { return seedProfile("prof-004").name == "Paint"; }));
+    int primaries = 0;
+    for (const Profile &profile : host->profiles())
+        primaries += profile.isPrimary;
+    EXPECT_EQ(primaries, 1);
+    EXPECT_TRUE(seedProfile("prof-004").isPrimary);
+}
+
+TEST_F(EditorDialogsTest, EditedHotkeyReachesTheStoreAndThePhone)
+{
+    startHosting();
+    auto phone = connectPhone();
+    pairAndApprove(*phone, "mob-1");
+    peer->openChannel();
+    settle(20);
+    peer->sent.clear();
+    const Profile seed = seedProfile("prof-004");
+    int index = -1;
+    for (int i = 0; i < int(seed.actions.size()); ++i)
+        if (seed.actions[std::size_t(i)].id == "act-ps-001")
+            index = i;
+    ASSERT_GE(index, 0);
+
+    ProfileEditorDialog &dialog = openProfile(seed);
+    click(dialog.editButton(index));
+    ActionEditorDialog *action = top<ActionEditorDialog>();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->payloadField()->label(), "Key combination");
+    EXPECT_EQ(action->payloadField()->editor()->text(), "ctrl+z");
+    type(action->payloadField(), QStringLiteral("ctrl+y"));
+    click(action->saveButton());
+    settle(10);
+    ASSERT_EQ(top<ProfileEditorDialog>(), &dialog);
+    click(dialog.saveButton());
+
+    ActionDefinition expected = seed.actions[std::size_t(index)];
+    expected.payload["value"] = "ctrl+y";
+    ASSERT_TRUE(waitUntil([&] { return seedProfile("prof-004").actions[std::size_t(index)] == expected; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(peer->sent.begin(), peer->sent.end(),
+                           [](const DataChannelMessage &m) { return m.type == DataMessageType::profileSync; });
+    }));
+    const auto sync = std::find_if(peer->sent.begin(), peer->sent.end(),
+                                   [](const DataChannelMessage &m) { return m.type == DataMessageType::profileSync; });
+    EXPECT_EQ(sync->data["reason"], "profileUpdated");
+    const Json *sent = nullptr;
+    for (const Json &profile : sync->data["profiles"])
+        if (profile["id"] == "prof-004")
+            for (const Json &entry : profile["actions"])
+                if (entry["id"] == "act-ps-001")
+                    sent = &entry;
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(*sent, serializeActionForMobile(expected));
+}
+
+class EditorDialogScreenshots : public EditorDialogsTest, public ::testing::WithParamInterface<AppLanguage>
+{
+protected:
+    void SetUp() override
+    {
+        loadAppFonts();
+        settings.setLanguage(GetParam());
+        window->resize(900, 720);
+    }
+
+    QString path(const QString &name) const
+    {
+        const QString shots = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
+        QDir().mkpath(shots);
+        return shots + QLatin1Char('/') + name
+               + (GetParam() == AppLanguage::japanese ? QStringLiteral("-ja.png") : QStringLiteral("-en.png"));
+    }
+};
+
+TEST_P(EditorDialogScreenshots, ProfileAndActionDialogs)
+{
+    ProfileEditorDialog &dialog = openProfile(seedProfile("prof-004"));
+    settle(30);
+    const QRect body = ModalCard::openCards(window.get()).last()->card()->geometry();
+    EXPECT_LE(body.width(), ProfileEditorDialog::maxWidth);
+    EXPECT_LE(body.height(), ProfileEditorDialog::maxHeight);
+    EXPECT_FALSE(dialog.actionRows().empty());
+    if (GetParam() == AppLanguage::japanese) {
+        EXPECT_EQ(dialog.title()->text(), "プロファイルを編集");
+        expectRealGlyphs(*dialog.title());
+    } else {
+        EXPECT_EQ(dialog.title()->text(), "Edit profile");
+    }
+    EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("profile-editor"))));
+
+    click(dialog.editButton(0));
+    settle(30);
+    ASSERT_NE(top<ActionEditorDialog>(), nullptr);
+    EXPECT_LE(ModalCard::openCards(window.get()).last()->card()->width(), ActionEditorDialog::maxWidth);
+    EXPECT_EQ(top<ActionEditorDialog>()->title()->text(), "Edit action") << "English in both languages";
+    EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("action-editor"))));
+
+    click(top<ActionEditorDialog>()->cancelButton());
+    click(dialog.cancelButton());
+    openProfile(std::nullopt);
+    settle(30);
+    EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("profile-editor-new"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EditorDialogScreenshots,
+                         ::testing::Values(AppLanguage::english, AppLanguage::japanese), languageParamName);
+
+} // namespace
+} // namespace bruneld::test
