@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace bruneld {
@@ -169,6 +170,23 @@ QCoro::Task<AutomationResult> AutomationQueue::focusApplication(std::string proc
         return input.focusApplication(processName, windowTitle);
     };
     co_return co_await input(std::move(call));
+}
+
+QCoro::Task<AutomationQueue::FocusedInput> AutomationQueue::sendKeystrokeTo(std::string processName,
+                                                                            std::string windowTitle, std::string hotkey)
+{
+    // Written by the job before its result is handed back, read after it was.
+    auto focused = std::make_shared<bool>(false);
+    InputCall call = [focused, processName = std::move(processName), windowTitle = std::move(windowTitle),
+                      hotkey = std::move(hotkey)](HostInput &input) {
+        AutomationResult focus = input.focusApplication(processName, windowTitle);
+        if (!focus)
+            return focus;
+        *focused = true;
+        return input.sendKeystroke(hotkey);
+    };
+    AutomationResult result = co_await input(std::move(call));
+    co_return FocusedInput{.focused = *focused, .input = std::move(result)};
 }
 
 QCoro::Task<AutomationResult> AutomationQueue::launchApp(std::string path)

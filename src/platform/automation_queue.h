@@ -48,6 +48,17 @@ public:
     QCoro::Task<AutomationResult> sendMediaAction(std::string operation);
     QCoro::Task<AutomationResult> focusApplication(std::string processName, std::string windowTitle);
 
+    // What a focus followed by input answered: whether the target came to the front, and the
+    // input's result (the focus failure itself when it did not, and no input was sent).
+    struct FocusedInput
+    {
+        bool focused = false;
+        AutomationResult input;
+    };
+    // focusApplication, then sendKeystroke, as one job: with a worker a press pays one hop to
+    // the worker and back, not two.
+    QCoro::Task<FocusedInput> sendKeystrokeTo(std::string processName, std::string windowTitle, std::string hotkey);
+
     // On the calling thread, in both modes.
     QCoro::Task<AutomationResult> launchApp(std::string path);
     QCoro::Task<AutomationResult> runShell(std::string command);

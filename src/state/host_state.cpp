@@ -2,6 +2,7 @@
 
 #include "domain/json_values.h"
 #include "domain/profile_lookup.h"
+#include "infrastructure/network_info/local_addresses.h"
 #include "platform/automation_queue.h"
 #include "platform/host_automation.h"
 #include "shared/detached_task.h"
@@ -11,6 +12,7 @@
 #include "state/engine/timer_actions.h"
 #include "state/host/database_workspace_store.h"
 #include "state/host/host_trackpad.h"
+#include "state/host/pairing_flow.h"
 #include "state/host/phone_link.h"
 #include "state/host/profile_folder_sync.h"
 #include "state/host/profile_sync_pusher.h"
@@ -44,7 +46,6 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
     , m_hostIdentity(std::move(identity))
     , m_devices(std::move(devices), [this] { return m_timers.now(); })
     , m_profileStore(std::move(profiles), revision, m_devices, [this] { return m_timers.now(); })
-    , m_pairingSession(std::move(session))
 {
     m_link = std::make_unique<PhoneLink>(
         PhoneLink::Options{.signalingPort = m_options.signalingPort, .makePeerSession = m_options.makePeerSession});
@@ -74,7 +75,7 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
                     std::vector<std::string> ids;
                     // A request waiting for the user is not stored: it must not outlive the run.
                     for (const Device &device : m_devices.all())
-                        if (device.trustLevel != TrustLevel::pending || !m_requestedDeviceIds.contains(device.id))
+                        if (!m_pairing->isUndecidedRequest(device))
                             ids.push_back(device.id);
                     return ids;
                 },
@@ -89,6 +90,20 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
             .profile = [this](const std::string &id) { return m_profileStore.find(id); },
         },
         [this] { notify(); });
+    m_pairing = std::make_unique<PairingFlow>(
+        std::move(session), m_hostIdentity, m_devices, *m_link, *m_saver, m_timers,
+        PairingFlow::Hooks{
+            .notify = [this] { notify(); },
+            // Its uploads die with its channel: no one could finish them, and their files would
+            // linger.
+            .clientDropped =
+                [this] {
+                    m_transfers->discardIncomingTransfers();
+                    m_trackpadProcessor->reset();
+                },
+            .localAddresses =
+                [this] { return m_options.localAddresses ? m_options.localAddresses() : getAllLocalIpAddresses(); },
+        });
 }
 
 HostState::~HostState()
@@ -133,9 +148,58 @@ std::vector<Device> HostState::visibleDevices() const
     return m_devices.visible();
 }
 
+const std::optional<Device> &HostState::pendingDevice() const
+{
+    return m_pairing->pendingDevice();
+}
+
+const PairingSession &HostState::pairingSession() const
+{
+    return m_pairing->session();
+}
+
 const Device *HostState::deviceById(const std::optional<std::string> &id) const
 {
     return id ? m_devices.find(*id) : nullptr;
+}
+
+// --- Hosting and trust ---------------------------------------------------------------------
+
+QCoro::Task<void> HostState::startHosting()
+{
+    if (m_link->isStarted())
+        co_return;
+    m_link->start();
+    m_pairing->start();
+    logLine("Host", "Signaling server started on " + pairingSession().payload.signalingUrl());
+    connect(m_link.get(), &PhoneLink::dataReceived, this, &HostState::handleDataMessage);
+    connect(m_link.get(), &PhoneLink::dataChannelOpened, this, [this] { pushProfileToMobile("connected"); });
+    notify();
+}
+
+QCoro::Task<void> HostState::approvePendingDevice()
+{
+    co_await m_pairing->approvePendingDevice();
+}
+
+void HostState::rejectPendingDevice()
+{
+    m_pairing->rejectPendingDevice();
+}
+
+QCoro::Task<void> HostState::approveDevice(std::string deviceId)
+{
+    co_await m_pairing->approveDevice(std::move(deviceId));
+}
+
+QCoro::Task<void> HostState::revokeDevice(std::string deviceId)
+{
+    co_await m_pairing->revokeDevice(std::move(deviceId));
+}
+
+QCoro::Task<void> HostState::removeDevice(std::string deviceId)
+{
+    co_await m_pairing->removeDevice(std::move(deviceId));
 }
 
 // --- Loading ---------------------------------------------------------------------------------
@@ -151,15 +215,11 @@ QCoro::Task<void> HostState::initPersistence(WorkspaceStore &store)
     m_saver->setStore(&store);
     std::vector<Device> storedDevices = co_await store.loadDevices();
     std::vector<Profile> storedProfiles = co_await store.loadProfiles();
-    for (const std::string &id : store.unreadableDeviceIds())
-        m_unreadableDeviceIds.insert(id);
+    m_pairing->addUnreadableDeviceIds(store.unreadableDeviceIds());
     // Requests that waited for the user when an earlier run ended are not asked about again.
     std::vector<std::string> stalePending;
     std::erase_if(storedDevices, [&](const Device &device) {
-        const bool onlyARequest = device.trustLevel == TrustLevel::pending && device.networkLabel.empty()
-                                  && device.assignedProfileId.empty() && device.profileBundleJson.empty()
-                                  && device.profileBundleLabel.empty() && !device.lastSeenAt && !device.pairedAt;
-        if (!onlyARequest)
+        if (!PairingFlow::isLeftoverRequest(device))
             return false;
         stalePending.push_back(device.id);
         return true;
@@ -189,23 +249,8 @@ QCoro::Task<void> HostState::persistState()
 
 QCoro::Task<HostState::SaveOutcome> HostState::saveChanges()
 {
-    SaveOutcome outcome;
-    try {
-        co_await m_saver->save();
-    } catch (...) {
-        outcome.failure = std::current_exception(); // logged by the saver
-    }
-    co_return outcome;
-}
-
-QCoro::Task<void> HostState::saveInBackground()
-{
-    co_await saveChanges();
-}
-
-void HostState::persistInBackground()
-{
-    startDetached(saveInBackground(), "Host");
+    const WorkspaceSaver::Outcome saved = co_await m_saver->trySave(); // a failure is logged by the saver
+    co_return SaveOutcome{.failure = saved.failure};
 }
 
 void HostState::finishChange(const SaveOutcome &saved)

@@ -11,10 +11,11 @@
 // each device's own profile set, read once), the workspace saver (only changed records,
 // failures kept for the next pass), the icon cache of the profileSync body, transfers and the
 // trackpad; state/engine/ runs actions and timers; which profiles and actions a device sees is
-// the one rule of domain/profile_lookup.h. Its own files: host_state.cpp (construction, loading
-// and saving), host_state_pairing.cpp (hosting, pair requests, trust, dropping and losing the
-// current client), host_state_profiles.cpp (the profile operations and the push),
-// host_state_dispatch.cpp (data-channel messages), host_state_snapshot.cpp (dashboard).
+// the one rule of domain/profile_lookup.h; the pairing flow (state/host/pairing_flow.h) holds
+// the pairing offer, pair requests, trust and dropping or losing the current client. Its own
+// files: host_state.cpp (construction, hosting, loading and saving, the trust operations),
+// host_state_profiles.cpp (the profile operations and the push), host_state_dispatch.cpp
+// (data-channel messages), host_state_snapshot.cpp (dashboard).
 //
 // Threads: GUI thread only. Operations interleave only at their co_awaits.
 
@@ -33,6 +34,7 @@
 #include "state/engine/action_engine_host.h"
 #include "state/host/device_registry.h"
 #include "state/host/host_transfers.h"
+#include "state/host/pairing_flow.h"
 #include "state/host/peer_session.h"
 #include "state/host/profile_store.h"
 #endif
@@ -47,7 +49,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +69,6 @@ class SignalingServer;
 class HostTrackpadEventProcessor;
 class ProcessHostTrackpadOutputAdapter;
 class ProfileSyncPusher;
-class TimerHandle;
 class TimerSource;
 
 // What the host state is given besides its workspace.
@@ -98,8 +98,8 @@ class HostState final : public QObject, public ActionEngineHost
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::seconds pairingSessionLifetime{1800};
-    static constexpr std::chrono::seconds pairingExpiryCheckInterval{60};
+    static constexpr std::chrono::seconds pairingSessionLifetime = PairingFlow::sessionLifetime;
+    static constexpr std::chrono::seconds pairingExpiryCheckInterval = PairingFlow::expiryCheckInterval;
 
     using Options = HostStateOptions;
 
@@ -111,12 +111,12 @@ public:
     const HostIdentity &hostIdentity() const { return m_hostIdentity; }
     const SyncRevision &syncRevision() const { return m_profileStore.revision(); }
     // The device waiting for the user's decision; the approval prompt shows while it is set.
-    const std::optional<Device> &pendingDevice() const { return m_pendingDevice; }
+    const std::optional<Device> &pendingDevice() const;
     std::vector<Device> devices() const { return m_devices.all(); }
     // devices() without the offline devices never seen and without a network label.
     std::vector<Device> visibleDevices() const;
     const std::vector<Profile> &profiles() const { return m_profileStore.profiles(); }
-    const PairingSession &pairingSession() const { return m_pairingSession; }
+    const PairingSession &pairingSession() const;
     DeviceId currentDeviceId() const override;
     bool isDataChannelOpen() const;
     // The signaling server's bound port; 0 before startHosting.
@@ -223,27 +223,8 @@ private:
     };
     // Writes the changes (logged and kept for the next pass when that fails).
     QCoro::Task<SaveOutcome> saveChanges();
-    QCoro::Task<void> saveInBackground();
-    void persistInBackground();
     // Ends a change: notifies, then hands a failed save to whoever awaits the operation.
     void finishChange(const SaveOutcome &saved);
-
-    // Pairing and the phone session.
-    void generatePairingSession();
-    void checkPairingExpiry();
-    bool isCurrentPairingToken(std::string_view token) const;
-    QCoro::Task<void> handlePairRequestMessage(Json body, SignalingClientId client);
-    QCoro::Task<void> handlePairRequest(const Json &body, SignalingClientId client);
-    // Answers an earlier pending request from another socket with pairRejected and forgets
-    // the record it made.
-    void replacePendingRequest(SignalingClientId client, const std::string &deviceId);
-    // An approval whose save failed: the record as it was, the phone told pairRejected.
-    void rollBackApproval(const Device &previous, SignalingClientId client, const std::string &secretHash);
-    // Trusted, connected, seen now; a given secret hash replaces the stored one.
-    QCoro::Task<void> trustDevice(std::string deviceId, std::optional<std::string> secretHash);
-    QCoro::Task<void> resetCurrentClientSession();
-    void handleDeviceDisconnect();
-    void handleClientGone(SignalingClientId client);
 
     // Data-channel messages of the current client.
     void handleDataMessage(const DataChannelMessage &message);
@@ -267,7 +248,6 @@ private:
     HostIdentity m_hostIdentity;
     DeviceRegistry m_devices;
     ProfileStore m_profileStore; // after the devices it reads and changes
-    PairingSession m_pairingSession;
     std::unique_ptr<HostTransfers> m_transfers;
     // Before the engine and the trackpad, which queue calls on it: it goes after them.
     std::unique_ptr<AutomationQueue> m_automationQueue;
@@ -278,14 +258,8 @@ private:
     std::unique_ptr<WorkspaceSaver> m_saver;
     // The signaling server, the peer session and the current client.
     std::unique_ptr<PhoneLink> m_link;
-    std::unique_ptr<TimerHandle> m_pairingExpiryTimer;
-    std::optional<Device> m_pendingDevice;
-    SignalingClientId m_pendingClient = 0;
-    // Ids of stored device rows this build could not read: their requests are rejected, as
-    // the row may say revoked.
-    std::set<std::string, std::less<>> m_unreadableDeviceIds;
-    // Records made by a pair request and not decided yet: never stored, so none outlives the run.
-    std::set<std::string, std::less<>> m_requestedDeviceIds;
+    // Uses the link, the saver, the devices, the transfers and the trackpad: it goes before them.
+    std::unique_ptr<PairingFlow> m_pairing;
 
     std::unique_ptr<ActionEngine> m_engine;
     std::unique_ptr<ProfileFolderSync> m_folderSync;

@@ -11,6 +11,7 @@
 #include "shared/timer_source.h"
 #include "state/engine/action_engine.h"
 #include "state/engine/timer_actions.h"
+#include "state/host/pairing_flow.h"
 #include "state/host/phone_link.h"
 #include "state/host/profile_folder_sync.h"
 #include "state/host/profile_sync_body.h"
@@ -236,7 +237,7 @@ QCoro::Task<void> HostState::mergeWorkspaceExport(Json document)
     if (m_link->currentDeviceId()) {
         const Device *served = deviceById(m_link->currentDeviceId());
         if (!served || served->trustLevel != TrustLevel::trusted)
-            co_await resetCurrentClientSession();
+            co_await m_pairing->dropCurrentClient();
     }
     if (m_profileStore.merge(imported.bundle))
         pushProfileToMobile("profileBundleMerged");

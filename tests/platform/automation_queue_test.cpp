@@ -63,6 +63,11 @@ public:
         std::lock_guard lock(m_mutex);
         m_failure = std::move(message);
     }
+    void failFocusWith(std::string message)
+    {
+        std::lock_guard lock(m_mutex);
+        m_focusFailure = std::move(message);
+    }
 
     AutomationResult sendKeystroke(std::string_view hotkey) override
     {
@@ -98,7 +103,10 @@ public:
     }
     AutomationResult focusApplication(std::string_view processName, std::string_view windowTitle) override
     {
-        return record("focusApplication(" + std::string(processName) + ", " + std::string(windowTitle) + ")");
+        AutomationResult result =
+            record("focusApplication(" + std::string(processName) + ", " + std::string(windowTitle) + ")");
+        std::lock_guard lock(m_mutex);
+        return m_focusFailure.empty() ? result : AutomationResult::failure(m_focusFailure);
     }
     AutomationResult launchApp(std::string_view path) override
     {
@@ -132,6 +140,7 @@ private:
     std::vector<Call> m_calls;
     bool m_held = false;
     std::string m_failure;
+    std::string m_focusFailure;
 };
 
 QCoro::Task<std::vector<std::string>> pressThenFocusThenLaunch(AutomationQueue &queue)
@@ -174,6 +183,29 @@ TEST(AutomationQueue, InputRunsInOrderOnItsOwnThreadAndTheRestHere)
 
     automation.failWith("refused");
     EXPECT_EQ(runTask(queue.sendMediaAction("next")).error, "refused");
+}
+
+TEST(AutomationQueue, KeysAfterAFocusGoInOneCallOnlyOnceTheTargetIsInFront)
+{
+    for (const auto thread : {AutomationQueue::Thread::caller, AutomationQueue::Thread::worker}) {
+        SCOPED_TRACE(thread == AutomationQueue::Thread::worker ? "worker" : "caller");
+        ThreadRecordingAutomation automation;
+        AutomationQueue queue(automation, thread);
+        const auto sent = runTask(queue.sendKeystrokeTo("code", "Report", "ctrl+z"));
+        EXPECT_TRUE(sent.focused);
+        EXPECT_TRUE(sent.input) << sent.input.error;
+        const auto calls = automation.calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].line, "focusApplication(code, Report)");
+        EXPECT_EQ(calls[1].line, "sendKeystroke(ctrl+z)");
+        EXPECT_EQ(calls[0].thread, calls[1].thread);
+
+        automation.failFocusWith("no such window");
+        const auto missed = runTask(queue.sendKeystrokeTo("code", "Report", "ctrl+s"));
+        EXPECT_FALSE(missed.focused);
+        EXPECT_EQ(missed.input.error, "no such window");
+        EXPECT_EQ(automation.lines().back(), "focusApplication(code, Report)") << "no keys without the target";
+    }
 }
 
 TEST(AutomationQueue, GuiThreadKeepsRunningWhileTheBackendIsHeldUp)

@@ -317,8 +317,7 @@ QCoro::Task<std::string> ActionEngine::performHotkeySwitchAction(ActionDefinitio
     if (keys.empty())
         throw ActionError(isOn ? "Hotkey switch ON keys are not configured"
                                : "Hotkey switch OFF keys are not configured");
-    co_await requireFocus(profile);
-    requireAutomation(co_await m_automation.sendKeystroke(keys));
+    co_await sendKeystrokeAfterFocus(profile, keys);
     co_await storeSwitchState(action.id, isOn, deviceId, profile.id);
     co_return std::string("Hotkey switch ") + (isOn ? "ON" : "OFF") + ": " + action.label;
 }
@@ -492,15 +491,39 @@ QCoro::Task<AutomationResult> ActionEngine::performMagicTrackpadTrigger(std::str
     co_return AutomationResult::success();
 }
 
-QCoro::Task<bool> ActionEngine::focusProfileTargetForInput(const Profile &profile)
+namespace {
+
+struct FocusTarget
+{
+    std::string processName;
+    std::string windowTitle;
+};
+
+// None when the profile does not ask for focusing or names no target.
+std::optional<FocusTarget> focusTargetOf(const Profile &profile)
 {
     if (!profile.focusBeforeAction)
+        return std::nullopt;
+    FocusTarget target{trimmed(profile.targetProcessName), trimmed(profile.targetWindowTitle)};
+    if (target.processName.empty() && target.windowTitle.empty())
+        return std::nullopt;
+    return target;
+}
+
+ActionError targetNotFound(const Profile &profile)
+{
+    return ActionError("Target app not found: " + profile.name);
+}
+
+} // namespace
+
+QCoro::Task<bool> ActionEngine::focusProfileTargetForInput(const Profile &profile)
+{
+    std::optional<FocusTarget> target = focusTargetOf(profile);
+    if (!target)
         co_return true;
-    std::string processName = trimmed(profile.targetProcessName);
-    std::string windowTitle = trimmed(profile.targetWindowTitle);
-    if (processName.empty() && windowTitle.empty())
-        co_return true;
-    const auto result = co_await m_automation.focusApplication(std::move(processName), std::move(windowTitle));
+    const auto result =
+        co_await m_automation.focusApplication(std::move(target->processName), std::move(target->windowTitle));
     co_return result.ok;
 }
 
@@ -512,7 +535,21 @@ QCoro::Task<void> ActionEngine::requireFocus(const Profile &profile)
     // co_await that really suspends sits inside an if condition.)
     const bool focused = co_await focusProfileTargetForInput(profile);
     if (!focused)
-        throw ActionError("Target app not found: " + profile.name);
+        throw targetNotFound(profile);
+}
+
+QCoro::Task<void> ActionEngine::sendKeystrokeAfterFocus(const Profile &profile, std::string keys)
+{
+    std::optional<FocusTarget> target = focusTargetOf(profile);
+    if (!target) {
+        requireAutomation(co_await m_automation.sendKeystroke(std::move(keys)));
+        co_return;
+    }
+    const AutomationQueue::FocusedInput result = co_await m_automation.sendKeystrokeTo(
+        std::move(target->processName), std::move(target->windowTitle), std::move(keys));
+    if (!result.focused)
+        throw targetNotFound(profile);
+    requireAutomation(result.input);
 }
 
 } // namespace bruneld

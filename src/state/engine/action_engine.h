@@ -119,6 +119,8 @@ private:
     // Fails the task with "Target app not found: " and the profile's name when the profile's
     // target window cannot be raised.
     QCoro::Task<void> requireFocus(const Profile &profile);
+    // requireFocus, then the keys, in one automation call (one hop to the automation thread).
+    QCoro::Task<void> sendKeystrokeAfterFocus(const Profile &profile, std::string keys);
 
     std::optional<Profile> findProfileById(const std::string &profileId, const DeviceId &deviceId) const;
     // Linked actions are looked up in the profile the request runs in, never elsewhere.

@@ -80,10 +80,8 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
             requireAutomation(co_await m_automation.sendText(text));
         }
     } else if (kind == "keys" || kind == "value") {
-        if (!value.empty()) {
-            co_await requireFocus(profile);
-            requireAutomation(co_await m_automation.sendKeystroke(value));
-        }
+        if (!value.empty())
+            co_await sendKeystrokeAfterFocus(profile, value);
     } else if (kind == "actionRef") {
         const std::string id = readText(task, "actionId", Trim::yes, "");
         if (!id.empty()) {
@@ -113,8 +111,7 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
     } else if (kind == "nextPage") {
         co_await m_host.switchProfileRelative(+1, deviceId);
     } else if (kind == "taskSwitch") {
-        co_await requireFocus(profile);
-        requireAutomation(co_await m_automation.sendKeystroke("alt+tab"));
+        co_await sendKeystrokeAfterFocus(profile, "alt+tab");
     } else if (kind == "media") {
         requireAutomation(co_await m_automation.sendMediaAction(readText(task, "operation", Trim::no, "playPause")));
     } else if (kind == "mouse") {
@@ -163,17 +160,22 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
 
 QCoro::Task<void> ActionEngine::executeKeystrokeTask(const Json &task, const Profile &profile)
 {
-    co_await requireFocus(profile);
     const auto names = splitKeySequence(readText(task, "sequence", Trim::no, ""), maxKeySequenceLength);
     if (!names.empty()) {
+        co_await requireFocus(profile);
         for (const auto &hotkey : names) {
             requireAutomation(co_await m_automation.sendKeystroke(hotkey));
             co_await waitFor(m_timers, keySequenceGap);
         }
         co_return;
     }
-    if (const std::string keys = readText(task, "keys", Trim::no, readText(task, "value", Trim::no, "")); !keys.empty())
-        requireAutomation(co_await m_automation.sendKeystroke(keys));
+    // A press: focus and keys as one call. Without keys the focus still happens (and fails for
+    // a missing target), as the profile asks.
+    std::string keys = readText(task, "keys", Trim::no, readText(task, "value", Trim::no, ""));
+    if (keys.empty())
+        co_await requireFocus(profile);
+    else
+        co_await sendKeystrokeAfterFocus(profile, std::move(keys));
 }
 
 QCoro::Task<void> ActionEngine::executeLinkedActionById(std::string actionId, DeviceId deviceId, Profile profile,

@@ -81,6 +81,17 @@ QCoro::Task<void> WorkspaceSaver::save()
     co_await done;
 }
 
+QCoro::Task<WorkspaceSaver::Outcome> WorkspaceSaver::trySave()
+{
+    Outcome outcome;
+    try {
+        co_await save();
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
 QCoro::Task<void> WorkspaceSaver::runPasses()
 {
     m_running = true;

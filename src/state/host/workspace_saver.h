@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <set>
@@ -58,6 +59,13 @@ public:
     // Runs a pass (or joins the one asked for after the running pass) and throws the store's
     // error of that pass.
     QCoro::Task<void> save();
+    // What a pass left: the store's error, null when it worked (logged and kept all the same).
+    struct Outcome
+    {
+        std::exception_ptr failure;
+    };
+    // save() handing the store's error back instead of throwing it.
+    QCoro::Task<Outcome> trySave();
 
     // The text of the last failed write ("" after a pass that wrote everything).
     const std::string &lastError() const { return m_lastError; }

@@ -1,0 +1,410 @@
+#include "state/host/pairing_flow.h"
+
+#include "shared/detached_task.h"
+#include "shared/log.h"
+#include "shared/timer_source.h"
+#include "state/host/device_registry.h"
+#include "state/host/device_secret.h"
+#include "state/host/pairing_offer.h"
+#include "state/host/phone_link.h"
+#include "state/host/signaling_body.h"
+#include "state/host/workspace_saver.h"
+
+#include <utility>
+
+namespace bruneld {
+
+namespace {
+
+constexpr const char *kTag = "Host";
+
+// Nobody awaits it: a failure is logged and kept for the next pass by the saver.
+QCoro::Task<void> saveUnawaited(WorkspaceSaver &saver)
+{
+    co_await saver.trySave();
+}
+
+} // namespace
+
+PairingFlow::PairingFlow(PairingSession session, const HostIdentity &identity, DeviceRegistry &devices, PhoneLink &link,
+                         WorkspaceSaver &saver, TimerSource &timers, Hooks hooks)
+    : m_session(std::move(session))
+    , m_identity(identity)
+    , m_devices(devices)
+    , m_link(link)
+    , m_saver(saver)
+    , m_timers(timers)
+    , m_hooks(std::move(hooks))
+{
+}
+
+PairingFlow::~PairingFlow() = default;
+
+// --- The pairing offer -----------------------------------------------------------------------
+
+void PairingFlow::start()
+{
+    if (m_expiryTimer)
+        return;
+    renewSession();
+    QObject::connect(&m_link, &PhoneLink::pairRequested, &m_context,
+                     [this](const Json &body, SignalingClientId client) {
+                         startDetached(handlePairRequestMessage(body, client), kTag);
+                     });
+    QObject::connect(&m_link, &PhoneLink::currentClientDisconnected, &m_context, [this] { handleCurrentClientLeft(); });
+    QObject::connect(&m_link, &PhoneLink::clientGone, &m_context,
+                     [this](SignalingClientId client) { handleClientGone(client); });
+    // Closed by the phone, by the network or by the session's own bounds: the phone left.
+    QObject::connect(&m_link, &PhoneLink::dataChannelClosed, &m_context, [this] {
+        logLine(kTag, "Data channel closed → current client left");
+        handleCurrentClientLeft();
+    });
+    m_expiryTimer = m_timers.periodic(expiryCheckInterval, [this] { checkExpiry(); });
+}
+
+void PairingFlow::renewSession()
+{
+    m_session =
+        makePairingSession(m_identity, m_link.port(), m_hooks.localAddresses(), m_timers.now(), sessionLifetime);
+    m_hooks.notify();
+}
+
+void PairingFlow::checkExpiry()
+{
+    if (m_timers.now() > m_session.expiresAt)
+        renewSession();
+}
+
+void PairingFlow::addUnreadableDeviceIds(const std::vector<std::string> &ids)
+{
+    m_unreadableDeviceIds.insert(ids.begin(), ids.end());
+}
+
+bool PairingFlow::isUndecidedRequest(const Device &device) const
+{
+    return device.trustLevel == TrustLevel::pending && m_requestedDeviceIds.contains(device.id);
+}
+
+bool PairingFlow::isLeftoverRequest(const Device &device)
+{
+    return device.trustLevel == TrustLevel::pending && device.networkLabel.empty() && device.assignedProfileId.empty()
+           && device.profileBundleJson.empty() && device.profileBundleLabel.empty() && !device.lastSeenAt
+           && !device.pairedAt;
+}
+
+// --- Pair requests ---------------------------------------------------------------------------
+
+QCoro::Task<void> PairingFlow::handlePairRequestMessage(Json body, SignalingClientId client)
+{
+    try {
+        co_await handlePairRequest(body, client);
+    } catch (const SignalingBodyError &error) {
+        logLine(kTag, "Dropped " + logForm(SignalingType::pairRequest) + ": " + error.what());
+    } catch (const std::exception &error) {
+        logLine(kTag, "Error handling " + logForm(SignalingType::pairRequest) + ": " + error.what());
+    }
+}
+
+QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClientId client)
+{
+    const std::string deviceName = boundedDeviceName(optionalBodyText(body, "deviceName").value_or("Unknown device"));
+    const std::string deviceId = checkedDeviceId(
+        optionalBodyText(body, "deviceId").value_or("dev-" + std::to_string(toEpochMs(m_timers.now()))));
+    const std::string token = optionalBodyText(body, "token").value_or("");
+    std::string deviceToken = optionalBodyText(body, "deviceToken").value_or("");
+    const bool priority = token == m_session.payload.token;
+    logLine(kTag, "Pair request from \"" + deviceName + "\" (id=" + deviceId
+                      + "), priority=" + (priority ? "true" : "false"));
+
+    const Device *known = m_devices.find(deviceId);
+    if (known && known->trustLevel == TrustLevel::trusted && deviceSecretMatches(deviceToken, known->secretHash)) {
+        co_await acceptTrusted(deviceId, std::move(deviceToken), client);
+        co_return;
+    }
+    if ((known && known->trustLevel == TrustLevel::revoked) || (!known && m_unreadableDeviceIds.contains(deviceId))) {
+        logLine(kTag, "Device is revoked → reject");
+        m_link.sendSignaling(client, SignalingType::pairRejected);
+        co_return;
+    }
+    // Only someone who can see the host's current pairing code may ask the user.
+    if (!isCurrentPairingToken(m_session, token, m_timers.now())) {
+        logLine(kTag, "Pairing code is not current → reject");
+        m_link.sendSignaling(client, SignalingType::pairRejected);
+        co_return;
+    }
+
+    if (known && known->trustLevel == TrustLevel::trusted)
+        logLine(kTag, "Trusted device without its device secret → asking the host again");
+    logLine(kTag, "Priority QR scan → resetting current session");
+    co_await dropCurrentClient();
+    if (!m_link.isConnected(client)) {
+        logLine(kTag, "Pending phone has left: " + deviceId);
+        co_return;
+    }
+    logLine(kTag, "New device → waiting for host approval");
+    replacePendingRequest(client, deviceId);
+    Device pending;
+    pending.id = deviceId;
+    pending.name = deviceName;
+    pending.presence = DevicePresence::waitingApproval;
+    pending.trustLevel = TrustLevel::pending;
+    m_pendingDevice = pending;
+    m_pendingClient = client;
+    // A trusted record asked for without its secret stays as it is until the user decides: the
+    // request may come from someone else who learnt the id.
+    const Device *stored = m_devices.find(deviceId);
+    if (!stored || stored->trustLevel == TrustLevel::pending) {
+        m_devices.upsert(std::move(pending));
+        m_requestedDeviceIds.insert(deviceId);
+    }
+    m_hooks.notify();
+}
+
+QCoro::Task<void> PairingFlow::acceptTrusted(std::string deviceId, std::string deviceToken, SignalingClientId client)
+{
+    logLine(kTag, "Device already trusted → auto-accept");
+    co_await dropCurrentClient();
+    // Another acceptance may have taken the place while the old session closed.
+    while (m_link.currentDeviceId())
+        co_await dropCurrentClient();
+    if (!m_link.isConnected(client)) {
+        logLine(kTag, "Phone left before it was accepted: " + deviceId);
+        co_return;
+    }
+    // A revoke or removal may have landed while the old session closed.
+    const Device *still = m_devices.find(deviceId);
+    if (!still || still->trustLevel != TrustLevel::trusted || !deviceSecretMatches(deviceToken, still->secretHash)) {
+        logLine(kTag, "Device is no longer trusted → reject");
+        m_link.sendSignaling(client, SignalingType::pairRejected);
+        co_return;
+    }
+    m_link.setCurrentClient(client, deviceId);
+    m_link.sendSignaling(client, SignalingType::pairAccepted);
+    m_devices.replace(deviceId, {.presence = DevicePresence::connected, .lastSeenAt = m_timers.now()});
+    saveInBackground();
+    m_hooks.notify();
+    co_await m_link.startNegotiation(client);
+}
+
+void PairingFlow::replacePendingRequest(SignalingClientId client, const std::string &deviceId)
+{
+    if (!m_pendingDevice)
+        return;
+    const std::string earlier = m_pendingDevice->id;
+    if (m_pendingClient != client) {
+        logLine(kTag, "Earlier pending request replaced → reject: " + earlier);
+        m_link.sendSignaling(m_pendingClient, SignalingType::pairRejected);
+    }
+    // Only the record that request made; a trusted phone whose id was used stays as it is.
+    const Device *stored = m_devices.find(earlier);
+    if (earlier != deviceId && stored && stored->trustLevel == TrustLevel::pending
+        && m_requestedDeviceIds.contains(earlier)) {
+        m_devices.remove(earlier);
+        m_requestedDeviceIds.erase(earlier);
+    }
+    clearPending();
+}
+
+void PairingFlow::clearPending()
+{
+    m_pendingDevice.reset();
+    m_pendingClient = 0;
+}
+
+// --- The user's decision and trust -----------------------------------------------------------
+
+QCoro::Task<void> PairingFlow::approvePendingDevice()
+{
+    if (!m_pendingDevice)
+        co_return;
+    if (!m_link.isConnected(m_pendingClient)) {
+        logLine(kTag, "Pending phone has left: " + m_pendingDevice->id);
+        clearPending();
+        m_hooks.notify();
+        co_return;
+    }
+    const std::string deviceId = m_pendingDevice->id;
+    const SignalingClientId client = m_pendingClient;
+    const auto stillPending = [&] {
+        return m_pendingDevice && m_pendingDevice->id == deviceId && m_pendingClient == client
+               && m_link.isConnected(client);
+    };
+
+    co_await dropCurrentClient();
+    const Device *before = m_devices.find(deviceId);
+    if (!stillPending() || !before) {
+        logLine(kTag, "Pending request changed during approval → not accepted: " + deviceId);
+        co_return;
+    }
+    const Device previous = *before;
+    const DeviceSecret secret = makeDeviceSecret();
+    m_devices.replace(deviceId, {.presence = DevicePresence::connected,
+                                 .trustLevel = TrustLevel::trusted,
+                                 .lastSeenAt = m_timers.now(),
+                                 .secretHash = secret.hash});
+    const WorkspaceSaver::Outcome saved = co_await m_saver.trySave();
+    if (saved.failure) {
+        // Rolled back: a trust the store does not hold would be lost at the next start, and
+        // the phone would keep a secret the host forgets.
+        rollBackApproval(previous, client, secret.hash);
+        finishChange(saved);
+        co_return;
+    }
+    m_hooks.notify();
+    while (m_link.currentDeviceId())
+        co_await dropCurrentClient();
+    const Device *device = m_devices.find(deviceId);
+    const bool ours = device && device->trustLevel == TrustLevel::trusted && device->secretHash == secret.hash;
+    if (!stillPending() || !ours) {
+        logLine(kTag, "Pending request changed during approval → not accepted: " + deviceId);
+        if (m_pendingDevice && m_pendingDevice->id == deviceId && m_pendingClient == client)
+            clearPending();
+        if (ours) {
+            // The user approved it, but the phone never got its secret: it is offline, and its
+            // next request needs the current pairing code and gets a new secret.
+            m_devices.replace(deviceId, {.presence = DevicePresence::offline, .secretHash = std::string()});
+            finishChange(co_await m_saver.trySave());
+        }
+        co_return;
+    }
+    m_link.setCurrentClient(client, deviceId);
+    m_link.sendSignaling(client, SignalingType::pairAccepted, Json{{"deviceToken", secret.token}});
+    clearPending();
+    // The trust change notified while the request was still pending.
+    m_hooks.notify();
+    co_await m_link.startNegotiation(client);
+}
+
+void PairingFlow::rollBackApproval(const Device &previous, SignalingClientId client, const std::string &secretHash)
+{
+    logLine(kTag, "Could not store the approval of " + previous.id + " → rejected; " + m_saver.lastError());
+    const Device *current = m_devices.find(previous.id);
+    if (current && current->secretHash == secretHash)
+        m_devices.upsert(previous);
+    if (!m_pendingDevice || m_pendingDevice->id != previous.id || m_pendingClient != client)
+        return;
+    m_link.sendSignaling(client, SignalingType::pairRejected, Json{{"reason", "The host could not store the pairing"}});
+    if (previous.trustLevel == TrustLevel::pending && m_requestedDeviceIds.contains(previous.id)) {
+        m_devices.remove(previous.id);
+        m_requestedDeviceIds.erase(previous.id);
+    }
+    clearPending();
+}
+
+void PairingFlow::rejectPendingDevice()
+{
+    if (m_pendingClient)
+        m_link.sendSignaling(m_pendingClient, SignalingType::pairRejected);
+    if (m_pendingDevice) {
+        // Only the record the request made is forgotten; a trusted phone whose id someone else
+        // used stays trusted.
+        const Device *stored = m_devices.find(m_pendingDevice->id);
+        if (stored && stored->trustLevel == TrustLevel::pending)
+            startDetached(removeDevice(m_pendingDevice->id), kTag);
+    }
+    clearPending();
+    m_hooks.notify();
+}
+
+QCoro::Task<void> PairingFlow::approveDevice(std::string deviceId)
+{
+    co_await trustDevice(std::move(deviceId), std::nullopt);
+}
+
+QCoro::Task<void> PairingFlow::trustDevice(std::string deviceId, std::optional<std::string> secretHash)
+{
+    if (!m_devices.contains(deviceId))
+        co_return;
+    m_devices.replace(deviceId, {.presence = DevicePresence::connected,
+                                 .trustLevel = TrustLevel::trusted,
+                                 .lastSeenAt = m_timers.now(),
+                                 .secretHash = std::move(secretHash)});
+    finishChange(co_await m_saver.trySave());
+}
+
+QCoro::Task<void> PairingFlow::revokeDevice(std::string deviceId)
+{
+    if (!m_devices.contains(deviceId))
+        co_return;
+    m_devices.replace(deviceId, {.presence = DevicePresence::offline, .trustLevel = TrustLevel::revoked});
+    if (m_link.currentDeviceId() == deviceId)
+        co_await dropCurrentClient();
+    finishChange(co_await m_saver.trySave());
+}
+
+QCoro::Task<void> PairingFlow::removeDevice(std::string deviceId)
+{
+    m_devices.remove(deviceId);
+    m_requestedDeviceIds.erase(deviceId);
+    co_await m_saver.deleteDevice(deviceId);
+    m_hooks.notify();
+}
+
+void PairingFlow::finishChange(const WorkspaceSaver::Outcome &saved)
+{
+    m_hooks.notify();
+    if (saved.failure)
+        std::rethrow_exception(saved.failure);
+}
+
+void PairingFlow::saveInBackground()
+{
+    startDetached(saveUnawaited(m_saver), kTag);
+}
+
+// --- The current client ----------------------------------------------------------------------
+
+QCoro::Task<void> PairingFlow::dropCurrentClient()
+{
+    bool dropped = false;
+    if (m_link.currentDeviceId()) {
+        logLine(kTag, "Kicking current client: " + *m_link.currentDeviceId());
+        m_link.sendSignaling(m_link.currentClient(), SignalingType::disconnect);
+        // It is no longer served: shown offline, last seen now.
+        if (m_devices.contains(*m_link.currentDeviceId())) {
+            m_devices.replace(*m_link.currentDeviceId(),
+                              {.presence = DevicePresence::offline, .lastSeenAt = m_timers.now()});
+            dropped = true;
+        }
+    }
+    m_link.clearCurrentClient();
+    m_hooks.clientDropped();
+    if (dropped)
+        saveInBackground();
+    co_await m_link.closeSession();
+    m_hooks.notify();
+}
+
+void PairingFlow::handleCurrentClientLeft()
+{
+    if (m_link.currentDeviceId() && m_devices.contains(*m_link.currentDeviceId())) {
+        logLine(kTag, "Current client left: " + *m_link.currentDeviceId());
+        m_devices.replace(*m_link.currentDeviceId(),
+                          {.presence = DevicePresence::offline, .lastSeenAt = m_timers.now()});
+        saveInBackground();
+    }
+    m_link.clearCurrentClient();
+    m_hooks.clientDropped();
+    startDetached(m_link.closeSession(), kTag);
+    m_hooks.notify();
+}
+
+void PairingFlow::handleClientGone(SignalingClientId client)
+{
+    // A phone that leaves before the user decides is not asked about any longer.
+    if (m_pendingDevice && client == m_pendingClient) {
+        const std::string id = m_pendingDevice->id;
+        logLine(kTag, "Pending phone has left: " + id);
+        // Only the record the request made; a trusted phone whose id was used stays as it is.
+        const Device *stored = m_devices.find(id);
+        if (stored && stored->trustLevel == TrustLevel::pending)
+            m_devices.replace(id, {.presence = DevicePresence::offline});
+        clearPending();
+        m_hooks.notify();
+    }
+    // A phone that vanishes without saying so leaves like one that sent disconnect.
+    if (m_link.isCurrentClient(client))
+        handleCurrentClientLeft();
+}
+
+} // namespace bruneld
