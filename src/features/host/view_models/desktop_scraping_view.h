@@ -16,9 +16,9 @@ namespace bruneld {
 // The options a fetch depends on; a change of any of them starts the tile over.
 struct ScrapingTileSettings
 {
-    std::string url;      // trimmed
-    std::string selector; // trimmed
-    std::string itemSelector;
+    std::string url{};      // trimmed
+    std::string selector{}; // trimmed
+    std::string itemSelector{};
     bool showsCards = false;
     int refreshSeconds = 0; // 0: fetched when the tile is made, no automatic refresh
 
@@ -35,9 +35,9 @@ inline const TileText scrapingNoCardsFound{QStringLiteral("No cards found"), QSt
 
 struct ScrapingStatusInputs
 {
-    ScrapingTileSettings settings;
+    ScrapingTileSettings settings{};
     bool loading = false;
-    std::optional<QString> error; // already in the language of the moment it was set
+    std::optional<QString> error{}; // already in the language of the moment it was set
     bool hasValue = false;
     int cardCount = 0;
 };

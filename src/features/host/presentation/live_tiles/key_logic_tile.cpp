@@ -35,7 +35,6 @@ QFont labelFont(bool compact)
 QFont captionFont()
 {
     QFont font = AppTheme::font(TextStyle::labelMedium);
-    font.setPointSizeF(-1);
     font.setPixelSize(10); // 9.5 px, rounded: pixel sizes are whole
     font.setWeight(QFont::Normal);
     return font;
@@ -115,7 +114,8 @@ QRectF KeyLogicTile::squareRect() const
     double column = d + (compact ? 8 : 10) + QFontMetricsF(labelFont(compact)).height();
     if (!caption().isEmpty())
         column += 4 + QFontMetricsF(captionFont()).height();
-    return QRectF((width() - d) / 2, (height() - column) / 2, d, d);
+    // On whole pixels, so the dial's centre does not move with the space's fractions.
+    return QRectF(std::round((width() - d) / 2), std::round((height() - column) / 2), d, d);
 }
 
 bool KeyLogicTile::takesPointerAt(QPointF position) const
@@ -203,6 +203,8 @@ void KeyLogicTile::mousePressEvent(QMouseEvent *event)
     m_pressed = true;
     m_dragging = false;
     m_pressPosition = event->position();
+    // Moves without the button then reach the tile too: the release went elsewhere.
+    setMouseTracking(true);
     delete m_hold.data();
     m_hold = new PointerHoldWatch(this, [this] { endHold(true); });
 }
@@ -242,6 +244,7 @@ void KeyLogicTile::endHold(bool cancelled)
     const bool dragged = m_dragging;
     m_pressed = false;
     m_dragging = false;
+    setMouseTracking(false);
     // The watch may be the caller: it goes after this event.
     if (m_hold)
         m_hold->deleteLater();

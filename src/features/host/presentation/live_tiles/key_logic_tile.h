@@ -46,6 +46,8 @@ public:
     double interaction() const;
     double pulse() const;
     bool isHolding() const { return m_dragging; }
+    // The line under the label (the stick's caption); none by default.
+    virtual QString caption() const { return {}; }
 
 protected:
     KeyLogicTile(AppStateScope &scope, QWidget *parent, double regularReserve, std::chrono::milliseconds ambientCycle,
@@ -58,8 +60,6 @@ protected:
     virtual void dragUpdate(QPointF position) = 0;
     virtual void dragEnd() = 0; // also for a cancel
     virtual void paintSquare(QPainter &painter, const QRectF &square) = 0;
-    // Lines under the label (the stick's caption); none by default.
-    virtual QString caption() const { return {}; }
     // Whether the lights or the drawing changed since the last paint: repaints only then.
     virtual bool squareLookChanged() = 0;
 

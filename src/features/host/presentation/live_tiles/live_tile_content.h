@@ -23,10 +23,10 @@ LiveTileKind liveTileKindFor(const ActionDefinition &action);
 
 struct LiveTileInputs
 {
-    ActionDefinition action;
-    QColor accent; // already harmonised by the tile
+    ActionDefinition action{};
+    QColor accent{}; // already harmonised by the tile
     bool compact = false;
-    std::string profileId;
+    std::string profileId{};
     Json timerPayload = Json::object(); // the payload merged with the running timer's values
 };
 

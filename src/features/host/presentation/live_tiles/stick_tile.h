@@ -26,6 +26,7 @@ public:
     std::optional<std::string_view> activeTrigger() const { return m_drive.activeTrigger(); }
     bool isRepeating() const { return m_drive.repeating(); }
     double travelRadius() const { return 0.18 * side(); }
+    QString caption() const override;
 
 protected:
     void click() override;
@@ -33,7 +34,6 @@ protected:
     void dragUpdate(QPointF position) override;
     void dragEnd() override;
     void paintSquare(QPainter &painter, const QRectF &square) override;
-    QString caption() const override;
     bool squareLookChanged() override;
     bool keepsLit() const override { return m_drive.activeTrigger().has_value(); }
 
