@@ -8,12 +8,11 @@
 #include "features/host/presentation/live_tiles/scraping_tile.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
+#include "support/glyph_check.h"
+#include "support/language_param.h"
 #include "support/local_http_server.h"
 
 #include <QDir>
-#include <QGlyphRun>
-#include <QRawFont>
-#include <QTextLayout>
 
 #include <set>
 
@@ -21,19 +20,6 @@ namespace bruneld::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-void expectRealGlyphs(const QString &text, const QFont &font)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const auto runs = layout.glyphRuns();
-    ASSERT_FALSE(runs.isEmpty()) << text.toStdString();
-    for (const QGlyphRun &run : runs)
-        for (const auto index : run.glyphIndexes())
-            EXPECT_NE(index, 0u) << text.toStdString();
-}
 
 ActionDefinition action(std::string id, std::string label, ActionKind kind, std::int64_t icon, std::int64_t accent,
                         Json payload)
@@ -155,10 +141,7 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DeckScreenshots, ::testing::Values(AppLanguage::english, AppLanguage::japanese),
-                         [](const ::testing::TestParamInfo<AppLanguage> &row) {
-                             return row.param == AppLanguage::japanese ? std::string("japanese")
-                                                                       : std::string("english");
-                         });
+                         languageParamName);
 
 } // namespace
 } // namespace bruneld::test
