@@ -40,7 +40,7 @@ void paintBlurredRing(QPainter &painter, QPointF centre, double radius, double s
     for (int k = 0; k <= profileStops; ++k) {
         const double r = start + (reach - start) * k / profileStops;
         const double strength = normalCdf((r - inner) / sigma) - normalCdf((r - outer) / sigma);
-        gradient.setColorAt(r / reach, withOpacity(color, color.alphaF() * strength));
+        gradient.setColorAt(std::min(1.0, r / reach), withOpacity(color, color.alphaF() * strength));
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);

@@ -58,6 +58,7 @@ void DesktopFullscreenGrid::layoutTiles()
     m_cells.resize(std::size_t(cells), nullptr);
 
     const HostState *host = m_scope.host();
+    std::vector<QRect> shadows;
     for (const DeckTileEntry &entry : m_view.tiles) {
         DeckTile *&tile = m_cells[std::size_t(entry.cell)];
         if (!tile) {
@@ -70,6 +71,8 @@ void DesktopFullscreenGrid::layoutTiles()
         if (!entry.placeholder && entry.action.kind == ActionKind::timer && host && m_profile)
             runtime = host->timerRuntimePayloadForAction(entry.action, *m_profile);
         tile->setTile(entry.action, entry.placeholder, m_view.profileId, runtime);
+        if (!entry.placeholder)
+            shadows.push_back(tile->geometry());
         if (entry.placeholder) {
             tile->setOnTap(nullptr);
         } else {
@@ -79,7 +82,11 @@ void DesktopFullscreenGrid::layoutTiles()
             });
         }
     }
-    update();
+    // The grid itself only draws the shadows: a refresh that moved none repaints nothing here.
+    if (shadows != m_shadows) {
+        m_shadows = std::move(shadows);
+        update();
+    }
 }
 
 void DesktopFullscreenGrid::resizeEvent(QResizeEvent *event)
@@ -95,10 +102,8 @@ void DesktopFullscreenGrid::paintEvent(QPaintEvent *event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRegion(event->region());
     painter.setPen(Qt::NoPen);
-    for (DeckTile *tile : m_cells) {
-        if (!tile || tile->isEmpty())
-            continue;
-        const QRectF body = QRectF(tile->geometry());
+    for (const QRect &shadow : m_shadows) {
+        const QRectF body(shadow);
         for (int step = 3; step >= 1; --step) {
             painter.setBrush(QColor(0, 0, 0, 16));
             painter.drawRoundedRect(body.adjusted(-step, -step + 4, step, step + 4), 18 + step, 18 + step);

@@ -54,6 +54,7 @@ private:
     std::optional<Profile> m_profile;
     DeckGridGeometry m_geometry;
     std::vector<DeckTile *> m_cells; // by cell within the page; null where a span covers it
+    std::vector<QRect> m_shadows;    // of the tiles that are not placeholders
     std::function<void(const ActionDefinition &)> m_onTap;
     std::function<void(double)> m_onSwipe;
     DeckSwipe m_swipe;

@@ -88,8 +88,10 @@ void DeckTile::setTile(const ActionDefinition &action, bool placeholder, const s
                           : finished
                               ? harmonizeAccent(finishedRed, QColor::fromRgba(deckTileSurface), 0.08)
                               : harmonizeAccent(accentColor(action.accentValue), QColor::fromRgba(deckTileSurface));
-    const bool changed = !(action == m_action) || placeholder != m_placeholder || profileId != m_profileId
-                         || display != m_displayPayload || accent != m_accent;
+    // What this tile paints itself; a live content repaints its own changes.
+    const bool changed = placeholder != m_placeholder || empty != m_empty || finished != m_finishedTimer
+                         || accent != m_accent || action.label != m_action.label || action.subtitle != m_action.subtitle
+                         || action.kind != m_action.kind || TileIconLook::of(action) != TileIconLook::of(m_action);
     m_action = action;
     m_placeholder = placeholder;
     m_empty = empty;
