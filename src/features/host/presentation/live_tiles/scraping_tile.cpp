@@ -91,13 +91,17 @@ ScrapingTile::~ScrapingTile() = default;
 void ScrapingTile::setInputs(const LiveTileInputs &inputs)
 {
     const ScrapingTileSettings settings = ScrapingTileSettings::of(inputs.action.payload);
+    const bool looksDifferent = inputs.accent != m_inputs.accent || inputs.compact != m_inputs.compact
+                                || inputs.action.label != m_inputs.action.label
+                                || inputs.action.iconCodePoint != m_inputs.action.iconCodePoint;
     m_inputs = inputs;
     if (!m_started || !(settings == m_settings)) {
         m_started = true;
         m_settings = settings;
         restartRefreshLoop();
+    } else if (looksDifferent) {
+        update();
     }
-    update();
 }
 
 bool ScrapingTile::hasValue() const
