@@ -246,8 +246,10 @@ void KeyLogicTile::endHold(bool cancelled)
     m_dragging = false;
     setMouseTracking(false);
     // The watch may be the caller: it goes after this event.
-    if (m_hold)
+    if (m_hold) {
+        m_hold->disarm();
         m_hold->deleteLater();
+    }
     m_hold = nullptr;
     if (dragged)
         dragEnd();

@@ -23,6 +23,9 @@ public:
     PointerHoldWatch(QWidget *tile, std::function<void()> lost);
     ~PointerHoldWatch() override;
 
+    // The hold ended: nothing fires any more (the watch may outlive it until deleted).
+    void disarm() { m_lost = nullptr; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
