@@ -351,15 +351,35 @@ QRectF ScrapingTile::panelRect() const
     return QRectF(0, 0, width(), std::max(0.0, panelHeight));
 }
 
+bool ScrapingTile::showsStatusLine() const
+{
+    return height() >= (m_inputs.compact ? 38 : 48);
+}
+
+bool ScrapingTile::showsPill() const
+{
+    const bool compact = m_inputs.compact;
+    if (m_settings.refreshSeconds <= 0 || height() < (compact ? 44 : 56))
+        return false;
+    // In a short panel the pill gives way, so the content keeps a line of room; the status line
+    // tells the period too.
+    return contentRect(true).height() >= (compact ? 14 : 18);
+}
+
 QRectF ScrapingTile::contentRect() const
+{
+    return contentRect(showsPill());
+}
+
+QRectF ScrapingTile::contentRect(bool withPill) const
 {
     const bool compact = m_inputs.compact;
     const QRectF panel = panelRect();
     const double margin = std::min(compact ? 8.0 : 10.0, std::max(0.12 * height(), 3.0));
     QRectF inner = panel.adjusted(margin, margin, -margin, -margin);
-    if (m_settings.refreshSeconds > 0 && height() >= (compact ? 44 : 56))
+    if (withPill)
         inner.setTop(inner.top() + QFontMetricsF(tileFont(compact ? 8 : 9, QFont::ExtraBold)).height() + 4 + 6);
-    if (height() >= (compact ? 38 : 48))
+    if (showsStatusLine())
         inner.setBottom(inner.bottom() - QFontMetricsF(tileFont(compact ? 9 : 10, QFont::DemiBold)).height()
                         - (compact ? 4 : 6));
     return inner;
@@ -387,7 +407,7 @@ void ScrapingTile::paintEvent(QPaintEvent *)
     const double margin = std::min(compact ? 8.0 : 10.0, std::max(0.12 * height(), 3.0));
     const QRectF inner = panel.adjusted(margin, margin, -margin, -margin);
 
-    if (m_settings.refreshSeconds > 0 && height() >= (compact ? 44 : 56)) {
+    if (showsPill()) {
         const QFont font = tileFont(compact ? 8 : 9, QFont::ExtraBold);
         const QString text = QString::number(m_settings.refreshSeconds) + u's';
         const QRectF pill = tilePillRect(text, font, inner.topRight(), true, 6, 2);
@@ -418,9 +438,14 @@ void ScrapingTile::paintEvent(QPaintEvent *)
     }
     case Showing::value: {
         QFont font = tileFont(std::min(compact ? 28.0 : 44.0, std::max(0.38 * side, 18.0)), QFont::Black);
-        const double textWidth = QFontMetricsF(font).horizontalAdvance(m_value.trimmed());
-        if (textWidth > content.width() && textWidth > 0)
-            font.setPixelSize(std::max(1, int(font.pixelSize() * content.width() / textWidth)));
+        // Scaled down to fit the content box both ways.
+        const QFontMetricsF metrics(font);
+        const double textWidth = metrics.horizontalAdvance(m_value.trimmed());
+        double scale = metrics.height() > content.height() ? content.height() / metrics.height() : 1.0;
+        if (textWidth * scale > content.width() && textWidth > 0)
+            scale = content.width() / textWidth;
+        if (scale < 1)
+            font.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
         painter.setFont(font);
         painter.setPen(Qt::white);
         painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, m_value.trimmed());
@@ -432,7 +457,7 @@ void ScrapingTile::paintEvent(QPaintEvent *)
         break;
     }
 
-    if (height() >= (compact ? 38 : 48)) {
+    if (showsStatusLine()) {
         const QFont font = tileFont(compact ? 9 : 10, QFont::DemiBold);
         const QFontMetricsF metrics(font);
         painter.setFont(font);

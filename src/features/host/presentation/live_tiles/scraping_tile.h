@@ -90,6 +90,9 @@ private:
 
     QRectF panelRect() const;
     QRectF contentRect() const;
+    QRectF contentRect(bool withPill) const;
+    bool showsPill() const;
+    bool showsStatusLine() const;
     void paintCard(QPainter &painter, const QRectF &box, const CardFace &face, double opacity);
 
     AppStateScope &m_scope;
