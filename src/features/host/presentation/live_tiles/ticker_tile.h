@@ -4,8 +4,8 @@
 // under it where there is room. Only displays; clicks go to the owning tile. The host fetches
 // nothing for it.
 
+#include "features/host/presentation/live_tiles/desktop_ticker_marquee.h"
 #include "features/host/presentation/live_tiles/live_tile_content.h"
-#include "features/host/presentation/live_tiles/ticker_marquee.h"
 #include "features/host/view_models/desktop_lcd_ticker.h"
 
 #include <memory>
@@ -26,7 +26,7 @@ public:
     void setInputs(const LiveTileInputs &inputs) override;
 
     const DesktopLcdTicker &ticker() const { return m_ticker; }
-    const TickerMarquee &marquee() const { return m_marquee; }
+    const DesktopTickerMarquee &marquee() const { return m_marquee; }
     bool showsLabel() const;
     QRectF panelRect() const;
     bool isScrolling() const { return m_frames != nullptr; }
@@ -45,7 +45,7 @@ private:
     AppStateScope &m_scope;
     LiveTileInputs m_inputs;
     DesktopLcdTicker m_ticker;
-    TickerMarquee m_marquee;
+    DesktopTickerMarquee m_marquee;
     std::unique_ptr<TimerHandle> m_frames;
 };
 

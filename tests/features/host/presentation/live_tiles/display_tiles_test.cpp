@@ -66,7 +66,7 @@ TEST_F(DisplayTileTest, TickerCycleRestartsOnlyWhenItsLengthChanges)
     EXPECT_TRUE(tile->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(tile->isScrolling());
     EXPECT_TRUE(tile->showsLabel());
-    const TickerMarquee &marquee = tile->marquee();
+    const DesktopTickerMarquee &marquee = tile->marquee();
     EXPECT_EQ(marquee.cycle(), tickerMarqueeCycle(marquee.segmentWidth(), 32));
     EXPECT_GE(marquee.cycle(), 4000ms);
     EXPECT_GE(marquee.copies(), 2);
@@ -96,7 +96,7 @@ TEST_F(DisplayTileTest, TickerRightScrollsTheOtherWay)
     ASSERT_TRUE(tile);
     EXPECT_FALSE(tile->showsLabel());
     timers.advance(1000ms);
-    const TickerMarquee &marquee = tile->marquee();
+    const DesktopTickerMarquee &marquee = tile->marquee();
     EXPECT_DOUBLE_EQ(marquee.shift(), -marquee.segmentWidth() * (1 - marquee.progress()));
 }
 

@@ -1,4 +1,4 @@
-#include "features/host/presentation/live_tiles/ticker_marquee.h"
+#include "features/host/presentation/live_tiles/desktop_ticker_marquee.h"
 
 #include "app/app_theme.h"
 #include "features/host/view_models/desktop_lcd_ticker.h"
@@ -11,9 +11,9 @@
 
 namespace bruneld {
 
-TickerMarquee::TickerMarquee(TimerSource &timers) : m_timers(timers), m_start(timers.now()) {}
+DesktopTickerMarquee::DesktopTickerMarquee(TimerSource &timers) : m_timers(timers), m_start(timers.now()) {}
 
-QFont TickerMarquee::font()
+QFont DesktopTickerMarquee::font()
 {
     QFont font = AppTheme::font(TextStyle::labelLarge);
     font.setWeight(QFont::Bold);
@@ -21,8 +21,8 @@ QFont TickerMarquee::font()
     return font;
 }
 
-void TickerMarquee::setContent(const QString &text, const QString &separator, const QColor &colour, double speed,
-                               bool scrollsRight)
+void DesktopTickerMarquee::setContent(const QString &text, const QString &separator, const QColor &colour, double speed,
+                                      bool scrollsRight)
 {
     const QString segment = text + separator;
     if (segment != m_segment || colour != m_colour || speed != m_speed)
@@ -33,7 +33,7 @@ void TickerMarquee::setContent(const QString &text, const QString &separator, co
     m_scrollsRight = scrollsRight;
 }
 
-void TickerMarquee::layout(double availableWidth, double rowHeight, qreal devicePixelRatio)
+void DesktopTickerMarquee::layout(double availableWidth, double rowHeight, qreal devicePixelRatio)
 {
     if (!m_dirty && availableWidth == m_width && rowHeight == m_rowHeight && devicePixelRatio == m_ratio)
         return;
@@ -71,7 +71,7 @@ void TickerMarquee::layout(double availableWidth, double rowHeight, qreal device
                          m_segment);
 }
 
-double TickerMarquee::progress() const
+double DesktopTickerMarquee::progress() const
 {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(m_timers.now() - m_start).count();
     const auto cycle = std::max<std::int64_t>(1, m_cycle.count());
@@ -79,12 +79,12 @@ double TickerMarquee::progress() const
     return double(within) / double(cycle);
 }
 
-double TickerMarquee::shift() const
+double DesktopTickerMarquee::shift() const
 {
     return tickerMarqueeShift(m_segmentWidth, progress(), m_scrollsRight);
 }
 
-void TickerMarquee::paint(QPainter &painter, const QRectF &box)
+void DesktopTickerMarquee::paint(QPainter &painter, const QRectF &box)
 {
     painter.save();
     painter.setClipRect(box);

@@ -20,10 +20,10 @@ namespace bruneld {
 
 class TimerSource;
 
-class TickerMarquee
+class DesktopTickerMarquee
 {
 public:
-    explicit TickerMarquee(TimerSource &timers);
+    explicit DesktopTickerMarquee(TimerSource &timers);
 
     void setContent(const QString &text, const QString &separator, const QColor &colour, double speed,
                     bool scrollsRight);
