@@ -1,5 +1,10 @@
 #include "features/host/presentation/live_tiles/live_tile_content.h"
 
+#include "features/host/presentation/live_tiles/scraping_tile.h"
+#include "features/host/presentation/live_tiles/stick_tile.h"
+#include "features/host/presentation/live_tiles/ticker_tile.h"
+#include "features/host/presentation/live_tiles/timer_tile.h"
+#include "features/host/presentation/live_tiles/wheel_tile.h"
 #include "features/host/presentation/slot_grid.h"
 #include "shared/key_logic_payload.h"
 
@@ -29,9 +34,22 @@ LiveTileKind liveTileKindFor(const ActionDefinition &action)
     }
 }
 
-LiveTileContent *makeLiveTileContent(AppStateScope &, LiveTileKind, QWidget *)
+LiveTileContent *makeLiveTileContent(AppStateScope &scope, LiveTileKind kind, QWidget *parent)
 {
-    // Every kind shows the standard content until the live tiles are in.
+    switch (kind) {
+    case LiveTileKind::none:
+        return nullptr;
+    case LiveTileKind::wheel:
+        return new WheelTile(scope, parent);
+    case LiveTileKind::stick:
+        return new StickTile(scope, parent);
+    case LiveTileKind::timer:
+        return new TimerTile(scope, parent);
+    case LiveTileKind::lcdTicker:
+        return new TickerTile(scope, parent);
+    case LiveTileKind::scraping:
+        return new ScrapingTile(scope, parent);
+    }
     return nullptr;
 }
 

@@ -23,10 +23,10 @@ LiveTileKind liveTileKindFor(const ActionDefinition &action);
 
 struct LiveTileInputs
 {
-    ActionDefinition action;
-    QColor accent; // already harmonised by the tile
+    ActionDefinition action{};
+    QColor accent{}; // already harmonised by the tile
     bool compact = false;
-    std::string profileId;
+    std::string profileId{};
     Json timerPayload = Json::object(); // the payload merged with the running timer's values
 };
 
@@ -36,6 +36,10 @@ public:
     using QWidget::QWidget;
     virtual LiveTileKind kind() const = 0;
     virtual void setInputs(const LiveTileInputs &inputs) = 0;
+    // Whether a press at that point (in this widget) is the content's own: the wheel's and the
+    // stick's square. A drag begun there is not the deck's page swipe; elsewhere the press goes
+    // on to the tile.
+    virtual bool takesPointerAt(QPointF) const { return false; }
 };
 
 // A new content widget for the kind, or nullptr where the standard content shows.

@@ -1,0 +1,548 @@
+#include "features/host/presentation/live_tiles/scraping_tile.h"
+
+#include "app/app_strings.h"
+#include "app/app_theme.h"
+#include "domain/json_values.h"
+#include "features/host/presentation/live_tiles/live_tile_paint.h"
+#include "features/host/presentation/picture_cache.h"
+#include "shared/detached_task.h"
+#include "shared/log.h"
+#include "shared/material_icon_painter.h"
+#include "shared/scraping.h"
+#include "shared/timer_source.h"
+#include "state/app_state_scope.h"
+#include "state/settings/ui_settings_state.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bruneld {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QColor failureRed = QColor::fromRgba(0xFFD75A44);
+
+// Up to maxLines lines of the text within the width, the last one cut with an ellipsis;
+// returns the lines' height.
+double paintLines(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maxLines,
+                  bool fromBottom)
+{
+    const QFontMetricsF metrics(font);
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    int consumed = 0;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(box.width());
+        QString part = text.mid(line.textStart(), line.textLength());
+        consumed = line.textStart() + line.textLength();
+        if (lines.size() == maxLines - 1 && consumed < text.size())
+            part = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, box.width());
+        lines.append(part.trimmed());
+    }
+    layout.endLayout();
+    const double height = lines.size() * metrics.height();
+    double y = fromBottom ? box.bottom() - height : box.top();
+    painter.setFont(font);
+    for (const QString &line : lines) {
+        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += metrics.height();
+    }
+    return height;
+}
+
+void paintIcon(QPainter &painter, const QRectF &box, std::int64_t codePoint, const QColor &colour)
+{
+    paintMaterialIcon(painter, box, materialIconForCodePoint(std::uint32_t(codePoint)), colour);
+}
+
+QRectF centred(QPointF centre, double size)
+{
+    return QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size);
+}
+
+} // namespace
+
+ScrapingTile::ScrapingTile(AppStateScope &scope, QWidget *parent)
+    : LiveTileContent(parent)
+    , m_scope(scope)
+    , m_cardFade(scope.timers(), [this] { update(); })
+    , m_spinner(scope.timers(), [this] { update(); })
+{
+    setObjectName(QStringLiteral("desktopScrapingPreview"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_cardFade.jumpTo(1);
+}
+
+ScrapingTile::~ScrapingTile() = default;
+
+void ScrapingTile::setInputs(const LiveTileInputs &inputs)
+{
+    const ScrapingTileSettings settings = ScrapingTileSettings::of(inputs.action.payload);
+    const bool looksDifferent = inputs.accent != m_inputs.accent || inputs.compact != m_inputs.compact
+                                || inputs.action.label != m_inputs.action.label
+                                || inputs.action.iconCodePoint != m_inputs.action.iconCodePoint;
+    m_inputs = inputs;
+    if (!m_started || !(settings == m_settings)) {
+        m_started = true;
+        m_settings = settings;
+        restartRefreshLoop();
+    } else if (looksDifferent) {
+        update();
+    }
+}
+
+bool ScrapingTile::hasValue() const
+{
+    return m_settings.showsCards ? !m_cards.empty() : !m_value.trimmed().isEmpty();
+}
+
+const ScrapedMediaCard *ScrapingTile::activeCard() const
+{
+    if (m_cards.empty())
+        return nullptr;
+    return &m_cards[std::size_t(m_cardIndex) % m_cards.size()];
+}
+
+void ScrapingTile::restartRefreshLoop()
+{
+    m_refresh.reset();
+    m_rotation.reset();
+    ++m_generation;
+    if (m_settings.isConfigured()) {
+        refreshContent();
+        if (m_settings.refreshSeconds > 0)
+            m_refresh = m_scope.timers().periodic(std::chrono::seconds(m_settings.refreshSeconds),
+                                                  [this] { refreshContent(); });
+    } else {
+        m_value.clear();
+        m_cards.clear();
+        m_cardIndex = 0;
+        m_error.reset();
+        m_loading = false;
+    }
+    syncCardFace();
+    syncSpinner();
+    update();
+}
+
+void ScrapingTile::refreshContent()
+{
+    if (!m_settings.isConfigured())
+        return;
+    if (m_fetching) {
+        // Never two at a time. A fetch for older settings is still out: its result will be
+        // dropped and this generation's fetch starts when it is in.
+        if (m_fetchGeneration != m_generation && !m_loading) {
+            m_loading = true;
+            m_error.reset();
+            syncSpinner();
+            update();
+        }
+        return;
+    }
+    m_fetching = true;
+    m_fetchGeneration = m_generation;
+    m_loading = true;
+    m_error.reset();
+    syncSpinner();
+    update();
+    startDetached(fetch(this, m_generation, m_settings), "Host");
+}
+
+QCoro::Task<void> ScrapingTile::fetch(QPointer<ScrapingTile> tile, int generation, ScrapingTileSettings settings)
+{
+    Outcome outcome;
+    const ScrapingSettings scraping;
+    try {
+        if (settings.showsCards)
+            outcome.cards =
+                co_await fetchScrapedCards(settings.url, settings.selector, settings.itemSelector, scraping);
+        else
+            outcome.text = co_await fetchScrapedText(settings.url, settings.selector, scraping);
+    } catch (const std::exception &error) {
+        outcome.failed = true;
+        logLine("Host", std::string("Scraping preview update failed: ") + error.what());
+    } catch (...) {
+        outcome.failed = true;
+        logLine("Host", "Scraping preview update failed");
+    }
+    // The tile may be gone: its result is dropped then.
+    if (tile)
+        tile->finishFetch(generation, std::move(outcome));
+}
+
+void ScrapingTile::finishFetch(int generation, Outcome outcome)
+{
+    m_fetching = false;
+    if (generation != m_generation) {
+        // For settings that are no longer current: dropped.
+        refreshContent();
+        return;
+    }
+    if (outcome.failed) {
+        setError(scrapingUpdateFailed);
+    } else if (m_settings.showsCards) {
+        if (!outcome.cards.empty()) {
+            m_cards = std::move(outcome.cards);
+            m_cardIndex = m_cardIndex % int(m_cards.size());
+            m_value = QString::fromStdString(m_cards.front().title);
+            m_error.reset();
+        } else {
+            m_cards.clear();
+            m_value.clear();
+            m_cardIndex = 0;
+            setError(scrapingNoCardsFound);
+        }
+    } else {
+        const std::string text = outcome.text ? trimmed(*outcome.text) : std::string();
+        if (!text.empty()) {
+            m_value = QString::fromStdString(text);
+            m_cards.clear();
+            m_error.reset();
+        } else {
+            setError(scrapingElementNotFound);
+        }
+    }
+    m_loading = false;
+    if (!outcome.failed && m_settings.showsCards)
+        restartCardRotation();
+    syncCardFace();
+    syncSpinner();
+    update();
+}
+
+void ScrapingTile::setError(const TileText &text)
+{
+    m_error = pickText(m_scope, text.english, text.japanese);
+}
+
+void ScrapingTile::restartCardRotation()
+{
+    m_rotation.reset();
+    if (!m_settings.showsCards || m_cards.size() < 2)
+        return;
+    m_rotation = m_scope.timers().periodic(cardRotation, [this] {
+        if (m_cards.size() < 2)
+            return;
+        m_cardIndex = (m_cardIndex + 1) % int(m_cards.size());
+        syncCardFace();
+        update();
+    });
+}
+
+QString ScrapingTile::statusText() const
+{
+    const bool japanese = m_scope.settings() && m_scope.settings()->language() == AppLanguage::japanese;
+    return scrapingStatusText({.settings = m_settings,
+                               .loading = m_loading,
+                               .error = m_error,
+                               .hasValue = hasValue(),
+                               .cardCount = int(m_cards.size())},
+                              japanese);
+}
+
+QString ScrapingTile::counterText() const
+{
+    return m_cards.empty() ? QString() : scrapingCardCounter(m_cardIndex % int(m_cards.size()), int(m_cards.size()));
+}
+
+QString ScrapingTile::badgeText() const
+{
+    const ScrapedMediaCard *card = activeCard();
+    return card ? scrapingCardBadge(QString::fromStdString(card->badge), m_cardIndex % int(m_cards.size())) : QString();
+}
+
+ScrapingTile::Showing ScrapingTile::showing() const
+{
+    if (std::min(width(), height()) <= 18)
+        return Showing::iconOnly;
+    if (m_loading && !hasValue())
+        return Showing::spinner;
+    if (m_settings.showsCards && activeCard())
+        return Showing::card;
+    if (!m_settings.showsCards && hasValue())
+        return Showing::value;
+    return Showing::icon;
+}
+
+bool ScrapingTile::showsCardPicture() const
+{
+    return m_face && m_face->picture && m_face->picture->state() == Picture::State::ready;
+}
+
+void ScrapingTile::syncCardFace()
+{
+    const ScrapedMediaCard *card = m_settings.showsCards ? activeCard() : nullptr;
+    if (!card) {
+        if (m_face) {
+            m_previousFace = std::move(m_face);
+            m_face.reset();
+            m_cardFade.jumpTo(0);
+            m_cardFade.animateTo(1, 280ms);
+        }
+        return;
+    }
+    const int count = int(m_cards.size());
+    const int index = m_cardIndex % count;
+    const QString badge = scrapingCardBadge(QString::fromStdString(card->badge), index);
+    const QString counter = scrapingCardCounter(index, count);
+    const QString key =
+        QStringList{QString::fromStdString(card->imageUrl), QString::fromStdString(card->title), badge, counter}.join(
+            u'|');
+    if (m_face && m_face->key == key) {
+        m_face->card = *card;
+        return;
+    }
+    CardFace face{.card = *card, .index = index, .count = count, .picture = nullptr, .key = key};
+    if (const std::optional<QString> address = scrapingCardPictureAddress(card->imageUrl)) {
+        face.picture = PictureCache::forRun().acquire(*address);
+        connect(face.picture.get(), &Picture::finished, this, [this] { update(); });
+    }
+    if (m_face) {
+        m_previousFace = std::move(m_face);
+        m_cardFade.jumpTo(0);
+        m_cardFade.animateTo(1, 280ms);
+    }
+    m_face = std::move(face);
+}
+
+void ScrapingTile::syncSpinner()
+{
+    const bool spins = m_loading && !hasValue() && isVisible();
+    if (spins && !m_spinner.isLooping())
+        m_spinner.loop(1000ms);
+    else if (!spins && m_spinner.isLooping())
+        m_spinner.stop();
+}
+
+void ScrapingTile::showEvent(QShowEvent *event)
+{
+    m_cardFade.setPaused(false);
+    syncSpinner();
+    LiveTileContent::showEvent(event);
+}
+
+void ScrapingTile::hideEvent(QHideEvent *event)
+{
+    m_cardFade.setPaused(true);
+    m_spinner.stop();
+    LiveTileContent::hideEvent(event);
+}
+
+QRectF ScrapingTile::panelRect() const
+{
+    const bool compact = m_inputs.compact;
+    double panelHeight = height();
+    if (height() >= (compact ? 56 : 72))
+        panelHeight -= (compact ? 6 : 8) + QFontMetricsF(tileFont(compact ? 10 : 11, QFont::Bold)).height();
+    return QRectF(0, 0, width(), std::max(0.0, panelHeight));
+}
+
+bool ScrapingTile::showsStatusLine() const
+{
+    return height() >= (m_inputs.compact ? 38 : 48);
+}
+
+bool ScrapingTile::showsPill() const
+{
+    const bool compact = m_inputs.compact;
+    if (m_settings.refreshSeconds <= 0 || height() < (compact ? 44 : 56))
+        return false;
+    // In a short panel the pill gives way, so the content keeps a line of room; the status line
+    // tells the period too.
+    return contentRect(true).height() >= (compact ? 14 : 18);
+}
+
+QRectF ScrapingTile::contentRect() const
+{
+    return contentRect(showsPill());
+}
+
+QRectF ScrapingTile::contentRect(bool withPill) const
+{
+    const bool compact = m_inputs.compact;
+    const QRectF panel = panelRect();
+    const double margin = std::min(compact ? 8.0 : 10.0, std::max(0.12 * height(), 3.0));
+    QRectF inner = panel.adjusted(margin, margin, -margin, -margin);
+    if (withPill)
+        inner.setTop(inner.top() + QFontMetricsF(tileFont(compact ? 8 : 9, QFont::ExtraBold)).height() + 4 + 6);
+    if (showsStatusLine())
+        inner.setBottom(inner.bottom() - QFontMetricsF(tileFont(compact ? 9 : 10, QFont::DemiBold)).height()
+                        - (compact ? 4 : 6));
+    return inner;
+}
+
+void ScrapingTile::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool compact = m_inputs.compact;
+    const QColor accent = m_inputs.accent;
+    const double side = std::min(width(), height());
+    const std::int64_t codePoint = m_inputs.action.iconCodePoint;
+
+    if (side <= 18) {
+        paintIcon(painter, centred(rect().center(), std::clamp(side, 8.0, compact ? 16.0 : 20.0)), codePoint, accent);
+        return;
+    }
+
+    const QRectF panel = panelRect();
+    painter.setPen(QPen(withAlpha(accent, 0.30), 1));
+    painter.setBrush(QColor(0, 0, 0, 173));
+    painter.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const double margin = std::min(compact ? 8.0 : 10.0, std::max(0.12 * height(), 3.0));
+    const QRectF inner = panel.adjusted(margin, margin, -margin, -margin);
+
+    if (showsPill()) {
+        const QFont font = tileFont(compact ? 8 : 9, QFont::ExtraBold);
+        const QString text = QString::number(m_settings.refreshSeconds) + u's';
+        const QRectF pill = tilePillRect(text, font, inner.topRight(), true, 6, 2);
+        painter.setPen(QPen(withAlpha(accent, 0.22), 1));
+        painter.setBrush(QColor(0, 0, 0, 87));
+        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        painter.setFont(font);
+        painter.setPen(accent);
+        painter.drawText(pill, Qt::AlignCenter, text);
+    }
+
+    const QRectF content = contentRect();
+    switch (showing()) {
+    case Showing::iconOnly:
+        break;
+    case Showing::spinner: {
+        const double size = compact ? 20 : 24;
+        paintTileSpinner(painter, content.center(), size, 2.5, accent, m_spinner.value());
+        break;
+    }
+    case Showing::card: {
+        const double fade = m_cardFade.value();
+        if (m_previousFace && fade < 1)
+            paintCard(painter, content, *m_previousFace, 1 - easeInCubic(fade));
+        if (m_face)
+            paintCard(painter, content, *m_face, m_previousFace && fade < 1 ? easeOutCubic(fade) : 1.0);
+        break;
+    }
+    case Showing::value: {
+        QFont font = tileFont(std::min(compact ? 28.0 : 44.0, std::max(0.38 * side, 18.0)), QFont::Black);
+        // Scaled down to fit the content box both ways.
+        const QFontMetricsF metrics(font);
+        const double textWidth = metrics.horizontalAdvance(m_value.trimmed());
+        double scale = metrics.height() > content.height() ? content.height() / metrics.height() : 1.0;
+        if (textWidth * scale > content.width() && textWidth > 0)
+            scale = content.width() / textWidth;
+        if (scale < 1)
+            font.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, m_value.trimmed());
+        break;
+    }
+    case Showing::icon:
+        paintIcon(painter, centred(content.center(), std::min(compact ? 22.0 : 28.0, std::max(0.28 * side, 14.0))),
+                  codePoint, accent);
+        break;
+    }
+
+    if (showsStatusLine()) {
+        const QFont font = tileFont(compact ? 9 : 10, QFont::DemiBold);
+        const QFontMetricsF metrics(font);
+        painter.setFont(font);
+        painter.setPen(m_error ? failureRed : withAlpha(accent, 0.96));
+        const QRectF line(inner.left(), inner.bottom() - metrics.height(), inner.width(), metrics.height());
+        painter.drawText(line, Qt::AlignCenter, metrics.elidedText(statusText(), Qt::ElideRight, line.width()));
+    }
+
+    if (height() >= (compact ? 56 : 72)) {
+        const QFont font = tileFont(compact ? 10 : 11, QFont::Bold);
+        const QFontMetricsF metrics(font);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        const QRectF line(0, panel.bottom() + (compact ? 6 : 8), width(), metrics.height());
+        painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop,
+                         metrics.elidedText(QString::fromStdString(m_inputs.action.label), Qt::ElideRight, width()));
+    }
+}
+
+void ScrapingTile::paintCard(QPainter &painter, const QRectF &box, const CardFace &face, double opacity)
+{
+    const bool compact = m_inputs.compact;
+    const QColor accent = m_inputs.accent;
+    painter.save();
+    painter.setOpacity(opacity);
+    QPainterPath clip;
+    clip.addRoundedRect(box, 10, 10);
+    painter.setClipPath(clip);
+    painter.fillRect(box, QColor(0, 0, 0, 56));
+
+    const bool ready = face.picture && face.picture->state() == Picture::State::ready;
+    if (ready && !face.picture->image().isNull()) {
+        // The picture covers the box, cut to its proportions.
+        const QImage &image = face.picture->image();
+        const double scale = std::max(box.width() / image.width(), box.height() / image.height());
+        const QSizeF shown(box.width() / scale, box.height() / scale);
+        const QRectF source((image.width() - shown.width()) / 2, (image.height() - shown.height()) / 2, shown.width(),
+                            shown.height());
+        painter.drawImage(box, image, source);
+    } else if (!face.picture || face.picture->state() == Picture::State::failed || ready) {
+        painter.fillRect(box, QColor(0, 0, 0, 51));
+        paintIcon(painter, centred(box.center(), compact ? 24 : 30), m_inputs.action.iconCodePoint, accent);
+    }
+
+    QLinearGradient shade(box.topLeft(), box.bottomLeft());
+    shade.setColorAt(0, QColor(0, 0, 0, 20));
+    shade.setColorAt(0.5, QColor(0, 0, 0, 41));
+    shade.setColorAt(1, QColor(0, 0, 0, 209));
+    painter.fillRect(box, shade);
+
+    const QFont pillFont = tileFont(compact ? 9 : 10, QFont::ExtraBold);
+    const QString badge = scrapingCardBadge(QString::fromStdString(face.card.badge), face.index);
+    const QRectF badgePill = tilePillRect(badge, pillFont, box.topLeft() + QPointF(8, 8), false, 7, 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(accent, 0.88));
+    painter.drawRoundedRect(badgePill, badgePill.height() / 2, badgePill.height() / 2);
+    painter.setFont(pillFont);
+    painter.setPen(QColor(0, 0, 0, 219));
+    painter.drawText(badgePill, Qt::AlignCenter, badge);
+
+    const QString counter = scrapingCardCounter(face.index, face.count);
+    if (!counter.isEmpty()) {
+        const QRectF counterPill = tilePillRect(counter, pillFont, box.topRight() + QPointF(-8, 8), true, 7, 2);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 122));
+        painter.drawRoundedRect(counterPill, counterPill.height() / 2, counterPill.height() / 2);
+        painter.setPen(Qt::white);
+        painter.drawText(counterPill, Qt::AlignCenter, counter);
+    }
+
+    QRectF text = box.adjusted(8, 8, -8, -8);
+    if (!face.card.subtitle.empty()) {
+        const QFont subtitleFont = tileFont(compact ? 9 : 10, QFont::Medium);
+        const QFontMetricsF metrics(subtitleFont);
+        painter.setPen(withAlpha(Qt::white, 0.84));
+        painter.setFont(subtitleFont);
+        const QRectF line(text.left(), text.bottom() - metrics.height(), text.width(), metrics.height());
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(QString::fromStdString(face.card.subtitle), Qt::ElideRight, line.width()));
+        text.setBottom(line.top() - 4);
+    }
+    painter.setPen(Qt::white);
+    paintLines(painter, QString::fromStdString(face.card.title), tileFont(compact ? 11 : 13, QFont::Bold), text,
+               compact ? 2 : 3, true);
+    painter.restore();
+}
+
+} // namespace bruneld

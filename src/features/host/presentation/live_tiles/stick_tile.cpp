@@ -1,0 +1,173 @@
+#include "features/host/presentation/live_tiles/stick_tile.h"
+
+#include "app/app_strings.h"
+#include "features/host/presentation/live_tiles/key_logic_dispatch.h"
+#include "features/host/presentation/live_tiles/live_tile_paint.h"
+#include "features/host/presentation/material_icon_view.h"
+#include "features/host/presentation/tile_icon.h"
+#include "platform/haptics.h"
+#include "shared/blurred_light.h"
+#include "shared/key_logic_payload.h"
+#include "shared/key_logic_trigger_target.h"
+#include "state/app_state_scope.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace bruneld {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+} // namespace
+
+QString desktopStickTriggerLabel(std::string_view direction)
+{
+    static const std::pair<std::string_view, const char *> labels[] = {
+        {"up", "UP"},     {"upRight", "UP-RIGHT"},   {"right", "RIGHT"}, {"downRight", "DOWN-RIGHT"},
+        {"down", "DOWN"}, {"downLeft", "DOWN-LEFT"}, {"left", "LEFT"},   {"upLeft", "UP-LEFT"},
+    };
+    for (const auto &[name, label] : labels)
+        if (name == direction)
+            return QString::fromLatin1(label);
+    return QStringLiteral("CENTER");
+}
+
+StickTile::StickTile(AppStateScope &scope, QWidget *parent)
+    : KeyLogicTile(scope, parent, 50, 6000ms, 240ms)
+    , m_drive(
+          scope.timers(),
+          [this](std::string_view trigger) { return keyLogicHasTriggerTarget(inputs().action.payload, trigger); },
+          [this](std::string_view trigger) {
+              dispatchDesktopKeyLogicTrigger(this->scope(), inputs().action, trigger, profileId());
+          })
+{
+    setObjectName(QStringLiteral("desktopStickPreview"));
+}
+
+StickTile::~StickTile() = default;
+
+QString StickTile::caption() const
+{
+    if (inputs().compact || height() - side() < 38)
+        return {};
+    return pickText(scope(), QStringLiteral("8-way directional stick"), QStringLiteral("8方向スティック"));
+}
+
+void StickTile::click()
+{
+    if (Haptics *feedback = haptics())
+        feedback->mediumImpact();
+    activate(true);
+    scheduleRelease(180ms);
+    dispatchDesktopKeyLogicTrigger(scope(), inputs().action, "tap", profileId());
+}
+
+void StickTile::dragStart(QPointF position)
+{
+    updateStick(position);
+}
+
+void StickTile::dragUpdate(QPointF position)
+{
+    updateStick(position);
+}
+
+void StickTile::updateStick(QPointF position)
+{
+    const double d = side();
+    const Json &payload = inputs().action.payload;
+    activate(false);
+    const KeyLogicStickDrive::Change change =
+        m_drive.move(position - QPointF(d / 2, d / 2), 0.18 * d, keyLogicStickDeadZone(payload),
+                     std::chrono::milliseconds(keyLogicStickRepeatMs(payload)));
+    switch (change) {
+    case KeyLogicStickDrive::Change::none:
+        break;
+    case KeyLogicStickDrive::Change::released:
+        scheduleRelease(180ms);
+        break;
+    case KeyLogicStickDrive::Change::shown:
+        activate(true);
+        break;
+    case KeyLogicStickDrive::Change::sent:
+        activate(true);
+        if (Haptics *feedback = haptics())
+            feedback->selectionClick();
+        break;
+    }
+    squareChanged();
+}
+
+void StickTile::dragEnd()
+{
+    m_drive.reset();
+    scheduleRelease(180ms);
+    squareChanged();
+}
+
+StickTile::Look StickTile::look() const
+{
+    return {.surface = {.accent = inputs().accent,
+                        .ambientPhase = ambient(),
+                        .interaction = interaction(),
+                        .pulse = pulse(),
+                        .deadZone = keyLogicStickDeadZone(inputs().action.payload),
+                        .activeDirection = m_drive.activeTrigger()},
+            .knob = m_drive.knobOffset()};
+}
+
+bool StickTile::squareLookChanged()
+{
+    const Look now = look();
+    if (now == m_paintedLook)
+        return false;
+    m_paintedLook = now;
+    return true;
+}
+
+void StickTile::paintSquare(QPainter &painter, const QRectF &square)
+{
+    const Look now = look();
+    m_paintedLook = now;
+    const double d = square.width();
+    const double e = now.surface.interaction;
+    const double s = now.surface.pulse;
+    const QColor accent = inputs().accent;
+    const bool compact = inputs().compact;
+
+    paintStickSurface(painter, square, now.surface);
+    if (now.surface.activeDirection)
+        paintTilePill(painter, square, desktopStickTriggerLabel(*now.surface.activeDirection), accent, compact);
+
+    const QPointF c = square.center();
+    if (TileIcon *tileIcon = icon()) {
+        const double size = d * (compact ? 0.28 : 0.36);
+        painter.save();
+        painter.setOpacity(0.14 * e + 0.72);
+        tileIcon->paint(painter, QRectF(c.x() - size / 2, c.y() - size / 2, size, size), Qt::white);
+        painter.restore();
+    }
+
+    const double k = 0.24 * d;
+    const QPointF knob = c + now.knob;
+    paintBlurredDisc(painter, knob, 1.55 * k / 2 + 4 * e + 2, (20 * e + 18 + 14 * s) / 2,
+                     withAlpha(accent, 0.22 * e + 0.18 + 0.14 * s));
+    painter.save();
+    painter.translate(knob);
+    const double scale = 1 + 0.04 * e + 0.03 * s;
+    painter.scale(scale, scale);
+    QRadialGradient fill(QPointF(-0.28 * k / 2, -0.32 * k / 2), k / 2);
+    fill.setColorAt(0, withAlpha(Qt::white, 0.24));
+    fill.setColorAt(0.44, withAlpha(accent, 0.92));
+    fill.setColorAt(1, withAlpha(accent, 0.34));
+    painter.setBrush(fill);
+    painter.setPen(QPen(withAlpha(Qt::white, 0.16 * e + 0.22), 1));
+    painter.drawEllipse(QPointF(0, 0), k / 2, k / 2);
+    const double dot = 0.28 * k;
+    paintNamedIcon(painter, QRectF(-dot / 2, -dot / 2, dot, dot), "circle", withAlpha(Qt::white, 0.8));
+    painter.restore();
+}
+
+} // namespace bruneld

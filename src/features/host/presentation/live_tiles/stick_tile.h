@@ -1,0 +1,54 @@
+#pragma once
+
+// The live tile of a key-logic stick: a knob pushed with the mouse into one of eight directions,
+// which sends that direction at once and again every "repeatMs" while held; "tap" on a click.
+
+#include "features/host/presentation/live_tiles/key_logic_tile.h"
+#include "features/host/presentation/live_tiles/stick_surface_painter.h"
+#include "shared/key_logic_stick_drive.h"
+
+namespace bruneld {
+
+// "UP", "UP-RIGHT", ... "UP-LEFT"; "CENTER" for anything else.
+QString desktopStickTriggerLabel(std::string_view direction);
+
+class StickTile final : public KeyLogicTile
+{
+    Q_OBJECT
+
+public:
+    StickTile(AppStateScope &scope, QWidget *parent);
+    ~StickTile() override;
+
+    LiveTileKind kind() const override { return LiveTileKind::stick; }
+
+    QPointF knobOffset() const { return m_drive.knobOffset(); }
+    std::optional<std::string_view> activeTrigger() const { return m_drive.activeTrigger(); }
+    bool isRepeating() const { return m_drive.repeating(); }
+    double travelRadius() const { return 0.18 * side(); }
+    QString caption() const override;
+
+protected:
+    void click() override;
+    void dragStart(QPointF position) override;
+    void dragUpdate(QPointF position) override;
+    void dragEnd() override;
+    void paintSquare(QPainter &painter, const QRectF &square) override;
+    bool squareLookChanged() override;
+    bool keepsLit() const override { return m_drive.activeTrigger().has_value(); }
+
+private:
+    struct Look
+    {
+        StickSurfaceLook surface;
+        QPointF knob;
+        bool operator==(const Look &) const = default;
+    };
+    Look look() const;
+    void updateStick(QPointF position);
+
+    KeyLogicStickDrive m_drive;
+    Look m_paintedLook;
+};
+
+} // namespace bruneld

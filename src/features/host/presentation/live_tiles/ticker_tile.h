@@ -1,0 +1,52 @@
+#pragma once
+
+// The live tile of an LCD ticker action: the stored text scrolling in a dark panel, the label
+// under it where there is room. Only displays; clicks go to the owning tile. The host fetches
+// nothing for it.
+
+#include "features/host/presentation/live_tiles/desktop_ticker_marquee.h"
+#include "features/host/presentation/live_tiles/live_tile_content.h"
+#include "features/host/view_models/desktop_lcd_ticker.h"
+
+#include <memory>
+
+namespace bruneld {
+
+class TimerHandle;
+
+class TickerTile final : public LiveTileContent
+{
+    Q_OBJECT
+
+public:
+    TickerTile(AppStateScope &scope, QWidget *parent);
+    ~TickerTile() override;
+
+    LiveTileKind kind() const override { return LiveTileKind::lcdTicker; }
+    void setInputs(const LiveTileInputs &inputs) override;
+
+    const DesktopLcdTicker &ticker() const { return m_ticker; }
+    const DesktopTickerMarquee &marquee() const { return m_marquee; }
+    bool showsLabel() const;
+    QRectF panelRect() const;
+    bool isScrolling() const { return m_frames != nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    double rowHeight() const;
+    void relayout();
+    void updateFrames();
+
+    AppStateScope &m_scope;
+    LiveTileInputs m_inputs;
+    DesktopLcdTicker m_ticker;
+    DesktopTickerMarquee m_marquee;
+    std::unique_ptr<TimerHandle> m_frames;
+};
+
+} // namespace bruneld

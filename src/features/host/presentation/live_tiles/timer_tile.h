@@ -1,0 +1,52 @@
+#pragma once
+
+// The live tile of a timer action: a ring filling as the countdown runs, the time left in a
+// dark disc, a status chip and the label. Only displays; clicks go to the owning tile. The
+// owner hands it the payload merged with the running timer's values on every refresh.
+
+#include "features/host/presentation/live_tiles/live_tile_content.h"
+#include "features/host/presentation/live_tiles/tile_animation.h"
+#include "features/host/view_models/desktop_timer_view.h"
+
+namespace bruneld {
+
+class TimerTile final : public LiveTileContent
+{
+    Q_OBJECT
+
+public:
+    TimerTile(AppStateScope &scope, QWidget *parent);
+
+    LiveTileKind kind() const override { return LiveTileKind::timer; }
+    void setInputs(const LiveTileInputs &inputs) override;
+
+    const DesktopTimerView &view() const { return m_view; }
+    QString statusText() const;
+    QColor colour() const;
+    double shownProgress() const { return m_arc.value(); }
+    // The size the content takes before it is scaled down to fit.
+    QSizeF naturalSize() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void setPaused(bool paused);
+
+    AppStateScope &m_scope;
+    LiveTileInputs m_inputs;
+    DesktopTimerView m_view;
+    bool m_hasView = false;
+    QString m_previousCountdown;
+    QColor m_fromColour;
+    QColor m_toColour;
+    TileAnimation m_arc;
+    TileAnimation m_numberFade;
+    TileAnimation m_glow;
+    TileAnimation m_diameter;
+    TileAnimation m_colourMix;
+};
+
+} // namespace bruneld

@@ -1,0 +1,134 @@
+#include "features/host/presentation/live_tiles/wheel_tile.h"
+
+#include "features/host/presentation/live_tiles/key_logic_dispatch.h"
+#include "features/host/presentation/live_tiles/live_tile_paint.h"
+#include "features/host/presentation/tile_icon.h"
+#include "platform/haptics.h"
+#include "shared/blurred_light.h"
+#include "shared/key_logic_payload.h"
+#include "shared/key_logic_trigger_target.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace bruneld {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+} // namespace
+
+QString wheelThresholdPillText(double thresholdDegrees)
+{
+    return QString::number(std::llround(thresholdDegrees)) + QStringLiteral(" deg");
+}
+
+WheelTile::WheelTile(AppStateScope &scope, QWidget *parent) : KeyLogicTile(scope, parent, 46, 7000ms, 260ms)
+{
+    setObjectName(QStringLiteral("desktopWheelPreview"));
+}
+
+WheelTile::~WheelTile() = default;
+
+QString WheelTile::pillText() const
+{
+    return wheelThresholdPillText(keyLogicWheelStepThreshold(inputs().action.payload));
+}
+
+void WheelTile::click()
+{
+    activate(true);
+    scheduleRelease(260ms);
+    sendTrigger("tap");
+}
+
+void WheelTile::dragStart(QPointF position)
+{
+    m_drive.begin(keyLogicWheelAngle(position, QSizeF(side(), side())));
+    activate(true);
+}
+
+void WheelTile::dragUpdate(QPointF position)
+{
+    const double threshold = keyLogicWheelStepThreshold(inputs().action.payload);
+    const std::vector<std::string_view> steps =
+        m_drive.turnTo(keyLogicWheelAngle(position, QSizeF(side(), side())), threshold);
+    for (std::string_view step : steps)
+        sendTrigger(step);
+    squareChanged();
+}
+
+void WheelTile::dragEnd()
+{
+    m_drive.end();
+    scheduleRelease(180ms);
+}
+
+void WheelTile::sendTrigger(std::string_view trigger)
+{
+    if (!keyLogicHasTriggerTarget(inputs().action.payload, trigger))
+        return;
+    if (Haptics *feedback = haptics())
+        feedback->selectionClick();
+    restartPulse();
+    dispatchDesktopKeyLogicTrigger(scope(), inputs().action, trigger, profileId());
+}
+
+WheelSurfaceLook WheelTile::look() const
+{
+    return {.accent = inputs().accent,
+            .ambientPhase = ambient(),
+            .interaction = interaction(),
+            .pulse = pulse(),
+            .rotation = m_drive.rotation()};
+}
+
+bool WheelTile::squareLookChanged()
+{
+    const WheelSurfaceLook now = look();
+    if (now == m_paintedLook)
+        return false;
+    m_paintedLook = now;
+    return true;
+}
+
+void WheelTile::paintSquare(QPainter &painter, const QRectF &square)
+{
+    const WheelSurfaceLook now = look();
+    m_paintedLook = now;
+    const double d = square.width();
+    const double e = now.interaction;
+    const double s = now.pulse;
+    const QColor accent = inputs().accent;
+    const bool compact = inputs().compact;
+
+    paintWheelSurface(painter, square, now);
+    paintTilePill(painter, square, pillText(), accent, compact);
+
+    const QPointF c = square.center();
+    const double k = 0.3 * d;
+    // The glow disc's shadow: spread widens the disc, the blur is its sigma's double.
+    paintBlurredDisc(painter, c, 1.55 * k / 2 + 4 * e + 2, (20 * e + 18 + 16 * s) / 2,
+                     withAlpha(accent, 0.2 * e + 0.18 + 0.16 * s));
+
+    if (TileIcon *tileIcon = icon()) {
+        const double size = d * (compact ? 0.22 : 0.27);
+        painter.save();
+        painter.setOpacity(0.12 * e + 0.78);
+        tileIcon->paint(painter, QRectF(c.x() - size / 2, c.y() - size / 2, size, size), Qt::white);
+        painter.restore();
+    }
+
+    painter.save();
+    painter.translate(c);
+    const double scale = 1 + 0.04 * e + 0.05 * s;
+    painter.scale(scale, scale);
+    painter.setBrush(withAlpha(accent, 0.18 * e + 0.08 + 0.1 * s));
+    painter.setPen(QPen(withAlpha(Qt::white, 0.22 * e + 0.28 + 0.1 * s), 1.5));
+    painter.drawEllipse(QPointF(0, 0), k / 2, k / 2);
+    painter.restore();
+}
+
+} // namespace bruneld

@@ -1,0 +1,134 @@
+#include "features/host/view_models/desktop_deck_view_model.h"
+
+#include "app/spanned_grid_layout.h"
+#include "domain/json_values.h"
+#include "features/host/presentation/slot_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bruneld {
+
+namespace {
+
+constexpr double swipeVelocity = 300;
+
+double cellSide(double space, int count, double low, double high)
+{
+    const double side = (space - (count - 1) * deckGridGap) / count;
+    return std::isfinite(side) ? std::clamp(side, low, high) : low;
+}
+
+ActionDefinition deckPlaceholder(int slot)
+{
+    return ActionDefinition{.id = "empty-slot-" + std::to_string(slot),
+                            .label = "",
+                            .kind = ActionKind::toggle,
+                            .iconCodePoint = 0xE047,
+                            .accentValue = 0xFF5C6773,
+                            .isEnabled = false};
+}
+
+} // namespace
+
+QRectF DeckGridGeometry::cellRect(int row, int column, int rowSpan, int columnSpan) const
+{
+    return QRectF(grid.left() + column * (cellWidth + deckGridGap), grid.top() + row * (cellHeight + deckGridGap),
+                  columnSpan * cellWidth + (columnSpan - 1) * deckGridGap,
+                  rowSpan * cellHeight + (rowSpan - 1) * deckGridGap);
+}
+
+DeckGridGeometry deckGridGeometry(QSizeF area, int rows, int columns)
+{
+    rows = usableGridSide(rows);
+    columns = usableGridSide(columns);
+    DeckGridGeometry geometry;
+    geometry.cellWidth = cellSide(area.width(), columns, 68, 220);
+    geometry.cellHeight = cellSide(area.height(), rows, 60, 200);
+    const double width = columns * geometry.cellWidth + (columns - 1) * deckGridGap;
+    const double height = rows * geometry.cellHeight + (rows - 1) * deckGridGap;
+    geometry.grid = QRectF((area.width() - width) / 2, (area.height() - height) / 2, width, height);
+    return geometry;
+}
+
+DeckTileSizeClass deckTileSizeClass(double width, double height)
+{
+    if (width < 72 || height < 62)
+        return {.compact = true,
+                .tight = true,
+                .innerMargin = 4,
+                .iconSize = 16,
+                .labelFontSize = 9,
+                .labelLineHeight = 1.0,
+                .labelMaxLines = 1,
+                .iconToLabel = 2};
+    if (width < 90 || height < 78)
+        return {.compact = true,
+                .tight = false,
+                .innerMargin = 10,
+                .iconSize = 22,
+                .labelFontSize = 11,
+                .labelLineHeight = 1.1,
+                .labelMaxLines = 1,
+                .iconToLabel = 6};
+    return {};
+}
+
+bool deckTileShowsSubtitle(const ActionDefinition &action, double width, double height)
+{
+    return !isEmptyActionSlot(action) && !trimmed(action.subtitle).empty() && width >= 108 && height >= 96;
+}
+
+DesktopDeckView desktopDeckView(const std::optional<Profile> &profile, int pageIndex)
+{
+    DesktopDeckView view;
+    if (!profile)
+        return view;
+    view.hasProfile = true;
+    view.profileId = profile->id;
+    view.name = profile->name;
+    view.rows = usableGridSide(profile->gridRows);
+    view.columns = usableGridSide(profile->gridColumns);
+    view.pageCount = gridPageCount(*profile);
+    view.shownPage = std::clamp(pageIndex, 0, view.pageCount - 1);
+    const int pageSize = view.rows * view.columns;
+
+    const std::vector<ActionDefinition> page = buildResolvedPageActions(*profile, view.shownPage);
+    std::vector<std::optional<ActionDefinition>> items(page.begin(), page.end());
+    const SpannedGridLayout<ActionDefinition> layout = buildSpannedGridLayout<ActionDefinition>({
+        .columnSpan = [](const ActionDefinition &action) { return action.columnSpan(); },
+        .columns = view.columns,
+        .include = [](const ActionDefinition &action) { return !isEmptyActionSlot(action); },
+        .items = items,
+        .rowSpan = [](const ActionDefinition &action) { return action.rowSpan(); },
+        .rows = view.rows,
+    });
+    for (int cell = 0; cell < pageSize; ++cell) {
+        if (layout.occupied.contains(cell))
+            continue;
+        view.tiles.push_back({.action = deckPlaceholder(view.shownPage * pageSize + cell),
+                              .cell = cell,
+                              .row = cell / view.columns,
+                              .column = cell % view.columns,
+                              .placeholder = true});
+    }
+    for (const SpannedGridTile<ActionDefinition> &tile : layout.tiles)
+        view.tiles.push_back({.action = tile.item,
+                              .cell = tile.index,
+                              .row = tile.row,
+                              .column = tile.column,
+                              .rowSpan = tile.rowSpan,
+                              .columnSpan = tile.columnSpan});
+    return view;
+}
+
+int deckPageAfterSwipe(int shownPage, int pageCount, double velocityX)
+{
+    if (velocityX < -swipeVelocity && shownPage < pageCount - 1)
+        return shownPage + 1;
+    if (velocityX > swipeVelocity && shownPage > 0)
+        return shownPage - 1;
+    return shownPage;
+}
+
+} // namespace bruneld

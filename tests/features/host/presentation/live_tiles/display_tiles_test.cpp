@@ -1,0 +1,104 @@
+// The timer and LCD ticker tiles: what they show, how they move, and that clicks pass through.
+
+#include "features/host/presentation/live_tiles/ticker_tile.h"
+#include "features/host/presentation/live_tiles/timer_tile.h"
+
+#include "features/host/presentation/live_tiles/live_tile_fixture.h"
+
+namespace bruneld::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DisplayTileTest : public LiveTileTest
+{
+protected:
+    LiveTileInputs timerInputs(Json runtime, bool compact = false)
+    {
+        const ActionDefinition timer{
+            .id = "tea", .label = "Tea", .kind = ActionKind::timer, .payload = Json{{"duration", 60}}};
+        Json merged = timer.payload;
+        for (const auto &[key, value] : runtime.items())
+            merged[key] = value;
+        return {.action = timer, .accent = QColor(0x32, 0x6D, 0xFF), .compact = compact, .timerPayload = merged};
+    }
+    LiveTileInputs tickerInputs(Json payload)
+    {
+        return {.action = {.id = "lcd", .label = "News", .kind = ActionKind::lcdTicker, .payload = std::move(payload)},
+                .accent = QColor(0x00, 0xA7, 0xA0)};
+    }
+};
+
+TEST_F(DisplayTileTest, TimerRingFollowsTheRunningTimer)
+{
+    auto *tile = makeTile<TimerTile>(
+        LiveTileKind::timer, timerInputs({{"runtimeRemainingSeconds", 45}, {"runtimeIsRunning", true}}), {160, 160});
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(tile->statusText(), QStringLiteral("Counting down"));
+    EXPECT_EQ(tile->shownProgress(), 0) << "the ring fills from empty";
+    timers.advance(850ms);
+    EXPECT_DOUBLE_EQ(tile->shownProgress(), 0.25);
+
+    tile->setInputs(
+        timerInputs({{"runtimeRemainingSeconds", 0}, {"runtimeIsFinished", true}, {"runtimeAwaitingTapReset", true}}));
+    settings.setLanguage(AppLanguage::japanese);
+    EXPECT_EQ(tile->statusText(), QStringLiteral("タップで戻す"));
+    timers.advance(420ms);
+    EXPECT_DOUBLE_EQ(tile->shownProgress(), 1.0);
+    EXPECT_EQ(tile->colour(), QColor::fromRgba(0xFFD75A44)) << "finished is red whatever the accent";
+    EXPECT_LE(tile->naturalSize().height(), 160);
+}
+
+TEST_F(DisplayTileTest, TimerContentIsScaledDownInSmallTiles)
+{
+    auto *tile = makeTile<TimerTile>(LiveTileKind::timer, timerInputs(Json::object(), true), {60, 60});
+    ASSERT_TRUE(tile);
+    EXPECT_GT(tile->naturalSize().height(), 60);
+    const QImage picture = tile->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+}
+
+TEST_F(DisplayTileTest, TickerCycleRestartsOnlyWhenItsLengthChanges)
+{
+    auto *tile = makeTile<TickerTile>(LiveTileKind::lcdTicker, tickerInputs({{"text", "A||B"}}), {200, 80});
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(tile->isScrolling());
+    EXPECT_TRUE(tile->showsLabel());
+    const DesktopTickerMarquee &marquee = tile->marquee();
+    EXPECT_EQ(marquee.cycle(), tickerMarqueeCycle(marquee.segmentWidth(), 32));
+    EXPECT_GE(marquee.cycle(), 4000ms);
+    EXPECT_GE(marquee.copies(), 2);
+
+    timers.advance(1000ms);
+    const double progress = marquee.progress();
+    EXPECT_GT(progress, 0);
+    EXPECT_LT(marquee.shift(), 0);
+    // A new label leaves the cycle as it was: the scroll goes on.
+    tile->setInputs(tickerInputs({{"text", "A||B"}, {"scrollDirection", "left"}}));
+    EXPECT_DOUBLE_EQ(marquee.progress(), progress);
+
+    // A long text takes longer than 4 s a cycle: the scroll starts over.
+    tile->setInputs(tickerInputs({{"text", QString(80, u'W').toStdString()}, {"scrollSpeed", 18}}));
+    EXPECT_GT(marquee.cycle(), 4000ms);
+    EXPECT_EQ(marquee.cycle(), tickerMarqueeCycle(marquee.segmentWidth(), 18));
+    EXPECT_EQ(marquee.progress(), 0);
+
+    tile->hide();
+    EXPECT_FALSE(tile->isScrolling()) << "no frames while hidden";
+}
+
+TEST_F(DisplayTileTest, TickerRightScrollsTheOtherWay)
+{
+    auto *tile = makeTile<TickerTile>(LiveTileKind::lcdTicker,
+                                      tickerInputs({{"text", "Hello"}, {"scrollDirection", "right"}}), {200, 40});
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(tile->showsLabel());
+    timers.advance(1000ms);
+    const DesktopTickerMarquee &marquee = tile->marquee();
+    EXPECT_DOUBLE_EQ(marquee.shift(), -marquee.segmentWidth() * (1 - marquee.progress()));
+}
+
+} // namespace
+} // namespace bruneld::test
