@@ -179,7 +179,7 @@ void BM_HeldWheelFrame(benchmark::State &state)
 {
     DeckRig rig;
     WheelTile *wheel = nullptr;
-    for (DeckTile *tile : rig.deck->grid()->tiles())
+    for (DesktopDeckTile *tile : rig.deck->grid()->tiles())
         if (tile->action().id == "dial")
             wheel = dynamic_cast<WheelTile *>(tile->liveContent());
     if (!wheel) {

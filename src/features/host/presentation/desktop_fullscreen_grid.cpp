@@ -27,16 +27,16 @@ void DesktopFullscreenGrid::setView(const DesktopDeckView &view, const std::opti
     layoutTiles();
 }
 
-std::vector<DeckTile *> DesktopFullscreenGrid::tiles() const
+std::vector<DesktopDeckTile *> DesktopFullscreenGrid::tiles() const
 {
-    std::vector<DeckTile *> result;
+    std::vector<DesktopDeckTile *> result;
     for (const DeckTileEntry &entry : m_view.tiles)
-        if (DeckTile *tile = tileAtCell(entry.cell))
+        if (DesktopDeckTile *tile = tileAtCell(entry.cell))
             result.push_back(tile);
     return result;
 }
 
-DeckTile *DesktopFullscreenGrid::tileAtCell(int cell) const
+DesktopDeckTile *DesktopFullscreenGrid::tileAtCell(int cell) const
 {
     return cell >= 0 && cell < int(m_cells.size()) ? m_cells[std::size_t(cell)] : nullptr;
 }
@@ -60,9 +60,9 @@ void DesktopFullscreenGrid::layoutTiles()
     const HostState *host = m_scope.host();
     std::vector<QRect> shadows;
     for (const DeckTileEntry &entry : m_view.tiles) {
-        DeckTile *&tile = m_cells[std::size_t(entry.cell)];
+        DesktopDeckTile *&tile = m_cells[std::size_t(entry.cell)];
         if (!tile) {
-            tile = new DeckTile(m_scope, this);
+            tile = new DesktopDeckTile(m_scope, this);
             tile->setPointerObserver(this);
             tile->show();
         }

@@ -17,7 +17,7 @@
 namespace bruneld {
 
 class AppStateScope;
-class DeckTile;
+class DesktopDeckTile;
 
 class DesktopFullscreenGrid final : public QWidget
 {
@@ -34,8 +34,8 @@ public:
 
     const DeckGridGeometry &geometry() const { return m_geometry; }
     // The tiles in the view's order (placeholders first).
-    std::vector<DeckTile *> tiles() const;
-    DeckTile *tileAtCell(int cell) const;
+    std::vector<DesktopDeckTile *> tiles() const;
+    DesktopDeckTile *tileAtCell(int cell) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,8 +53,8 @@ private:
     DesktopDeckView m_view;
     std::optional<Profile> m_profile;
     DeckGridGeometry m_geometry;
-    std::vector<DeckTile *> m_cells; // by cell within the page; null where a span covers it
-    std::vector<QRect> m_shadows;    // of the tiles that are not placeholders
+    std::vector<DesktopDeckTile *> m_cells; // by cell within the page; null where a span covers it
+    std::vector<QRect> m_shadows;           // of the tiles that are not placeholders
     std::function<void(const ActionDefinition &)> m_onTap;
     std::function<void(double)> m_onSwipe;
     DeckSwipe m_swipe;

@@ -56,7 +56,7 @@ QStringList elidedLines(const QString &text, const QFont &font, double width, in
 
 } // namespace
 
-DeckTile::DeckTile(AppStateScope &scope, QWidget *parent)
+DesktopDeckTile::DesktopDeckTile(AppStateScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
     , m_lookChange(scope.timers(), [this] { update(); })
@@ -66,9 +66,9 @@ DeckTile::DeckTile(AppStateScope &scope, QWidget *parent)
     m_lookChange.jumpTo(1);
 }
 
-DeckTile::~DeckTile() = default;
+DesktopDeckTile::~DesktopDeckTile() = default;
 
-void DeckTile::setPointerObserver(QObject *observer)
+void DesktopDeckTile::setPointerObserver(QObject *observer)
 {
     m_pointerObserver = observer;
     installEventFilter(observer);
@@ -76,8 +76,8 @@ void DeckTile::setPointerObserver(QObject *observer)
         m_content->installEventFilter(observer);
 }
 
-void DeckTile::setTile(const ActionDefinition &action, bool placeholder, const std::string &profileId,
-                       const std::optional<Json> &timerRuntime)
+void DesktopDeckTile::setTile(const ActionDefinition &action, bool placeholder, const std::string &profileId,
+                              const std::optional<Json> &timerRuntime)
 {
     const bool empty = placeholder || isEmptyActionSlot(action);
     Json display = action.kind == ActionKind::timer && !empty
@@ -124,7 +124,7 @@ void DeckTile::setTile(const ActionDefinition &action, bool placeholder, const s
         update();
 }
 
-DeckTile::Look DeckTile::targetLook() const
+DesktopDeckTile::Look DesktopDeckTile::targetLook() const
 {
     if (m_empty)
         return {withAlpha(Qt::white, 0.03), withAlpha(Qt::white, 0.08), m_accent, 0};
@@ -133,7 +133,7 @@ DeckTile::Look DeckTile::targetLook() const
     return {withAlpha(Qt::white, 0.08), withAlpha(Qt::white, 0.16), m_accent, 0.20};
 }
 
-DeckTile::Look DeckTile::shownLook() const
+DesktopDeckTile::Look DesktopDeckTile::shownLook() const
 {
     const double t = m_lookChange.value();
     if (t >= 1)
@@ -142,18 +142,18 @@ DeckTile::Look DeckTile::shownLook() const
             mixColors(m_fromLook.accent, m_toLook.accent, t), m_fromLook.glow + (m_toLook.glow - m_fromLook.glow) * t};
 }
 
-DeckTileSizeClass DeckTile::sizeClass() const
+DeckTileSizeClass DesktopDeckTile::sizeClass() const
 {
     return deckTileSizeClass(width(), height());
 }
 
-QRectF DeckTile::innerRect() const
+QRectF DesktopDeckTile::innerRect() const
 {
     const double margin = sizeClass().innerMargin;
     return QRectF(rect()).adjusted(margin, margin, -margin, -margin);
 }
 
-LiveTileInputs DeckTile::contentInputs() const
+LiveTileInputs DesktopDeckTile::contentInputs() const
 {
     return {.action = m_action,
             .accent = m_accent,
@@ -162,7 +162,7 @@ LiveTileInputs DeckTile::contentInputs() const
             .timerPayload = m_displayPayload};
 }
 
-void DeckTile::syncContent()
+void DesktopDeckTile::syncContent()
 {
     const LiveTileKind kind = m_empty ? LiveTileKind::none : liveTileKindFor(m_action);
     if (m_content && m_content->kind() != kind) {
@@ -182,19 +182,19 @@ void DeckTile::syncContent()
         m_content->setInputs(contentInputs());
 }
 
-QString DeckTile::shownLabel() const
+QString DesktopDeckTile::shownLabel() const
 {
     if (m_empty)
         return pickText(m_scope, QStringLiteral("Empty"), QStringLiteral("空き"));
     return QString::fromStdString(m_action.label);
 }
 
-bool DeckTile::showsSubtitle() const
+bool DesktopDeckTile::showsSubtitle() const
 {
     return !m_content && deckTileShowsSubtitle(m_action, width(), height()) && !m_empty;
 }
 
-void DeckTile::resizeEvent(QResizeEvent *event)
+void DesktopDeckTile::resizeEvent(QResizeEvent *event)
 {
     if (m_content) {
         m_content->setGeometry(innerRect().toRect());
@@ -203,14 +203,14 @@ void DeckTile::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
-void DeckTile::changeEvent(QEvent *event)
+void DesktopDeckTile::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         update();
     QWidget::changeEvent(event);
 }
 
-void DeckTile::paintEvent(QPaintEvent *)
+void DesktopDeckTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -279,7 +279,7 @@ void DeckTile::paintEvent(QPaintEvent *)
     painter.restore();
 }
 
-void DeckTile::mousePressEvent(QMouseEvent *event)
+void DesktopDeckTile::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || !isClickable()) {
         event->ignore();
@@ -290,7 +290,7 @@ void DeckTile::mousePressEvent(QMouseEvent *event)
     m_pressPosition = event->position();
 }
 
-void DeckTile::mouseReleaseEvent(QMouseEvent *event)
+void DesktopDeckTile::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!m_pressed || event->button() != Qt::LeftButton) {
         event->ignore();

@@ -24,13 +24,13 @@ namespace bruneld {
 class AppStateScope;
 class TileIcon;
 
-class DeckTile final : public QWidget
+class DesktopDeckTile final : public QWidget
 {
     Q_OBJECT
 
 public:
-    DeckTile(AppStateScope &scope, QWidget *parent);
-    ~DeckTile() override;
+    DesktopDeckTile(AppStateScope &scope, QWidget *parent);
+    ~DesktopDeckTile() override;
 
     // timerRuntime: the running timer's values for a timer action, none otherwise.
     void setTile(const ActionDefinition &action, bool placeholder, const std::string &profileId,

@@ -101,8 +101,8 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
     timers.advance(1s);
     settle(50);
     timers.advance(1s);
-    const auto tileOf = [&](const std::string &id) -> DeckTile * {
-        for (DeckTile *tile : deck->grid()->tiles())
+    const auto tileOf = [&](const std::string &id) -> DesktopDeckTile * {
+        for (DesktopDeckTile *tile : deck->grid()->tiles())
             if (tile->action().id == id)
                 return tile;
         return nullptr;
@@ -116,7 +116,7 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
     settle(20);
 
     std::set<LiveTileKind> kinds;
-    for (DeckTile *tile : deck->grid()->tiles())
+    for (DesktopDeckTile *tile : deck->grid()->tiles())
         if (tile->liveContent())
             kinds.insert(tile->liveContent()->kind());
     EXPECT_EQ(kinds, (std::set<LiveTileKind>{LiveTileKind::wheel, LiveTileKind::stick, LiveTileKind::timer,

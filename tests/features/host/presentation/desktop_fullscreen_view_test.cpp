@@ -57,9 +57,9 @@ protected:
         return *screen->fullscreenView();
     }
     DesktopFullscreenView *deck() const { return screen->fullscreenView(); }
-    DeckTile *tile(const std::string &actionId) const
+    DesktopDeckTile *tile(const std::string &actionId) const
     {
-        for (DeckTile *candidate : deck()->grid()->tiles())
+        for (DesktopDeckTile *candidate : deck()->grid()->tiles())
             if (candidate->action().id == actionId)
                 return candidate;
         return nullptr;
@@ -161,7 +161,7 @@ TEST_F(DeckTest, ADragInsideAWheelIsTheWheels)
                                    key("f", "f"), key("g", "g"), key("h", "h"), key("i", "i"), key("j", "j"),
                                    key("k", "k"), key("l", "l"), key("m", "m"), key("n", "n"), key("o", "o")}));
     ASSERT_EQ(view.view().pageCount, 2);
-    DeckTile *dialTile = tile("dial");
+    DesktopDeckTile *dialTile = tile("dial");
     ASSERT_TRUE(dialTile);
     auto *wheel = dynamic_cast<WheelTile *>(dialTile->liveContent());
     ASSERT_TRUE(wheel);
@@ -183,7 +183,7 @@ TEST_F(DeckTest, SpannedAndEmptyTiles)
     blank.label = "  ";
     DesktopFullscreenView &view = open(deckProfile("spans", {big, key("under", "f4"), off, blank}));
     const DeckGridGeometry &geometry = view.grid()->geometry();
-    DeckTile *bigTile = tile("big");
+    DesktopDeckTile *bigTile = tile("big");
     ASSERT_TRUE(bigTile);
     EXPECT_EQ(bigTile->size(), QSize(int(2 * geometry.cellWidth + 12), int(2 * geometry.cellHeight + 12)));
     for (int covered : {1, 5, 6})
@@ -191,7 +191,7 @@ TEST_F(DeckTest, SpannedAndEmptyTiles)
     EXPECT_EQ(tile("under"), nullptr) << "hidden under the span";
 
     for (int cell : {2, 3}) {
-        DeckTile *empty = view.grid()->tileAtCell(cell);
+        DesktopDeckTile *empty = view.grid()->tileAtCell(cell);
         ASSERT_TRUE(empty);
         EXPECT_TRUE(empty->isEmpty());
         EXPECT_FALSE(empty->isClickable());
@@ -234,7 +234,7 @@ TEST_F(DeckTest, ScrapingResultsAndFailuresShowInBars)
                                     .kind = ActionKind::scraping,
                                     .payload = {{"url", server.url("/price").toStdString()}, {"selector", ".price"}}};
     DesktopFullscreenView &view = open(deckProfile("scrape", {scraping}));
-    DeckTile *priceTile = tile("price");
+    DesktopDeckTile *priceTile = tile("price");
     ASSERT_TRUE(priceTile);
     ASSERT_TRUE(priceTile->liveContent());
     QTest::mouseClick(priceTile, Qt::LeftButton);
@@ -280,7 +280,7 @@ TEST_F(DeckTest, AFinishedTimerTileTurnsRed)
 {
     const ActionDefinition timer{.id = "tea", .label = "Tea", .kind = ActionKind::timer, .payload = {{"duration", 2}}};
     open(deckProfile("timers", {timer}));
-    DeckTile *teaTile = tile("tea");
+    DesktopDeckTile *teaTile = tile("tea");
     ASSERT_TRUE(teaTile);
     ASSERT_TRUE(teaTile->liveContent());
     EXPECT_FALSE(teaTile->isFinishedTimer());

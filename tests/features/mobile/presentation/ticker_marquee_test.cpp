@@ -11,14 +11,20 @@ TEST(TickerMarqueeTest, OneLoopMovesTheRowByOneRepetition)
 {
     TickerMarquee marquee;
     marquee.resize(300, 40);
-    marquee.setInputs({.text = QStringLiteral("Short"), .speed = 32});
+    TickerMarquee::Inputs shortText;
+    shortText.text = QStringLiteral("Short");
+    marquee.setInputs(shortText);
     const double segment = marquee.segmentWidth();
     ASSERT_GT(segment, 0);
     // Short texts loop in no less than 4 s; a long one at the given speed.
     EXPECT_EQ(marquee.loopMs(), 4000);
     EXPECT_DOUBLE_EQ(marquee.shiftAt(0.25), -segment * 0.25);
 
-    marquee.setInputs({.text = QString(200, QLatin1Char('W')), .speed = 20, .scrollsRight = true});
+    TickerMarquee::Inputs longText;
+    longText.text = QString(200, QLatin1Char('W'));
+    longText.speed = 20;
+    longText.scrollsRight = true;
+    marquee.setInputs(longText);
     EXPECT_EQ(marquee.loopMs(), static_cast<int>(std::lround(marquee.segmentWidth() / 20 * 1000)));
     EXPECT_GT(marquee.loopMs(), 4000);
     EXPECT_DOUBLE_EQ(marquee.shiftAt(0.25), -marquee.segmentWidth() * 0.75);
@@ -28,9 +34,11 @@ TEST(TickerMarqueeTest, OnlyHeadlinesWithLinksTakeATap)
 {
     TickerMarquee marquee;
     marquee.resize(2000, 40);
-    marquee.setInputs({.separator = QStringLiteral(" | "),
-                       .items = {{QStringLiteral("Linked"), QStringLiteral("https://n.test/1")},
-                                 {QStringLiteral("Plain"), QString()}}});
+    TickerMarquee::Inputs headlines;
+    headlines.separator = QStringLiteral(" | ");
+    headlines.items = {{QStringLiteral("Linked"), QStringLiteral("https://n.test/1")},
+                       {QStringLiteral("Plain"), QString()}};
+    marquee.setInputs(headlines);
     std::vector<QString> opened;
     marquee.setOnOpenLink([&](const QString &url) { opened.push_back(url); });
     const double segment = marquee.segmentWidth();
