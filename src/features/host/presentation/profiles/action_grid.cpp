@@ -533,6 +533,11 @@ bool ActionGrid::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     auto *mouse = static_cast<QMouseEvent *>(event);
+    // An event nobody accepts passes every parent on its way up: read it once, at its target.
+    const std::tuple<int, quint64, QPointF> identity{int(type), mouse->timestamp(), mouse->globalPosition()};
+    if (identity == m_lastEvent)
+        return false;
+    m_lastEvent = identity;
     const QPointF global = mouse->globalPosition();
     const qint64 now = toEpochMs(m_scope.timers().now());
     const bool overPage = widget == m_scroll || m_scroll->isAncestorOf(widget);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 class QMenu;
@@ -151,6 +152,7 @@ private:
         QPointF previous;
         qint64 previousMs = 0;
     } m_swipe;
+    std::tuple<int, quint64, QPointF> m_lastEvent{};
     // A press on the card's background that may become a tap clearing the selection.
     bool m_backgroundPress = false;
     QPointF m_backgroundPressAt;
