@@ -33,6 +33,9 @@ namespace bruneld {
 namespace {
 
 constexpr QRgb kFinishedRed = 0xFFD75A44;
+// Around the tiles on the dark page surface; also room for the expand buttons that straddle the
+// last row's and column's edges.
+constexpr int kPagePadding = 20;
 
 QString toggleStyle(QRgb background, bool on)
 {
@@ -105,7 +108,9 @@ ActionGrid::ActionGrid(AppStateScope &scope, QWidget *parent) : QFrame(parent), 
     m_scroll->setObjectName(QStringLiteral("gridPageView"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The tiles' dark surface: their accents are harmonised against it.
+    m_scroll->setStyleSheet(QStringLiteral("#gridPageView { background: %1; border-radius: 18px; }")
+                                .arg(QColor::fromRgba(editorTileSurface).name()));
     m_pageArea = new QWidget;
     m_pageArea->setObjectName(QStringLiteral("gridPageArea"));
     m_scroll->setWidget(m_pageArea);
@@ -264,7 +269,7 @@ GridTile *ActionGrid::makeTile()
 
 void ActionGrid::layoutTiles()
 {
-    const QSize space = m_scroll->size();
+    const QSize space = m_scroll->size() - QSize(2 * kPagePadding, 2 * kPagePadding);
     m_geometry = gridPageGeometry(space.width(), space.height(), m_view.rows, m_view.columns);
     const int cells = m_view.pageSize;
     // A smaller grid drops the extra cells, but never the tile a drag holds the mouse on.
@@ -285,7 +290,8 @@ void ActionGrid::layoutTiles()
         return;
     }
     const QSizeF area = m_geometry.areaSize();
-    m_pageArea->resize(int(std::ceil(area.width())), int(std::ceil(area.height())));
+    m_pageArea->resize(int(std::ceil(area.width())) + 2 * kPagePadding,
+                       int(std::ceil(area.height())) + 2 * kPagePadding);
 
     const AppStrings strings = AppStrings::of(m_scope);
     const QString emptyLabel = strings.t(QStringLiteral("Empty"), QStringLiteral("空き"));
@@ -310,7 +316,7 @@ void ActionGrid::layoutTiles()
         const int row = tile ? tile->row : cell / m_view.columns;
         const int column = tile ? tile->column : cell % m_view.columns;
         const QSizeF size = m_geometry.tileSize(tile ? tile->rowSpan : 1, tile ? tile->columnSpan : 1);
-        const QPointF at = m_geometry.cellOrigin(row, column);
+        const QPointF at = m_geometry.cellOrigin(row, column) + QPointF(kPagePadding, kPagePadding);
 
         GridTileInputs in;
         in.slot = slot;
@@ -344,9 +350,10 @@ void ActionGrid::layoutTiles()
 
     if (m_expandMode && m_view.hasProfile && m_view.selectedTile) {
         const GridPageTile &tile = *m_view.selectedTile;
-        m_expand->show(strings, expandControlsState(m_view.pageProfile, tile),
-                       expandButtonPlacement(m_geometry.cellOrigin(tile.row, tile.column),
-                                             m_geometry.tileSize(tile.rowSpan, tile.columnSpan)));
+        m_expand->show(
+            strings, expandControlsState(m_view.pageProfile, tile),
+            expandButtonPlacement(m_geometry.cellOrigin(tile.row, tile.column) + QPointF(kPagePadding, kPagePadding),
+                                  m_geometry.tileSize(tile.rowSpan, tile.columnSpan)));
     } else {
         m_expand->hide();
     }

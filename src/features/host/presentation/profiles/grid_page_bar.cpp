@@ -45,6 +45,8 @@ GridPageBar::GridPageBar(QWidget *parent) : QWidget(parent)
     m_chipLayout->setSpacing(6);
     m_chipLayout->addStretch();
     m_chipScroll->setWidget(m_chipRow);
+    // setWidget turns the fill on; the bar shows through.
+    m_chipRow->setAutoFillBackground(false);
     m_chipScroll->viewport()->setAutoFillBackground(false);
     m_add = new QPushButton(this);
     m_add->setObjectName(QStringLiteral("addPage"));

@@ -33,13 +33,13 @@ struct GridTileInputs
     bool selected = false;
     bool assigned = false; // a profile is shown and the action is not empty
     bool finishedTimer = false;
-    QColor accent;
-    std::string profileId;
+    QColor accent{};
+    std::string profileId{};
     Json timerPayload = Json::object();
     bool dragSource = false; // drawn faded while it is being dragged
-    QString emptyLabel;      // "Empty" in the current language
-    QString accessibleName;
-    QString menuTooltip;
+    QString emptyLabel{};    // "Empty" in the current language
+    QString accessibleName{};
+    QString menuTooltip{};
 
     bool operator==(const GridTileInputs &) const = default;
 };

@@ -178,6 +178,8 @@ void ProfileTopBar::setInputs(Inputs inputs)
                                 ? QString::fromStdString(shown->name)
                                 : strings.t(QStringLiteral("Select a profile"), QStringLiteral("プロファイルを選択")));
     m_selector->setAccessibleName(m_selectorCaption->text() + QStringLiteral(": ") + m_selectorName->text());
+    // A push button sizes itself by its own text, not by the labels laid out inside it.
+    m_selector->setFixedSize(m_selector->layout()->sizeHint().expandedTo(QSize(180, 64)));
     m_profilesChip->setValues(strings.t(QStringLiteral("Profiles"), QStringLiteral("プロファイル")),
                               QString::number(m_inputs.profiles.size()));
     m_actionsChip->setValues(strings.t(QStringLiteral("Actions"), QStringLiteral("アクション")),

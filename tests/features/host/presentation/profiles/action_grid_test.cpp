@@ -90,7 +90,7 @@ TEST_F(ProfilesTabTest, TilesFollowTheCellGeometryAndANarrowViewScrolls)
     EXPECT_EQ(big->size(), QSize(2 * 132 + 12, int(std::round(2 * geometry.cellHeight + 12))));
     EXPECT_EQ(tile(1), nullptr) << "covered cells draw nothing";
     EXPECT_NE(tile(2), nullptr);
-    EXPECT_EQ(tile(2)->pos().x(), 2 * (132 + 12));
+    EXPECT_EQ(tile(2)->pos().x() - tile(0)->pos().x(), 2 * (132 + 12));
 
     window->resize(720, 700);
     settle(20);
