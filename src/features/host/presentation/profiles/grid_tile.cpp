@@ -161,7 +161,10 @@ void GridTile::setInputs(GridTileInputs inputs)
         QObject::disconnect(m_iconRepaint);
         m_icon = m_inputs.isEmpty ? nullptr : TileIcon::shared(m_inputs.action);
         if (m_icon)
-            m_iconRepaint = connect(m_icon.get(), &TileIcon::repaintNeeded, this, qOverload<>(&QWidget::update));
+            m_iconRepaint = connect(m_icon.get(), &TileIcon::repaintNeeded, this, [this] {
+                m_cache = QPixmap();
+                update();
+            });
     }
     if (actionChanged || textChanged)
         layoutContent();
@@ -174,6 +177,7 @@ void GridTile::setInputs(GridTileInputs inputs)
         startAnimation(before);
     else
         m_to = targetLook();
+    m_cache = QPixmap();
     update();
 }
 
@@ -257,6 +261,7 @@ void GridTile::hideEvent(QHideEvent *event)
 void GridTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_cache = QPixmap();
     layoutContent();
     placeLiveContent();
 }
@@ -286,23 +291,40 @@ void GridTile::layoutContent()
     }
     // A tight tile still gives its content 44 px, or all it has when narrower.
     const double contentWidth = m_size.tight ? std::max(inner.width(), std::min(44.0, w)) : inner.width();
-    m_labelFont.setPixelSize(m_size.labelFontSize);
     const QString label =
         m_inputs.isEmpty ? m_inputs.emptyLabel : QString::fromStdString(m_inputs.action.label).trimmed();
-    m_labelLines = wrappedLines(label, m_labelFont, contentWidth, m_size.labelLines);
-    if (m_size.showsSubtitle)
-        m_subtitleLines =
-            wrappedLines(QString::fromStdString(m_inputs.action.subtitle).trimmed(), m_subtitleFont, contentWidth, 2);
-    const double labelLine = QFontMetricsF(m_labelFont).height();
-    double height = m_size.iconSize + (m_size.tight ? 2 : 6) + labelLine * double(m_labelLines.size());
-    if (!m_subtitleLines.isEmpty())
-        height += 4 + QFontMetricsF(m_subtitleFont).height() * double(m_subtitleLines.size());
-    if (m_inputs.isEmpty && !m_size.tight)
-        height += 6 + QFontMetricsF(m_numberFont).height();
-    m_contentScale = std::min({1.0, inner.height() > 0 ? inner.height() / height : 1.0,
-                               contentWidth > 0 ? std::max(inner.width(), 1.0) / contentWidth : 1.0});
-    m_contentBox = QRectF(0, 0, contentWidth, height);
-    m_iconRect = QRectF((contentWidth - m_size.iconSize) / 2, 0, m_size.iconSize, m_size.iconSize);
+    const QString subtitle = QString::fromStdString(m_inputs.action.subtitle).trimmed();
+    // Content that does not fit is laid out again at a smaller size, never drawn through a
+    // scaled painter: scaled text is rasterised afresh on every paint.
+    const auto measure = [&](double scale) {
+        const auto px = [scale](double size) { return std::max(5, int(std::lround(size * scale))); };
+        m_labelFont.setPixelSize(px(m_size.labelFontSize));
+        m_subtitleFont.setPixelSize(px(9));
+        m_numberFont.setPixelSize(px(9));
+        m_iconSide = std::max(6.0, std::round(m_size.iconSize * scale));
+        m_iconGap = (m_size.tight ? 2 : 6) * scale;
+        m_subtitleGap = 4 * scale;
+        m_numberGap = 6 * scale;
+        const double width = contentWidth * scale;
+        m_labelLines = wrappedLines(label, m_labelFont, width, m_size.labelLines);
+        m_subtitleLines = m_size.showsSubtitle ? wrappedLines(subtitle, m_subtitleFont, width, 2) : QStringList();
+        double height = m_iconSide + m_iconGap + QFontMetricsF(m_labelFont).height() * double(m_labelLines.size());
+        if (!m_subtitleLines.isEmpty())
+            height += m_subtitleGap + QFontMetricsF(m_subtitleFont).height() * double(m_subtitleLines.size());
+        if (m_inputs.isEmpty && !m_size.tight)
+            height += m_numberGap + QFontMetricsF(m_numberFont).height();
+        return height;
+    };
+    double height = measure(1);
+    const double fit = std::min({1.0, height > 0 && inner.height() > 0 ? inner.height() / height : 1.0,
+                                 contentWidth > 0 ? std::max(inner.width(), 1.0) / contentWidth : 1.0});
+    // A few steps only, so tiles share their font sizes.
+    m_contentScale = fit < 1 ? std::max(0.3, std::floor(fit * 20) / 20) : 1.0;
+    if (m_contentScale < 1)
+        height = measure(m_contentScale);
+    const double width = contentWidth * m_contentScale;
+    m_contentBox = QRectF(inner.center().x() - width / 2, inner.center().y() - height / 2, width, height);
+    m_iconRect = QRectF(m_contentBox.center().x() - m_iconSide / 2, m_contentBox.top(), m_iconSide, m_iconSide);
 }
 
 void GridTile::syncLiveContent()
@@ -354,14 +376,38 @@ void GridTile::placeLiveContent()
 void GridTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     if (m_inputs.dragSource)
         painter.setOpacity(0.35);
+    // A still tile is one picture: a refresh that changed nothing redraws it by a copy, and the
+    // gradient and path fills below run again only after a change.
+    const bool still = !m_animation && !m_live && !(m_icon && m_icon->showing() == TileIcon::Showing::nothing);
+    if (!still) {
+        m_cache = QPixmap();
+        paintTile(painter);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (m_cache.isNull() || m_cache.size() != size() * ratio) {
+        m_cache = QPixmap(size() * ratio);
+        m_cache.setDevicePixelRatio(ratio);
+        m_cache.fill(Qt::transparent);
+        QPainter cache(&m_cache);
+        paintTile(cache);
+    }
+    painter.drawPixmap(0, 0, m_cache);
+}
+
+void GridTile::paintTile(QPainter &painter)
+{
     const Look look = currentLook();
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath shape;
     shape.addRoundedRect(box, kRadius, kRadius);
 
+    // The fills go without anti-aliasing, the anti-aliased border drawn over them hides their
+    // edge: Qt spreads an anti-aliased fill of this size over worker threads, which costs more
+    // than the fill itself.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillPath(shape, look.background);
     // A faint diagonal wash of the accent.
     QLinearGradient wash(box.topLeft(), box.bottomRight());
@@ -378,6 +424,7 @@ void GridTile::paintEvent(QPaintEvent *)
         painter.fillRect(QRectF(box.left(), box.top(), bar, box.height()), m_inputs.accent);
         painter.restore();
     }
+    painter.setRenderHint(QPainter::Antialiasing);
     if (look.glow > 0) {
         for (int i = 1; i <= 3; ++i) {
             painter.setPen(QPen(withAlpha(kTeal, 0.16 * look.glow / i), 2));
@@ -407,9 +454,6 @@ void GridTile::paintEvent(QPaintEvent *)
 
 void GridTile::paintStandardContent(QPainter &painter, const QColor &iconColor)
 {
-    const TileMargins &margins = m_size.margins;
-    const QRectF inner(margins.left, margins.top, std::max(0, width() - margins.left - margins.right),
-                       std::max(0, height() - margins.top - margins.bottom));
     if (m_size.iconOnly) {
         if (m_icon)
             m_icon->paint(painter, m_iconRect, iconColor);
@@ -417,43 +461,37 @@ void GridTile::paintStandardContent(QPainter &painter, const QColor &iconColor)
             paintNamedIcon(painter, m_iconRect, "add", iconColor);
         return;
     }
-    painter.save();
-    // Centred, scaled down to fit the padded tile.
-    const double scale = m_contentScale;
-    painter.translate(inner.center().x() - m_contentBox.width() * scale / 2,
-                      inner.center().y() - m_contentBox.height() * scale / 2);
-    painter.scale(scale, scale);
     if (m_icon)
         m_icon->paint(painter, m_iconRect, iconColor);
     else
         paintNamedIcon(painter, m_iconRect, "add", iconColor);
-    double y = m_iconRect.bottom() + (m_size.tight ? 2 : 6);
+    double y = m_iconRect.bottom() + m_iconGap;
+    const double left = m_contentBox.left();
     const double width = m_contentBox.width();
     painter.setFont(m_labelFont);
     painter.setPen(m_inputs.isEmpty ? withAlpha(0xFFFFFFFF, 0.66) : QColor(Qt::white));
     const double labelLine = QFontMetricsF(m_labelFont).height();
     for (const QString &line : m_labelLines) {
-        painter.drawText(QRectF(0, y, width, labelLine), Qt::AlignHCenter | Qt::AlignTop, line);
+        painter.drawText(QRectF(left, y, width, labelLine), Qt::AlignHCenter | Qt::AlignTop, line);
         y += labelLine;
     }
     if (!m_subtitleLines.isEmpty()) {
-        y += 4;
+        y += m_subtitleGap;
         painter.setFont(m_subtitleFont);
         painter.setPen(withAlpha(0xFFFFFFFF, 0.62));
         const double line = QFontMetricsF(m_subtitleFont).height();
         for (const QString &text : m_subtitleLines) {
-            painter.drawText(QRectF(0, y, width, line), Qt::AlignHCenter | Qt::AlignTop, text);
+            painter.drawText(QRectF(left, y, width, line), Qt::AlignHCenter | Qt::AlignTop, text);
             y += line;
         }
     }
     if (m_inputs.isEmpty && !m_size.tight) {
-        y += 6;
+        y += m_numberGap;
         painter.setFont(m_numberFont);
         painter.setPen(withAlpha(0xFFFFFFFF, 0.48));
-        painter.drawText(QRectF(0, y, width, QFontMetricsF(m_numberFont).height()), Qt::AlignHCenter | Qt::AlignTop,
+        painter.drawText(QRectF(left, y, width, QFontMetricsF(m_numberFont).height()), Qt::AlignHCenter | Qt::AlignTop,
                          QString::number(m_inputs.indexInPage + 1));
     }
-    painter.restore();
 }
 
 void GridTile::mousePressEvent(QMouseEvent *event)
@@ -517,6 +555,7 @@ void GridTile::tileDragHover(const TileDragPayload &payload, bool inside)
 {
     m_dropHover = inside;
     m_dropAccepted = inside && canAcceptTileDrop(payload);
+    m_cache = QPixmap();
     update();
     if (m_handlers.hover)
         m_handlers.hover(m_inputs.slot, payload, inside);
@@ -526,6 +565,7 @@ void GridTile::tileDropped(const TileDragPayload &payload)
 {
     m_dropHover = false;
     m_dropAccepted = false;
+    m_cache = QPixmap();
     update();
     if (m_handlers.dropped)
         m_handlers.dropped(m_inputs.slot, payload);

@@ -10,6 +10,7 @@
 #include "features/host/view_models/action_grid_view_model.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 #include <chrono>
@@ -78,7 +79,7 @@ public:
     bool isAnimating() const { return m_animation != nullptr; }
     // The accent bar's drawn width now.
     double barWidth() const;
-    // Where the standard content's icon goes, before the fit-to-tile scale.
+    // Where the standard content's icon goes, after fitting the content to the tile.
     QRectF iconRect() const { return m_iconRect; }
     double contentScale() const { return m_contentScale; }
     QStringList labelLines() const { return m_labelLines; }
@@ -113,6 +114,7 @@ private:
     void layoutContent();
     void placeLiveContent();
     void syncLiveContent();
+    void paintTile(QPainter &painter);
     void paintStandardContent(QPainter &painter, const QColor &iconColor);
 
     AppStateScope &m_scope;
@@ -132,10 +134,16 @@ private:
     QStringList m_subtitleLines;
     QRectF m_iconRect;
     double m_contentScale = 1;
-    QRectF m_contentBox; // the unscaled content, centred in the padded tile
+    QRectF m_contentBox; // the content, centred in the padded tile
+    double m_iconSide = 26;
+    double m_iconGap = 6;
+    double m_subtitleGap = 4;
+    double m_numberGap = 6;
     QFont m_labelFont;
     QFont m_subtitleFont;
     QFont m_numberFont;
+
+    QPixmap m_cache; // the still tile as last painted
 
     // Look changes animate from the look drawn at the change.
     Look m_from{};
