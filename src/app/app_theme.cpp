@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace bruneld {
 
 namespace {
@@ -96,6 +98,14 @@ QString AppTheme::styleSheet()
              css(chipBackground), css(0xFFFFFFFF, 0.82), css(primary))
         .arg(css(messageBarBackground), css(navigationInk), css(navigationBackground), css(navigationInk, 0.64),
              css(primary, 0.18));
+}
+
+QColor blendColors(const QColor &from, const QColor &to, double t)
+{
+    const auto channel = [t](double a, double b) { return std::clamp(a + (b - a) * t, 0.0, 1.0); };
+    return QColor::fromRgbF(
+        static_cast<float>(channel(from.redF(), to.redF())), static_cast<float>(channel(from.greenF(), to.greenF())),
+        static_cast<float>(channel(from.blueF(), to.blueF())), static_cast<float>(channel(from.alphaF(), to.alphaF())));
 }
 
 QFont AppTheme::font(TextStyle style)

@@ -40,6 +40,9 @@ enum class TextStyle {
     bodyMedium,
 };
 
+// `from` at t = 0 to `to` at t = 1, every channel (alpha too) in a straight line.
+QColor blendColors(const QColor &from, const QColor &to, double t);
+
 class AppTheme
 {
 public:

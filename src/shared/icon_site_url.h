@@ -9,8 +9,8 @@ namespace bruneld {
 
 inline constexpr std::string_view icooonHostName = "icooon-mono.com";
 
-// Whether the URL's host is the icon site or one of its subdomains (case-insensitive). False for
-// an empty text, a text that is no URL, or a URL without a host.
+// Whether the URL is an http(s) address on the standard icon site or one of its subdomains
+// (case-insensitive); the site rule of icon_site.h for IconSite::standard().
 bool isIcooonUrl(std::string_view url);
 
 } // namespace bruneld

@@ -4,6 +4,8 @@
 // screens to refresh after any of them changed, once per event-loop turn however many changes
 // came in, so screens update their widgets in place.
 
+#include "shared/icon_site.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -37,6 +39,10 @@ public:
     // puts others in. The host's wheel and stick tiles use its haptics too.
     PhoneServices &phoneServices() const { return *m_phoneServices; }
     void setPhoneServices(PhoneServices &services) { m_phoneServices = &services; }
+    // The mono-icon site the icon search talks to: the standard one unless a test points it at
+    // a local server.
+    const IconSite &iconSite() const { return m_iconSite; }
+    void setIconSite(IconSite site) { m_iconSite = std::move(site); }
 
     // Replacing an object moves the scope's listener from the old one to the new one; giving
     // the one already held moves nothing.
@@ -76,6 +82,7 @@ private:
     UiSettingsState *m_settings = nullptr;
     TimerSource *m_timers;
     PhoneServices *m_phoneServices;
+    IconSite m_iconSite = IconSite::standard();
     QMetaObject::Connection m_hostWatch;
     QMetaObject::Connection m_mobileWatch;
     QMetaObject::Connection m_settingsWatch;

@@ -6,7 +6,8 @@
 //
 // Its own files: mobile_state.cpp (construction, profiles, pages, actions, snapshot),
 // mobile_state_connection.cpp (connecting, pairing, the offer, disconnecting),
-// mobile_state_data.cpp (data-channel messages); the bodies are read in state/mobile/.
+// mobile_state_data.cpp (data-channel messages), mobile_state_transfers.cpp (uploads); the
+// bodies are read in state/mobile/.
 //
 // Threads: GUI thread only. Operations interleave only at their co_awaits; a profile sync's
 // profiles are read on a worker and applied in the order the messages came.
@@ -19,9 +20,14 @@
 #include "domain/profile.h"
 #include "domain/sync_revision.h"
 #include "infrastructure/signaling/envelope.h"
+#include "shared/completion.h"
 #include "shared/dashboard_records.h"
 #include "state/mobile/mobile_sync_bodies.h"
+#include "state/mobile/transfer_progress.h"
 #endif
+
+#include <QByteArray>
+#include <QString>
 
 #include <QMetaObject>
 #include <QObject>
@@ -41,6 +47,7 @@
 namespace bruneld {
 
 class MobileStorage;
+class UploadContent;
 class RtcSession;
 class SignalingClient;
 class TimerHandle;
@@ -151,6 +158,23 @@ public:
 
     MobileDashboardSnapshot toSnapshot() const;
 
+    // --- Uploads (mobile_state_transfers.cpp) ---
+    // Each sends one chunked transfer and ends with the host's final status, or with the
+    // phone's own failure (not connected, channel lost, timeout, disconnect); it never throws.
+    QCoro::Task<TransferResult> sendClipboard(std::string text, TransferProgressCallback onProgress = {});
+    QCoro::Task<TransferResult> sendImage(QByteArray bytes, std::string fileName,
+                                          TransferProgressCallback onProgress = {});
+    QCoro::Task<TransferResult> sendVideo(QByteArray bytes, std::string fileName,
+                                          TransferProgressCallback onProgress = {});
+    QCoro::Task<TransferResult> sendFile(QByteArray bytes, std::string fileName, std::string mediaType,
+                                         TransferProgressCallback onProgress = {});
+    // From a file, read chunk by chunk as the channel takes it, so a large video never sits in
+    // memory whole.
+    QCoro::Task<TransferResult> sendFileAt(QString path, std::string fileName, std::string mediaType,
+                                           TransferProgressCallback onProgress = {});
+    // The latest state of every upload of this run, by transfer id.
+    const std::map<std::string, TransferProgress> &transfers() const { return m_transfers; }
+
 Q_SIGNALS:
     void changed();
 
@@ -193,6 +217,15 @@ private:
     void setCurrentPageNumber(std::int64_t page);
     bool sendData(DataMessageType type, Json body);
 
+    QCoro::Task<TransferResult> sendTransfer(std::unique_ptr<UploadContent> content, std::string fileName,
+                                             std::string mediaType, TransferProgressCallback onProgress);
+    std::string newTransferId() const;
+    void publishTransfer(const TransferProgress &progress, const TransferProgressCallback &onProgress);
+    TransferResult failTransfer(TransferProgress progress, std::string message, std::int64_t sentBytes,
+                                const TransferProgressCallback &onProgress);
+    void handleTransferStatus(const Json &body);
+    void failPendingTransfers();
+
     TimerSource &m_timers;
     Options m_options;
     std::optional<HostIdentity> m_hostIdentity;
@@ -218,6 +251,9 @@ private:
     std::map<std::string, std::string> m_deviceSecrets;
     // Data messages in arrival order; a profile sync waits here while a worker reads it.
     std::deque<std::shared_ptr<PendingMessage>> m_dataQueue;
+    std::map<std::string, TransferProgress> m_transfers;
+    // Uploads waiting for the host's final status.
+    std::map<std::string, Completion<TransferResult>> m_pendingTransfers;
 };
 
 } // namespace bruneld

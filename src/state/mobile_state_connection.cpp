@@ -223,6 +223,7 @@ QCoro::Task<void> MobileState::disconnect()
     m_hostIdentity.reset();
     setStatus(ConnectionStatus::disconnected);
     m_timerRuntimes.clear();
+    failPendingTransfers();
     notify();
 }
 

@@ -102,8 +102,11 @@ void MobileState::handleDataMessage(const DataChannelMessage &message, const Pen
     case DataMessageType::timerSync:
         applyTimerSync(readTimerSyncBody(message.data));
         return;
+    case DataMessageType::transferStatus:
+        handleTransferStatus(message.data);
+        return;
     default:
-        return; // the phone reads nothing else (uploads are not part of this build)
+        return; // the phone reads nothing else
     }
 }
 

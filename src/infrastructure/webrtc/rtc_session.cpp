@@ -348,7 +348,8 @@ struct RtcConnection
     // At least what the channel still buffers: what it said when last asked plus what was sent
     // since. Asking is a call to the network thread, so it is made only near the high water.
     std::uint64_t bufferedAtMost = 0;
-    bool pumpPosted = false; // a later turn goes on sending
+    std::uint64_t outgoingBytes = 0; // still in `outgoing`
+    bool pumpPosted = false;         // a later turn goes on sending
     std::deque<std::shared_ptr<IncomingMessage>> incoming;
     FragmentAssembler assembler;
     // Fails each operation still waiting when the connection closes.
@@ -440,6 +441,7 @@ void RtcSession::ensureConnection()
                 [this, raw] {
                     raw->channelObserver->drainHandled();
                     pumpOutgoing();
+                    releaseQueueWaiters(raw->open);
                 },
             .overflowed = [this] { handleBacklogOverflow(); },
         },
@@ -468,6 +470,7 @@ void RtcSession::shutdownConnection()
     connection->peer = nullptr;
     m_retired.push_back(std::shared_ptr<ChannelObserver>(std::move(connection->channelObserver)));
     m_retired.push_back(std::shared_ptr<ConnectionObserver>(std::move(connection->observer)));
+    releaseQueueWaiters(false);
     // Waiting operations learn of the close from a later event, not from inside close().
     for (auto &fail : connection->pending) {
         QMetaObject::invokeMethod(
@@ -605,6 +608,7 @@ bool RtcSession::sendEncoded(std::string text)
         return false;
     RtcConnection &connection = *m_connection;
     if (text.size() <= connection.fragmentBytes) {
+        connection.outgoingBytes += text.size();
         connection.outgoing.push_back({std::move(text), false, nullptr});
         pumpOutgoing();
         return true;
@@ -619,6 +623,7 @@ bool RtcSession::sendEncoded(EncodedText text)
     if (!isOpen())
         return false;
     RtcConnection &connection = *m_connection;
+    connection.outgoingBytes += text.size();
     if (text.size() <= connection.fragmentBytes) {
         connection.outgoing.push_back({text.joined(), false, nullptr});
     } else {
@@ -646,6 +651,7 @@ void RtcSession::pumpOutgoing()
                         if (m_connection)
                             m_connection->pumpPosted = false;
                         pumpOutgoing();
+                        releaseQueueWaiters(m_connection && m_connection->open);
                     },
                     Qt::QueuedConnection);
             }
@@ -667,13 +673,70 @@ void RtcSession::pumpOutgoing()
             logLine(rtcTag, "Data channel refused a message; dropping " + std::to_string(connection.outgoing.size())
                                 + " queued");
             connection.outgoing.clear();
+            connection.outgoingBytes = 0;
             return;
         }
+        connection.outgoingBytes -= std::min<std::uint64_t>(connection.outgoingBytes, bytes.size());
         connection.bufferedAtMost += bytes.size();
         sentThisTurn += bytes.size();
         if (!next.fragments || next.fragments->done())
             connection.outgoing.pop_front();
     }
+}
+
+struct RtcSession::QueueWaiter
+{
+    std::uint64_t limit = 0;
+    Completion<bool> done;
+};
+
+std::uint64_t RtcSession::queuedBytes() const
+{
+    return m_connection ? m_connection->outgoingBytes + m_connection->bufferedAtMost : 0;
+}
+
+QCoro::Task<bool> RtcSession::waitForQueuedAtMost(std::uint64_t limit)
+{
+    if (!isOpen())
+        co_return false;
+    RtcConnection &connection = *m_connection;
+    if (connection.outgoingBytes + connection.bufferedAtMost > limit && connection.channel)
+        connection.bufferedAtMost = connection.channel->buffered_amount();
+    if (queuedBytes() <= limit)
+        co_return true;
+    QueueWaiter waiter{.limit = limit, .done = {}};
+    Completion<bool> done = waiter.done;
+    m_queueWaiters.push_back(std::move(waiter));
+    co_return co_await done;
+}
+
+// Called from channel events; waiters resume from a later event, never inside this one.
+void RtcSession::releaseQueueWaiters(bool channelOpen)
+{
+    if (m_queueWaiters.empty())
+        return;
+    std::vector<QueueWaiter> released;
+    if (!channelOpen || !m_connection) {
+        released = std::move(m_queueWaiters);
+        m_queueWaiters.clear();
+    } else {
+        RtcConnection &connection = *m_connection;
+        if (connection.channel)
+            connection.bufferedAtMost = connection.channel->buffered_amount();
+        const std::uint64_t queued = queuedBytes();
+        for (auto it = m_queueWaiters.begin(); it != m_queueWaiters.end();) {
+            if (queued <= it->limit) {
+                released.push_back(std::move(*it));
+                it = m_queueWaiters.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (QueueWaiter &waiter : released)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [done = waiter.done, channelOpen] { done.resolve(channelOpen); },
+            Qt::QueuedConnection);
 }
 
 QCoro::Task<void> RtcSession::close()
@@ -717,7 +780,9 @@ void RtcSession::handleChannelClosed()
     const bool wasOpen = m_connection->open;
     m_connection->open = false;
     m_connection->outgoing.clear();
+    m_connection->outgoingBytes = 0;
     m_connection->assembler.reset();
+    releaseQueueWaiters(false);
     if (wasOpen && m_onDataChannelClosed)
         m_onDataChannelClosed();
 }

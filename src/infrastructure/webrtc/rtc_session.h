@@ -24,6 +24,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,14 @@ public:
     bool sendEncoded(EncodedText text);
     bool isOpen() const;
 
+    // Bytes handed to send() that are not yet on the wire: the session's own queue plus, at
+    // most, what the channel still buffers. 0 without a connection.
+    std::uint64_t queuedBytes() const;
+    // Resolves true once queuedBytes() is at most `limit` (at once when it already is), false
+    // when the channel is not open or closes first. A sender that waits here before each piece
+    // holds at most `limit` plus one piece in memory.
+    QCoro::Task<bool> waitForQueuedAtMost(std::uint64_t limit);
+
     // Closes the channel and the connection, then forgets both. Safe at any time; pending
     // operations of the closed connection fail with TransportError.
     QCoro::Task<void> close();
@@ -116,6 +125,7 @@ private:
     void publishText(std::string text);
     void publishDecoded();
     void pumpOutgoing();
+    void releaseQueueWaiters(bool channelOpen);
 
     Options m_options;
     std::unique_ptr<RtcEngine> m_engine;
@@ -123,6 +133,8 @@ private:
     std::function<void(const IceCandidate &)> m_onIceCandidate;
     std::function<void()> m_onDataChannelOpen;
     std::function<void()> m_onDataChannelClosed;
+    struct QueueWaiter;
+    std::vector<QueueWaiter> m_queueWaiters;
     // Observers of closed connections: the library may call them until its threads stop.
     std::vector<std::shared_ptr<void>> m_retired;
 };

@@ -178,6 +178,29 @@ TEST_F(RtcSessionTest, MessagesAboveTheChannelLimitArriveWhole)
     EXPECT_TRUE(host.isOpen()) << "channel survived the large message";
 }
 
+TEST_F(RtcSessionTest, ASenderThatWaitsForTheQueueHoldsLittleAndLosesNothing)
+{
+    pair();
+    connectPeers();
+    EXPECT_TRUE(test::runTask(phone.waitForQueuedAtMost(0))) << "an idle channel has nothing queued";
+    constexpr std::uint64_t limit = 256 * 1024;
+    const std::string chunk(64 * 1024, 'c');
+    std::uint64_t mostQueued = 0;
+    constexpr int count = 160; // 10 MiB
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(test::runTask(phone.waitForQueuedAtMost(limit)));
+        ASSERT_TRUE(phone.send({DataMessageType::transferChunk, {{"index", i}, {"data", chunk}}}));
+        mostQueued = std::max(mostQueued, phone.queuedBytes());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return atHost.size() == count; }, 30000)) << atHost.size() << " arrived";
+    EXPECT_LE(mostQueued, limit + chunk.size() + 100); // the limit plus the one message sent after it
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(atHost[i].data.at("index"), i);
+
+    test::runTask(phone.close());
+    EXPECT_FALSE(test::runTask(phone.waitForQueuedAtMost(1 << 30)));
+}
+
 TEST_F(RtcSessionTest, LargeAndSmallMessagesMixedKeepTheirOrder)
 {
     pair();

@@ -109,8 +109,10 @@ TEST_F(MobileRoadTest, ARevokedPhoneEndsDisconnected)
 {
     pairAndSync(*phone);
     runTask(host->revokeDevice(phone->deviceId()));
+    // The host's disconnect message and the closing channel race; whichever arrives first ends it.
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
-    EXPECT_TRUE(log.containsPrefix("[Mobile] Host connection lost: "));
+    EXPECT_TRUE(log.containsPrefix("[Mobile] Host connection lost: ")
+                || log.containsPrefix("[Mobile] Signaling received: disconnect"));
     EXPECT_EQ(phone->profiles().size(), 6u);
 }
 

@@ -7,6 +7,7 @@
 #include "features/host/presentation/background_job.h"
 #include "features/host/presentation/device_row.h"
 #include "features/host/presentation/host_file_dialogs.h"
+#include "features/host/presentation/import_file.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/message_bar.h"
 #include "features/host/presentation/section_header.h"
@@ -56,26 +57,6 @@ QLabel *mutedLabel(const QString &text, QWidget *parent)
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::muted).name()));
     label->setWordWrap(true);
     return label;
-}
-
-// A file read off the GUI thread: its text, or why it could not be read.
-struct ReadFile
-{
-    std::string text{};
-    std::string failure{};
-};
-
-ReadFile readImportFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {.failure = file.errorString().toStdString()};
-    if (file.size() > SettingsTab::maxImportBytes)
-        return {.failure = "larger than " + std::to_string(SettingsTab::maxImportBytes) + " bytes"};
-    const QByteArray bytes = file.read(SettingsTab::maxImportBytes + 1);
-    if (bytes.size() > SettingsTab::maxImportBytes)
-        return {.failure = "larger than " + std::to_string(SettingsTab::maxImportBytes) + " bytes"};
-    return {.text = bytes.toStdString()};
 }
 
 } // namespace

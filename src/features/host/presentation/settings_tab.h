@@ -35,7 +35,6 @@ public:
     // The maker's web page, opened by the author card.
     static inline const QString makerUrl = QStringLiteral("https://bruneld.example/");
     // Profile files larger than this are not read.
-    static constexpr qint64 maxImportBytes = 16 * 1024 * 1024;
 
     SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, UrlOpener &urls, QWidget *parent = nullptr);
 

@@ -9,34 +9,17 @@
 #include "features/host/presentation/settings_tab.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
+#include "support/glyph_check.h"
+#include "support/language_param.h"
 #include "support/qr_decode.h"
 
 #include <QDir>
-#include <QGlyphRun>
-#include <QRawFont>
 #include <QScrollArea>
-#include <QTextLayout>
 
 namespace bruneld::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-void expectRealGlyphs(const QLabel &label)
-{
-    QTextLayout layout(label.text(), label.font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const auto runs = layout.glyphRuns();
-    ASSERT_FALSE(runs.isEmpty()) << label.text().toStdString();
-    for (const QGlyphRun &run : runs) {
-        EXPECT_TRUE(run.rawFont().supportedWritingSystems().contains(QFontDatabase::Japanese))
-            << run.rawFont().familyName().toStdString();
-        for (const auto index : run.glyphIndexes())
-            EXPECT_NE(index, 0u) << label.text().toStdString();
-    }
-}
 
 class HostWindowScreenshots : public HostScreenTest, public ::testing::WithParamInterface<AppLanguage>
 {
@@ -134,11 +117,7 @@ TEST_P(HostWindowScreenshots, PairingSettingsAndTheApprovalDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HostWindowScreenshots,
-                         ::testing::Values(AppLanguage::english, AppLanguage::japanese),
-                         [](const ::testing::TestParamInfo<AppLanguage> &row) {
-                             return row.param == AppLanguage::japanese ? std::string("japanese")
-                                                                       : std::string("english");
-                         });
+                         ::testing::Values(AppLanguage::english, AppLanguage::japanese), languageParamName);
 
 } // namespace
 } // namespace bruneld::test

@@ -1,35 +1,295 @@
 #include "features/host/presentation/action_editor/action_inspector.h"
 
-#include "domain/action_kind.h"
+#include "app/app_strings.h"
+#include "app/app_theme.h"
+#include "features/host/presentation/action_editor/accent_preset_row.h"
+#include "features/host/presentation/action_editor/action_inspector_header.h"
+#include "features/host/presentation/action_editor/action_inspector_texts.h"
+#include "features/host/presentation/action_editor/icon_preview_section.h"
+#include "features/host/presentation/action_editor/inspector_form.h"
+#include "features/host/presentation/action_editor/inspector_section_card.h"
+#include "features/host/presentation/host_file_dialogs.h"
+#include "features/host/presentation/material_icon_view.h"
+#include "features/host/presentation/section_header.h"
+#include "features/host/presentation/tile_look.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace bruneld {
 
+namespace {
+
+constexpr QRgb dangerRed = 0xFFD75A44;
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+struct GestureField
+{
+    const char *english;
+    const char *japanese;
+    const char *objectName;
+    std::optional<std::string> ActionDefinition::*link;
+    Nullable<std::string> ActionChanges::*change;
+};
+
+const GestureField gestureFields[] = {
+    {"On Double Tap", "ダブルタップ時", "gestureDoubleTap", &ActionDefinition::onDoubleTapActionId,
+     &ActionChanges::onDoubleTapActionId},
+    {"On Long Press", "長押し時", "gestureLongPress", &ActionDefinition::onLongPressActionId,
+     &ActionChanges::onLongPressActionId},
+    {"On Swipe Up", "上スワイプ時", "gestureSwipeUp", &ActionDefinition::onSwipeUpActionId,
+     &ActionChanges::onSwipeUpActionId},
+    {"On Swipe Down", "下スワイプ時", "gestureSwipeDown", &ActionDefinition::onSwipeDownActionId,
+     &ActionChanges::onSwipeDownActionId},
+    {"On Swipe Left", "左スワイプ時", "gestureSwipeLeft", &ActionDefinition::onSwipeLeftActionId,
+     &ActionChanges::onSwipeLeftActionId},
+    {"On Swipe Right", "右スワイプ時", "gestureSwipeRight", &ActionDefinition::onSwipeRightActionId,
+     &ActionChanges::onSwipeRightActionId},
+};
+
+} // namespace
+
 ActionInspector::ActionInspector(AppStateScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
-    , m_summary(new QLabel(this))
+    , m_header(new ActionInspectorHeader(this))
+    , m_scroll(new QScrollArea(this))
+    , m_placeholderText(new QLabel)
+    , m_editBody(new QWidget)
+    , m_appearance(new InspectorSectionCard("palette"))
+    , m_iconPreview(new IconPreviewSection(scope, HostFileDialogs::system()))
+    , m_titleForm(new InspectorForm)
+    , m_accentRow(new AccentPresetRow)
+    , m_behavior(new InspectorSectionCard("tune"))
+    , m_kindForm(new InspectorForm)
+    , m_feedback(new InspectorSectionCard("vibration"))
+    , m_feedbackForm(new InspectorForm)
+    , m_gestures(new InspectorSectionCard("gesture"))
+    , m_gestureForm(new InspectorForm)
+    , m_dangerTitle(new QLabel)
+    , m_dangerText(new QLabel)
+    , m_clearSlot(new QPushButton)
 {
+    setObjectName(QStringLiteral("actionInspector"));
     auto *layout = new QVBoxLayout(this);
-    m_summary->setWordWrap(true);
-    layout->addWidget(m_summary);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    auto *divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #D6E0E8;"));
+    layout->addWidget(divider);
+
+    m_scroll->setObjectName(QStringLiteral("actionInspectorBody"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(16, 16, 16, 24);
+    contentLayout->setSpacing(0);
+    m_placeholderText->setObjectName(QStringLiteral("inspectorPlaceholderText"));
+    m_placeholderText->setAlignment(Qt::AlignCenter);
+    m_placeholderText->setFont(AppTheme::font(TextStyle::bodyMedium));
+    m_placeholderText->setWordWrap(true);
+    m_placeholderText->setStyleSheet(QStringLiteral("color: #5C6773;"));
+    contentLayout->addWidget(m_placeholderText, 1);
+    contentLayout->addWidget(m_editBody);
+    m_scroll->setWidget(content);
+    layout->addWidget(m_scroll, 1);
+
+    auto *body = new QVBoxLayout(m_editBody);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(12);
+    m_appearance->setObjectName(QStringLiteral("inspectorAppearance"));
+    m_appearance->contentLayout()->addWidget(m_iconPreview);
+    m_appearance->contentLayout()->addWidget(m_titleForm);
+    m_appearance->contentLayout()->addWidget(m_accentRow);
+    m_behavior->setObjectName(QStringLiteral("inspectorBehavior"));
+    m_behavior->contentLayout()->addWidget(m_kindForm);
+    m_feedback->setObjectName(QStringLiteral("inspectorFeedback"));
+    m_feedback->contentLayout()->addWidget(m_feedbackForm);
+    m_gestures->setObjectName(QStringLiteral("inspectorGestures"));
+    m_gestures->contentLayout()->addWidget(m_gestureForm);
+    for (QWidget *card : {static_cast<QWidget *>(m_appearance), static_cast<QWidget *>(m_behavior),
+                          static_cast<QWidget *>(m_feedback), static_cast<QWidget *>(m_gestures)})
+        body->addWidget(card);
+
+    auto *danger = new QFrame;
+    danger->setObjectName(QStringLiteral("inspectorDangerZone"));
+    danger->setStyleSheet(QStringLiteral("#inspectorDangerZone { background: rgba(215, 90, 68, 18);"
+                                         " border: 1px solid rgba(215, 90, 68, 77); border-radius: 18px; }"));
+    auto *dangerLayout = new QVBoxLayout(danger);
+    dangerLayout->setContentsMargins(16, 14, 16, 16);
+    dangerLayout->setSpacing(8);
+    QFont headingFont = AppTheme::font(TextStyle::titleMedium);
+    headingFont.setBold(true);
+    m_dangerTitle->setFont(headingFont);
+    m_dangerTitle->setStyleSheet(QStringLiteral("color: #D75A44; background: transparent; border: none;"));
+    m_dangerText->setFont(AppTheme::font(TextStyle::bodyMedium));
+    m_dangerText->setWordWrap(true);
+    m_dangerText->setStyleSheet(QStringLiteral("color: #5C6773; background: transparent; border: none;"));
+    m_clearSlot->setObjectName(QStringLiteral("clearSlotButton"));
+    m_clearSlot->setIcon(namedIcon("delete", QColor::fromRgba(dangerRed)));
+    m_clearSlot->setStyleSheet(QStringLiteral("QPushButton { color: #D75A44; background: transparent;"
+                                              " border: 1px solid #D75A44; border-radius: 16px; padding: 8px 16px; }"));
+    dangerLayout->addWidget(m_dangerTitle);
+    dangerLayout->addWidget(m_dangerText);
+    dangerLayout->addWidget(m_clearSlot, 0, Qt::AlignLeft);
+    body->addWidget(danger);
+    body->addStretch(1);
+
+    connect(m_clearSlot, &QPushButton::clicked, this, [this] {
+        if (m_inputs.selectedSlotIndex && m_inputs.onClearSlot)
+            m_inputs.onClearSlot(*m_inputs.selectedSlotIndex);
+    });
+    rebuild();
 }
 
 ActionInspector::~ActionInspector() = default;
 
+void ActionInspector::setFileDialogs(HostFileDialogs &fileDialogs)
+{
+    m_iconPreview->setFileDialogs(fileDialogs);
+}
+
+void ActionInspector::setIconSearchLimits(HttpFetchLimits limits)
+{
+    m_iconPreview->setSearchLimits(limits);
+}
+
 void ActionInspector::setInputs(Inputs inputs)
 {
     m_inputs = std::move(inputs);
-    const ActionDefinition *action = nullptr;
-    if (m_inputs.profile && m_inputs.selectedSlotIndex && *m_inputs.selectedSlotIndex >= 0
-        && *m_inputs.selectedSlotIndex < static_cast<int>(m_inputs.profile->actions.size()))
-        action = &m_inputs.profile->actions[static_cast<std::size_t>(*m_inputs.selectedSlotIndex)];
-    // Read only until the editing sections are in.
-    m_summary->setText(action ? QString::fromStdString(action->label + " (" + std::string(name(action->kind)) + ")")
-                              : QString());
+    rebuild();
+}
+
+std::optional<ActionDefinition> ActionInspector::editedAction() const
+{
+    if (!m_inputs.profile || !m_inputs.selectedSlotIndex || *m_inputs.selectedSlotIndex < 0
+        || *m_inputs.selectedSlotIndex >= static_cast<int>(m_inputs.profile->actions.size()))
+        return std::nullopt;
+    const ActionDefinition &action = m_inputs.profile->actions[static_cast<std::size_t>(*m_inputs.selectedSlotIndex)];
+    if (!action.isEnabled)
+        return std::nullopt;
+    return action;
+}
+
+void ActionInspector::applyUpdatedAction(ActionDefinition action)
+{
+    if (!m_inputs.selectedSlotIndex || !m_current)
+        return;
+    m_current = action;
+    if (m_inputs.onActionChanged)
+        m_inputs.onActionChanged(*m_inputs.selectedSlotIndex, std::move(action));
+}
+
+std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const ActionDefinition &)
+{
+    return {};
+}
+
+std::vector<InspectorElement> ActionInspector::buildGestureFields(const ActionDefinition &action)
+{
+    std::vector<InspectorElement> fields;
+    for (const GestureField &gesture : gestureFields) {
+        const std::optional<std::string> &link = action.*(gesture.link);
+        fields.push_back(InspectorElement::field(
+            pickText(m_scope, QString::fromUtf8(gesture.english), QString::fromUtf8(gesture.japanese)),
+            link ? QString::fromStdString(*link) : QString(),
+            [this, change = gesture.change](const QString &text) {
+                // Stored trimmed; an emptied field clears the link explicitly.
+                ActionChanges changes;
+                changes.*change = emptyToNull(text);
+                applyUpdatedAction(current().copyWith(std::move(changes)));
+            },
+            QString::fromLatin1(gesture.objectName)));
+    }
+    return fields;
+}
+
+void ActionInspector::rebuild()
+{
+    const AppStrings s = AppStrings::of(m_scope);
+    m_shown = editedAction();
+    m_current = m_shown;
+    m_header->setInputs(s, m_shown ? &*m_shown : nullptr, m_inputs.selectedSlotIndex);
+    m_placeholderText->setVisible(!m_shown);
+    m_editBody->setVisible(m_shown.has_value());
+    if (!m_shown) {
+        setTextIfChanged(m_placeholderText, s.t(QStringLiteral("Select a button to edit its settings."),
+                                                QStringLiteral("設定を編集するボタンを選択してください。")));
+        return;
+    }
+    const ActionDefinition &action = *m_shown;
+    const QColor accent = accentColor(action.accentValue);
+
+    m_appearance->setAccent(accent);
+    m_appearance->setTexts(s.t(QStringLiteral("Appearance"), QStringLiteral("見た目")),
+                           s.t(QStringLiteral("Choose the icon, title, and accent shown on this button."),
+                               QStringLiteral("このボタンに表示するアイコン、タイトル、アクセントを選びます。")));
+    m_iconPreview->setInputs(action, [this](ActionDefinition next) { applyUpdatedAction(std::move(next)); });
+    std::vector<InspectorElement> title;
+    title.push_back(InspectorElement::field(
+        s.t(QStringLiteral("Title"), QStringLiteral("タイトル")), QString::fromStdString(action.label),
+        [this](const QString &text) {
+            // A blank label would make the slot count as empty while the user retypes it (and the
+            // next placement would overwrite the action): keep the last real label until then.
+            if (text.trimmed().isEmpty())
+                return;
+            applyUpdatedAction(current().copyWith({.label = text.toStdString()}));
+        },
+        QStringLiteral("inspectorTitle")));
+    m_titleForm->setElements(std::move(title));
+    m_accentRow->setInputs(s.t(QStringLiteral("Accent Color"), QStringLiteral("アクセントカラー")),
+                           QRgb(std::uint32_t(action.accentValue & 0xFFFFFFFF)), [this](QRgb preset) {
+                               applyUpdatedAction(current().copyWith({.accentValue = std::int64_t(preset)}));
+                           });
+
+    m_behavior->setAccent(accent);
+    m_behavior->setTexts(s.t(QStringLiteral("Behavior"), QStringLiteral("動作")), kindSpecificSummary(s, action));
+    m_kindForm->setElements(buildKindSpecificFields(action));
+
+    m_feedback->setAccent(accent);
+    m_feedback->setTexts(s.t(QStringLiteral("Feedback"), QStringLiteral("フィードバック")),
+                         s.t(QStringLiteral("Define the tactile response used when this button runs."),
+                             QStringLiteral("このボタン実行時の触覚フィードバックを設定します。")));
+    std::vector<InspectorDropdownItem> haptics;
+    for (const std::string_view pattern : EnumTraits<HapticPattern>::names)
+        haptics.push_back({fromView(pattern), fromView(pattern)});
+    std::vector<InspectorElement> feedback;
+    feedback.push_back(InspectorElement::dropdown(
+        s.t(QStringLiteral("Haptic Pattern"), QStringLiteral("ハプティクス")), fromView(name(action.hapticPattern)),
+        std::move(haptics),
+        [this](const std::optional<QString> &picked) {
+            if (!picked)
+                return;
+            if (const auto pattern = parseEnum<HapticPattern>(picked->toStdString()))
+                applyUpdatedAction(current().copyWith({.hapticPattern = *pattern}));
+        },
+        QStringLiteral("inspectorHapticPattern")));
+    m_feedbackForm->setElements(std::move(feedback));
+
+    m_gestures->setAccent(accent);
+    m_gestures->setTexts(s.t(QStringLiteral("Gestures (Optional)"), QStringLiteral("ジェスチャー (任意)")),
+                         s.t(QStringLiteral("Attach follow-up actions for double tap, long press, and swipes."),
+                             QStringLiteral("ダブルタップ、長押し、各スワイプに続き動作を割り当てます。")));
+    m_gestureForm->setElements(buildGestureFields(action));
+
+    setTextIfChanged(m_dangerTitle, s.t(QStringLiteral("Danger Zone"), QStringLiteral("危険な操作")));
+    setTextIfChanged(m_dangerText,
+                     s.t(QStringLiteral("Clear this slot if you want to remove the current button "
+                                        "assignment."),
+                         QStringLiteral("現在のボタン割り当てを削除したい場合は、このスロットをクリアします。")));
+    m_clearSlot->setText(s.t(QStringLiteral("Clear Slot"), QStringLiteral("スロットをクリア")));
+    m_clearSlot->setAccessibleName(m_clearSlot->text());
 }
 
 } // namespace bruneld

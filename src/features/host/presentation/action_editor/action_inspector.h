@@ -2,6 +2,7 @@
 
 #include "domain/action_definition.h"
 #include "domain/profile.h"
+#include "shared/http_fetch.h"
 
 #include <QWidget>
 
@@ -10,10 +11,19 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
+class QScrollArea;
 
 namespace bruneld {
 
+class AccentPresetRow;
+class ActionInspectorHeader;
 class AppStateScope;
+class HostFileDialogs;
+class IconPreviewSection;
+class InspectorForm;
+struct InspectorElement;
+class InspectorSectionCard;
 
 // The side pane that edits the action in the selected slot. It keeps no data: every edit goes
 // out through a callback and the owner calls setInputs again with the stored result, at every
@@ -40,10 +50,50 @@ public:
     void setInputs(Inputs inputs);
     const Inputs &inputs() const { return m_inputs; }
 
+    // The system's file dialogs unless the owner gives others (tests script them).
+    void setFileDialogs(HostFileDialogs &fileDialogs);
+    // The icon search's request limits (tests shorten them).
+    void setIconSearchLimits(HttpFetchLimits limits);
+
+    bool showsPlaceholder() const { return !m_shown.has_value(); }
+    ActionInspectorHeader *header() const { return m_header; }
+    IconPreviewSection *iconPreview() const { return m_iconPreview; }
+
 private:
+    // The slot's action when it is there and enabled.
+    std::optional<ActionDefinition> editedAction() const;
+    void rebuild();
+    // Every edit ends here. Builds on the action handed out last, so two edits in one turn of
+    // the event loop both survive until the owner's next setInputs.
+    void applyUpdatedAction(ActionDefinition action);
+    const ActionDefinition &current() const { return *m_current; }
+
+    // The Behavior section's per-kind fields; none yet.
+    std::vector<InspectorElement> buildKindSpecificFields(const ActionDefinition &action);
+    std::vector<InspectorElement> buildGestureFields(const ActionDefinition &action);
+
     AppStateScope &m_scope;
     Inputs m_inputs;
-    QLabel *m_summary = nullptr;
+    std::optional<ActionDefinition> m_shown;   // as of the last setInputs
+    std::optional<ActionDefinition> m_current; // the last handed out since then
+
+    ActionInspectorHeader *m_header;
+    QScrollArea *m_scroll;
+    QLabel *m_placeholderText;
+    QWidget *m_editBody;
+    InspectorSectionCard *m_appearance;
+    IconPreviewSection *m_iconPreview;
+    InspectorForm *m_titleForm;
+    AccentPresetRow *m_accentRow;
+    InspectorSectionCard *m_behavior;
+    InspectorForm *m_kindForm;
+    InspectorSectionCard *m_feedback;
+    InspectorForm *m_feedbackForm;
+    InspectorSectionCard *m_gestures;
+    InspectorForm *m_gestureForm;
+    QLabel *m_dangerTitle;
+    QLabel *m_dangerText;
+    QPushButton *m_clearSlot;
 };
 
 } // namespace bruneld

@@ -1,0 +1,48 @@
+#pragma once
+
+// A captioned single-line text field that shows the value it is given and reports every change
+// of its text. It keeps the user's text while focused: the owner may store a trimmed or parsed
+// form and rebuild after each keystroke without disturbing the typing.
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+
+namespace bruneld {
+
+class InspectorField final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using OnChanged = std::function<void(const QString &text)>;
+
+    InspectorField(const QString &label, const QString &value, OnChanged onChanged, QWidget *parent = nullptr);
+
+    // A rebuild: while focused the text stays as typed; else it becomes `value`, the cursor at
+    // its end, unless it already is `value`.
+    void setInputs(const QString &label, const QString &value, OnChanged onChanged);
+
+    QString label() const;
+    // The last value the owner gave; what the field shows once it loses the focus.
+    const QString &value() const { return m_value; }
+    QLineEdit *editor() const { return m_editor; }
+    QLabel *caption() const { return m_caption; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showValue();
+
+    QLabel *m_caption;
+    QLineEdit *m_editor;
+    QString m_value;
+    OnChanged m_onChanged;
+};
+
+} // namespace bruneld

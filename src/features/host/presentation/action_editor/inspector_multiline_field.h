@@ -1,0 +1,50 @@
+#pragma once
+
+// A captioned multi-line text field (Enter inserts a line break), 2 to 4 lines high, scrolling
+// beyond. Keeps the user's text across rebuilds by the same rule as InspectorField.
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace bruneld {
+
+class InspectorMultilineField final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using OnChanged = std::function<void(const QString &text)>;
+    static constexpr int minimumLines = 2;
+    static constexpr int maximumLines = 4;
+
+    InspectorMultilineField(const QString &label, const QString &value, OnChanged onChanged, QWidget *parent = nullptr);
+
+    void setInputs(const QString &label, const QString &value, OnChanged onChanged);
+
+    QString label() const;
+    const QString &value() const { return m_value; }
+    QPlainTextEdit *editor() const { return m_editor; }
+    // The lines the field is high enough for now.
+    int visibleLines() const { return m_visibleLines; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showValue();
+    void fitHeight();
+
+    QLabel *m_caption;
+    QPlainTextEdit *m_editor;
+    QString m_value;
+    OnChanged m_onChanged;
+    bool m_settingText = false;
+    int m_visibleLines = minimumLines;
+};
+
+} // namespace bruneld

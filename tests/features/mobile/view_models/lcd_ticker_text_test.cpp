@@ -1,0 +1,124 @@
+#include "features/mobile/view_models/lcd_ticker_text.h"
+
+#include <gtest/gtest.h>
+
+namespace bruneld {
+namespace {
+
+TEST(LcdTickerTextTest, SettingsAndFallbackFollowThePayload)
+{
+    const LcdTickerSettings defaults = readLcdTickerSettings(Json::object());
+    EXPECT_EQ(defaults.source, LcdTickerSettings::Source::custom);
+    EXPECT_EQ(defaults.separator, QStringLiteral("   •   "));
+    EXPECT_EQ(defaults.refreshMinutes, 15);
+    EXPECT_EQ(defaults.scrollSpeed, 32);
+    EXPECT_FALSE(defaults.scrollsRight);
+
+    const LcdTickerSettings read = readLcdTickerSettings(Json{{"source", "atom"},
+                                                              {"refreshMinutes", "500"},
+                                                              {"scrollSpeed", 3},
+                                                              {"scrollDirection", "right"},
+                                                              {"rssUrl", " https://a.test/feed \n\n https://b.test/ "},
+                                                              {"symbols", " A, ,B,C,D,E,F,G,H,I,J,K,L,M,N"},
+                                                              {"tapActionId", " other "}});
+    EXPECT_EQ(read.source, LcdTickerSettings::Source::rss);
+    EXPECT_EQ(read.refreshMinutes, 180);
+    EXPECT_EQ(read.scrollSpeed, 18);
+    EXPECT_TRUE(read.scrollsRight);
+    EXPECT_EQ(read.feedUrls, (QStringList{QStringLiteral("https://a.test/feed"), QStringLiteral("https://b.test/")}));
+    EXPECT_EQ(read.symbols.size(), 12);
+    EXPECT_EQ(read.symbols.front(), QStringLiteral("A"));
+    EXPECT_EQ(read.tapActionId, QStringLiteral("other"));
+    EXPECT_EQ(readLcdTickerSettings(Json{{"refreshMinutes", 2.5}, {"scrollSpeed", "fast"}}).refreshMinutes, 15);
+
+    struct Case
+    {
+        Json payload;
+        QString text;
+    };
+    const Case cases[] = {
+        {Json{{"text", " one||two\nthree "}, {"separator", " | "}}, QStringLiteral("one | two | three")},
+        {Json{{"text", "   "}}, QStringLiteral("Label")},
+        {Json{{"source", "market"}, {"text", "ignored"}}, QStringLiteral("Label")},
+        {Json{{"source", "market"}, {"marketItems", " A||B "}, {"separator", "/"}}, QStringLiteral(" A/B ")},
+        {Json{{"source", "rss"}, {"text", "Offline"}}, QStringLiteral("Offline")},
+    };
+    for (const Case &each : cases)
+        EXPECT_EQ(lcdTickerFallbackText(each.payload, QStringLiteral("Label")), each.text) << each.payload.dump();
+}
+
+TEST(LcdTickerTextTest, FeedsAreReadAsRssElseAtom)
+{
+    const QString rss = QStringLiteral("<rss><channel><title>Ch</title>"
+                                       "<item><title><![CDATA[ Tom &amp;amp; Jerry &#x263A; "
+                                       "]]></title><link>https://n.test/1?a=1&amp;b=2</link></item>"
+                                       "<item><title></title><link>https://n.test/skip</link></item>"
+                                       "<item attr=\"x\">\n<title>Line\nbreak</title></item></channel></rss>");
+    EXPECT_EQ(extractFeedItems(rss),
+              (std::vector<FeedItem>{{QStringLiteral("Tom &amp; Jerry ☺"), QStringLiteral("https://n.test/1?a=1&b=2")},
+                                     {QStringLiteral("Line\nbreak"), QString()}}));
+    const QString atom = QStringLiteral("<feed><entry><title>A &lt;b&gt;</title><link rel=\"alternate\" "
+                                        "href=\"https://a.test/e1\"/></entry><entry><title>B</title></entry></feed>");
+    EXPECT_EQ(extractFeedItems(atom),
+              (std::vector<FeedItem>{{QStringLiteral("A <b>"), QStringLiteral("https://a.test/e1")},
+                                     {QStringLiteral("B"), QString()}}));
+    QString many = QStringLiteral("<rss>");
+    for (int i = 0; i < 30; ++i)
+        many += QStringLiteral("<item><title>T%1</title></item>").arg(i);
+    EXPECT_EQ(extractFeedItems(many).size(), 20u);
+    EXPECT_TRUE(extractFeedItems(QStringLiteral("<html>no feed</html>")).empty());
+
+    EXPECT_EQ(decodeXmlEntities(QStringLiteral("&amp;lt; &#65;&#x42; &quot;&apos;")), QStringLiteral("< AB \"'"));
+    EXPECT_THROW(extractFeedItems(QStringLiteral("<item><title>&#1114112;</title></item>")), FeedTextError);
+    EXPECT_THROW(decodeXmlEntities(QStringLiteral("&#99999999999999999999999;")), FeedTextError);
+    EXPECT_EQ(extractTagContent(QStringLiteral("<a x='1'> v </a><a>w</a>"), QStringLiteral("a")), QStringLiteral("v"));
+    EXPECT_EQ(extractTagContent(QStringLiteral("<b>v</b>"), QStringLiteral("a")), QString());
+}
+
+TEST(LcdTickerTextTest, QuotesAndTheQuoteAddress)
+{
+    struct Case
+    {
+        Json quote;
+        QString text;
+    };
+    const Case cases[] = {
+        {Json{{"symbol", "EXH"},
+              {"longName", "Example Holdings Group"},
+              {"regularMarketPrice", 99.5},
+              {"regularMarketChangePercent", 0}},
+         QStringLiteral("EXH Example Hold… 99.50 ▲0.00%")},
+        {Json{{"symbol", "BIG"},
+              {"displayName", nullptr},
+              {"shortName", "Twelve chars"},
+              {"regularMarketPrice", 1234.5},
+              {"regularMarketChangePercent", -1.234}},
+         QStringLiteral("BIG Twelve chars 1235 ▼1.23%")},
+        {Json{{"symbol", "Q"}, {"regularMarketPrice", "12"}}, QStringLiteral("Q Q -- ▲--")},
+        {Json{{"shortName", "No symbol"}}, QString()},
+    };
+    for (const Case &each : cases)
+        EXPECT_EQ(formatMarketQuote(each.quote), each.text) << each.quote.dump();
+
+    const QStringList symbols{QStringLiteral("AAA"), QStringLiteral("B.B")};
+    EXPECT_EQ(marketQuoteUrl(QStringLiteral(" https://q.test/v7?symbols={symbols}&x=1 "), symbols)
+                  ->toString(QUrl::FullyEncoded),
+              QStringLiteral("https://q.test/v7?symbols=AAA%2CB.B&x=1"));
+    const QString replaced =
+        marketQuoteUrl(QStringLiteral("https://q.test/v7?symbols=OLD&lang=en"), symbols)->toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(replaced.contains(QStringLiteral("lang=en")));
+    EXPECT_TRUE(replaced.contains(QStringLiteral("symbols=AAA%2CB.B")));
+    EXPECT_FALSE(replaced.contains(QStringLiteral("OLD")));
+    EXPECT_FALSE(marketQuoteUrl(QStringLiteral("not a url"), symbols));
+
+    EXPECT_EQ(marketTapeFromBody(R"({"quoteResponse":{"result":[{"symbol":"A","regularMarketPrice":1},7,{"x":1},
+                                    {"symbol":"B"}]}})",
+                                 QStringLiteral(" | ")),
+              QStringLiteral("A A 1.00 ▲-- | B B -- ▲--"));
+    EXPECT_FALSE(marketTapeFromBody(R"({"quoteResponse":{"result":[{"x":1}]}})", QStringLiteral("|")));
+    EXPECT_FALSE(marketTapeFromBody(R"({"quoteResponse":{"result":{}}})", QStringLiteral("|")));
+    EXPECT_FALSE(marketTapeFromBody("<html>", QStringLiteral("|")));
+}
+
+} // namespace
+} // namespace bruneld
