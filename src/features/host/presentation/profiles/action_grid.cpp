@@ -2,9 +2,9 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/flow_layout.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/profiles/expand_controls.h"
-#include "features/host/presentation/profiles/flow_layout.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/profiles/grid_stepper.h"
 #include "features/host/presentation/profiles/grid_tile.h"
@@ -84,7 +84,8 @@ ActionGrid::ActionGrid(AppStateScope &scope, QWidget *parent) : QFrame(parent), 
 
     m_controls = new QWidget(this);
     m_controls->setObjectName(QStringLiteral("gridControls"));
-    auto *flow = new FlowLayout(m_controls, 8);
+    auto *flow = new FlowLayout(m_controls, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
     m_rows = new GridStepper(QStringLiteral("rowsStepper"), m_controls);
     m_columns = new GridStepper(QStringLiteral("columnsStepper"), m_controls);
     m_autoPack = iconButton(m_controls, "auto-pack-grid", "auto_awesome_mosaic");

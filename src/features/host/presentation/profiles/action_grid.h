@@ -33,7 +33,6 @@ class ExpandControls;
 class GridPageBar;
 class GridStepper;
 class GridTile;
-class FlowLayout;
 
 struct ActionGridInputs
 {

@@ -2,8 +2,8 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/flow_layout.h"
 #include "features/host/presentation/material_icon_view.h"
-#include "features/host/presentation/profiles/flow_layout.h"
 #include "shared/rive_accent_badge.h"
 #include "state/app_state_scope.h"
 
@@ -85,7 +85,8 @@ void TopBarMetricChip::paintEvent(QPaintEvent *)
 ProfileTopBar::ProfileTopBar(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("profileTopBar"));
-    auto *flow = new FlowLayout(this, 12);
+    auto *flow = new FlowLayout(this, 12, 12);
+    flow->setContentsMargins(0, 0, 0, 0);
 
     m_badgeTile = new QWidget(this);
     m_badgeTile->setObjectName(QStringLiteral("profileBadgeTile"));

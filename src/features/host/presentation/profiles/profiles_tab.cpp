@@ -3,11 +3,13 @@
 #include "app/app_strings.h"
 #include "features/host/presentation/action_editor/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/action_inspector.h"
+#include "features/host/presentation/action_editor/action_library_card.h"
 #include "features/host/presentation/after_frame.h"
 #include "features/host/presentation/ask_yes_no.h"
 #include "features/host/presentation/message_bar.h"
 #include "features/host/presentation/profiles/action_grid.h"
 #include "features/host/presentation/profiles/profile_top_bar.h"
+#include "features/host/presentation/profiles/tile_drag_controller.h"
 #include "features/host/presentation/slot_grid.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
@@ -16,8 +18,8 @@
 #include "state/host_state.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -128,6 +130,42 @@ QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateSco
 
 } // namespace
 
+// The side pane's cross-fade: the old pane's picture fading out over the new one's fading in.
+class PaneFadeOverlay final : public QWidget
+{
+public:
+    explicit PaneFadeOverlay(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+    void setPictures(QPixmap outgoing, QPixmap incoming)
+    {
+        m_outgoing = std::move(outgoing);
+        m_incoming = std::move(incoming);
+    }
+    void setOpacities(double outgoing, double incoming)
+    {
+        m_outgoingOpacity = outgoing;
+        m_incomingOpacity = incoming;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setClipRect(rect());
+        painter.setOpacity(m_incomingOpacity);
+        painter.drawPixmap(0, 0, m_incoming);
+        painter.setOpacity(m_outgoingOpacity);
+        painter.drawPixmap(0, 0, m_outgoing);
+    }
+
+private:
+    QPixmap m_outgoing;
+    QPixmap m_incoming;
+    double m_outgoingOpacity = 1;
+    double m_incomingOpacity = 0;
+};
+
 void ProfilesTab::showProfileAfterRemoval(std::optional<std::string> profileId)
 {
     m_selectedProfileId = std::move(profileId);
@@ -149,10 +187,17 @@ ProfilesTab::ProfilesTab(AppStateScope &scope, QWidget *parent) : QWidget(parent
     m_inspector->setObjectName(QStringLiteral("settings"));
     m_inspectPane = new ActionInspectPane(scope, m_pane);
     m_inspectPane->setObjectName(QStringLiteral("inspect"));
-    m_inspectorFade = new QGraphicsOpacityEffect(m_inspector);
-    m_inspectPaneFade = new QGraphicsOpacityEffect(m_inspectPane);
-    m_inspector->setGraphicsEffect(m_inspectorFade);
-    m_inspectPane->setGraphicsEffect(m_inspectPaneFade);
+    m_fadeOverlay = new PaneFadeOverlay(m_pane);
+    m_fadeOverlay->hide();
+    // Library cards travel to the grid through the window's drag controller, as tiles do.
+    m_inspectPane->setOnDragStart([this](ActionLibraryCard *card, const ActionDefinition &templateAction, QPoint grab) {
+        QPointer<ActionLibraryCard> source(card);
+        if (TileDragController::of(this).start(card, templateAction, card->mapToGlobal(grab), grab, [source](bool) {
+                if (source)
+                    source->setDragging(false);
+            }))
+            card->setDragging(true);
+    });
     qApp->installEventFilter(this);
     refresh();
 }
@@ -262,14 +307,22 @@ void ProfilesTab::refreshSidePane(const std::optional<Profile> &profile)
     if (key == m_paneKey)
         return;
     const bool first = m_paneKey.isEmpty();
+    QWidget *outgoing = key == kSettingsKey ? static_cast<QWidget *>(m_inspectPane) : m_inspector;
+    QWidget *incoming = key == kSettingsKey ? static_cast<QWidget *>(m_inspector) : m_inspectPane;
     m_paneKey = key;
-    m_inspector->setVisible(true);
-    m_inspectPane->setVisible(true);
     if (first) {
-        m_fading = false;
-        fadeStep();
+        incoming->show();
+        outgoing->hide();
         return;
     }
+    // Both panes as pictures on one overlay: a graphics effect per pane would nest with the
+    // effects inside them, which Qt does not support.
+    m_fadeOverlay->setPictures(outgoing->isVisible() ? outgoing->grab() : QPixmap(), incoming->grab());
+    m_fadeOverlay->setGeometry(m_pane->rect());
+    outgoing->hide();
+    incoming->hide();
+    m_fadeOverlay->show();
+    m_fadeOverlay->raise();
     m_fading = true;
     m_fadeStartMs = toEpochMs(m_scope.timers().now());
     m_fadeTimer = m_scope.timers().periodic(kFrame, [this] { fadeStep(); });
@@ -286,33 +339,31 @@ double ProfilesTab::paneFadeProgress() const
 
 double ProfilesTab::inspectorOpacity() const
 {
-    return m_inspector->isVisibleTo(m_pane) ? m_inspectorFade->opacity() : 0.0;
+    if (m_fading)
+        return m_paneKey == kSettingsKey ? easeOutCubic(paneFadeProgress()) : 1 - easeInCubic(paneFadeProgress());
+    return m_inspector->isVisibleTo(m_pane) ? 1.0 : 0.0;
 }
 
 double ProfilesTab::inspectPaneOpacity() const
 {
-    return m_inspectPane->isVisibleTo(m_pane) ? m_inspectPaneFade->opacity() : 0.0;
+    if (m_fading)
+        return m_paneKey == kInspectKey ? easeOutCubic(paneFadeProgress()) : 1 - easeInCubic(paneFadeProgress());
+    return m_inspectPane->isVisibleTo(m_pane) ? 1.0 : 0.0;
 }
 
 void ProfilesTab::fadeStep()
 {
     const double t = paneFadeProgress();
-    const bool showInspector = m_paneKey == kSettingsKey;
-    QGraphicsOpacityEffect *incoming = showInspector ? m_inspectorFade : m_inspectPaneFade;
-    QGraphicsOpacityEffect *outgoing = showInspector ? m_inspectPaneFade : m_inspectorFade;
-    incoming->setOpacity(easeOutCubic(t));
-    outgoing->setOpacity(1 - easeInCubic(t));
-    QWidget *in = showInspector ? static_cast<QWidget *>(m_inspector) : m_inspectPane;
-    QWidget *out = showInspector ? static_cast<QWidget *>(m_inspectPane) : m_inspector;
-    in->show();
-    in->raise();
-    if (t >= 1) {
-        out->hide();
-        m_fading = false;
-        m_fadeTimer.reset();
-    } else {
-        out->show();
-    }
+    m_fadeOverlay->setOpacities(1 - easeInCubic(t), easeOutCubic(t));
+    if (t < 1)
+        return;
+    m_fading = false;
+    m_fadeTimer.reset();
+    m_fadeOverlay->hide();
+    m_fadeOverlay->setPictures({}, {});
+    QWidget *incoming = m_paneKey == kSettingsKey ? static_cast<QWidget *>(m_inspector) : m_inspectPane;
+    incoming->show();
+    incoming->raise();
 }
 
 void ProfilesTab::resizeEvent(QResizeEvent *event)
@@ -325,7 +376,8 @@ void ProfilesTab::layoutAreas()
 {
     int top = 0;
     if (m_showProfileBar) {
-        const int barHeight = std::max(m_topBar->heightForWidth(width()), m_topBar->sizeHint().height());
+        // The bar wraps: its height follows the width.
+        const int barHeight = m_topBar->heightForWidth(width());
         m_topBar->setGeometry(0, 0, width(), barHeight);
         top = barHeight + kGap;
     }

@@ -23,14 +23,13 @@
 #include <string>
 #include <vector>
 
-class QGraphicsOpacityEffect;
-
 namespace bruneld {
 
 class ActionGrid;
 class ActionInspectPane;
 class ActionInspector;
 class AppStateScope;
+class PaneFadeOverlay;
 class ProfileTopBar;
 class TimerHandle;
 
@@ -110,8 +109,7 @@ private:
     QWidget *m_pane = nullptr;
     ActionInspector *m_inspector = nullptr;
     ActionInspectPane *m_inspectPane = nullptr;
-    QGraphicsOpacityEffect *m_inspectorFade = nullptr;
-    QGraphicsOpacityEffect *m_inspectPaneFade = nullptr;
+    PaneFadeOverlay *m_fadeOverlay = nullptr;
     QString m_paneKey;
     qint64 m_fadeStartMs = 0;
     bool m_fading = false;
