@@ -10,6 +10,7 @@
 #include "features/host/presentation/message_bar.h"
 #include "features/host/presentation/modal_card.h"
 #include "features/host/presentation/pairing_tab.h"
+#include "features/host/presentation/profiles/profiles_tab.h"
 #include "features/host/presentation/settings_tab.h"
 #include "features/host/presentation/url_opener.h"
 #include "features/host/presentation/widget_task.h"
@@ -145,13 +146,9 @@ void HostHomeScreen::showTabView(const HostDashboardSnapshot &snapshot)
         case settingsTab:
             m_tabView = new SettingsTab(m_scope, m_fileDialogs, m_urls, m_tabHost);
             break;
-        default: {
-            auto *card = new QFrame(m_tabHost);
-            card->setObjectName(QStringLiteral("profilesTab"));
-            card->setProperty("card", true);
-            m_tabView = card;
+        default:
+            m_tabView = new ProfilesTab(m_scope, m_tabHost);
             break;
-        }
         }
         m_shownTab = m_currentTab;
         m_tabView->setGeometry(m_tabHost->rect());
@@ -161,6 +158,8 @@ void HostHomeScreen::showTabView(const HostDashboardSnapshot &snapshot)
         pairing->showSnapshot(snapshot);
     else if (auto *settings = qobject_cast<SettingsTab *>(m_tabView))
         settings->showSnapshot(snapshot);
+    else if (auto *profiles = qobject_cast<ProfilesTab *>(m_tabView))
+        profiles->showSnapshot(snapshot);
 }
 
 void HostHomeScreen::layoutFrame()

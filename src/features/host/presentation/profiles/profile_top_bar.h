@@ -1,0 +1,100 @@
+#pragma once
+
+// The bar over the Profiles tab's grid: the accent badge, the profile selector with its menu of
+// the other profiles, the "Profiles" and "Actions" chips, "New profile" and the more menu
+// (import, export, edit, set as active, delete). Stateless: it shows its inputs and hands every
+// choice to a callback; an empty callback disables its control.
+
+#include "shared/dashboard_records.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace bruneld {
+
+class AppStateScope;
+class TopBarMetricChip;
+
+class ProfileTopBar final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Inputs
+    {
+        std::vector<ProfilePreview> profiles;
+        std::optional<std::string> selectedProfileId;
+        std::function<void(const std::string &id)> onSelectProfile;
+        std::function<void()> onNewProfile;
+        std::function<void()> onEditProfile;
+        std::function<void()> onDeleteProfile;
+        std::function<void()> onImport;
+        std::function<void()> onExport;
+        std::function<void()> onSetActive;
+    };
+
+    explicit ProfileTopBar(AppStateScope &scope, QWidget *parent = nullptr);
+
+    void setInputs(Inputs inputs);
+
+    QPushButton *selector() const { return m_selector; }
+    QString selectorName() const;
+    QMenu *selectorMenu() const { return m_selectorMenu; }
+    QToolButton *newProfileButton() const { return m_newProfile; }
+    QToolButton *moreButton() const { return m_more; }
+    QMenu *moreMenu() const { return m_moreMenu; }
+    TopBarMetricChip *profilesChip() const { return m_profilesChip; }
+    TopBarMetricChip *actionsChip() const { return m_actionsChip; }
+
+    // The more menu hands back the value of its item; an unknown value does nothing.
+    void chooseMoreValue(const QString &value);
+
+private:
+    void rebuildSelectorMenu();
+    void rebuildMoreMenu();
+
+    AppStateScope &m_scope;
+    Inputs m_inputs;
+    QWidget *m_badgeTile = nullptr;
+    QPushButton *m_selector = nullptr;
+    QLabel *m_selectorCaption = nullptr;
+    QLabel *m_selectorName = nullptr;
+    QMenu *m_selectorMenu = nullptr;
+    TopBarMetricChip *m_profilesChip = nullptr;
+    TopBarMetricChip *m_actionsChip = nullptr;
+    QToolButton *m_newProfile = nullptr;
+    QToolButton *m_more = nullptr;
+    QMenu *m_moreMenu = nullptr;
+};
+
+// A light rounded chip: a teal icon, the label in small grey over the value in heavy type.
+class TopBarMetricChip final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TopBarMetricChip(std::string_view icon, QWidget *parent);
+    void setValues(const QString &label, const QString &value);
+    QString label() const { return m_label; }
+    QString value() const { return m_value; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::string_view m_icon;
+    QString m_label;
+    QString m_value;
+};
+
+} // namespace bruneld

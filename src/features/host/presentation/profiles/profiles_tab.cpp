@@ -1,0 +1,596 @@
+#include "features/host/presentation/profiles/profiles_tab.h"
+
+#include "app/app_strings.h"
+#include "features/host/presentation/action_editor/action_inspect_pane.h"
+#include "features/host/presentation/action_editor/action_inspector.h"
+#include "features/host/presentation/action_editor/action_library_card.h"
+#include "features/host/presentation/after_frame.h"
+#include "features/host/presentation/ask_yes_no.h"
+#include "features/host/presentation/message_bar.h"
+#include "features/host/presentation/profiles/action_grid.h"
+#include "features/host/presentation/profiles/profile_top_bar.h"
+#include "features/host/presentation/profiles/tile_drag_controller.h"
+#include "features/host/presentation/slot_grid.h"
+#include "shared/detached_task.h"
+#include "shared/log.h"
+#include "shared/timer_source.h"
+#include "state/app_state_scope.h"
+#include "state/host_state.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace bruneld {
+
+namespace {
+
+constexpr int kGap = 16;
+constexpr auto kFrame = std::chrono::milliseconds(16);
+const QString kSettingsKey = QStringLiteral("settings");
+const QString kInspectKey = QStringLiteral("inspect");
+
+int pageSizeOf(const Profile &profile)
+{
+    return int(std::clamp<std::int64_t>(profile.gridRows, 1, maxSpannedGridSide)
+               * std::clamp<std::int64_t>(profile.gridColumns, 1, maxSpannedGridSide));
+}
+
+double easeOutCubic(double t)
+{
+    const double u = 1 - t;
+    return 1 - u * u * u;
+}
+
+double easeInCubic(double t)
+{
+    return t * t * t;
+}
+
+std::string failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return error.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+void showSaveFailure(QPointer<ProfilesTab> tab, AppStateScope *scope, const std::string &error)
+{
+    logLine("Host", "Could not save the profile: " + error);
+    if (!tab)
+        return;
+    // After the refresh the save's notification asked for, so this bar is the one left showing.
+    afterFrame(tab, [tab, scope, error] {
+        MessageBar::show(tab,
+                         pickText(*scope, QStringLiteral("Could not save the profile: "),
+                                  QStringLiteral("プロファイルを保存できませんでした: "))
+                             + QString::fromStdString(error),
+                         MessageBar::Kind::failure, scope->timers());
+    });
+}
+
+QCoro::Task<void> watchSave(QPointer<ProfilesTab> tab, AppStateScope *scope, QCoro::Task<void> save)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(save);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        showSaveFailure(tab, scope, failureText(failure));
+}
+
+QCoro::Task<void> runProfileAction(QPointer<ProfilesTab> tab, AppStateScope *scope, HostState *host,
+                                   ActionDefinition action, std::string profileId)
+{
+    std::string result;
+    std::exception_ptr failure;
+    try {
+        result = co_await host->executeActionById(action.id, profileId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!tab)
+        co_return;
+    if (failure) {
+        const QString label = QString::fromStdString(action.label);
+        const QString error = QString::fromStdString(failureText(failure));
+        MessageBar::show(tab,
+                         pickText(*scope, QStringLiteral("Could not run \"") + label + QStringLiteral("\": ") + error,
+                                  QStringLiteral("「") + label + QStringLiteral("」を実行できませんでした: ") + error),
+                         MessageBar::Kind::failure, scope->timers());
+        co_return;
+    }
+    if (action.kind == ActionKind::scraping)
+        MessageBar::show(tab, QString::fromStdString(result), MessageBar::Kind::info, scope->timers());
+}
+
+QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateScope *scope, HostState *host,
+                                          std::string id, std::optional<std::string> next)
+{
+    std::exception_ptr failure;
+    try {
+        co_await host->removeProfile(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The profile is gone from memory either way; only its stored record may lag behind.
+    if (tab)
+        tab->showProfileAfterRemoval(next);
+    if (failure)
+        showSaveFailure(tab, scope, failureText(failure));
+}
+
+} // namespace
+
+// The side pane's cross-fade: the old pane's picture fading out over the new one's fading in.
+class PaneFadeOverlay final : public QWidget
+{
+public:
+    explicit PaneFadeOverlay(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+    void setPictures(QPixmap outgoing, QPixmap incoming)
+    {
+        m_outgoing = std::move(outgoing);
+        m_incoming = std::move(incoming);
+    }
+    void setOpacities(double outgoing, double incoming)
+    {
+        m_outgoingOpacity = outgoing;
+        m_incomingOpacity = incoming;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setClipRect(rect());
+        painter.setOpacity(m_incomingOpacity);
+        painter.drawPixmap(0, 0, m_incoming);
+        painter.setOpacity(m_outgoingOpacity);
+        painter.drawPixmap(0, 0, m_outgoing);
+    }
+
+private:
+    QPixmap m_outgoing;
+    QPixmap m_incoming;
+    double m_outgoingOpacity = 1;
+    double m_incomingOpacity = 0;
+};
+
+void ProfilesTab::showProfileAfterRemoval(std::optional<std::string> profileId)
+{
+    m_selectedProfileId = std::move(profileId);
+    m_selectedSlot.reset();
+    m_pageIndex = 0;
+    refresh();
+}
+
+ProfilesTab::ProfilesTab(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("profilesTab"));
+    m_topBar = new ProfileTopBar(scope, this);
+    m_row = new QWidget(this);
+    m_row->setObjectName(QStringLiteral("profilesRow"));
+    m_grid = new ActionGrid(scope, m_row);
+    m_pane = new QWidget(m_row);
+    m_pane->setObjectName(QStringLiteral("profilesSidePane"));
+    m_inspector = new ActionInspector(scope, m_pane);
+    m_inspector->setObjectName(QStringLiteral("settings"));
+    m_inspectPane = new ActionInspectPane(scope, m_pane);
+    m_inspectPane->setObjectName(QStringLiteral("inspect"));
+    m_fadeOverlay = new PaneFadeOverlay(m_pane);
+    m_fadeOverlay->hide();
+    // Library cards travel to the grid through the window's drag controller, as tiles do.
+    m_inspectPane->setOnDragStart([this](ActionLibraryCard *card, const ActionDefinition &templateAction, QPoint grab) {
+        QPointer<ActionLibraryCard> source(card);
+        if (TileDragController::of(this).start(card, templateAction, card->mapToGlobal(grab), grab, [source](bool) {
+                if (source)
+                    source->setDragging(false);
+            }))
+            card->setDragging(true);
+    });
+    qApp->installEventFilter(this);
+    refresh();
+}
+
+ProfilesTab::~ProfilesTab()
+{
+    qApp->removeEventFilter(this);
+}
+
+void ProfilesTab::showSnapshot(const HostDashboardSnapshot &snapshot)
+{
+    m_previews = snapshot.profiles;
+    refresh();
+}
+
+std::optional<Profile> ProfilesTab::shownProfile() const
+{
+    const HostState *host = m_scope.host();
+    if (!host || !m_selectedProfileId)
+        return std::nullopt;
+    for (const Profile &profile : host->profiles())
+        if (profile.id == *m_selectedProfileId)
+            return profile;
+    return std::nullopt;
+}
+
+bool ProfilesTab::isAssignedActionSelected(const std::optional<Profile> &profile) const
+{
+    return profile && m_selectedSlot && *m_selectedSlot >= 0 && *m_selectedSlot < int(profile->actions.size())
+           && !isEmptyActionSlot(profile->actions[std::size_t(*m_selectedSlot)]);
+}
+
+void ProfilesTab::refresh()
+{
+    if (!m_selectedProfileId && !m_previews.empty())
+        m_selectedProfileId = m_previews.front().id;
+    const std::optional<Profile> profile = shownProfile();
+    const int shownPage = std::min(m_pageIndex, gridPageCount(profile ? &*profile : nullptr) - 1);
+    const bool hasProfile = profile.has_value();
+
+    m_topBar->setVisible(m_showProfileBar);
+    m_topBar->setInputs({
+        .profiles = m_previews,
+        .selectedProfileId = m_selectedProfileId,
+        .onSelectProfile =
+            [this](const std::string &id) {
+                m_selectedProfileId = id;
+                m_selectedSlot.reset();
+                m_pageIndex = 0;
+                refresh();
+            },
+        // The profile dialog is not in yet: both stay disabled.
+        .onNewProfile = {},
+        .onEditProfile = {},
+        .onDeleteProfile = hasProfile ? std::function<void()>([this] { deleteProfile(); }) : std::function<void()>(),
+        .onImport = {},
+        .onExport = {},
+        .onSetActive = hasProfile ? std::function<void()>([this] { setActiveProfile(); }) : std::function<void()>(),
+    });
+
+    m_grid->setInputs({
+        .profile = profile,
+        .pageIndex = shownPage,
+        .selectedSlot = m_selectedSlot,
+        .onSelectSlot = [this](int slot) { selectSlot(slot); },
+        .onClearSelection = [this] { clearSelection(); },
+        .onExecuteAction = [this](const ActionDefinition &action) { executeProfileAction(action); },
+        .onPageChanged = [this](int page) { selectPage(page); },
+        .onAddPage = [this] { addPage(); },
+        .onDeletePage = [this](int page) { deletePage(page); },
+        .onResizeGrid = [this](int rows, int columns) { resizeGrid(rows, columns); },
+        .onAssignTemplate = [this](int slot, const ActionDefinition &action) { assignTemplateToSlot(slot, action); },
+        .onReorderSlot = [this](int from, int to) { return reorderSlot(from, to); },
+        .onClearSlot = [this](int slot) { clearSlot(slot); },
+        .onProfileChanged = [this](const Profile &changed) { saveProfile(changed); },
+        .showProfileBar = m_showProfileBar,
+        .onToggleProfileBar = [this] { toggleProfileBar(); },
+    });
+    refreshSidePane(profile);
+    layoutAreas();
+}
+
+void ProfilesTab::refreshSidePane(const std::optional<Profile> &profile)
+{
+    const HostState *host = m_scope.host();
+    std::vector<Profile> profiles = host ? host->profiles() : std::vector<Profile>{};
+    m_inspector->setInputs({
+        .profile = profile,
+        .profiles = profiles,
+        .selectedSlotIndex = m_selectedSlot,
+        .onActionChanged = [this](int slot, ActionDefinition action) { placeEditedAction(slot, action); },
+        .onClearSlot = [this](int slot) { clearSlot(slot); },
+        .onProfileChanged = profile ? std::function<void(Profile)>([this](Profile changed) { saveProfile(changed); })
+                                    : std::function<void(Profile)>(),
+    });
+    m_inspectPane->setInputs({
+        .profiles = std::move(profiles),
+        .selectedSlot = m_selectedSlot,
+        .onPlace =
+            [this](const ActionDefinition &templateAction) {
+                if (m_selectedSlot && shownProfile())
+                    assignTemplateToSlot(*m_selectedSlot, templateAction);
+            },
+    });
+
+    const QString key = isAssignedActionSelected(profile) ? kSettingsKey : kInspectKey;
+    if (key == m_paneKey)
+        return;
+    const bool first = m_paneKey.isEmpty();
+    QWidget *outgoing = key == kSettingsKey ? static_cast<QWidget *>(m_inspectPane) : m_inspector;
+    QWidget *incoming = key == kSettingsKey ? static_cast<QWidget *>(m_inspector) : m_inspectPane;
+    m_paneKey = key;
+    if (first) {
+        incoming->show();
+        outgoing->hide();
+        return;
+    }
+    // Both panes as pictures on one overlay: a graphics effect per pane would nest with the
+    // effects inside them, which Qt does not support.
+    m_fadeOverlay->setPictures(outgoing->isVisible() ? outgoing->grab() : QPixmap(), incoming->grab());
+    m_fadeOverlay->setGeometry(m_pane->rect());
+    outgoing->hide();
+    incoming->hide();
+    m_fadeOverlay->show();
+    m_fadeOverlay->raise();
+    m_fading = true;
+    m_fadeStartMs = toEpochMs(m_scope.timers().now());
+    m_fadeTimer = m_scope.timers().periodic(kFrame, [this] { fadeStep(); });
+    fadeStep();
+}
+
+double ProfilesTab::paneFadeProgress() const
+{
+    if (!m_fading)
+        return 1;
+    const double elapsed = double(toEpochMs(m_scope.timers().now()) - m_fadeStartMs);
+    return std::clamp(elapsed / double(paneFade.count()), 0.0, 1.0);
+}
+
+double ProfilesTab::inspectorOpacity() const
+{
+    if (m_fading)
+        return m_paneKey == kSettingsKey ? easeOutCubic(paneFadeProgress()) : 1 - easeInCubic(paneFadeProgress());
+    return m_inspector->isVisibleTo(m_pane) ? 1.0 : 0.0;
+}
+
+double ProfilesTab::inspectPaneOpacity() const
+{
+    if (m_fading)
+        return m_paneKey == kInspectKey ? easeOutCubic(paneFadeProgress()) : 1 - easeInCubic(paneFadeProgress());
+    return m_inspectPane->isVisibleTo(m_pane) ? 1.0 : 0.0;
+}
+
+void ProfilesTab::fadeStep()
+{
+    const double t = paneFadeProgress();
+    m_fadeOverlay->setOpacities(1 - easeInCubic(t), easeOutCubic(t));
+    if (t < 1)
+        return;
+    m_fading = false;
+    m_fadeTimer.reset();
+    m_fadeOverlay->hide();
+    m_fadeOverlay->setPictures({}, {});
+    QWidget *incoming = m_paneKey == kSettingsKey ? static_cast<QWidget *>(m_inspector) : m_inspectPane;
+    incoming->show();
+    incoming->raise();
+}
+
+void ProfilesTab::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutAreas();
+}
+
+void ProfilesTab::layoutAreas()
+{
+    int top = 0;
+    if (m_showProfileBar) {
+        // The bar wraps: its height follows the width.
+        const int barHeight = m_topBar->heightForWidth(width());
+        m_topBar->setGeometry(0, 0, width(), barHeight);
+        top = barHeight + kGap;
+    }
+    m_row->setGeometry(0, top, width(), std::max(0, height() - top));
+    const int paneWidth = std::clamp(int(width() * 0.3), minPaneWidth, maxPaneWidth);
+    const int gridWidth = std::max(0, width() - kGap - paneWidth);
+    m_grid->setGeometry(0, 0, gridWidth, m_row->height());
+    m_pane->setGeometry(gridWidth + kGap, 0, paneWidth, m_row->height());
+    m_inspector->setGeometry(m_pane->rect());
+    m_inspectPane->setGeometry(m_pane->rect());
+}
+
+bool ProfilesTab::eventFilter(QObject *watched, QEvent *event)
+{
+    // While a slot is selected, a press elsewhere in the tab than the grid and its pane (the
+    // profile bar, its buttons) clears it. Dialogs and menus are not part of the tab.
+    if (event->type() == QEvent::MouseButtonPress && m_selectedSlot && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if ((widget == this || isAncestorOf(widget)) && widget != m_row && !m_row->isAncestorOf(widget))
+            afterFrame(this, [this] { clearSelection(); });
+    }
+    return false;
+}
+
+void ProfilesTab::selectSlot(int slot)
+{
+    m_selectedSlot = slot;
+    refresh();
+}
+
+void ProfilesTab::clearSelection()
+{
+    if (!m_selectedSlot)
+        return;
+    m_selectedSlot.reset();
+    refresh();
+}
+
+void ProfilesTab::selectPage(int page)
+{
+    m_pageIndex = std::max(0, page);
+    m_selectedSlot.reset();
+    refresh();
+}
+
+void ProfilesTab::toggleProfileBar()
+{
+    m_showProfileBar = !m_showProfileBar;
+    refresh();
+}
+
+void ProfilesTab::saveProfile(Profile profile)
+{
+    HostState *host = m_scope.host();
+    if (!host)
+        return;
+    startDetached(watchSave(this, &m_scope, host->updateProfile(std::move(profile))), "Host");
+}
+
+void ProfilesTab::saveSlots(const Profile &profile, std::vector<ActionDefinition> slots)
+{
+    saveProfile(profile.copyWith({.actions = std::move(slots), .updatedAt = m_scope.timers().now()}));
+}
+
+void ProfilesTab::clearSlot(int slot)
+{
+    const std::optional<Profile> profile = shownProfile();
+    if (!profile || slot < 0)
+        return;
+    const int pageSize = pageSizeOf(*profile);
+    const int page = slot / pageSize;
+    std::vector<ActionDefinition> slots = profile->actions;
+    const std::size_t length = std::max(slots.size(), std::size_t(pageSize) * std::size_t(page + 1));
+    while (slots.size() < length)
+        slots.push_back(buildEmptyActionSlot(int(slots.size())));
+    slots[std::size_t(slot)] = buildEmptyActionSlot(slot);
+    saveSlots(*profile, reindexEmptyActionSlots(std::move(slots)));
+    m_selectedSlot.reset();
+    refresh();
+}
+
+void ProfilesTab::assignTemplateToSlot(int slot, const ActionDefinition &templateAction)
+{
+    const std::optional<Profile> profile = shownProfile();
+    if (!profile || slot < 0)
+        return;
+    saveSlots(*profile, actionsWithPlacedSlot(*profile, slot, cloneTemplateAction(templateAction)));
+    m_selectedSlot = slot;
+    refresh();
+}
+
+void ProfilesTab::placeEditedAction(int slot, const ActionDefinition &action)
+{
+    const std::optional<Profile> profile = shownProfile();
+    if (!profile || slot < 0)
+        return;
+    saveSlots(*profile, actionsWithPlacedSlot(*profile, slot, action));
+    m_selectedSlot = slot;
+    refresh();
+}
+
+int ProfilesTab::reorderSlot(int from, int to)
+{
+    const std::optional<Profile> profile = shownProfile();
+    if (!profile || from == to)
+        return from;
+    MovedTile moved = reorderProfileActionsWithLayout(*profile, from, to, m_scope.timers().now());
+    saveProfile(std::move(moved.profile));
+    m_selectedSlot = moved.index;
+    refresh();
+    return moved.index;
+}
+
+void ProfilesTab::addPage()
+{
+    const std::optional<Profile> profile = shownProfile();
+    if (!profile)
+        return;
+    const int pages = gridPageCount(*profile);
+    std::vector<ActionDefinition> slots = profile->actions;
+    const std::size_t length = std::size_t(pageSizeOf(*profile)) * std::size_t(pages + 1);
+    while (slots.size() < length)
+        slots.push_back(buildEmptyActionSlot(int(slots.size())));
+    saveSlots(*profile, std::move(slots));
+    m_pageIndex = pages;
+    m_selectedSlot.reset();
+    refresh();
+}
+
+void ProfilesTab::deletePage(int page)
+{
+    const std::optional<Profile> profile = shownProfile();
+    if (!profile || gridPageCount(*profile) <= 1 || page < 0)
+        return;
+    const std::size_t pageSize = std::size_t(pageSizeOf(*profile));
+    std::vector<ActionDefinition> slots = profile->actions;
+    const std::size_t first = std::min(slots.size(), std::size_t(page) * pageSize);
+    const std::size_t last = std::min(slots.size(), first + pageSize);
+    slots.erase(slots.begin() + std::ptrdiff_t(first), slots.begin() + std::ptrdiff_t(last));
+    const Profile changed =
+        profile->copyWith({.actions = reindexEmptyActionSlots(std::move(slots)), .updatedAt = m_scope.timers().now()});
+    const int pages = gridPageCount(changed);
+    saveProfile(changed);
+    m_pageIndex = std::max(0, std::min(m_pageIndex, pages - 1));
+    m_selectedSlot.reset();
+    refresh();
+}
+
+void ProfilesTab::resizeGrid(int rows, int columns)
+{
+    const std::optional<Profile> profile = shownProfile();
+    if (!profile)
+        return;
+    std::optional<std::string> selectedId;
+    if (m_selectedSlot && *m_selectedSlot >= 0 && *m_selectedSlot < int(profile->actions.size()))
+        selectedId = profile->actions[std::size_t(*m_selectedSlot)].id;
+    PlacedProfile placed = resizeProfileGrid(*profile, rows, columns, m_scope.timers().now());
+    const int pages = gridPageCount(placed.profile);
+    const auto found = selectedId ? placed.indexById.find(*selectedId) : placed.indexById.end();
+    m_selectedSlot = found != placed.indexById.end() ? std::optional<int>(found->second) : std::nullopt;
+    saveProfile(std::move(placed.profile));
+    m_pageIndex = std::min(m_pageIndex, pages - 1);
+    refresh();
+}
+
+void ProfilesTab::deleteProfile()
+{
+    const std::optional<Profile> profile = shownProfile();
+    if (!profile)
+        return;
+    const QString name = QString::fromStdString(profile->name);
+    const std::string id = profile->id;
+    askYesNo(
+        this,
+        {.title = pickText(m_scope, QStringLiteral("Delete profile"), QStringLiteral("プロファイルを削除")),
+         .text = pickText(m_scope,
+                          QStringLiteral("Delete \"") + name
+                              + QStringLiteral("\" from this desktop and connected mobile controllers?"),
+                          QStringLiteral("「") + name
+                              + QStringLiteral("」をデスクトップと接続中のモバイルコントローラーから削除しますか？")),
+         .cancel = pickText(m_scope, QStringLiteral("Cancel"), QStringLiteral("キャンセル")),
+         .confirm = pickText(m_scope, QStringLiteral("Delete"), QStringLiteral("削除")),
+         .destructive = true},
+        [this, id](bool confirmed) {
+            HostState *host = m_scope.host();
+            if (!confirmed || !host)
+                return;
+            std::optional<std::string> next;
+            for (const Profile &candidate : host->profiles())
+                if (candidate.id != id) {
+                    next = candidate.id;
+                    break;
+                }
+            startDetached(removeProfileThenSelect(this, &m_scope, host, id, next), "Host");
+        });
+}
+
+void ProfilesTab::setActiveProfile()
+{
+    HostState *host = m_scope.host();
+    const std::optional<Profile> profile = shownProfile();
+    if (!host || !profile)
+        return;
+    startDetached(watchSave(this, &m_scope, host->setActiveProfile(profile->id)), "Host");
+}
+
+void ProfilesTab::executeProfileAction(const ActionDefinition &action)
+{
+    HostState *host = m_scope.host();
+    const std::optional<Profile> profile = shownProfile();
+    if (!host || !profile || isEmptyActionSlot(action))
+        return;
+    startDetached(runProfileAction(this, &m_scope, host, action, profile->id), "Host");
+}
+
+} // namespace bruneld

@@ -1,0 +1,119 @@
+#pragma once
+
+// The second tab of the host window, the workspace editor: the profile bar, the action grid of
+// the shown profile and a side pane with the action inspector (a slot holding an action is
+// selected) or the inspect pane with the action library (otherwise). It owns the view state that
+// ties them together (profile, page, slot, whether the bar shows) and turns each request of the
+// grid, the inspector and the library into one new profile for the host state.
+//
+// Edits read the profile from the host state at the moment of the call, start the save without
+// waiting and refresh at once: the host state has the new profile in memory before its first
+// wait. A failed save shows a red bar.
+
+#include "domain/action_definition.h"
+#include "domain/profile.h"
+#include "shared/dashboard_records.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bruneld {
+
+class ActionGrid;
+class ActionInspectPane;
+class ActionInspector;
+class AppStateScope;
+class PaneFadeOverlay;
+class ProfileTopBar;
+class TimerHandle;
+
+class ProfilesTab final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds paneFade{220};
+    static constexpr int minPaneWidth = 320;
+    static constexpr int maxPaneWidth = 520;
+
+    explicit ProfilesTab(AppStateScope &scope, QWidget *parent = nullptr);
+    ~ProfilesTab() override;
+
+    void showSnapshot(const HostDashboardSnapshot &snapshot);
+
+    ProfileTopBar *topBar() const { return m_topBar; }
+    ActionGrid *grid() const { return m_grid; }
+    ActionInspector *inspector() const { return m_inspector; }
+    ActionInspectPane *inspectPane() const { return m_inspectPane; }
+    QWidget *sidePane() const { return m_pane; }
+    // "settings" (the inspector) or "inspect" (the library).
+    QString paneKey() const { return m_paneKey; }
+    // 0 at the start of a cross-fade, 1 when none runs.
+    double paneFadeProgress() const;
+    double inspectorOpacity() const;
+    double inspectPaneOpacity() const;
+
+    const std::optional<std::string> &selectedProfileId() const { return m_selectedProfileId; }
+    std::optional<int> selectedSlot() const { return m_selectedSlot; }
+    int pageIndex() const { return m_pageIndex; }
+    bool showsProfileBar() const { return m_showProfileBar; }
+    // The host profile the tab shows now, none when the selected id names none.
+    std::optional<Profile> shownProfile() const;
+    // After a confirmed delete: that profile (none for no profile), first page, no slot.
+    void showProfileAfterRemoval(std::optional<std::string> profileId);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void refresh();
+    void layoutAreas();
+    void refreshSidePane(const std::optional<Profile> &profile);
+    void fadeStep();
+    bool isAssignedActionSelected(const std::optional<Profile> &profile) const;
+
+    void selectSlot(int slot);
+    void clearSelection();
+    void selectPage(int page);
+    void saveProfile(Profile profile);
+    void saveSlots(const Profile &profile, std::vector<ActionDefinition> slots);
+    void clearSlot(int slot);
+    void assignTemplateToSlot(int slot, const ActionDefinition &templateAction);
+    void placeEditedAction(int slot, const ActionDefinition &action);
+    int reorderSlot(int from, int to);
+    void addPage();
+    void deletePage(int page);
+    void resizeGrid(int rows, int columns);
+    void deleteProfile();
+    void setActiveProfile();
+    void executeProfileAction(const ActionDefinition &action);
+    void toggleProfileBar();
+
+    AppStateScope &m_scope;
+    std::vector<ProfilePreview> m_previews;
+    std::optional<std::string> m_selectedProfileId;
+    std::optional<int> m_selectedSlot;
+    int m_pageIndex = 0;
+    bool m_showProfileBar = true;
+
+    ProfileTopBar *m_topBar = nullptr;
+    QWidget *m_row = nullptr;
+    ActionGrid *m_grid = nullptr;
+    QWidget *m_pane = nullptr;
+    ActionInspector *m_inspector = nullptr;
+    ActionInspectPane *m_inspectPane = nullptr;
+    PaneFadeOverlay *m_fadeOverlay = nullptr;
+    QString m_paneKey;
+    qint64 m_fadeStartMs = 0;
+    bool m_fading = false;
+    std::unique_ptr<TimerHandle> m_fadeTimer;
+};
+
+} // namespace bruneld

@@ -1,0 +1,274 @@
+#include "features/host/presentation/action_editor/action_inspect_pane.h"
+#include "features/host/presentation/profiles/grid_page_bar.h"
+#include "features/host/presentation/profiles/grid_stepper.h"
+
+#include "features/host/presentation/profiles/profiles_fixture.h"
+
+#include <QAccessible>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace bruneld::test {
+namespace {
+
+TEST_F(ProfilesTabTest, SteppersStopAt1And128AndResizeKeepsTheSelectedTile)
+{
+    struct Row
+    {
+        const char *name;
+        int rows, columns;
+        bool rowsMinus, rowsPlus, columnsMinus, columnsPlus;
+    };
+    const std::vector<Row> rows{{"1 row", 1, 5, false, true, true, true},
+                                {"128 columns", 3, 128, true, true, true, false},
+                                {"128 rows, 1 column", 128, 1, true, false, false, true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FreshHostScreen fresh;
+        fresh.useProfiles({profile("p1", row.rows, row.columns, {{0, action("a", "A")}})});
+        fresh.openTab({900, 700});
+        EXPECT_EQ(fresh.grid().rowsStepper()->minusButton()->isEnabled(), row.rowsMinus);
+        EXPECT_EQ(fresh.grid().rowsStepper()->plusButton()->isEnabled(), row.rowsPlus);
+        EXPECT_EQ(fresh.grid().columnsStepper()->minusButton()->isEnabled(), row.columnsMinus);
+        EXPECT_EQ(fresh.grid().columnsStepper()->plusButton()->isEnabled(), row.columnsPlus);
+    }
+
+    useProfiles({profile("p1", 3, 5, {{4, action("a", "A")}})});
+    openTab();
+    EXPECT_EQ(grid().rowsStepper()->text(), QStringLiteral("Rows 3"));
+    click(grid().tapPreviewToggle());
+    click(tile(4));
+    ASSERT_EQ(tab->selectedSlot(), 4);
+    click(grid().columnsStepper()->minusButton());
+    const Profile saved = stored("p1");
+    EXPECT_EQ(saved.gridColumns, 4);
+    EXPECT_EQ(saved.actions[3].id, "a") << "pulled in from the right edge";
+    EXPECT_EQ(tab->selectedSlot(), 3) << "the selection follows the tile";
+    EXPECT_EQ(grid().columnsStepper()->text(), QStringLiteral("Columns 4"));
+}
+
+TEST_F(ProfilesTabTest, PageSwipesNeedMoreThan280PxPerSecond)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}, 45), profile("single", 3, 5, {})});
+    openTab();
+    QWidget *area = grid().pageArea();
+    const auto swipe = [&](int dx) {
+        const QPoint start(area->width() / 2, area->height() / 2);
+        QTest::mousePress(area, Qt::LeftButton, {}, start);
+        timers.advance(100ms);
+        QTest::mouseMove(area, start + QPoint(dx, 0));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, start + QPoint(dx, 0));
+        settle(5);
+        return grid().pageView().shownPage;
+    };
+    EXPECT_EQ(swipe(-28), 0) << "exactly -280 px/s";
+    EXPECT_EQ(swipe(-29), 1);
+    EXPECT_EQ(swipe(-60), 2);
+    EXPECT_EQ(swipe(-60), 2) << "nothing after the last page";
+    EXPECT_FALSE(grid().pageBar()->nextButton()->isEnabled());
+    EXPECT_EQ(swipe(28), 2) << "exactly 280 px/s";
+    EXPECT_EQ(swipe(29), 1);
+    EXPECT_EQ(tab->pageIndex(), 1);
+
+    menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck single"))->trigger();
+    EXPECT_EQ(grid().pageBar()->chipCount(), 1);
+    EXPECT_EQ(swipe(-200), 0) << "one page: a fast swipe does nothing";
+    EXPECT_EQ(swipe(200), 0);
+}
+
+TEST_F(ProfilesTabTest, TilesFollowTheCellGeometryAndANarrowViewScrolls)
+{
+    useProfiles({profile("p1", 3, 5, {{0, spanned(action("a", "Big", ActionKind::keystroke), 2, 2)}})});
+    openTab({1500, 960});
+    const GridPageGeometry &geometry = grid().geometry();
+    EXPECT_DOUBLE_EQ(geometry.cellWidth, 132);
+    EXPECT_DOUBLE_EQ(geometry.gap, 12);
+    GridTile *big = tile(0);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->size(), QSize(2 * 132 + 12, int(std::round(2 * geometry.cellHeight + 12))));
+    EXPECT_EQ(tile(1), nullptr) << "covered cells draw nothing";
+    EXPECT_NE(tile(2), nullptr);
+    EXPECT_EQ(tile(2)->pos().x() - tile(0)->pos().x(), 2 * (132 + 12));
+
+    window->resize(720, 700);
+    settle(20);
+    EXPECT_DOUBLE_EQ(grid().geometry().cellWidth, 68);
+    EXPECT_GT(grid().pageArea()->width(), grid().pageScroll()->viewport()->width());
+    EXPECT_GT(grid().pageScroll()->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
+}
+
+TEST_F(ProfilesTabTest, TileSizeClassesShowTheirParts)
+{
+    useProfiles(
+        {profile("p1", 3, 5,
+                 {{0, spanned(ActionDefinition{.id = "big", .label = "Big one", .subtitle = "with a subtitle"}, 2, 2)},
+                  {2, action("small", "Small")}})});
+    openTab();
+    GridTile *big = tile(0);
+    EXPECT_TRUE(big->menuButton()->isVisible());
+    EXPECT_EQ(big->subtitleLines(), QStringList{QStringLiteral("with a subtitle")});
+    EXPECT_EQ(big->menuButton()->toolTip(), QStringLiteral("Button Menu"));
+
+    // The tight 70 x 60 cell, drawn by the same widget.
+    GridTile *small = tile(2);
+    small->resize(70, 60);
+    EXPECT_TRUE(small->sizeClass().tight);
+    EXPECT_TRUE(small->sizeClass().compact);
+    EXPECT_EQ(small->sizeClass().iconSize, 14);
+    EXPECT_EQ(small->sizeClass().labelFontSize, 8);
+    EXPECT_LE(small->labelLines().size(), 2);
+    EXPECT_FALSE(small->menuButton()->isVisibleTo(small));
+    EXPECT_LE(small->contentScale(), 1.0);
+}
+
+TEST_F(ProfilesTabTest, TilesCarryTheirKeysNamesAndCursor)
+{
+    ActionDefinition disabled = action("off", "Off");
+    disabled.isEnabled = false;
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "Copy")}, {1, disabled}})});
+    openTab();
+    EXPECT_EQ(tile(0)->objectName(), QStringLiteral("grid-tile-a-0"));
+    EXPECT_EQ(tile(0)->accessibleName(), QStringLiteral("Assigned button 1: Copy"));
+    EXPECT_EQ(tile(2)->objectName(), QStringLiteral("grid-tile-empty-slot-2-2"));
+    EXPECT_EQ(tile(2)->accessibleName(), QStringLiteral("Empty slot 3"));
+    EXPECT_EQ(tile(0)->cursor().shape(), Qt::PointingHandCursor);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(tile(0));
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+
+    // A disabled action is an empty tile: no drag, no menu.
+    GridTile *off = tile(1);
+    EXPECT_TRUE(off->inputs().isEmpty);
+    EXPECT_EQ(off->objectName(), QStringLiteral("grid-tile-empty-slot-1-1"));
+    EXPECT_FALSE(off->menuButton()->isVisibleTo(off));
+    QTest::mousePress(off, Qt::LeftButton, {}, off->rect().center());
+    timers.advance(600ms);
+    EXPECT_FALSE(TileDragController::of(off).isDragging());
+    QTest::mouseRelease(off, Qt::LeftButton, {}, off->rect().center());
+    click(off, Qt::RightButton);
+    EXPECT_EQ(grid().openMenu(), nullptr);
+
+    settings.setLanguage(AppLanguage::japanese);
+    settle();
+    EXPECT_EQ(tile(0)->accessibleName(), QStringLiteral("割り当て済みボタン 1: Copy"));
+    EXPECT_EQ(tile(2)->accessibleName(), QStringLiteral("空きスロット 3"));
+}
+
+TEST_F(ProfilesTabTest, DraggingATileMovesItUnlessItIsItsOwnSlot)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}, {1, action("b", "B")}}, 15)});
+    openTab();
+    const Profile before = stored("p1");
+    const int saves = store.saveCalls;
+
+    // Held for less than the long press: no drag.
+    QTest::mousePress(tile(0), Qt::LeftButton, {}, tile(0)->rect().center());
+    timers.advance(GridTile::longPressDelay - 1ms);
+    EXPECT_FALSE(TileDragController::of(tile(0)).isDragging());
+    QTest::mouseRelease(tile(0), Qt::LeftButton, {}, tile(0)->rect().center());
+    settle(5);
+
+    dragTile(0, tile(0));
+    EXPECT_EQ(stored("p1").actions, before.actions) << "its own slot refuses the drop";
+    settle();
+    EXPECT_EQ(store.saveCalls, saves);
+
+    GridTile *source = tile(0);
+    QTest::mousePress(source, Qt::LeftButton, {}, source->rect().center());
+    timers.advance(GridTile::longPressDelay);
+    ASSERT_TRUE(TileDragController::of(source).isDragging());
+    EXPECT_EQ(tab->selectedSlot(), 0) << "a drag selects its tile";
+    EXPECT_TRUE(source->inputs().dragSource);
+    ASSERT_NE(TileDragController::of(source).card(), nullptr);
+    GridTile *target = tile(7);
+    QTest::mouseMove(target, target->rect().center());
+    EXPECT_EQ(grid().dragHoverSlot(), 7);
+    EXPECT_TRUE(target->isDropHovered());
+    // A refresh in mid-drag (a timer tick, a phone's edit) keeps the drag and its tiles.
+    runTask(host->setActiveProfile("p1"));
+    settle();
+    EXPECT_TRUE(TileDragController::of(source).isDragging());
+    EXPECT_EQ(grid().dragSourceSlot(), 0);
+    EXPECT_EQ(tile(0), source);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
+    settle(5);
+    EXPECT_EQ(stored("p1").actions[7].id, "a");
+    EXPECT_TRUE(isEmptyActionSlot(stored("p1").actions[0]));
+    EXPECT_EQ(tab->selectedSlot(), 7);
+    EXPECT_EQ(grid().dragSourceSlot(), std::nullopt);
+    EXPECT_FALSE(tile(7)->isDropHovered());
+}
+
+TEST_F(ProfilesTabTest, ATemplateOnAFilledTileReplacesItsAction)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}, 15)});
+    openTab();
+    const ActionDefinition templateAction{.id = "tmpl-paste", .label = "Paste", .payload = {{"value", "ctrl+v"}}};
+    ASSERT_TRUE(TileDragController::of(tab).start(tab->inspectPane(), templateAction, QPoint(0, 0), QPoint()));
+    QTest::mouseMove(tile(0), tile(0)->rect().center());
+    QTest::mouseRelease(tile(0), Qt::LeftButton, {}, tile(0)->rect().center());
+    const ActionDefinition placed = stored("p1").actions[0];
+    EXPECT_EQ(placed.label, "Paste");
+    EXPECT_NE(placed.id, "tmpl-paste");
+    EXPECT_EQ(placed.payload.value("value", ""), "ctrl+v");
+    EXPECT_EQ(tab->selectedSlot(), 0);
+}
+
+TEST_F(ProfilesTabTest, AutoPackKeepsTheSelectedTileOrClearsAnEmptySelection)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}, {20, action("b", "B")}}, 30)});
+    openTab();
+    click(grid().tapPreviewToggle());
+    click(grid().pageBar()->chip(1));
+    click(tile(20));
+    ASSERT_EQ(tab->selectedSlot(), 20);
+    click(grid().autoPackButton());
+    EXPECT_EQ(stored("p1").actions.size(), 15u);
+    EXPECT_EQ(stored("p1").actions[1].id, "b");
+    EXPECT_EQ(tab->selectedSlot(), 1);
+    EXPECT_EQ(grid().pageView().shownPage, 0) << "page 2 is gone: the last page shows";
+
+    click(tile(5));
+    ASSERT_EQ(tab->selectedSlot(), 5);
+    click(grid().autoPackButton());
+    EXPECT_EQ(tab->selectedSlot(), std::nullopt);
+}
+
+TEST_F(ProfilesTabTest, TilesAreReusedAcrossRefreshesAndPages)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}, {15, action("b", "B")}}, 30)});
+    openTab();
+    GridTile *first = grid().tileAtCell(0);
+    click(grid().pageBar()->nextButton());
+    EXPECT_EQ(grid().tileAtCell(0), first);
+    EXPECT_EQ(first->inputs().action.id, "b");
+    runTask(host->setActiveProfile("p1"));
+    settle();
+    EXPECT_EQ(grid().tileAtCell(0), first);
+}
+
+TEST_F(ProfilesTabTest, ControlsRowTogglesAndTexts)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}})});
+    openTab();
+    EXPECT_EQ(grid().tapPreviewToggle()->text(), QStringLiteral("Tap Preview"));
+    click(grid().tapPreviewToggle());
+    EXPECT_EQ(grid().tapPreviewToggle()->text(), QStringLiteral("Tap Preview Off"));
+    EXPECT_EQ(grid().expandToggle()->text(), QStringLiteral("Expand Mode"));
+    click(grid().expandToggle());
+    EXPECT_EQ(grid().expandToggle()->text(), QStringLiteral("Done Expanding"));
+
+    EXPECT_EQ(grid().profileBarToggle()->toolTip(), QStringLiteral("Hide profile bar"));
+    click(grid().profileBarToggle());
+    EXPECT_FALSE(tab->showsProfileBar());
+    EXPECT_FALSE(tab->topBar()->isVisible());
+    EXPECT_EQ(grid().profileBarToggle()->toolTip(), QStringLiteral("Show profile bar"));
+
+    click(grid().fullscreenToggle());
+    EXPECT_TRUE(settings.desktopFullscreen());
+}
+
+} // namespace
+} // namespace bruneld::test

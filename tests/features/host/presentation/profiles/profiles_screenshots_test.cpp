@@ -1,0 +1,227 @@
+// Pictures of the Profiles tab and of the grid's tile looks for review, in both languages, under
+// build/screenshots/; each is checked for what it must show (the teal selection border, the red
+// finished timer, Japanese in real glyphs), never pixel by pixel.
+
+#include "app/app_fonts.h"
+#include "app/app_theme.h"
+#include "app/rich_backdrop.h"
+#include "features/host/presentation/profiles/expand_controls.h"
+
+#include "features/host/presentation/profiles/profiles_fixture.h"
+
+#include <QDir>
+#include <QGlyphRun>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QRawFont>
+#include <QTemporaryDir>
+#include <QTextLayout>
+#include <QToolButton>
+
+namespace bruneld::test {
+namespace {
+
+void expectRealGlyphs(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const auto runs = layout.glyphRuns();
+    ASSERT_FALSE(runs.isEmpty()) << text.toStdString();
+    for (const QGlyphRun &run : runs)
+        for (const auto index : run.glyphIndexes())
+            EXPECT_NE(index, 0u) << text.toStdString() << " in " << run.rawFont().familyName().toStdString();
+}
+
+bool near(QRgb pixel, QRgb wanted, int tolerance)
+{
+    return std::abs(qRed(pixel) - qRed(wanted)) <= tolerance && std::abs(qGreen(pixel) - qGreen(wanted)) <= tolerance
+           && std::abs(qBlue(pixel) - qBlue(wanted)) <= tolerance;
+}
+
+// Pixels of that colour inside the widget's rectangle of a grab of `root`.
+int countColour(const QImage &picture, const QWidget *root, const QWidget *widget, QRgb colour, int tolerance = 24)
+{
+    const double scale = picture.devicePixelRatio();
+    const QRect area(widget->mapTo(root, QPoint(0, 0)) * scale, widget->size() * scale);
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(picture.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(picture.width() - 1, area.right()); ++x)
+            count += near(picture.pixel(x, y), colour, tolerance);
+    return count;
+}
+
+class ProfilesScreenshots : public ProfilesTabTest, public ::testing::WithParamInterface<AppLanguage>
+{
+protected:
+    void SetUp() override
+    {
+        loadAppFonts();
+        settings.setLanguage(GetParam());
+    }
+
+    bool japanese() const { return GetParam() == AppLanguage::japanese; }
+    QString text(const char *english, const char *japaneseText) const
+    {
+        return japanese() ? QString::fromUtf8(japaneseText) : QString::fromUtf8(english);
+    }
+
+    QString path(const QString &name) const
+    {
+        const QString folder = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        return folder + QLatin1Char('/') + name + (japanese() ? QStringLiteral("-ja.png") : QStringLiteral("-en.png"));
+    }
+
+    QImage grabWindow()
+    {
+        screen->backdrop()->freezeAt(0.35);
+        timers.advance(1s); // every fade and look change at its end
+        settle(20);
+        return window->grab().toImage();
+    }
+
+    QFont tileLabelFont() const
+    {
+        QFont font = AppTheme::font(TextStyle::labelMedium);
+        font.setWeight(QFont::Bold);
+        font.setPixelSize(11);
+        return font;
+    }
+};
+
+TEST_P(ProfilesScreenshots, TheProfilesTab)
+{
+    // The seed workspace: the profiles a first start shows.
+    openTab({1440, 900});
+    click(grid().tapPreviewToggle());
+    const int selected = grid().pageView().tiles.front().index;
+    click(tile(selected));
+    const QImage picture = grabWindow();
+    EXPECT_TRUE(picture.save(path(QStringLiteral("profiles"))));
+
+    EXPECT_GT(countColour(picture, window.get(), tile(selected), 0xFF00A7A0), 100) << "the teal selection border";
+    EXPECT_EQ(tab->paneKey(), QStringLiteral("settings"));
+    EXPECT_TRUE(tab->topBar()->isVisible());
+    const QLabel *name = tab->topBar()->findChild<QLabel *>(QStringLiteral("selectedProfileName"));
+    ASSERT_NE(name, nullptr);
+    expectRealGlyphs(name->text(), name->font()); // the seed names are Japanese in both languages
+    expectRealGlyphs(tile(selected)->labelLines().join(QString()), tileLabelFont());
+    if (japanese())
+        expectRealGlyphs(grid().expandToggle()->text(), grid().expandToggle()->font());
+    EXPECT_EQ(grid().expandToggle()->text(), text("Expand Mode", "拡張モード"));
+}
+
+TEST_P(ProfilesScreenshots, GridLooks)
+{
+    QTemporaryDir pictures;
+    const QString picturePath = pictures.filePath(QStringLiteral("badge.png"));
+    QImage badge(64, 64, QImage::Format_ARGB32);
+    badge.fill(Qt::transparent);
+    {
+        QPainter painter(&badge);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(0xFF, 0xB3, 0x00));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(4, 4, 56, 56);
+    }
+    ASSERT_TRUE(badge.save(picturePath));
+
+    ActionDefinition subtitled = action("sub", japanese() ? "録画" : "Record");
+    subtitled.subtitle = japanese() ? "画面を録画します" : "Starts the screen recording";
+    ActionDefinition picture = action("pic", japanese() ? "写真" : "Picture");
+    picture.imagePath = picturePath.toStdString();
+    picture.payload["imageTintMode"] = "original";
+    const ActionDefinition timer =
+        action("tea", japanese() ? "お茶" : "Tea", ActionKind::timer, {{"duration", 1}, {"resetMode", "tap"}});
+    ActionDefinition big = spanned(action("big", japanese() ? "大きなボタン" : "Big button"), 2, 2);
+    big.subtitle = japanese() ? "二行二列" : "Two by two";
+    big.accentValue = 0xFF7E57C2;
+    useProfiles({profile(
+        "looks", 3, 5,
+        {{0, action("copy", japanese() ? "コピー" : "Copy")}, {1, subtitled}, {2, picture}, {3, timer}, {5, big}},
+        15)});
+    openTab({1440, 900});
+    runTask(host->executeActionById("tea", std::string("looks")));
+    timers.advance(1s);
+    settle();
+    ASSERT_TRUE(tile(3)->inputs().finishedTimer);
+
+    click(grid().tapPreviewToggle());
+    click(grid().expandToggle());
+    click(tile(5));
+    click(tile(5)->menuButton());
+    QMenu *menu = grid().openMenu();
+    ASSERT_NE(menu, nullptr);
+    // Another window showing closes the menu: what it offers is read now.
+    const QStringList entries = menuTexts(menu);
+    const QFont menuFont = menu->font();
+
+    QImage shot = grabWindow();
+    // Menus are windows of their own: drawn in where they opened.
+    {
+        QPainter painter(&shot);
+        const QPoint at = window->mapFromGlobal(menu->pos());
+        painter.drawPixmap(at, menu->grab());
+    }
+    // Sizes the grid never makes (its cells are at least 68 x 60): the icon-only and tight tiles.
+    QWidget strip;
+    AppTheme::apply(strip);
+    strip.setStyleSheet(QStringLiteral("background: #161A1D;"));
+    strip.resize(300, 90);
+    GridTile iconOnly(scope, {}, &strip);
+    iconOnly.setGeometry(10, 20, 90, 50);
+    iconOnly.setInputs(
+        {.action = action("io", "Icon"), .isEmpty = false, .assigned = true, .accent = QColor(0x4F, 0xC3, 0xF7)});
+    GridTile tight(scope, {}, &strip);
+    tight.setGeometry(120, 15, 70, 60);
+    tight.setInputs({.action = action("t", japanese() ? "狭いタイル" : "Tight tile"),
+                     .isEmpty = false,
+                     .assigned = true,
+                     .accent = QColor(0x66, 0xBB, 0x6A)});
+    strip.show();
+    settle(10);
+    EXPECT_TRUE(iconOnly.sizeClass().iconOnly);
+    {
+        QImage combined(shot.width(), shot.height() + int(strip.height() * shot.devicePixelRatio()), shot.format());
+        combined.setDevicePixelRatio(shot.devicePixelRatio());
+        combined.fill(QColor(0x16, 0x1A, 0x1D));
+        QPainter painter(&combined);
+        painter.drawImage(QPoint(0, 0), shot);
+        painter.drawPixmap(QPoint(0, int(shot.height() / shot.devicePixelRatio())), strip.grab());
+        painter.end();
+        EXPECT_TRUE(combined.save(path(QStringLiteral("grid-looks"))));
+    }
+
+    EXPECT_GT(countColour(shot, window.get(), tile(5), 0xFF00A7A0), 100) << "the teal selection border";
+    EXPECT_EQ(countColour(shot, window.get(), tile(0), 0xFF00A7A0, 10), 0) << "unselected tiles have none";
+    // The finished timer is red-tinted: red leads in its middle.
+    {
+        const double scale = shot.devicePixelRatio();
+        const QPoint middle = tile(3)->mapTo(window.get(), QPoint(12, tile(3)->height() - 16)) * scale;
+        const QColor pixel = shot.pixelColor(middle);
+        EXPECT_GT(pixel.red(), pixel.green() + 8) << pixel.name().toStdString();
+    }
+    EXPECT_TRUE(grid().expandControls()->expandRight()->isVisible());
+    EXPECT_FALSE(tile(1)->subtitleLines().isEmpty());
+    EXPECT_FALSE(tile(4)->menuButton()->isVisibleTo(tile(4))) << "empty: no menu";
+    EXPECT_EQ(entries.first(), text("Edit", "編集"));
+    expectRealGlyphs(tile(5)->labelLines().join(QString()), tileLabelFont());
+    if (japanese()) {
+        for (const QString &entry : entries)
+            expectRealGlyphs(entry, menuFont);
+        expectRealGlyphs(tile(4)->inputs().emptyLabel, tileLabelFont());
+        EXPECT_EQ(tile(4)->inputs().emptyLabel, QStringLiteral("空き"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ProfilesScreenshots, ::testing::Values(AppLanguage::english, AppLanguage::japanese),
+                         [](const ::testing::TestParamInfo<AppLanguage> &row) {
+                             return row.param == AppLanguage::japanese ? std::string("japanese")
+                                                                       : std::string("english");
+                         });
+
+} // namespace
+} // namespace bruneld::test

@@ -1,0 +1,263 @@
+#include "features/host/presentation/action_editor/action_inspect_pane.h"
+#include "features/host/presentation/action_editor/action_inspector.h"
+#include "features/host/presentation/modal_card.h"
+#include "features/host/presentation/profiles/grid_page_bar.h"
+
+#include "features/host/presentation/profiles/profiles_fixture.h"
+#include "support/local_http_server.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+namespace bruneld::test {
+namespace {
+
+bool allPlaceholdersNumbered(const Profile &profile)
+{
+    for (std::size_t i = 0; i < profile.actions.size(); ++i)
+        if (isEmptyActionSlot(profile.actions[i]) && profile.actions[i].id != "empty-slot-" + std::to_string(i))
+            return false;
+    return true;
+}
+
+TEST_F(ProfilesTabTest, ClearingASlotBeyondTheListPadsToTheEndOfItsPage)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "Copy")}}, 15)});
+    openTab();
+    ASSERT_TRUE(tab->inspector()->inputs().onClearSlot);
+    tab->inspector()->inputs().onClearSlot(20);
+    const Profile saved = stored("p1");
+    ASSERT_EQ(saved.actions.size(), 30u);
+    EXPECT_EQ(saved.actions[0].id, "a");
+    EXPECT_TRUE(allPlaceholdersNumbered(saved));
+    EXPECT_EQ(saved.updatedAt, timers.now());
+    settle();
+    EXPECT_EQ(store.profiles["p1"].actions.size(), 30u) << "the save reached the store";
+}
+
+TEST_F(ProfilesTabTest, DeletingAShownPageMovesLaterTilesUpAndKeepsAPageInRange)
+{
+    struct Row
+    {
+        const char *name;
+        int shownChip;
+        std::string expectedAt16;
+        int pageAfter;
+    };
+    const std::vector<Row> rows{{"the second of three", 2, "c", 1}, {"the third of three", 3, "b", 1}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FreshHostScreen fresh;
+        fresh.useProfiles(
+            {profile("p1", 3, 5, {{0, action("a", "A")}, {16, action("b", "B")}, {31, action("c", "C")}}, 45)});
+        fresh.openTab();
+        click(fresh.grid().pageBar()->chip(row.shownChip - 1));
+        ASSERT_EQ(fresh.grid().pageView().shownPage, row.shownChip - 1);
+        click(fresh.grid().pageBar()->deleteButton());
+        const Profile saved = fresh.stored("p1");
+        ASSERT_EQ(saved.actions.size(), 30u);
+        EXPECT_EQ(saved.actions[16].id, row.expectedAt16);
+        EXPECT_TRUE(allPlaceholdersNumbered(saved));
+        EXPECT_EQ(fresh.tab->pageIndex(), row.pageAfter);
+        EXPECT_EQ(fresh.grid().pageView().shownPage, row.pageAfter);
+        EXPECT_NE(fresh.tile(16), nullptr);
+        EXPECT_EQ(fresh.tile(16)->inputs().action.id, row.expectedAt16);
+    }
+}
+
+TEST_F(ProfilesTabTest, TheOnlyPageStaysAndAddingAPageShowsIt)
+{
+    useProfiles({profile("one", 3, 5, {{0, action("a", "A")}}), profile("two", 3, 5, {{20, action("b", "B")}})});
+    openTab();
+    GridPageBar *bar = grid().pageBar();
+    EXPECT_FALSE(bar->deleteButton()->isEnabled());
+    EXPECT_FALSE(bar->previousButton()->isEnabled());
+    EXPECT_FALSE(bar->nextButton()->isEnabled());
+    EXPECT_EQ(bar->chipCount(), 1);
+    const int saves = store.saveCalls;
+    tab->grid()->setInputs({}); // a stray call without a profile does nothing either
+    settle();
+    EXPECT_EQ(store.saveCalls, saves);
+
+    QAction *second = menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck two"));
+    ASSERT_NE(second, nullptr);
+    second->trigger();
+    ASSERT_EQ(grid().pageView().pageCount, 2);
+    click(bar->addButton());
+    EXPECT_EQ(grid().pageView().shownPage, 2) << "the new page shows at once";
+    EXPECT_EQ(bar->chipCount(), 3);
+    EXPECT_EQ(stored("two").actions.size(), 45u);
+    EXPECT_EQ(tab->selectedSlot(), std::nullopt);
+}
+
+TEST_F(ProfilesTabTest, ADroppedTemplateSelectsItsSlotAndCrossFadesToTheInspector)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}, 15)});
+    openTab();
+    EXPECT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    const ActionDefinition templateAction{.id = "tmpl-copy", .label = "Copy", .payload = {{"value", "ctrl+c"}}};
+    TileDragController &drags = TileDragController::of(tab);
+    QWidget *library = tab->inspectPane();
+    ASSERT_TRUE(drags.start(library, templateAction, library->mapToGlobal(QPoint(10, 10)), QPoint(4, 4)));
+    GridTile *target = tile(4);
+    QTest::mouseMove(target, target->rect().center());
+    EXPECT_TRUE(target->isDropHovered());
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
+
+    const Profile saved = stored("p1");
+    EXPECT_EQ(saved.actions[4].id.rfind("action-", 0), 0u) << saved.actions[4].id;
+    EXPECT_EQ(saved.actions[4].label, "Copy");
+    EXPECT_EQ(tab->selectedSlot(), 4);
+    EXPECT_EQ(tab->paneKey(), QStringLiteral("settings"));
+    EXPECT_EQ(tab->inspector()->inputs().selectedSlotIndex, 4);
+    EXPECT_DOUBLE_EQ(tab->inspectorOpacity(), 0.0);
+    timers.advance(110ms);
+    EXPECT_GT(tab->inspectorOpacity(), 0.5) << "ease-out: more than half way at half time";
+    EXPECT_LT(tab->inspectorOpacity(), 1.0);
+    EXPECT_GT(tab->inspectPaneOpacity(), 0.5) << "ease-in: the old pane still mostly there";
+    timers.advance(120ms);
+    EXPECT_DOUBLE_EQ(tab->inspectorOpacity(), 1.0);
+    EXPECT_FALSE(tab->inspectPane()->isVisibleTo(tab->sidePane()));
+
+    // Another filled slot keeps the key: no fade.
+    tab->inspector()->inputs().onActionChanged(0, action("a", "A2"));
+    EXPECT_DOUBLE_EQ(tab->paneFadeProgress(), 1.0);
+
+    grid().showTileMenu(tile(4)->mapToGlobal(QPoint(5, 5)), 4);
+    ASSERT_NE(menuEntry(grid().openMenu(), QStringLiteral("Clear Slot")), nullptr);
+    menuEntry(grid().openMenu(), QStringLiteral("Clear Slot"))->trigger();
+    EXPECT_EQ(tab->selectedSlot(), std::nullopt);
+    EXPECT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    EXPECT_TRUE(isEmptyActionSlot(stored("p1").actions[4]));
+}
+
+TEST_F(ProfilesTabTest, RunningASlotReportsOnlyScrapedTextAndFailures)
+{
+    LocalHttpServer server;
+    server.route("/page", {.body = "<html><body><h1>  Build   green </h1></body></html>"});
+    automation.failWith("launchApp", "no such program");
+    useProfiles({profile("p1", 3, 5,
+                         {{0, action("scrape", "Status", ActionKind::scraping,
+                                     {{"url", server.url(QStringLiteral("/page")).toStdString()}, {"selector", "h1"}})},
+                          {1, action("keys", "Copy")},
+                          {2, action("open", "Open", ActionKind::appLaunch, {{"path", "/nowhere/app"}})}},
+                         15)});
+    openTab();
+    ASSERT_TRUE(grid().tapPreview()) << "Tap Preview starts on";
+
+    click(tile(1));
+    settle();
+    EXPECT_EQ(barText(), QString()) << "a keystroke that worked shows nothing";
+    EXPECT_FALSE(automation.lines().empty());
+    EXPECT_EQ(tab->selectedSlot(), 1);
+
+    click(tile(0));
+    ASSERT_TRUE(waitUntil([&] { return !barText().isEmpty(); }));
+    EXPECT_EQ(barText(), QStringLiteral("Scraped: Build green")) << "the run's result text";
+    EXPECT_EQ(barKind(), MessageBar::Kind::info);
+
+    click(tile(2));
+    ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("Could not run")); }));
+    EXPECT_TRUE(barText().startsWith(QStringLiteral("Could not run \"Open\": "))) << barText().toStdString();
+    EXPECT_EQ(barKind(), MessageBar::Kind::failure);
+
+    // With Tap Preview off a tap only selects.
+    click(grid().tapPreviewToggle());
+    automation.clear();
+    click(tile(1));
+    settle();
+    EXPECT_TRUE(automation.lines().empty());
+    EXPECT_EQ(tab->selectedSlot(), 1);
+}
+
+TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)
+{
+    enum class Answer { cancel, scrim, confirm };
+    for (const Answer answer : {Answer::cancel, Answer::scrim, Answer::confirm}) {
+        SCOPED_TRACE(int(answer));
+        FreshHostScreen fresh;
+        fresh.useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 3, 5, {})});
+        fresh.openTab();
+        QAction *remove = fresh.tab->topBar()->moreMenu()->findChild<QAction *>(QStringLiteral("delete"));
+        ASSERT_NE(remove, nullptr);
+        ASSERT_TRUE(remove->isEnabled());
+        remove->trigger();
+        fresh.settle(10);
+        const QList<ModalCard *> cards = ModalCard::openCards(fresh.window.get());
+        ASSERT_EQ(cards.size(), 1);
+        EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("yesNoText"))->text(),
+                  QStringLiteral("Delete \"Deck p1\" from this desktop and connected mobile controllers?"));
+        if (answer == Answer::cancel)
+            click(cards[0]->findChild<QPushButton *>(QStringLiteral("yesNoCancel")));
+        else if (answer == Answer::scrim)
+            QTest::mouseClick(cards[0], Qt::LeftButton, {}, QPoint(3, 3));
+        else
+            click(cards[0]->findChild<QPushButton *>(QStringLiteral("yesNoConfirm")));
+        fresh.settle();
+        const bool removed = answer == Answer::confirm;
+        EXPECT_EQ(fresh.host->profiles().size(), removed ? 1u : 2u);
+        EXPECT_EQ(fresh.tab->selectedProfileId(), std::optional<std::string>(removed ? "p2" : "p1"));
+        EXPECT_EQ(fresh.tab->topBar()->selectorName(), removed ? QStringLiteral("Deck p2") : QStringLiteral("Deck p1"));
+    }
+}
+
+TEST_F(ProfilesTabTest, ASelectedProfileThatVanishedLeavesNothingToEdit)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 2, 2, {})});
+    openTab();
+    QAction *second = menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    ASSERT_NE(second, nullptr);
+    second->trigger();
+    ASSERT_EQ(tab->shownProfile()->id, "p2");
+    // As when the profiles folder sync drops it: gone without the tab's doing.
+    runTask(host->removeProfile("p2"));
+    settle();
+    EXPECT_EQ(tab->shownProfile(), std::nullopt);
+    EXPECT_FALSE(grid().pageView().hasProfile);
+    EXPECT_EQ(grid().pageView().pageSize, 15) << "the empty 3 x 5 grid";
+    EXPECT_FALSE(grid().autoPackButton()->isEnabled());
+    EXPECT_FALSE(grid().pageBar()->addButton()->isEnabled());
+    QMenu *more = tab->topBar()->moreMenu();
+    for (const char *value : {"edit", "delete", "primary"})
+        EXPECT_FALSE(more->findChild<QAction *>(QLatin1String(value))->isEnabled()) << value;
+    EXPECT_EQ(tab->topBar()->selectorName(), QStringLiteral("Deck p1")) << "the first preview's name";
+    // Choosing from the menu recovers.
+    menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck p1"))->trigger();
+    EXPECT_EQ(tab->shownProfile()->id, "p1");
+    EXPECT_TRUE(more->findChild<QAction *>(QStringLiteral("delete"))->isEnabled());
+}
+
+TEST_F(ProfilesTabTest, AFailedSaveShowsTheRedBarAndTheEditStaysInMemory)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}})});
+    openTab();
+    store.failSavesWith = "disk full";
+    click(grid().pageBar()->addButton());
+    ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("Could not save the profile")); }));
+    EXPECT_EQ(barText(), QStringLiteral("Could not save the profile: disk full"));
+    EXPECT_EQ(barKind(), MessageBar::Kind::failure);
+    EXPECT_EQ(stored("p1").actions.size(), 30u);
+
+    settings.setLanguage(AppLanguage::japanese);
+    click(grid().pageBar()->addButton());
+    ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("プロファイルを保存できませんでした")); }));
+    EXPECT_EQ(barText(), QStringLiteral("プロファイルを保存できませんでした: disk full"));
+}
+
+TEST_F(ProfilesTabTest, APressOnTheProfileBarClearsTheSelection)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}})});
+    openTab();
+    click(grid().tapPreviewToggle());
+    click(tile(0));
+    ASSERT_EQ(tab->selectedSlot(), 0);
+    click(grid().expandToggle()); // the grid's own controls are not "outside"
+    settle(10);
+    ASSERT_EQ(tab->selectedSlot(), 0);
+    QTest::mouseClick(tab->topBar(), Qt::LeftButton, {}, QPoint(2, 2));
+    settle(10);
+    EXPECT_EQ(tab->selectedSlot(), std::nullopt);
+}
+
+} // namespace
+} // namespace bruneld::test
