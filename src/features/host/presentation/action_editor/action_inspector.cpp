@@ -8,6 +8,7 @@
 #include "features/host/presentation/action_editor/icon_preview_section.h"
 #include "features/host/presentation/action_editor/inspector_form.h"
 #include "features/host/presentation/action_editor/inspector_section_card.h"
+#include "features/host/presentation/action_editor/key_capture_dialog.h"
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/path_inspector_field.h"
 #include "features/host/presentation/host_file_dialogs.h"
@@ -216,6 +217,15 @@ std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const Act
                 static_cast<PathInspectorField *>(widget)->setInputs(caption, path, onChanged);
             },
             payloadControlName(key));
+    };
+    context.captureCombination = [this](QString initial, std::function<void(QString)> done) {
+        auto *dialog = new KeyCaptureDialog(AppStrings::of(m_scope), initial, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::accepted, this, [dialog, done = std::move(done)] {
+            if (const auto result = dialog->result())
+                done(*result);
+        });
+        dialog->open();
     };
     return kindPayloadFields(context, action);
 }

@@ -2,8 +2,11 @@
 
 #include "domain/json_values.h"
 #include "features/host/presentation/action_editor/mouse_operations.h"
+#include "features/host/presentation/material_icon_view.h"
 #include "shared/scraping_payload.h"
 #include "shared/timer_runtime_payload.h"
+
+#include <QPushButton>
 
 namespace bruneld {
 
@@ -92,6 +95,33 @@ struct Builder
         }
     }
 
+    // A button that records a combination into `key`, also removing `removeKeys`.
+    void recordButton(const QString &text, const QString &initial, std::string key,
+                      std::vector<std::string> removeKeys = {})
+    {
+        if (!context.captureCombination)
+            return;
+        auto onClick = [capture = context.captureCombination, write = context.write, initial, key, removeKeys] {
+            capture(initial, [write, key, removeKeys](const QString &result) {
+                write(key, Json(result.toStdString()), {.removeKeys = removeKeys});
+            });
+        };
+        elements.push_back(InspectorElement::custom(
+            QStringLiteral("record:") + text,
+            [text] {
+                auto *button = new QPushButton(text);
+                button->setIcon(namedIcon("keyboard", QColor(0xFF00A7A0)));
+                button->setAccessibleName(text);
+                return button;
+            },
+            [onClick](QWidget *widget) {
+                auto *button = static_cast<QPushButton *>(widget);
+                button->disconnect();
+                QObject::connect(button, &QPushButton::clicked, button, onClick);
+            },
+            QStringLiteral("record_") + qs(key)));
+    }
+
     void profileTarget(const QString &caption)
     {
         if (context.profiles.empty()) {
@@ -145,6 +175,8 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
                 write("value", Json(typed.toStdString()), {.removeKeys = {"keys", "sequence"}});
             },
             payloadControlName("value")));
+        b.recordButton(context.strings.t(QStringLiteral("Record Keys"), QStringLiteral("キー記録")),
+                       b.shown("value", legacy.toStdString()), "value", {"keys", "sequence"});
         break;
     }
     case ActionKind::shell:
@@ -284,7 +316,11 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
     case ActionKind::hotkeySwitch:
         b.note(QStringLiteral("Alternates between two key combinations each time you press the button."));
         b.text(QStringLiteral("Hotkey When ON"), "onKeys");
+        b.recordButton(context.strings.t(QStringLiteral("Record ON Keys"), QStringLiteral("ONキー記録")),
+                       b.shown("onKeys"), "onKeys");
         b.text(QStringLiteral("Hotkey When OFF"), "offKeys");
+        b.recordButton(context.strings.t(QStringLiteral("Record OFF Keys"), QStringLiteral("OFFキー記録")),
+                       b.shown("offKeys"), "offKeys");
         b.initialState();
         break;
     case ActionKind::previousPage:

@@ -25,6 +25,8 @@ struct KindFieldContext
     std::function<void(std::string key, std::optional<Json> value, PayloadEntryOptions options)> write;
     // Elements of other parts, made by the inspector; a kind leaves out what it is not given.
     std::function<InspectorElement(QString caption, QString path, std::string key)> pathField{};
+    // Opens the key combination dialog with `initial`; `done` runs only with a result.
+    std::function<void(QString initial, std::function<void(QString)> done)> captureCombination{};
 };
 
 std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context, const ActionDefinition &action);

@@ -2,6 +2,8 @@
 
 #include "features/host/presentation/action_editor/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/inspector_field.h"
+#include "features/host/presentation/action_editor/key_capture_area.h"
+#include "features/host/presentation/action_editor/key_capture_dialog.h"
 #include "features/host/presentation/action_editor/path_inspector_field.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
@@ -9,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace bruneld::test {
@@ -191,6 +194,37 @@ TEST(PathInspectorFieldLayout, ButtonBesideFrom340Wide)
     EXPECT_GT(field.browseButton()->geometry().top(), field.editor()->geometry().bottom());
     EXPECT_EQ(field.browseButton()->geometry().right(), field.editor()->geometry().right())
         << field.width() << " " << field.editor()->geometry().width();
+}
+
+} // namespace
+} // namespace bruneld::test
+
+namespace bruneld::test {
+namespace {
+
+TEST_F(BehaviorSectionTest, RecordKeysWritesValueAndDropsTheOthers)
+{
+    openKind(ActionKind::keystroke, Json{{"keys", "ctrl+v"}, {"sequence", "a,b"}, {"repeat", 2}});
+    auto *record = find<QPushButton>(QStringLiteral("record_value"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->text(), QStringLiteral("Record Keys"));
+    QTest::mouseClick(record, Qt::LeftButton);
+    auto *dialog = inspector->findChild<KeyCaptureDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->captureArea()->hasFocus(); }, 2000));
+    EXPECT_EQ(dialog->capturedLabel()->text(), QStringLiteral("ctrl+v")) << "opens with the legacy keys";
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("keyCaptureCancel")), Qt::LeftButton);
+    EXPECT_TRUE(changes.empty()) << "a cancelled capture changes nothing";
+
+    QTest::mouseClick(record, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dialog = inspector->findChild<KeyCaptureDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->captureArea()->hasFocus(); }, 2000));
+    QTest::keyClick(dialog->captureArea(), Qt::Key_F5, Qt::AltModifier);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    EXPECT_EQ(stored().payload, (Json{{"repeat", 2}, {"value", "alt+f5"}}));
 }
 
 } // namespace
