@@ -1,5 +1,5 @@
 # Every third-party dependency, found once; scripts/setup installs them all.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Concurrent Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Concurrent Test Multimedia Sensors)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(SQLite3 REQUIRED)

@@ -5,7 +5,10 @@
 #include "infrastructure/credentials/keychain_credential_store.h"
 #include "infrastructure/persistence/host_database.h"
 #include "infrastructure/persistence/mobile_storage.h"
+#include "platform/phone_services.h"
 #include "platform/process_host_automation_adapter.h"
+#include "platform/qt_camera_frame_source.h"
+#include "platform/qt_motion_sensor.h"
 #include "root_view/quillet_app.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
@@ -42,10 +45,24 @@ struct HostRun
     std::unique_ptr<MobileState> mobile;
 };
 
+// The phone's device services on this platform: the camera and accelerometer through Qt (none
+// on most desktops), the app's lifecycle from Qt, no vibrator and no system sounds.
+struct PhoneDevices
+{
+    DesktopHaptics haptics;
+    DesktopSystemSounds sounds;
+    QtMotionSensor motion;
+    QtAppLifecycle lifecycle;
+    QtCameraFrameSource camera;
+    PhoneServices services{
+        .haptics = &haptics, .sounds = &sounds, .motion = &motion, .lifecycle = &lifecycle, .camera = &camera};
+};
+
 // What the phone role keeps for the whole run.
 struct PhoneRun
 {
     std::unique_ptr<MobileStorage> storage; // last to go: its profile files are flushed then
+    std::unique_ptr<PhoneDevices> devices;
     std::unique_ptr<MobileState> mobile;
 };
 
@@ -154,6 +171,10 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame)
         scope.setHost(hostRun.host.get());
     if (MobileState *mobile = hostRun.host ? hostRun.mobile.get() : phoneRun.mobile.get())
         scope.setMobile(mobile);
+    if (phone) {
+        phoneRun.devices = std::make_unique<PhoneDevices>();
+        scope.setPhoneServices(phoneRun.devices->services);
+    }
     if (hostRun.mobile)
         logLine("App", "Demo phone state: " + std::to_string(hostRun.mobile->profiles().size()) + " profile(s), "
                            + logForm(hostRun.mobile->status()));

@@ -5,7 +5,12 @@ namespace bruneld {
 PhoneServices &PhoneServices::desktop()
 {
     static DesktopHaptics haptics;
-    static PhoneServices services{&haptics};
+    static DesktopSystemSounds sounds;
+    static NoMotionSensor motion;
+    static SteadyAppLifecycle lifecycle;
+    static NoCameraFrameSource camera;
+    static PhoneServices services{
+        .haptics = &haptics, .sounds = &sounds, .motion = &motion, .lifecycle = &lifecycle, .camera = &camera};
     return services;
 }
 

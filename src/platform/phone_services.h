@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/app_lifecycle.h"
+#include "platform/camera_frame_source.h"
 #include "platform/haptics.h"
+#include "platform/motion_sensor.h"
+#include "platform/system_sounds.h"
 
 namespace bruneld {
 
@@ -9,6 +13,10 @@ namespace bruneld {
 struct PhoneServices
 {
     Haptics *haptics = nullptr;
+    SystemSounds *sounds = nullptr;
+    MotionSensor *motion = nullptr;
+    AppLifecycle *lifecycle = nullptr;
+    CameraFrameSource *camera = nullptr;
 
     // Services that do nothing: what a desktop without phone hardware has.
     static PhoneServices &desktop();

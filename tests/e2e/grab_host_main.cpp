@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QTimer>
@@ -39,6 +40,15 @@ void writeScreenshot(QWidget *window)
     std::fflush(stdout);
 }
 
+// What the picture shows in words, so a test can tell a state without reading pixels.
+void writeVisibleTexts(QWidget *window)
+{
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->isVisible() && !label->text().isEmpty())
+            std::printf("Visible text: %s\n", qPrintable(label->text().simplified()));
+    std::fflush(stdout);
+}
+
 // Runs from the application's constructor; the checks start once its event loop runs.
 void watchForWindow()
 {
@@ -53,7 +63,11 @@ void watchForWindow()
                 poll->stop();
                 // One more moment for the first coalesced refresh and layout of the screen.
                 for (int i = 0; i < 5; ++i)
-                    QTimer::singleShot(500 + 300 * i, window, [window] { writeScreenshot(window); });
+                    QTimer::singleShot(500 + 300 * i, window, [window, i] {
+                        writeScreenshot(window);
+                        if (i == 0)
+                            writeVisibleTexts(window);
+                    });
             });
             poll->start(100);
         },

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <string>
@@ -57,6 +59,32 @@ TEST(PhoneProcessTest, TheHostKeepsTheDemoPhoneStateOfItsSeed)
     HostProcess host(QStringLiteral(BRUNELD_HOST));
     ASSERT_TRUE(host.started());
     EXPECT_TRUE(host.waitForLine("[App] Demo phone state: 6 profile(s), ConnectionStatus.connected")) << host.output();
+}
+
+// Under Xvfb (the display test runs it there): the first screen is the Pair tab, and a machine
+// without a camera says so in the camera block.
+TEST(PhoneProcessTest, ShowsThePairTabWithNoCameraOnTheDisplay)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "needs a display";
+    const QString screenshot = QStringLiteral(BRUNELD_PHONE_SCREENSHOT);
+    QDir().mkpath(QFileInfo(screenshot).absolutePath());
+    QFile::remove(screenshot);
+    HostProcess phone(QStringLiteral(BRUNELD_GRAB),
+                      {.arguments = {screenshot, QStringLiteral("--role=mobile")}, .onDisplay = true});
+    ASSERT_TRUE(phone.started());
+    ASSERT_TRUE(phone.waitForLine("Screenshot written to " + screenshot.toStdString())) << phone.output();
+    EXPECT_TRUE(phone.waitForLine("Visible text: Pair a host")) << phone.output();
+    EXPECT_TRUE(phone.hasLine("Visible text: No camera found")) << phone.output();
+    EXPECT_TRUE(phone.hasLine("Visible text: This device cannot scan a pairing code.")) << phone.output();
+    EXPECT_FALSE(phone.hasLine("[App] Start-up failed")) << phone.output();
+
+    const QImage image(screenshot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(390, 844));
+    // The camera block's dark panel, below the title and above the hints.
+    const QColor panel = image.pixelColor(60, 160);
+    EXPECT_LT(panel.lightness(), 40) << panel.name().toStdString();
 }
 
 } // namespace

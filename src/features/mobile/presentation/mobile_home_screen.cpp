@@ -3,37 +3,228 @@
 #include "app/app_strings.h"
 #include "app/app_theme.h"
 #include "app/rich_backdrop.h"
-#include "features/mobile/view_models/mobile_home_view_model.h"
+#include "features/mobile/presentation/controller_tab.h"
+#include "features/mobile/presentation/mobile_deck_navigation.h"
+#include "features/mobile/presentation/pair_view.h"
+#include "features/mobile/presentation/phone_message_bar.h"
+#include "features/mobile/presentation/sensor_wrapper.h"
+#include "features/mobile/presentation/waiting_approval_dialog.h"
+#include "platform/phone_services.h"
+#include "shared/detached_task.h"
+#include "shared/log.h"
+#include "shared/timer_source.h"
 #include "state/app_state_scope.h"
+#include "state/mobile_state.h"
+#include "state/settings/ui_settings_state.h"
 
 #include <QLabel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace bruneld {
+
+namespace {
+
+BackdropColors phoneBackdropColors()
+{
+    return {QColor::fromRgba(0xFFEAF7F8), QColor::fromRgba(0xFFF7FBFE), QColor::fromRgba(0xFFE8EDF7)};
+}
+
+} // namespace
 
 MobileHomeScreen::MobileHomeScreen(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("mobileHomeScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *backdrop = new RichBackdrop(this);
-    outer->addWidget(backdrop);
-    auto *content = new QWidget;
-    backdrop->setContent(content);
-    auto *layout = new QVBoxLayout(content);
-    m_status = new QLabel(content);
-    m_status->setObjectName(QStringLiteral("mobileStatus"));
-    m_status->setFont(AppTheme::font(TextStyle::headlineMedium));
-    m_status->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_status);
+
+    m_backdrop = new RichBackdrop(nullptr, phoneBackdropColors(), &scope.timers());
+    m_sensors = new SensorWrapper(scope, m_backdrop, this);
+    outer->addWidget(m_sensors);
+
+    auto *frame = new QWidget;
+    m_backdrop->setContent(frame);
+    auto *frameLayout = new QVBoxLayout(frame);
+    // The desktop has no system insets: the safe area is the whole window.
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSpacing(0);
+    m_tabs = new QStackedWidget(frame);
+    m_pairView = new PairView(scope, m_tabs);
+    m_tabs->addWidget(m_pairView);
+    ControllerTabHooks hooks{.showToast = [this](const QString &text, int width, std::chrono::milliseconds duration) {
+        showToast(text, width, duration);
+    }};
+    m_tabs->addWidget(makeControllerTab(scope, std::move(hooks), m_tabs));
+    auto *settingsTab = new QLabel(m_tabs);
+    settingsTab->setObjectName(QStringLiteral("mobileSettingsTab"));
+    settingsTab->setAlignment(Qt::AlignCenter);
+    m_tabs->addWidget(settingsTab);
+    frameLayout->addWidget(m_tabs, 1);
+    m_navigation = new MobileDeckNavigation(scope, frame);
+    frameLayout->addWidget(m_navigation);
+    connect(m_navigation, &MobileDeckNavigation::chosen, this, &MobileHomeScreen::selectTab);
+
+    if (AppLifecycle *lifecycle = scope.phoneServices().lifecycle)
+        m_lifecycle = lifecycle->listen([this](AppLifecycleState state) { handleLifecycle(state); });
     connect(&m_scope, &AppStateScope::refresh, this, &MobileHomeScreen::refresh);
     refresh();
 }
 
+MobileHomeScreen::~MobileHomeScreen()
+{
+    m_keepAliveTimer.reset();
+    m_lifecycle.reset();
+    QObject::disconnect(m_mobileWatch);
+}
+
+WaitingApprovalDialog *MobileHomeScreen::approvalDialog() const
+{
+    return m_approvalDialog;
+}
+
+QWidget *MobileHomeScreen::currentTabView() const
+{
+    return m_tabs->currentWidget();
+}
+
+void MobileHomeScreen::selectTab(int index)
+{
+    if (index < kPairTab || index > kSettingsTab)
+        return;
+    m_tabIndex = index;
+    refresh();
+}
+
+void MobileHomeScreen::afterFrame(std::function<void()> step)
+{
+    // Skipped when the screen is gone before the call comes.
+    QMetaObject::invokeMethod(
+        this,
+        [step = std::move(step)] {
+            try {
+                step();
+            } catch (const std::exception &error) {
+                logLine("Mobile", std::string("Home screen step failed: ") + error.what());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void MobileHomeScreen::refresh()
 {
-    const MobileHomeView view = mobileHomeView(AppStrings::of(m_scope));
-    m_status->setText(view.status);
+    followMobileState();
+    MobileState *mobile = m_scope.mobile();
+    const MobileDashboardSnapshot snapshot = mobile ? mobile->toSnapshot() : MobileDashboardSnapshot{};
+    const HomeFrameSteps steps = m_statusTracker.observe(snapshot.status, m_tabIndex);
+    if (steps.selectController)
+        afterFrame([this] {
+            if (m_tabIndex == kPairTab)
+                selectTab(kControllerTab);
+        });
+    if (steps.openApprovalDialog)
+        afterFrame([this] {
+            if (m_approvalDialog)
+                return;
+            auto *dialog = new WaitingApprovalDialog(m_scope, this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            m_approvalDialog = dialog;
+            dialog->open();
+        });
+    if (steps.closeApprovalDialog)
+        afterFrame([this] {
+            // Exactly the dialog this screen opened; Cancel may have closed it already.
+            if (m_approvalDialog)
+                m_approvalDialog->close();
+        });
+
+    if (m_tabs->currentIndex() != m_tabIndex)
+        m_tabs->setCurrentIndex(m_tabIndex);
+    m_pairView->setSnapshot(snapshot);
+    if (auto *settingsTab = qobject_cast<QLabel *>(m_tabs->widget(kSettingsTab)))
+        settingsTab->setText(pickText(m_scope, QStringLiteral("Settings"), QStringLiteral("設定")));
+    const UiSettingsState *settings = m_scope.settings();
+    const bool fullScreen = isFullScreenFrame(m_tabIndex, settings && settings->mobileControllerFullscreen());
+    m_navigation->setVisible(!fullScreen);
+    m_navigation->setSelected(m_tabIndex);
+    m_navigation->refresh();
+}
+
+void MobileHomeScreen::followMobileState()
+{
+    MobileState *mobile = m_scope.mobile();
+    if (mobile == m_observedMobileState)
+        return;
+    QObject::disconnect(m_mobileWatch);
+    m_observedMobileState = mobile;
+    // A completion from before the screen appeared is not announced.
+    m_lastTimerSequence = mobile && mobile->lastTimerCompletion() ? mobile->lastTimerCompletion()->sequence : 0;
+    if (mobile)
+        m_mobileWatch = connect(mobile, &MobileState::changed, this, &MobileHomeScreen::handleMobileStateEvent);
+}
+
+void MobileHomeScreen::handleMobileStateEvent()
+{
+    MobileState *mobile = m_observedMobileState;
+    if (!mobile || !mobile->lastTimerCompletion() || mobile->lastTimerCompletion()->sequence == m_lastTimerSequence)
+        return;
+    const TimerCompletionNotification completion = *mobile->lastTimerCompletion();
+    m_lastTimerSequence = completion.sequence;
+    afterFrame([this, completion] {
+        const PhoneServices &services = m_scope.phoneServices();
+        if (services.sounds) {
+            services.sounds->alert();
+            services.sounds->click();
+        }
+        if (services.haptics)
+            services.haptics->heavyImpact();
+        PhoneMessageBar::removeCurrent(this);
+        PhoneMessageBar::show(this, timerFinishedText(completion.label, AppStrings::of(m_scope)),
+                              {.duration = timerMessageDuration}, m_scope.timers());
+    });
+}
+
+void MobileHomeScreen::handleLifecycle(AppLifecycleState state)
+{
+    MobileState *mobile = m_scope.mobile();
+    switch (state) {
+    case AppLifecycleState::paused:
+    case AppLifecycleState::hidden: {
+        m_keepAliveTimer.reset();
+        const std::int64_t minutes = m_scope.settings() ? m_scope.settings()->backgroundKeepAliveMinutes() : 0;
+        if (minutes > 0) {
+            m_keepAliveTimer = m_scope.timers().singleShot(std::chrono::minutes(minutes), [this, minutes] {
+                MobileState *current = m_scope.mobile();
+                if (!current || current->status() == ConnectionStatus::disconnected)
+                    return;
+                logLine("Mobile",
+                        "Background keep-alive expired (" + std::to_string(minutes) + " min) — disconnecting");
+                startDetached(current->disconnect(), "Mobile");
+            });
+            logLine("Mobile", "App paused — will disconnect in " + std::to_string(minutes) + " min");
+        } else if (mobile && mobile->status() != ConnectionStatus::disconnected) {
+            startDetached(mobile->disconnect(), "Mobile");
+        }
+        break;
+    }
+    case AppLifecycleState::resumed:
+        if (m_keepAliveTimer && m_keepAliveTimer->isActive()) {
+            m_keepAliveTimer->cancel();
+            logLine("Mobile", "App resumed — cancelled background disconnect");
+        }
+        m_keepAliveTimer.reset();
+        break;
+    case AppLifecycleState::inactive:
+    case AppLifecycleState::detached:
+        break;
+    }
+}
+
+void MobileHomeScreen::showToast(const QString &text, int width, std::chrono::milliseconds duration)
+{
+    PhoneMessageOptions options{.duration = duration};
+    if (width > 0)
+        options.width = width;
+    PhoneMessageBar::show(this, text, options, m_scope.timers());
 }
 
 } // namespace bruneld

@@ -1,26 +1,76 @@
 #pragma once
 
+// The phone role's only screen: the Pair, Controller and Settings tabs over the backdrop, the
+// navigation bar, the switch to Controller when a connection completes, the waiting-for-
+// approval dialog, finished-timer announcements, the background keep-alive and motion gestures.
+
+#include "features/mobile/view_models/home_frame_model.h"
+#include "platform/app_lifecycle.h"
+
+#include <QPointer>
 #include <QWidget>
 
-class QLabel;
+#include <cstdint>
+#include <memory>
+
+class QStackedWidget;
 
 namespace bruneld {
 
 class AppStateScope;
+class ListenerToken;
+class MobileDeckNavigation;
+class MobileState;
+class PairView;
+class RichBackdrop;
+class SensorWrapper;
+class TimerHandle;
+class WaitingApprovalDialog;
 
-// The phone role's home screen; reads the run's state through the scope and refreshes with it.
 class MobileHomeScreen final : public QWidget
 {
     Q_OBJECT
 
 public:
+    static constexpr std::chrono::seconds timerMessageDuration{3};
+
     explicit MobileHomeScreen(AppStateScope &scope, QWidget *parent = nullptr);
+    ~MobileHomeScreen() override;
+
+    int tabIndex() const { return m_tabIndex; }
+    void selectTab(int index);
+
+    MobileDeckNavigation *navigation() const { return m_navigation; }
+    PairView *pairView() const { return m_pairView; }
+    QWidget *currentTabView() const;
+    RichBackdrop *backdrop() const { return m_backdrop; }
+    SensorWrapper *sensorWrapper() const { return m_sensors; }
+    WaitingApprovalDialog *approvalDialog() const;
+    bool hasKeepAliveTimer() const { return m_keepAliveTimer != nullptr; }
 
 private:
     void refresh();
+    void followMobileState();
+    void handleMobileStateEvent();
+    void handleLifecycle(AppLifecycleState state);
+    void afterFrame(std::function<void()> step);
+    void showToast(const QString &text, int width, std::chrono::milliseconds duration);
 
     AppStateScope &m_scope;
-    QLabel *m_status = nullptr;
+    RichBackdrop *m_backdrop = nullptr;
+    SensorWrapper *m_sensors = nullptr;
+    QStackedWidget *m_tabs = nullptr;
+    PairView *m_pairView = nullptr;
+    MobileDeckNavigation *m_navigation = nullptr;
+    QPointer<WaitingApprovalDialog> m_approvalDialog;
+
+    int m_tabIndex = kPairTab;
+    HomeStatusTracker m_statusTracker;
+    QPointer<MobileState> m_observedMobileState;
+    QMetaObject::Connection m_mobileWatch;
+    std::int64_t m_lastTimerSequence = 0;
+    std::unique_ptr<TimerHandle> m_keepAliveTimer;
+    std::unique_ptr<ListenerToken> m_lifecycle;
 };
 
 } // namespace bruneld

@@ -1,0 +1,64 @@
+#pragma once
+
+// The top of the Pair tab's first card, 320 px high with rounded corners: either the camera's
+// latest picture (cropped to cover) under the scan frame, or a dark panel that tells the state.
+
+#include "features/mobile/view_models/pair_view_model.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace bruneld {
+
+class BusySpinner;
+class ScannerReticle;
+class TimerSource;
+
+class CameraBlock final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int blockHeight = 320;
+    static constexpr int cornerRadius = 24;
+    static constexpr QRgb panelColor = 0xFF10181C;
+
+    explicit CameraBlock(TimerSource &timers, QWidget *parent = nullptr);
+
+    void showPanel(const StatusPanelView &panel, const QString &scanAgainText);
+    void showPicture();
+    bool showsPicture() const { return m_picture; }
+    // The newest camera picture; painted while the picture shows.
+    void setFrame(const QImage &frame);
+    void clearFrame();
+
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *lineLabel() const { return m_line; }
+    QLabel *iconLabel() const { return m_icon; }
+    BusySpinner *spinner() const { return m_spinner; }
+    QPushButton *scanAgainButton() const { return m_scanAgain; }
+    ScannerReticle *reticle() const { return m_reticle; }
+
+Q_SIGNALS:
+    void scanAgainClicked();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_panel;
+    QLabel *m_icon;
+    BusySpinner *m_spinner;
+    QLabel *m_title;
+    QLabel *m_line;
+    QPushButton *m_scanAgain;
+    ScannerReticle *m_reticle;
+    QImage m_frame;
+    bool m_picture = false;
+};
+
+} // namespace bruneld

@@ -1,0 +1,112 @@
+#include "features/mobile/presentation/mobile_deck_navigation.h"
+
+#include "app/app_strings.h"
+#include "app/app_theme.h"
+#include "shared/material_icon_painter.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace bruneld {
+
+namespace {
+
+class Destination final : public QAbstractButton
+{
+public:
+    Destination(std::string_view ligature, QWidget *parent) : QAbstractButton(parent), m_ligature(ligature)
+    {
+        setCheckable(true);
+        setAutoExclusive(true);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = QColor::fromRgba(AppColors::navigationInk);
+        QColor faded = ink;
+        faded.setAlphaF(0.64);
+        const QColor color = isChecked() ? ink : faded;
+        if (isChecked()) {
+            QColor pill = QColor::fromRgba(AppColors::primary);
+            pill.setAlphaF(0.28);
+            painter.setBrush(pill);
+            painter.setPen(Qt::NoPen);
+            painter.drawRoundedRect(QRectF(width() / 2.0 - 28, 6, 56, 28), 14, 14);
+        }
+        const MaterialIcon icon{
+            0, {}, m_ligature, isChecked() ? MaterialIconStyle::filled : MaterialIconStyle::outlined};
+        paintMaterialIcon(painter, QRectF(width() / 2.0 - 12, 8, 24, 24), icon, color);
+        QFont font = AppTheme::font(TextStyle::labelMedium);
+        font.setWeight(isChecked() ? QFont::ExtraBold : QFont::Bold);
+        painter.setFont(font);
+        painter.setPen(color);
+        painter.drawText(QRectF(0, 36, width(), height() - 38), Qt::AlignHCenter | Qt::AlignTop, text());
+    }
+
+private:
+    std::string_view m_ligature;
+};
+
+} // namespace
+
+MobileDeckNavigation::MobileDeckNavigation(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
+{
+    setObjectName(QStringLiteral("mobileDeckNavigation"));
+    setFixedHeight(barHeight + marginTop + marginBottom);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(marginSide + 6, marginTop + 4, marginSide + 6, marginBottom + 4);
+    layout->setSpacing(0);
+    constexpr std::array<std::string_view, 3> icons{"qr_code_scanner", "tune", "settings"};
+    constexpr std::array<const char *, 3> keys{"mobile-nav-pair", "mobile-nav-controller", "mobile-nav-settings"};
+    for (int index = 0; index < 3; ++index) {
+        auto *button = new Destination(icons[static_cast<std::size_t>(index)], this);
+        button->setObjectName(QString::fromLatin1(keys[static_cast<std::size_t>(index)]));
+        connect(button, &QAbstractButton::clicked, this, [this, index] { Q_EMIT chosen(index); });
+        layout->addWidget(button);
+        m_buttons[static_cast<std::size_t>(index)] = button;
+    }
+    m_buttons[0]->setChecked(true);
+    refresh();
+}
+
+void MobileDeckNavigation::setSelected(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    m_selected = index;
+    m_buttons[static_cast<std::size_t>(index)]->setChecked(true);
+    update();
+}
+
+void MobileDeckNavigation::refresh()
+{
+    const std::array<QString, 3> labels{
+        pickText(m_scope, QStringLiteral("Pair"), QStringLiteral("ペア")),
+        pickText(m_scope, QStringLiteral("Controller"), QStringLiteral("コントローラー")),
+        pickText(m_scope, QStringLiteral("Settings"), QStringLiteral("設定")),
+    };
+    for (std::size_t index = 0; index < labels.size(); ++index) {
+        if (m_buttons[index]->text() == labels[index])
+            continue;
+        m_buttons[index]->setText(labels[index]);
+        m_buttons[index]->setAccessibleName(labels[index]);
+    }
+}
+
+void MobileDeckNavigation::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(marginSide, marginTop, width() - 2 * marginSide, barHeight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(AppColors::navigationBackground));
+    painter.drawRoundedRect(frame, 24, 24);
+}
+
+} // namespace bruneld

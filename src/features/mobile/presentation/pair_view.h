@@ -1,0 +1,78 @@
+#pragma once
+
+// The Pair tab: the camera with its scan frame while the phone has no host, else the state of
+// the connection with the controls that fit it; below, the recent host and its reconnect offer.
+// The camera runs only while this tab shows it.
+
+#include "features/mobile/view_models/pair_view_model.h"
+#include "shared/dashboard_records.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace bruneld {
+
+class AppStateScope;
+class CameraBlock;
+class InlineHint;
+class ListenerToken;
+class QrFrameDecoder;
+
+class PairView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PairView(AppStateScope &scope, QWidget *parent = nullptr);
+    ~PairView() override;
+
+    // The tab rebuilt with a new snapshot.
+    void setSnapshot(const MobileDashboardSnapshot &snapshot);
+
+    bool isBusy() const { return m_busy; }
+    const std::optional<QString> &errorText() const { return m_errorText; }
+    CameraBlock *cameraBlock() const { return m_block; }
+
+    // One decoded frame: the raw bytes of each code in it.
+    void onDetect(const std::vector<std::string> &codes);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void render();
+    void updateCamera();
+    void onFrame(const QImage &frame);
+    void disconnectFromHost(bool clearError);
+
+    AppStateScope &m_scope;
+    MobileDashboardSnapshot m_snapshot;
+    bool m_busy = false;
+    std::optional<QString> m_errorText;
+    bool m_wantsCamera = false;
+
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    CameraBlock *m_block;
+    QLabel *m_error;
+    QPushButton *m_tryAgain;
+    QPushButton *m_cancel;
+    InlineHint *m_trustHint;
+    InlineHint *m_stallHint;
+    QLabel *m_recentHeading;
+    QLabel *m_recentName;
+    QLabel *m_recentLine;
+    QPushButton *m_reconnect;
+
+    std::unique_ptr<QrFrameDecoder> m_decoder;
+    std::unique_ptr<ListenerToken> m_frames;
+    std::unique_ptr<ListenerToken> m_cameraState;
+};
+
+} // namespace bruneld

@@ -1,0 +1,40 @@
+#pragma once
+
+// Wraps the phone's whole frame and turns shakes and lifts into action requests, for as long as
+// the frame is shown, in every tab.
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+namespace bruneld {
+
+class AppStateScope;
+class MobileSensorService;
+
+class SensorWrapper final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *shakeActionId = "trigger-shake";
+    static constexpr const char *liftActionId = "trigger-lift";
+
+    SensorWrapper(AppStateScope &scope, QWidget *content, QWidget *parent = nullptr);
+    ~SensorWrapper() override;
+
+    bool isSensing() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void handle(const std::string &event);
+
+    AppStateScope &m_scope;
+    std::unique_ptr<MobileSensorService> m_service;
+    bool m_started = false;
+};
+
+} // namespace bruneld

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "features/mobile/view_models/lcd_ticker_text.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QVariantAnimation;
+
+namespace bruneld {
+
+// One line that scrolls without end: the text (or the headlines) followed by the separator,
+// repeated across the width. One loop moves the row by one repetition, so it has no seam.
+class TickerMarquee final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Inputs
+    {
+        QString text;
+        QColor color = Qt::white;
+        double speed = 32; // px/s
+        QString separator = QStringLiteral("   •   ");
+        std::vector<FeedItem> items; // when not empty, shown in place of the text
+        bool scrollsRight = false;
+    };
+
+    explicit TickerMarquee(QWidget *parent = nullptr);
+    ~TickerMarquee() override;
+
+    void setInputs(Inputs inputs);
+    // A headline with a link was tapped; taps elsewhere go on to the parent.
+    void setOnOpenLink(std::function<void(const QString &url)> onOpenLink) { m_onOpenLink = std::move(onOpenLink); }
+
+    // Width of one repetition, the loop's length in ms, and the row's shift for a loop value.
+    double segmentWidth() const { return m_segment; }
+    int loopMs() const;
+    double shiftAt(double value) const;
+    // The headline under a point of the widget at the current shift, if it has a link.
+    std::optional<QString> linkAt(QPointF point) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void measure();
+
+    Inputs m_inputs;
+    double m_segment = 0;
+    std::vector<std::pair<double, double>> m_itemSpans; // x range of each item inside a segment
+    double m_value = 0;
+    QVariantAnimation *m_loop = nullptr;
+    std::function<void(const QString &)> m_onOpenLink;
+};
+
+} // namespace bruneld

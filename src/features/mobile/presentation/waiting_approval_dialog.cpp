@@ -1,0 +1,103 @@
+#include "features/mobile/presentation/waiting_approval_dialog.h"
+
+#include "app/app_strings.h"
+#include "app/app_theme.h"
+#include "features/mobile/presentation/busy_spinner.h"
+#include "features/mobile/view_models/pair_view_model.h"
+#include "shared/detached_task.h"
+#include "shared/material_icon_painter.h"
+#include "state/app_state_scope.h"
+#include "state/mobile_state.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace bruneld {
+
+WaitingApprovalDialog::WaitingApprovalDialog(AppStateScope &scope, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("waitingApprovalDialog"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedWidth(320);
+    const QColor amber = QColor::fromRgba(kAmber);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 28, 24, 20);
+    layout->setSpacing(14);
+    auto *badge = new QLabel(this);
+    badge->setObjectName(QStringLiteral("waitingApprovalBadge"));
+    badge->setFixedSize(64, 64);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setFont(materialIconFont(MaterialIconStyle::filled, 34));
+    badge->setText(QStringLiteral("hourglass_top"));
+    badge->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: rgba(242, 169, 59, 46); border-radius: 32px; }")
+            .arg(amber.name()));
+    layout->addWidget(badge, 0, Qt::AlignHCenter);
+
+    m_title =
+        new QLabel(pickText(scope, QStringLiteral("Waiting for approval"), QStringLiteral("接続の承認待ち")), this);
+    m_title->setObjectName(QStringLiteral("waitingApprovalTitle"));
+    m_title->setFont(AppTheme::font(TextStyle::titleLarge));
+    m_title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_title);
+
+    m_text = new QLabel(pickText(scope,
+                                 QStringLiteral("Approve the connection on the host PC.\n"
+                                                "A confirmation popup is visible on the host screen."),
+                                 QStringLiteral("ホスト PC 側で接続を承認してください。\n"
+                                                "ホストの画面に確認ポップアップが表示されています。")),
+                        this);
+    m_text->setObjectName(QStringLiteral("waitingApprovalText"));
+    m_text->setFont(AppTheme::font(TextStyle::bodyMedium));
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    layout->addWidget(m_text);
+
+    auto *spinner = new BusySpinner(scope.timers(), amber, 36, this);
+    spinner->setObjectName(QStringLiteral("waitingApprovalSpinner"));
+    layout->addWidget(spinner, 0, Qt::AlignHCenter);
+
+    const QString cancelText = pickText(scope, QStringLiteral("Cancel"), QStringLiteral("キャンセル"));
+    m_cancel = new QPushButton(cancelText, this);
+    m_cancel->setObjectName(QStringLiteral("waitingApprovalCancel"));
+    m_cancel->setAccessibleName(cancelText);
+    m_cancel->setFont(AppTheme::font(TextStyle::labelLarge));
+    m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
+                                           " padding: 8px 16px; font-weight: 700; }")
+                                .arg(QColor::fromRgba(kRejectRed).name()));
+    layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
+
+    QPointer<MobileState> mobile = scope.mobile();
+    connect(m_cancel, &QPushButton::clicked, this, [this, mobile] {
+        if (mobile)
+            startDetached(mobile->disconnect(), "Mobile");
+        close();
+    });
+}
+
+void WaitingApprovalDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Only Cancel ends the wait; Escape would close the dialog and leave the request standing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void WaitingApprovalDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(AppColors::surface));
+    painter.drawRoundedRect(QRectF(rect()), 28, 28);
+}
+
+} // namespace bruneld

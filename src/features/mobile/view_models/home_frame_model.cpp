@@ -1,0 +1,34 @@
+#include "features/mobile/view_models/home_frame_model.h"
+
+namespace bruneld {
+
+HomeFrameSteps HomeStatusTracker::observe(const std::string &status, int tabIndex)
+{
+    HomeFrameSteps steps;
+    // A connection that completes on the Settings tab keeps that tab.
+    steps.selectController = status == "connected" && m_lastStatus != "connected" && tabIndex == kPairTab;
+    if (status == "waitingApproval" && !m_approvalDialogShown) {
+        m_approvalDialogShown = true;
+        steps.openApprovalDialog = true;
+    } else if (status != "waitingApproval" && m_approvalDialogShown) {
+        m_approvalDialogShown = false;
+        steps.closeApprovalDialog = true;
+    }
+    m_lastStatus = status;
+    return steps;
+}
+
+bool isFullScreenFrame(int tabIndex, bool controllerFullscreenSetting)
+{
+    return tabIndex == kControllerTab && controllerFullscreenSetting;
+}
+
+QString timerFinishedText(const std::string &label, const AppStrings &strings)
+{
+    QString shown = QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+    if (shown.trimmed().isEmpty())
+        shown = strings.t(QStringLiteral("Timer"), QStringLiteral("タイマー"));
+    return strings.t(QStringLiteral("Timer finished: "), QStringLiteral("タイマー終了: ")) + shown;
+}
+
+} // namespace bruneld

@@ -1,0 +1,43 @@
+#pragma once
+
+// The phone home screen's decisions at each refresh, kept apart from its widgets.
+
+#include "app/app_strings.h"
+
+#include <string>
+
+namespace bruneld {
+
+inline constexpr int kPairTab = 0;
+inline constexpr int kControllerTab = 1;
+inline constexpr int kSettingsTab = 2;
+
+// What to do after this frame.
+struct HomeFrameSteps
+{
+    bool selectController = false;
+    bool openApprovalDialog = false;
+    bool closeApprovalDialog = false;
+
+    bool operator==(const HomeFrameSteps &) const = default;
+};
+
+// Follows the connection status from one refresh to the next.
+class HomeStatusTracker
+{
+public:
+    HomeFrameSteps observe(const std::string &status, int tabIndex);
+    bool approvalDialogShown() const { return m_approvalDialogShown; }
+
+private:
+    std::string m_lastStatus = "disconnected";
+    bool m_approvalDialogShown = false;
+};
+
+// The Controller tab in full screen drops the navigation bar and the safe-area insets.
+bool isFullScreenFrame(int tabIndex, bool controllerFullscreenSetting);
+
+// "Timer finished: " and the label, or "Timer" for a blank one.
+QString timerFinishedText(const std::string &label, const AppStrings &strings);
+
+} // namespace bruneld

@@ -1,0 +1,80 @@
+#pragma once
+
+// What the Pair tab shows, from the connection status, its own flags and the camera's state,
+// and what a scanned frame means. Pure functions without widgets.
+
+#include "app/app_strings.h"
+#include "domain/epoch_time.h"
+#include "domain/pairing_payload.h"
+#include "platform/camera_frame_source.h"
+
+#include <QRgb>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bruneld {
+
+// The first matching row of the camera block.
+enum class CameraBlockRow { connected, rejected, waitingApproval, connecting, camera };
+
+// A dark panel in place of the camera picture.
+struct StatusPanelView
+{
+    QString icon{};     // a Material icon ligature, empty with a spinner
+    QRgb iconColor = 0; // of the icon or the spinner
+    bool spinner = false;
+    QString title{};
+    QString line{};
+    bool scanAgain = false; // the "Scan QR again" button
+
+    bool operator==(const StatusPanelView &) const = default;
+};
+
+struct PairViewInput
+{
+    std::string status{}; // ConnectionStatus value name
+    bool busy = false;
+    std::optional<QString> errorText{};
+    std::string hostName{};       // of the session
+    std::string recentHostName{}; // the session's host, else the stored one
+    CameraState camera = CameraState::stopped;
+    QString cameraFailure{};
+};
+
+struct PairViewContent
+{
+    CameraBlockRow row = CameraBlockRow::camera;
+    // Empty when the live picture with the reticle fills the block.
+    std::optional<StatusPanelView> panel{};
+    // The camera should run: the block's row is the camera's.
+    bool wantsCamera = false;
+    std::optional<QString> errorText{};
+    bool showTryAgain = false;
+    bool showCancel = false;
+    QString recentHostName{};
+    QString recentHostLine{};
+    bool showReconnect = false;
+
+    bool operator==(const PairViewContent &) const = default;
+};
+
+inline constexpr QRgb kAmber = 0xFFF2A93B;
+inline constexpr QRgb kRejectRed = 0xFFD75A44;
+
+PairViewContent pairView(const PairViewInput &input, const AppStrings &strings);
+
+QString expiredCodeText(const AppStrings &strings);
+
+// What one decoded frame asks for: only its first code counts.
+struct ScanOutcome
+{
+    enum class Kind { ignore, expired, connect };
+    Kind kind = Kind::ignore;
+    std::optional<PairingPayload> payload{};
+};
+ScanOutcome judgeScan(const std::vector<std::string> &codes, TimePoint now);
+
+} // namespace bruneld

@@ -1,0 +1,408 @@
+// The phone home screen against the real host on 127.0.0.1: scanning, the approval dialog, the
+// pair view's controls, the keep-alive, timer announcements, motion gestures and the frame.
+
+#include "features/mobile/presentation/busy_spinner.h"
+#include "features/mobile/presentation/mobile_deck_navigation.h"
+#include "features/mobile/presentation/phone_message_bar.h"
+#include "features/mobile/presentation/scanner_reticle.h"
+#include "features/mobile/presentation/sensor_wrapper.h"
+#include "features/mobile/presentation/waiting_approval_dialog.h"
+#include "platform/qt_camera_frame_source.h"
+
+#include "features/mobile/presentation/phone_screen_fixture.h"
+
+#include <QTcpServer>
+
+namespace bruneld::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(PhoneScreenTest, AScannedCodeConnectsOnceAndApprovalSwitchesToTheController)
+{
+    openScreen();
+    EXPECT_EQ(camera.starts, 1);
+    EXPECT_TRUE(block().showsPicture());
+    EXPECT_TRUE(block().reticle()->isVisible());
+
+    // Two frames see the code: one connection.
+    showCode(payload().toJson());
+    showCode(payload().toJson());
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::waitingApproval; }));
+    phoneTimers.advance(1s);
+    showCode(payload().toJson());
+    waitForDecoding();
+    EXPECT_EQ(connectAttempts(), 1);
+    // The camera stops while the block shows the connection.
+    EXPECT_EQ(camera.state(), CameraState::stopped);
+
+    ASSERT_TRUE(waitUntil([&] { return screen->approvalDialog() && screen->approvalDialog()->isVisible(); }));
+    EXPECT_EQ(blockTitle(), QStringLiteral("Waiting for approval…"));
+    EXPECT_EQ(block().lineLabel()->text(),
+              QStringLiteral("Ask the host to approve \"%1\"").arg(QString::fromStdString(host->hostIdentity().name)));
+    EXPECT_TRUE(shown("mobile-cancel-button"));
+    EXPECT_TRUE(screen->approvalDialog()->isModal());
+    EXPECT_EQ(screen->approvalDialog()->titleLabel()->text(), QStringLiteral("Waiting for approval"));
+
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    runTask(host->approvePendingDevice());
+    ASSERT_TRUE(waitUntilSynced(*phone));
+    ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kControllerTab; }));
+    EXPECT_EQ(screen->approvalDialog(), nullptr);
+    EXPECT_TRUE(screen->navigation()->destination(kControllerTab)->isChecked());
+
+    // Back on the Pair tab the block reads connected and offers a new scan, not Reconnect.
+    click("mobile-nav-pair");
+    EXPECT_EQ(blockTitle(), QStringLiteral("Connected"));
+    EXPECT_FALSE(shown("mobile-reconnect-button"));
+    EXPECT_FALSE(shown("mobile-cancel-button"));
+    EXPECT_EQ(camera.starts, 1);
+    click("mobile-scan-again-button");
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    settle();
+    EXPECT_TRUE(block().showsPicture());
+    EXPECT_EQ(camera.state(), CameraState::live);
+}
+
+TEST_F(PhoneScreenTest, ApprovalOnTheSettingsTabKeepsTheSettingsTab)
+{
+    openScreen();
+    scanAndWaitForApproval();
+    click("mobile-nav-settings");
+    runTask(host->approvePendingDevice());
+    ASSERT_TRUE(waitUntilSynced(*phone));
+    ASSERT_TRUE(waitUntil([&] { return screen->approvalDialog() == nullptr; }));
+    settle();
+    EXPECT_EQ(screen->tabIndex(), kSettingsTab);
+}
+
+TEST_F(PhoneScreenTest, RejectionShowsTheRejectedBlockUntilTryAgain)
+{
+    openScreen();
+    scanAndWaitForApproval();
+    host->rejectPendingDevice();
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::rejected; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->approvalDialog() == nullptr; }));
+    settle();
+    EXPECT_EQ(screen->tabIndex(), kPairTab);
+    EXPECT_EQ(blockTitle(), QStringLiteral("Pairing rejected"));
+    EXPECT_TRUE(shown("mobile-try-again-button"));
+    EXPECT_FALSE(shown("mobile-cancel-button"));
+    EXPECT_FALSE(shown("pairErrorText"));
+
+    click("mobile-try-again-button");
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    settle();
+    EXPECT_TRUE(block().showsPicture());
+    EXPECT_FALSE(shown("mobile-try-again-button"));
+}
+
+TEST_F(PhoneScreenTest, CancelInTheDialogDisconnectsAndClosesOnlyThatDialog)
+{
+    openScreen();
+    // Another window standing open must not be closed by the dialog's end.
+    QDialog other(window.get());
+    other.setObjectName(QStringLiteral("otherDialog"));
+    other.show();
+    scanAndWaitForApproval();
+    QPointer<WaitingApprovalDialog> dialog = screen->approvalDialog();
+    // A click outside the dialog, as the window system delivers it, does nothing.
+    QWidget *settingsButton = screen->navigation()->destination(kSettingsTab);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      settingsButton->mapTo(window.get(), settingsButton->rect().center()));
+    settle();
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_EQ(screen->tabIndex(), kPairTab);
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    settle();
+    EXPECT_TRUE(other.isVisible());
+    EXPECT_EQ(screen->approvalDialog(), nullptr);
+    EXPECT_TRUE(block().showsPicture());
+}
+
+TEST_F(PhoneScreenTest, CancelOnTheBlockDisconnectsAndTheCameraReturns)
+{
+    openScreen();
+    scanAndWaitForApproval();
+    // The dialog is modal for the window; the block's Cancel is reached once it is gone.
+    screen->approvalDialog()->hide();
+    click("mobile-cancel-button");
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    settle();
+    EXPECT_TRUE(block().showsPicture());
+    EXPECT_FALSE(screen->pairView()->isBusy());
+}
+
+TEST_F(PhoneScreenTest, AnExpiredCodeShowsTheLineUntilAValidOneConnects)
+{
+    openScreen();
+    PairingPayload expired = payload();
+    expired.expiresAt = phoneTimers.now() - 1s;
+    showCode(expired.toJson());
+    ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
+    EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
+              QStringLiteral("QR code has expired. Ask the host to generate a new one."));
+    EXPECT_EQ(connectAttempts(), 0);
+    EXPECT_TRUE(block().showsPicture());
+
+    phoneTimers.advance(1s);
+    showCode(payload().toJson());
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::waitingApproval; }));
+    settle();
+    EXPECT_FALSE(shown("pairErrorText"));
+    EXPECT_EQ(connectAttempts(), 1);
+}
+
+TEST_F(PhoneScreenTest, AWebAddressIsIgnored)
+{
+    openScreen();
+    showCode("https://example.com/pair?code=1");
+    waitForDecoding();
+    EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
+    EXPECT_FALSE(shown("pairErrorText"));
+    EXPECT_TRUE(block().showsPicture());
+    EXPECT_FALSE(screen->pairView()->isBusy());
+}
+
+TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithoutALine)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    openScreen();
+    PairingPayload refused = payload();
+    refused.urls = {"ws://127.0.0.1:" + std::to_string(closedPort)};
+    showCode(refused.toJson());
+    ASSERT_TRUE(waitUntil([&] { return screen->pairView()->isBusy(); }));
+    EXPECT_EQ(blockTitle(), QStringLiteral("Connecting…"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->pairView()->isBusy(); }));
+    settle();
+    EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
+    EXPECT_TRUE(block().showsPicture());
+    EXPECT_FALSE(shown("pairErrorText"));
+}
+
+TEST_F(PhoneScreenTest, TheRecentHostCardOffersReconnectToTheStoredHost)
+{
+    pairAndSync(*phone);
+    runTask(phone->disconnect());
+    openScreen();
+    EXPECT_EQ(find<QLabel>("recentHostName")->text(), QString::fromStdString(host->hostIdentity().name));
+    EXPECT_EQ(find<QLabel>("recentHostLine")->text(),
+              QStringLiteral("Seen from this phone during the last trusted session."));
+    click("mobile-reconnect-button");
+    // Trusted now: the host accepts it without asking.
+    ASSERT_TRUE(waitUntilSynced(*phone));
+    ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kControllerTab; }));
+}
+
+TEST_F(PhoneScreenTest, ReconnectWithoutAStoredTokenDoesNothing)
+{
+    runTask(storage->saveHostConnection("host-009", "Old desk", "ws://127.0.0.1:9"));
+    openScreen();
+    ASSERT_EQ(find<QLabel>("recentHostName")->text(), QStringLiteral("Old desk"));
+    click("mobile-reconnect-button");
+    settle(100);
+    EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
+    EXPECT_EQ(connectAttempts(), 0);
+}
+
+TEST_F(PhoneScreenTest, KeepAliveKeepsTheSessionForItsMinutesInTheBackground)
+{
+    pairAndSync(*phone);
+    openScreen();
+    lifecycle.emitState(AppLifecycleState::paused);
+    EXPECT_TRUE(log.contains("[Mobile] App paused — will disconnect in 5 min"));
+    phoneTimers.advance(4min);
+    lifecycle.emitState(AppLifecycleState::resumed);
+    EXPECT_TRUE(log.contains("[Mobile] App resumed — cancelled background disconnect"));
+    EXPECT_FALSE(screen->hasKeepAliveTimer());
+    phoneTimers.advance(2min);
+    EXPECT_EQ(phone->status(), ConnectionStatus::connected);
+
+    lifecycle.emitState(AppLifecycleState::inactive);
+    EXPECT_FALSE(screen->hasKeepAliveTimer());
+    lifecycle.emitState(AppLifecycleState::hidden);
+    phoneTimers.advance(5min);
+    EXPECT_TRUE(log.contains("[Mobile] Background keep-alive expired (5 min) — disconnecting"));
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+
+    // Resuming after the expiry logs nothing more.
+    const auto lines = log.lines().size();
+    lifecycle.emitState(AppLifecycleState::resumed);
+    EXPECT_EQ(log.lines().size(), lines);
+}
+
+TEST_F(PhoneScreenTest, KeepAliveOfZeroDisconnectsAtOnce)
+{
+    pairAndSync(*phone);
+    settings.setBackgroundKeepAliveMinutes(0);
+    settle();
+    openScreen();
+    lifecycle.emitState(AppLifecycleState::paused);
+    EXPECT_FALSE(screen->hasKeepAliveTimer());
+    EXPECT_FALSE(log.containsPrefix("[Mobile] App paused"));
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+}
+
+TEST_F(PhoneScreenTest, EachNewTimerCompletionIsAnnouncedOnce)
+{
+    Profile withTimer = host->profiles().front();
+    ActionDefinition timer = withTimer.actions.front();
+    timer.id = "act-timer";
+    timer.label = "Tea";
+    timer.kind = ActionKind::timer;
+    timer.payload = Json{{"duration", 2}};
+    withTimer.actions.push_back(timer);
+    runTask(host->updateProfile(withTimer));
+    pairAndSync(*phone);
+    ASSERT_TRUE(waitUntil([&] { return phone->activeProfile()->actions.size() == withTimer.actions.size(); }));
+    openScreen();
+
+    phone->executeAction("act-timer");
+    ASSERT_TRUE(waitUntil([&] { return !phone->timerRuntimes().empty(); }));
+    hostTimers.advance(3s);
+    ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
+    EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("Timer finished: Tea"));
+    EXPECT_EQ(sounds.calls, (std::vector<std::string>{"alert", "click"}));
+    EXPECT_EQ(haptics.calls, std::vector<std::string>{"heavy"});
+    EXPECT_EQ(PhoneMessageBar::current(screen)->font().weight(), QFont::ExtraBold);
+
+    // A notification without a new completion announces nothing.
+    phone->switchProfile(phone->activeProfile()->id);
+    settle();
+    EXPECT_EQ(sounds.calls.size(), 2u);
+    phoneTimers.advance(2999ms);
+    settle();
+    EXPECT_NE(PhoneMessageBar::current(screen), nullptr);
+    phoneTimers.advance(1ms);
+    settle();
+    EXPECT_EQ(PhoneMessageBar::current(screen), nullptr);
+
+    // The same timer again: a second announcement with the same label.
+    hostTimers.advance(3s);
+    phone->executeAction("act-timer");
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &[key, runtime] : phone->timerRuntimes())
+            if (runtime.value("runtimeIsRunning", false))
+                return true;
+        return false;
+    }));
+    hostTimers.advance(3s);
+    ASSERT_TRUE(waitUntil([&] { return phone->timerCompletionCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
+    EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("Timer finished: Tea"));
+    EXPECT_EQ(sounds.calls.size(), 4u);
+}
+
+TEST_F(PhoneScreenTest, ShakesAndLiftsSendTheirActionsWithTheirVibrations)
+{
+    pairAndSync(*phone);
+    openScreen();
+    ASSERT_TRUE(screen->sensorWrapper()->isSensing());
+    motion.inject({0, 0, 19});
+    EXPECT_EQ(haptics.calls, std::vector<std::string>{"vibrate 50 128"});
+    ASSERT_TRUE(waitUntil([&] { return phone->lastExecution().has_value(); }));
+    EXPECT_FALSE(phone->lastExecution()->success);
+    EXPECT_EQ(phone->lastExecution()->label, "Unknown action");
+
+    // Within a second of the start a shake counts for nothing; after it, once per second.
+    motion.inject({30, 10, 0});
+    EXPECT_EQ(haptics.calls.size(), 1u);
+    phoneTimers.advance(1100ms);
+    motion.inject({30, 10, 0});
+    motion.inject({30, 10, 0});
+    EXPECT_EQ(haptics.calls, (std::vector<std::string>{"vibrate 50 128", "pattern 0,10,40,10"}));
+
+    // A double knock does nothing.
+    phoneTimers.advance(500ms);
+    motion.inject({0, 0, -13});
+    phoneTimers.advance(200ms);
+    motion.inject({0, 0, -13});
+    EXPECT_EQ(haptics.calls.size(), 2u);
+}
+
+TEST_F(PhoneScreenTest, WithoutASensorGesturesStayInert)
+{
+    motion.available = false;
+    openScreen();
+    phoneTimers.advance(2s);
+    motion.inject({30, 10, 19});
+    EXPECT_TRUE(haptics.calls.empty());
+    screen->deleteLater();
+    settle();
+    screen = nullptr;
+    EXPECT_FALSE(motion.hasListeners());
+}
+
+TEST_F(PhoneScreenTest, TheNavigationBarSelectsTabsAndFullScreenDropsIt)
+{
+    openScreen();
+    MobileDeckNavigation *navigation = screen->navigation();
+    EXPECT_EQ(navigation->destination(0)->text(), QStringLiteral("Pair"));
+    EXPECT_EQ(navigation->destination(1)->text(), QStringLiteral("Controller"));
+    EXPECT_EQ(navigation->destination(2)->text(), QStringLiteral("Settings"));
+    EXPECT_EQ(navigation->height(), MobileDeckNavigation::barHeight + 20);
+    for (int index : {2, 1, 0}) {
+        QTest::mouseClick(navigation->destination(index), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(screen->tabIndex(), index);
+        EXPECT_TRUE(navigation->destination(index)->isChecked());
+    }
+    // The camera runs only on the Pair tab.
+    EXPECT_EQ(camera.state(), CameraState::live);
+    click("mobile-nav-settings");
+    EXPECT_EQ(camera.state(), CameraState::stopped);
+
+    settings.setMobileControllerFullscreen(true);
+    settle();
+    EXPECT_TRUE(navigation->isVisible());
+    click("mobile-nav-controller");
+    EXPECT_FALSE(navigation->isVisible());
+    EXPECT_EQ(screen->currentTabView()->geometry().bottom(), screen->height() - 1);
+    settings.setMobileControllerFullscreen(false);
+    settle();
+    EXPECT_TRUE(navigation->isVisible());
+
+    settings.setLanguage(AppLanguage::japanese);
+    settle();
+    EXPECT_EQ(navigation->destination(1)->text(), QStringLiteral("コントローラー"));
+}
+
+TEST_F(PhoneScreenTest, ACameraThatFailsOrIsMissingTellsWhy)
+{
+    camera.startsAs = CameraState::failed;
+    openScreen();
+    EXPECT_EQ(blockTitle(), QStringLiteral("Camera unavailable"));
+    EXPECT_EQ(block().lineLabel()->text(), QStringLiteral("Device busy"));
+    camera.setState(CameraState::starting);
+    settle();
+    EXPECT_EQ(blockTitle(), QStringLiteral("Starting camera…"));
+    EXPECT_TRUE(block().spinner()->isVisible());
+    camera.setState(CameraState::live);
+    settle();
+    EXPECT_TRUE(block().showsPicture());
+}
+
+TEST_F(PhoneScreenTest, TheQtCameraOnAMachineWithoutOneSaysNoCamera)
+{
+    if (QtCameraFrameSource::hasVideoInput())
+        GTEST_SKIP() << "this machine has a camera";
+    QtCameraFrameSource qtCamera;
+    services.camera = &qtCamera;
+    openScreen();
+    EXPECT_EQ(qtCamera.state(), CameraState::noCamera);
+    EXPECT_EQ(blockTitle(), QStringLiteral("No camera found"));
+    EXPECT_EQ(block().lineLabel()->text(), QStringLiteral("This device cannot scan a pairing code."));
+    EXPECT_EQ(block().iconLabel()->text(), QStringLiteral("no_photography"));
+    click("mobile-nav-settings");
+    EXPECT_EQ(qtCamera.state(), CameraState::stopped);
+    window.reset();
+}
+
+} // namespace
+} // namespace bruneld::test

@@ -1,0 +1,198 @@
+// Pictures of the phone's Pair tab at 390 × 844 in both languages under build/screenshots/, one
+// for every state of the camera block and one of the approval dialog; each is checked for what it
+// must show (the state's text in real glyphs, the reticle's teal corners, the dark panel).
+
+#include "app/rich_backdrop.h"
+#include "features/mobile/presentation/scanner_reticle.h"
+#include "features/mobile/presentation/waiting_approval_dialog.h"
+#include "features/mobile/view_models/scanner_reticle_geometry.h"
+
+#include "features/mobile/presentation/phone_screen_fixture.h"
+#include "support/glyph_check.h"
+#include "support/language_param.h"
+
+#include <QDir>
+#include <QTcpServer>
+
+namespace bruneld::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool near(QColor a, QColor b, int tolerance = 40)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// A stand-in camera picture: a desk in soft light, with no code on it.
+QImage deskPicture()
+{
+    QImage picture(1280, 720, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient light(0, 0, 1280, 720);
+    light.setColorAt(0, QColor(0x8a, 0x7a, 0x68));
+    light.setColorAt(1, QColor(0x3a, 0x34, 0x30));
+    painter.fillRect(picture.rect(), light);
+    painter.setBrush(QColor(0x24, 0x2a, 0x30));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRect(380, 160, 520, 330), 16, 16);
+    painter.setBrush(QColor(0xd8, 0xe4, 0xe8));
+    painter.drawRect(QRect(400, 180, 480, 290));
+    return picture;
+}
+
+class PhoneScreenshots : public PhoneScreenTest, public ::testing::WithParamInterface<AppLanguage>
+{
+protected:
+    void SetUp() override
+    {
+        settings.setLanguage(GetParam());
+        settle();
+    }
+    bool japanese() const { return GetParam() == AppLanguage::japanese; }
+    QString t(const char *english, const char *japaneseText) const
+    {
+        return japanese() ? QString::fromUtf8(japaneseText) : QString::fromUtf8(english);
+    }
+
+    QString path(const QString &name) const
+    {
+        const QString folder = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        return folder + QStringLiteral("/phone_pair_") + name
+               + (japanese() ? QStringLiteral("_ja.png") : QStringLiteral("_en.png"));
+    }
+
+    QImage take(const QString &name, QWidget *overlay = nullptr)
+    {
+        screen->backdrop()->freezeAt(0.35);
+        block().reticle()->freezeAt(0.4);
+        settle(20);
+        QImage picture = window->grab().toImage();
+        if (overlay) {
+            // The dialog is a window of its own; it is drawn where it stands over the phone.
+            QPainter painter(&picture);
+            painter.fillRect(picture.rect(), QColor(0, 0, 0, 90));
+            const QPoint at = window->mapFromGlobal(overlay->mapToGlobal(QPoint(0, 0)));
+            painter.drawImage(at, overlay->grab().toImage());
+        }
+        EXPECT_EQ(picture.size(), QSize(390, 844));
+        EXPECT_TRUE(picture.save(path(name)));
+        return picture;
+    }
+
+    QRect blockRect() const { return QRect(block().mapTo(window.get(), QPoint(0, 0)), block().size()); }
+
+    // Checks the state's title, its real glyphs and the dark panel behind it.
+    void expectPanel(const QImage &picture, const QString &title)
+    {
+        EXPECT_FALSE(block().showsPicture());
+        EXPECT_EQ(block().titleLabel()->text(), title);
+        EXPECT_TRUE(block().titleLabel()->isVisible());
+        expectRealGlyphs(*block().titleLabel());
+        if (block().lineLabel()->isVisible())
+            expectRealGlyphs(*block().lineLabel());
+        const QRect area = blockRect();
+        EXPECT_TRUE(
+            near(picture.pixelColor(area.left() + 30, area.top() + 12), QColor::fromRgba(CameraBlock::panelColor), 12));
+    }
+};
+
+TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
+{
+    camera.startsAs = CameraState::starting;
+    openScreen();
+
+    const QImage starting = take(QStringLiteral("camera_starting"));
+    expectPanel(starting, t("Starting camera…", "カメラを起動中…"));
+
+    camera.setState(CameraState::live);
+    camera.feed(deskPicture());
+    settle();
+    const QImage live = take(QStringLiteral("camera_live"));
+    ASSERT_TRUE(block().showsPicture());
+    const QRect area = blockRect();
+    const QRectF scan = reticle::scanWindow(block().size()).translated(area.topLeft());
+    const QColor teal = QColor::fromRgba(AppColors::primary);
+    // Along the top edge of each bracket, clear of the rounded corner.
+    for (const QPointF &point : {scan.topLeft() + QPointF(20, 0), scan.topRight() + QPointF(-20, 0),
+                                 scan.bottomLeft() + QPointF(20, 0), scan.bottomRight() + QPointF(-20, 0)})
+        EXPECT_TRUE(near(live.pixelColor(point.toPoint()), teal)) << point.x() << "," << point.y();
+    // The surround is dimmed: darker than the same picture inside the window.
+    EXPECT_LT(live.pixelColor(area.left() + 8, area.center().y()).lightness(), 120);
+
+    camera.startsAs = CameraState::noCamera;
+    camera.stop();
+    camera.start();
+    settle();
+    expectPanel(take(QStringLiteral("no_camera")), t("No camera found", "カメラが見つかりません"));
+
+    camera.startsAs = CameraState::failed;
+    camera.stop();
+    camera.start();
+    settle();
+    expectPanel(take(QStringLiteral("camera_failed")), t("Camera unavailable", "カメラを使用できません"));
+
+    camera.startsAs = CameraState::live;
+    camera.stop();
+    camera.start();
+    PairingPayload expired = payload();
+    expired.expiresAt = phoneTimers.now() - 1s;
+    // Past the decoder's gap since the last picture.
+    phoneTimers.advance(1s);
+    showCode(expired.toJson());
+    ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
+    camera.feed(deskPicture());
+    settle();
+    take(QStringLiteral("expired_code"));
+    expectRealGlyphs(*find<QLabel>("pairErrorText"));
+
+    // A server that takes the connection and never answers the upgrade: the phone stays connecting.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    PairingPayload hanging = payload();
+    hanging.urls = {"ws://127.0.0.1:" + std::to_string(silent.serverPort())};
+    phoneTimers.advance(1s);
+    showCode(hanging.toJson());
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::connecting; }));
+    settle();
+    expectPanel(take(QStringLiteral("connecting")), t("Connecting…", "接続中…"));
+    EXPECT_TRUE(shown("mobile-cancel-button"));
+    click("mobile-cancel-button");
+    ASSERT_TRUE(waitUntil([&] { return block().showsPicture(); }));
+
+    phoneTimers.advance(1s);
+    scanAndWaitForApproval();
+    settle();
+    WaitingApprovalDialog *dialog = screen->approvalDialog();
+    const QImage waiting = take(QStringLiteral("waiting_dialog"), dialog);
+    expectRealGlyphs(*dialog->titleLabel());
+    expectRealGlyphs(*dialog->textLabel());
+    EXPECT_EQ(dialog->titleLabel()->text(), t("Waiting for approval", "接続の承認待ち"));
+    dialog->hide();
+    settle();
+    expectPanel(take(QStringLiteral("waiting")), t("Waiting for approval…", "承認待ちです…"));
+
+    host->rejectPendingDevice();
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::rejected; }));
+    settle();
+    expectPanel(take(QStringLiteral("rejected")), t("Pairing rejected", "ペアリングが拒否されました"));
+    click("mobile-try-again-button");
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+
+    phoneTimers.advance(1s);
+    scanAndWaitForApproval();
+    runTask(host->approvePendingDevice());
+    ASSERT_TRUE(waitUntilSynced(*phone));
+    ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kControllerTab; }));
+    click("mobile-nav-pair");
+    expectPanel(take(QStringLiteral("connected")), t("Connected", "接続済み"));
+    EXPECT_TRUE(shown("mobile-scan-again-button"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PhoneScreenshots, ::testing::Values(AppLanguage::english, AppLanguage::japanese),
+                         languageParamName);
+
+} // namespace
+} // namespace bruneld::test
