@@ -8,6 +8,9 @@
 #include "features/host/presentation/action_editor/icon_preview_section.h"
 #include "features/host/presentation/action_editor/inspector_form.h"
 #include "features/host/presentation/action_editor/inspector_section_card.h"
+#include "features/host/presentation/action_editor/key_capture_dialog.h"
+#include "features/host/presentation/action_editor/kind_payload_fields.h"
+#include "features/host/presentation/action_editor/path_inspector_field.h"
 #include "features/host/presentation/host_file_dialogs.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/section_header.h"
@@ -59,6 +62,7 @@ const GestureField gestureFields[] = {
 ActionInspector::ActionInspector(AppStateScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
+    , m_fileDialogs(&HostFileDialogs::system())
     , m_header(new ActionInspectorHeader(this))
     , m_scroll(new QScrollArea(this))
     , m_placeholderText(new QLabel)
@@ -157,6 +161,7 @@ ActionInspector::~ActionInspector() = default;
 
 void ActionInspector::setFileDialogs(HostFileDialogs &fileDialogs)
 {
+    m_fileDialogs = &fileDialogs;
     m_iconPreview->setFileDialogs(fileDialogs);
 }
 
@@ -191,9 +196,38 @@ void ActionInspector::applyUpdatedAction(ActionDefinition action)
         m_inputs.onActionChanged(*m_inputs.selectedSlotIndex, std::move(action));
 }
 
-std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const ActionDefinition &)
+std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const ActionDefinition &action)
 {
-    return {};
+    KindFieldContext context{
+        .strings = AppStrings::of(m_scope),
+        .profiles = m_inputs.profiles,
+        .write =
+            [this](std::string key, std::optional<Json> value, PayloadEntryOptions options) {
+                if (!m_current)
+                    return;
+                applyUpdatedAction(updatePayloadEntry(current(), key, std::move(value), std::move(options)));
+            },
+    };
+    context.pathField = [this, write = context.write](QString caption, QString path, std::string key) {
+        auto onChanged = [write, key](const QString &text) { write(key, Json(text.toStdString()), {}); };
+        return InspectorElement::custom(
+            QStringLiteral("path:") + caption,
+            [this, caption] { return new PathInspectorField(*m_fileDialogs, caption, QString(), {}); },
+            [caption, path, onChanged](QWidget *widget) {
+                static_cast<PathInspectorField *>(widget)->setInputs(caption, path, onChanged);
+            },
+            payloadControlName(key));
+    };
+    context.captureCombination = [this](QString initial, std::function<void(QString)> done) {
+        auto *dialog = new KeyCaptureDialog(AppStrings::of(m_scope), initial, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::accepted, this, [dialog, done = std::move(done)] {
+            if (const auto result = dialog->result())
+                done(*result);
+        });
+        dialog->open();
+    };
+    return kindPayloadFields(context, action);
 }
 
 std::vector<InspectorElement> ActionInspector::buildGestureFields(const ActionDefinition &action)

@@ -68,11 +68,12 @@ private:
     void applyUpdatedAction(ActionDefinition action);
     const ActionDefinition &current() const { return *m_current; }
 
-    // The Behavior section's per-kind fields; none yet.
+    // The Behavior section's per-kind fields.
     std::vector<InspectorElement> buildKindSpecificFields(const ActionDefinition &action);
     std::vector<InspectorElement> buildGestureFields(const ActionDefinition &action);
 
     AppStateScope &m_scope;
+    HostFileDialogs *m_fileDialogs;
     Inputs m_inputs;
     std::optional<ActionDefinition> m_shown;   // as of the last setInputs
     std::optional<ActionDefinition> m_current; // the last handed out since then

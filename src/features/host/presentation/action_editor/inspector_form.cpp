@@ -3,6 +3,9 @@
 #include "features/host/presentation/action_editor/inspector_field.h"
 #include "features/host/presentation/action_editor/inspector_multiline_field.h"
 
+#include "app/app_theme.h"
+
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace bruneld {
@@ -39,6 +42,21 @@ InspectorElement InspectorElement::dropdown(QString caption, QString value, std:
             .objectName = std::move(objectName)};
 }
 
+InspectorElement InspectorElement::note(QString text, QString objectName)
+{
+    return {.type = Type::note, .caption = std::move(text), .objectName = std::move(objectName)};
+}
+
+InspectorElement InspectorElement::custom(QString key, std::function<QWidget *()> make,
+                                          std::function<void(QWidget *)> update, QString objectName)
+{
+    return {.type = Type::custom,
+            .caption = std::move(key),
+            .objectName = std::move(objectName),
+            .make = std::move(make),
+            .updateWidget = std::move(update)};
+}
+
 namespace {
 
 // The change that leads here may come from inside the old widget's own signal (a dropdown's
@@ -72,6 +90,19 @@ QWidget *InspectorForm::make(InspectorElement &element)
         made = new InspectorDropdownField(element.caption, element.value, std::move(element.items),
                                           std::move(element.onPicked));
         break;
+    case InspectorElement::Type::note: {
+        auto *note = new QLabel(element.caption);
+        note->setWordWrap(true);
+        note->setFont(AppTheme::font(TextStyle::labelMedium));
+        note->setStyleSheet(QStringLiteral("color: #5C6773;"));
+        made = note;
+        break;
+    }
+    case InspectorElement::Type::custom:
+        made = element.make();
+        if (element.updateWidget)
+            element.updateWidget(made);
+        break;
     }
     made->setObjectName(element.objectName);
     return made;
@@ -92,6 +123,12 @@ void InspectorForm::update(QWidget *widget, InspectorElement &element)
     case InspectorElement::Type::dropdown:
         static_cast<InspectorDropdownField *>(widget)->setInputs(element.caption, element.value,
                                                                  std::move(element.items), std::move(element.onPicked));
+        break;
+    case InspectorElement::Type::note:
+        break;
+    case InspectorElement::Type::custom:
+        if (element.updateWidget)
+            element.updateWidget(widget);
         break;
     }
 }

@@ -19,15 +19,18 @@ namespace bruneld {
 
 struct InspectorElement
 {
-    enum class Type { field, multilineField, dropdown };
+    enum class Type { field, multilineField, dropdown, note, custom };
 
     Type type = Type::field;
-    QString caption;
-    QString value;
+    QString caption{};
+    QString value{};
     std::vector<InspectorDropdownItem> items{};                     // dropdowns
     std::function<void(const QString &)> onTextChanged{};           // text fields
     std::function<void(const std::optional<QString> &)> onPicked{}; // dropdowns
     QString objectName{};
+    // custom: made once per position (type and caption as key), then given each new list.
+    std::function<QWidget *()> make{};
+    std::function<void(QWidget *)> updateWidget{};
 
     static InspectorElement field(QString caption, QString value, std::function<void(const QString &)> onChanged,
                                   QString objectName = {});
@@ -36,6 +39,12 @@ struct InspectorElement
     static InspectorElement dropdown(QString caption, QString value, std::vector<InspectorDropdownItem> items,
                                      std::function<void(const std::optional<QString> &)> onPicked,
                                      QString objectName = {});
+    // A small grey line above the fields.
+    static InspectorElement note(QString text, QString objectName = {});
+    // An element of another part (path field, reference selector, buttons); `key` tells it apart
+    // from its neighbours the way a caption does.
+    static InspectorElement custom(QString key, std::function<QWidget *()> make, std::function<void(QWidget *)> update,
+                                   QString objectName = {});
 };
 
 class InspectorForm final : public QWidget

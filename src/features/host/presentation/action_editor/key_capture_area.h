@@ -1,0 +1,40 @@
+#pragma once
+
+// The box that takes a capture dialog's keys: it keeps Tab and Backtab, and accepts every
+// shortcut override, press and release, so Escape and Enter are recorded instead of closing the
+// dialog. Its border shows whether it has the focus, or a colour its owner sets.
+
+#include <QFrame>
+
+#include <functional>
+
+class QKeyEvent;
+
+namespace bruneld {
+
+class KeyCaptureArea final : public QFrame
+{
+    Q_OBJECT
+
+public:
+    using OnKey = std::function<void(const QKeyEvent &event)>;
+
+    explicit KeyCaptureArea(OnKey onKey, QWidget *parent = nullptr);
+
+    // Overrides the focus colours (the sequence dialog's red while recording); invalid for none.
+    void setBorderColor(const QColor &color);
+
+protected:
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void updateBorder();
+
+    OnKey m_onKey;
+    QColor m_override;
+};
+
+} // namespace bruneld

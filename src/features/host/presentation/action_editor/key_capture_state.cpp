@@ -1,0 +1,111 @@
+#include "features/host/presentation/action_editor/key_capture_state.h"
+
+#include "domain/json_values.h"
+#include "features/host/presentation/action_editor/key_names.h"
+
+#include <algorithm>
+#include <array>
+
+namespace bruneld {
+
+namespace {
+
+std::string join(const std::vector<std::string> &names, char separator)
+{
+    std::string text;
+    for (const std::string &name : names) {
+        if (!text.empty())
+            text += separator;
+        text += name;
+    }
+    return text;
+}
+
+bool holds(const std::vector<std::string> &names, const std::string &name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+std::string composeCombination(const std::vector<std::string> &held)
+{
+    constexpr std::array<std::string_view, 4> modifierOrder = {"ctrl", "shift", "alt", "win"};
+    std::vector<std::string> names;
+    for (const std::string_view modifier : modifierOrder) {
+        if (holds(held, std::string(modifier)))
+            names.emplace_back(modifier);
+    }
+    for (const std::string &name : held) {
+        if (!name.empty() && !isModifierName(name) && !holds(names, name))
+            names.push_back(name);
+    }
+    return join(names, '+');
+}
+
+int capturedCount(std::string_view text)
+{
+    int count = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('+', start), text.size());
+        if (!trimmed(text.substr(start, end - start)).empty())
+            ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
+void KeyCombinationCapture::keyDown(const std::string &name)
+{
+    if (name.empty())
+        return;
+    if (!holds(m_held, name)) {
+        std::vector<std::string> candidate = m_held;
+        candidate.push_back(name);
+        if (capturedCount(composeCombination(candidate)) > maxCapturedKeys)
+            return;
+        m_held = std::move(candidate);
+    }
+    std::string text = composeCombination(m_held);
+    if (!text.empty())
+        m_captured = std::move(text);
+}
+
+void KeyCombinationCapture::keyUp(const std::string &name)
+{
+    std::erase(m_held, name);
+}
+
+KeySequenceCapture::KeySequenceCapture(std::string_view initial)
+{
+    std::size_t start = 0;
+    while (start <= initial.size() && int(m_entries.size()) < maxCapturedKeys) {
+        const std::size_t end = std::min(initial.find(',', start), initial.size());
+        std::string part = trimmed(initial.substr(start, end - start));
+        if (!part.empty())
+            m_entries.push_back(std::move(part));
+        start = end + 1;
+    }
+}
+
+void KeySequenceCapture::keyDown(const std::string &name, bool isRepeat)
+{
+    if (!m_recording || isRepeat || name.empty() || isModifierName(name))
+        return;
+    if (int(m_entries.size()) < maxCapturedKeys)
+        m_entries.push_back(name);
+}
+
+void KeySequenceCapture::removeAt(int index)
+{
+    if (index >= 0 && index < int(m_entries.size()))
+        m_entries.erase(m_entries.begin() + index);
+}
+
+std::string KeySequenceCapture::text() const
+{
+    return join(m_entries, ',');
+}
+
+} // namespace bruneld

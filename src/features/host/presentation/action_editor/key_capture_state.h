@@ -1,0 +1,62 @@
+#pragma once
+
+// What the two capture dialogs record, without their widgets: a key combination from the keys
+// held down, and a series of single key presses. Keys arrive by name (key_names.h), so left and
+// right modifiers, or Tab and Backtab, are one held key.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bruneld {
+
+inline constexpr int maxCapturedKeys = 32;
+
+// Modifiers first (ctrl, shift, alt, win), then the other names in press order, each once,
+// joined by "+".
+std::string composeCombination(const std::vector<std::string> &held);
+// The names in a hotkey text: 0 when blank, else the parts between "+" that are not blank.
+int capturedCount(std::string_view text);
+
+class KeyCombinationCapture
+{
+public:
+    explicit KeyCombinationCapture(std::string initial) : m_captured(std::move(initial)) {}
+
+    // A press or a repeat. A new key that would make more than 32 names is ignored.
+    void keyDown(const std::string &name);
+    void keyUp(const std::string &name);
+    // Empties the text; the held keys stay held.
+    void clear() { m_captured.clear(); }
+
+    const std::string &captured() const { return m_captured; }
+    const std::vector<std::string> &held() const { return m_held; }
+
+private:
+    std::string m_captured;
+    std::vector<std::string> m_held;
+};
+
+class KeySequenceCapture
+{
+public:
+    // The stored text split at ",", trimmed, blanks dropped, the first 32 kept.
+    explicit KeySequenceCapture(std::string_view initial);
+
+    void setRecording(bool recording) { m_recording = recording; }
+    bool recording() const { return m_recording; }
+    // Only first presses while recording count; modifiers alone are never entries.
+    void keyDown(const std::string &name, bool isRepeat);
+    void removeAt(int index);
+    void clear() { m_entries.clear(); }
+
+    const std::vector<std::string> &entries() const { return m_entries; }
+    // The entries joined by ",".
+    std::string text() const;
+
+private:
+    bool m_recording = false;
+    std::vector<std::string> m_entries;
+};
+
+} // namespace bruneld

@@ -1,0 +1,345 @@
+#include "features/host/presentation/action_editor/kind_payload_fields.h"
+
+#include "domain/json_values.h"
+#include "features/host/presentation/action_editor/mouse_operations.h"
+#include "features/host/presentation/material_icon_view.h"
+#include "shared/scraping_payload.h"
+#include "shared/timer_runtime_payload.h"
+
+#include <QPushButton>
+
+namespace bruneld {
+
+namespace {
+
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+struct Builder
+{
+    const KindFieldContext &context;
+    const Json &payload;
+    std::vector<InspectorElement> elements{};
+
+    // The stored value in its text form, else what the control shows while the key is absent.
+    QString shown(std::string_view key, std::string_view absent = {}) const
+    {
+        return qs(readText(payload, key, Trim::no).value_or(std::string(absent)));
+    }
+
+    void note(const QString &text) { elements.push_back(InspectorElement::note(text)); }
+
+    void text(const QString &caption, std::string key, std::string_view absent = {}, PayloadEntryOptions options = {})
+    {
+        elements.push_back(InspectorElement::field(
+            caption, shown(key, absent),
+            [write = context.write, key, options](const QString &typed) {
+                write(key, Json(typed.toStdString()), options);
+            },
+            payloadControlName(key)));
+    }
+
+    void multiline(const QString &caption, std::string key)
+    {
+        elements.push_back(InspectorElement::multilineField(
+            caption, shown(key),
+            [write = context.write, key](const QString &typed) { write(key, Json(typed.toStdString()), {}); },
+            payloadControlName(key)));
+    }
+
+    void integer(const QString &caption, std::string key, std::int64_t fallback,
+                 std::optional<IntegerBounds> bounds = std::nullopt)
+    {
+        elements.push_back(InspectorElement::field(
+            caption, shown(key, std::to_string(fallback)),
+            [write = context.write, key, fallback, bounds](const QString &typed) {
+                write(key, Json(editorInteger(typed.toStdString(), fallback, bounds)), {});
+            },
+            payloadControlName(key)));
+    }
+
+    // A pick stores the item's value as kept text; a pick of no item is ignored.
+    void choice(const QString &caption, std::string key, const QString &selected,
+                std::vector<InspectorDropdownItem> items)
+    {
+        elements.push_back(InspectorElement::dropdown(
+            caption, selected, std::move(items),
+            [write = context.write, key](const std::optional<QString> &picked) {
+                if (picked)
+                    write(key, Json(picked->toStdString()), {.removeWhenEmpty = false});
+            },
+            payloadControlName(key)));
+    }
+
+    void initialState()
+    {
+        const Json *stored = findKey(payload, "isOn");
+        const bool on = stored && stored->is_boolean() && stored->get<bool>();
+        elements.push_back(InspectorElement::dropdown(
+            QStringLiteral("Initial State"), on ? QStringLiteral("true") : QStringLiteral("false"),
+            {{QStringLiteral("false"), QStringLiteral("Off")}, {QStringLiteral("true"), QStringLiteral("On")}},
+            [write = context.write](const std::optional<QString> &picked) {
+                if (picked)
+                    write("isOn", Json(*picked == QStringLiteral("true")), {});
+            },
+            payloadControlName("isOn")));
+    }
+
+    void path(const QString &caption, std::string key)
+    {
+        if (context.pathField) {
+            const QString path = shown(key);
+            elements.push_back(context.pathField(caption, path, std::move(key)));
+        }
+    }
+
+    // A button that records a combination into `key`, also removing `removeKeys`.
+    void recordButton(const QString &text, const QString &initial, std::string key,
+                      std::vector<std::string> removeKeys = {})
+    {
+        if (!context.captureCombination)
+            return;
+        auto onClick = [capture = context.captureCombination, write = context.write, initial, key, removeKeys] {
+            capture(initial, [write, key, removeKeys](const QString &result) {
+                write(key, Json(result.toStdString()), {.removeKeys = removeKeys});
+            });
+        };
+        elements.push_back(InspectorElement::custom(
+            QStringLiteral("record:") + text,
+            [text] {
+                auto *button = new QPushButton(text);
+                button->setIcon(namedIcon("keyboard", QColor(0xFF00A7A0)));
+                button->setAccessibleName(text);
+                return button;
+            },
+            [onClick](QWidget *widget) {
+                auto *button = static_cast<QPushButton *>(widget);
+                button->disconnect();
+                QObject::connect(button, &QPushButton::clicked, button, onClick);
+            },
+            QStringLiteral("record_") + qs(key)));
+    }
+
+    void profileTarget(const QString &caption)
+    {
+        if (context.profiles.empty()) {
+            text(QStringLiteral("Target Profile ID"), "value");
+            return;
+        }
+        elements.push_back(InspectorElement::dropdown(
+            caption, shown("value"), profileItems(context.profiles),
+            [write = context.write](const std::optional<QString> &picked) {
+                // "Select a profile" carries the empty value and removes the key.
+                if (picked)
+                    write("value", Json(picked->toStdString()), {});
+            },
+            payloadControlName("value")));
+    }
+};
+
+using Items = std::vector<InspectorDropdownItem>;
+
+InspectorDropdownItem item(const char *value, const char *text)
+{
+    return {QString::fromUtf8(value), QString::fromUtf8(text)};
+}
+
+} // namespace
+
+QString payloadControlName(std::string_view key)
+{
+    return QStringLiteral("payload_") + qs(key);
+}
+
+std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &profiles)
+{
+    Items items{{QString(), QStringLiteral("Select a profile")}};
+    for (const Profile &profile : profiles)
+        items.push_back({qs(profile.id), qs(profile.name)});
+    return items;
+}
+
+std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context, const ActionDefinition &action)
+{
+    Builder b{context, action.payload};
+    switch (action.kind) {
+    case ActionKind::keystroke: {
+        // The legacy "keys" shows while there is no "value"; any typing replaces both, and a
+        // recorded sequence with them.
+        const QString legacy = b.shown("keys");
+        b.elements.push_back(InspectorElement::field(
+            QStringLiteral("Key Combination"), b.shown("value", legacy.toStdString()),
+            [write = context.write](const QString &typed) {
+                write("value", Json(typed.toStdString()), {.removeKeys = {"keys", "sequence"}});
+            },
+            payloadControlName("value")));
+        b.recordButton(context.strings.t(QStringLiteral("Record Keys"), QStringLiteral("キー記録")),
+                       b.shown("value", legacy.toStdString()), "value", {"keys", "sequence"});
+        break;
+    }
+    case ActionKind::shell:
+        b.text(QStringLiteral("Shell Command"), "command");
+        break;
+    case ActionKind::appLaunch:
+        b.path(QStringLiteral("Executable Path"), "path");
+        break;
+    case ActionKind::toggle:
+        b.note(QStringLiteral("Alternates between two linked Action IDs each time you press the button."));
+        b.initialState();
+        break;
+    case ActionKind::volume:
+        b.choice(QStringLiteral("Volume Action"), "value", b.shown("value", "up"),
+                 {item("up", "Volume Up"), item("down", "Volume Down"), item("mute", "Mute / Unmute")});
+        b.integer(QStringLiteral("Repeat Count"), "repeat", 1, IntegerBounds{1, 20});
+        break;
+    case ActionKind::volumeKnob:
+        b.note(QStringLiteral(
+            "Legacy action. Use Volume Control for new buttons. Existing knobs still work for compatibility."));
+        b.integer(QStringLiteral("Step Count Per Turn"), "stepSize", 2);
+        b.choice(QStringLiteral("Tap Action"), "tapValue", b.shown("tapValue", "mute"),
+                 {item("mute", "Mute / Unmute"), item("up", "Volume Up"), item("down", "Volume Down")});
+        break;
+    case ActionKind::lcdTicker: {
+        const QString source = b.shown("source", "custom");
+        b.choice(QStringLiteral("Ticker Source"), "source", source,
+                 {item("custom", "Custom Text"), item("market", "Market Tape"), item("rss", "RSS Headlines")});
+        if (source == QStringLiteral("custom")) {
+            b.multiline(QStringLiteral("Scrolling Text"), "text");
+        } else if (source == QStringLiteral("market")) {
+            b.note(QStringLiteral("Uses the controller app's user-managed yFinance-compatible endpoint. No API key is "
+                                  "bundled with this app."));
+            b.text(QStringLiteral("Ticker Symbols (comma separated)"), "symbols", "7203.T,8306.T");
+            b.multiline(QStringLiteral("Fallback Tape (shown if API is disabled or fails)"), "marketItems");
+        } else if (source == QStringLiteral("rss")) {
+            b.multiline(QStringLiteral("RSS Feed URLs (one per line)"), "rssUrl");
+            b.integer(QStringLiteral("Refresh Minutes"), "refreshMinutes", 15);
+        }
+        b.integer(QStringLiteral("Scroll Speed"), "scrollSpeed", 32);
+        b.text(QStringLiteral("Separator"), "separator", "   \u2022   ", {.removeWhenEmpty = false});
+        b.choice(QStringLiteral("Scroll Direction"), "scrollDirection", b.shown("scrollDirection", "left"),
+                 {item("left", "← Left"), item("right", "→ Right")});
+        break;
+    }
+    case ActionKind::timer:
+        b.integer(QStringLiteral("Duration (Seconds)"), "duration", 60);
+        b.text(QStringLiteral("Timer Label (Optional)"), "label");
+        b.choice(QStringLiteral("When 0 is reached"), "resetMode", qs(timerResetMode(action.payload)),
+                 {item("auto", "Show red then auto reset"), item("tap", "Wait for tap to reset")});
+        break;
+    case ActionKind::periodic:
+        b.integer(QStringLiteral("Interval (Minutes)"), "interval", 5);
+        b.text(QStringLiteral("Task Label (Optional)"), "label");
+        break;
+    case ActionKind::webAccess:
+        b.text(QStringLiteral("URL"), "url", "https://");
+        break;
+    case ActionKind::scraping: {
+        b.note(context.strings.t(
+            QStringLiteral("Show scraped text directly on the tile, or extract repeating image cards from carousels "
+                           "and grids. Set refresh seconds above 0 to keep updating automatically."),
+            QStringLiteral(
+                "取得テキストをそのまま表示するか、カルーセルやグリッドから画像カードを抽出して表示できます。"
+                "自動更新する場合は更新秒数を 0 より大きくしてください。")));
+        const QString mode = qs(scrapingDisplayMode(action.payload));
+        b.choice(QStringLiteral("Display Mode"), "displayMode", mode,
+                 {item("text", "Text Value"), item("cards", "Image Cards")});
+        b.text(QStringLiteral("URL"), "url");
+        b.text(QStringLiteral("CSS Selector"), "selector");
+        if (mode == QStringLiteral("cards"))
+            b.text(QStringLiteral("Item Selector (optional)"), "itemSelector");
+        b.integer(QStringLiteral("Refresh Seconds (0 = no auto refresh)"), "refreshSeconds", 0);
+        break;
+    }
+    case ActionKind::profileSwitch:
+        b.profileTarget(QStringLiteral("Target Profile"));
+        break;
+    case ActionKind::folder:
+        b.profileTarget(QStringLiteral("Target Folder Profile"));
+        break;
+    case ActionKind::pageJump:
+        b.profileTarget(QStringLiteral("Target Page Profile"));
+        break;
+    case ActionKind::taskSwitch:
+        b.note(QStringLiteral("Cycles to the next desktop application. On Windows this sends Alt+Tab."));
+        break;
+    case ActionKind::sensorAction:
+        b.text(QStringLiteral("Sensor Value"), "value");
+        break;
+    case ActionKind::handSignAction:
+        b.text(QStringLiteral("Hand Sign Value"), "value");
+        break;
+    case ActionKind::system: {
+        const QString operation = b.shown("operation", "lock");
+        b.choice(QStringLiteral("System Operation"), "operation", operation,
+                 {item("lock", "Lock Workstation"), item("sleep", "Sleep"), item("shutdown", "Shutdown"),
+                  item("openPath", "Open Path"), item("closeApp", "Close App")});
+        if (operation == QStringLiteral("openPath"))
+            b.path(QStringLiteral("Path"), "path");
+        else if (operation == QStringLiteral("closeApp"))
+            b.text(QStringLiteral("Process Name"), "processName");
+        break;
+    }
+    case ActionKind::text:
+        b.multiline(QStringLiteral("Text To Type"), "text");
+        break;
+    case ActionKind::media:
+        b.choice(QStringLiteral("Media Action"), "operation", b.shown("operation", "playPause"),
+                 {item("playPause", "Play / Pause"), item("next", "Next Track"), item("previous", "Previous Track"),
+                  item("stop", "Stop")});
+        break;
+    case ActionKind::audio:
+        b.choice(QStringLiteral("Audio Mode"), "mode", b.shown("mode", "play"),
+                 {item("soundboard", "Soundboard"), item("play", "Play Audio"), item("stop", "Stop Audio")});
+        b.path(QStringLiteral("Audio File Path"), "path");
+        b.text(QStringLiteral("Player Process Name (for Stop)"), "processName");
+        break;
+    case ActionKind::mouse: {
+        const QString operation = b.shown("operation", "leftClick");
+        Items operations;
+        bool offered = false;
+        for (const MouseOperation &known : mouseOperations()) {
+            operations.push_back({qs(known.value), qs(known.label)});
+            offered = offered || qs(known.value) == operation;
+        }
+        b.choice(QStringLiteral("Mouse Action"), "operation", operation, std::move(operations));
+        // The amount follows what the dropdown shows: nothing for an operation it does not offer.
+        if (!offered)
+            break;
+        if (operation.startsWith(QStringLiteral("move")))
+            b.integer(QStringLiteral("Move Amount (px)"), "amount", 1, IntegerBounds{1, 500});
+        else if (operation.startsWith(QStringLiteral("scroll")))
+            b.integer(QStringLiteral("Scroll Amount"), "amount", 1, IntegerBounds{1, 500});
+        break;
+    }
+    case ActionKind::hotkeySwitch:
+        b.note(QStringLiteral("Alternates between two key combinations each time you press the button."));
+        b.text(QStringLiteral("Hotkey When ON"), "onKeys");
+        b.recordButton(context.strings.t(QStringLiteral("Record ON Keys"), QStringLiteral("ONキー記録")),
+                       b.shown("onKeys"), "onKeys");
+        b.text(QStringLiteral("Hotkey When OFF"), "offKeys");
+        b.recordButton(context.strings.t(QStringLiteral("Record OFF Keys"), QStringLiteral("OFFキー記録")),
+                       b.shown("offKeys"), "offKeys");
+        b.initialState();
+        break;
+    case ActionKind::previousPage:
+        b.note(QStringLiteral("Moves to the previous profile page on the controller."));
+        break;
+    case ActionKind::nextPage:
+        b.note(QStringLiteral("Moves to the next profile page on the controller."));
+        break;
+    case ActionKind::pageIndicator:
+        b.choice(QStringLiteral("Indicator Style"), "format", b.shown("format", "short"),
+                 {item("short", "1 / N"), item("long", "Page 1 of N")});
+        break;
+    case ActionKind::macro:
+    case ActionKind::randomAction:
+    case ActionKind::keyLogic:
+        // Editors of their own.
+        break;
+    }
+    return std::move(b.elements);
+}
+
+} // namespace bruneld

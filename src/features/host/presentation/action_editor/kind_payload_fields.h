@@ -1,0 +1,40 @@
+#pragma once
+
+// The Behavior section's form per action kind: which payload keys the editor writes, in which
+// form, and what each control shows while its key is absent (that text is only shown, never
+// written). The descriptions' callbacks write through `write`, which the inspector points at
+// updatePayloadEntry on the action it handed out last.
+
+#include "app/app_strings.h"
+#include "domain/action_definition.h"
+#include "domain/profile.h"
+#include "features/host/presentation/action_editor/inspector_form.h"
+#include "features/host/presentation/action_editor/payload_entry.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bruneld {
+
+struct KindFieldContext
+{
+    AppStrings strings;
+    std::vector<Profile> profiles;
+    std::function<void(std::string key, std::optional<Json> value, PayloadEntryOptions options)> write;
+    // Elements of other parts, made by the inspector; a kind leaves out what it is not given.
+    std::function<InspectorElement(QString caption, QString path, std::string key)> pathField{};
+    // Opens the key combination dialog with `initial`; `done` runs only with a result.
+    std::function<void(QString initial, std::function<void(QString)> done)> captureCombination{};
+};
+
+std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context, const ActionDefinition &action);
+
+// "Select a profile" (the empty value), then every profile by name with its id as value.
+std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &profiles);
+
+// The object name of the control that writes `key`.
+QString payloadControlName(std::string_view key);
+
+} // namespace bruneld
