@@ -146,9 +146,12 @@ void HostHomeScreen::showTabView(const HostDashboardSnapshot &snapshot)
         case settingsTab:
             m_tabView = new SettingsTab(m_scope, m_fileDialogs, m_urls, m_tabHost);
             break;
-        default:
-            m_tabView = new ProfilesTab(m_scope, m_tabHost);
+        default: {
+            auto *profiles = new ProfilesTab(m_scope, m_tabHost);
+            profiles->setFileDialogs(m_fileDialogs);
+            m_tabView = profiles;
             break;
+        }
         }
         m_shownTab = m_currentTab;
         m_tabView->setGeometry(m_tabHost->rect());

@@ -1,5 +1,9 @@
 #include "features/host/presentation/profiles/profiles_tab.h"
 
+#include "features/host/presentation/action_editor/profile_editor_dialog.h"
+#include "features/host/presentation/host_file_dialogs.h"
+#include "features/host/presentation/profile_import_export.h"
+
 #include "app/app_strings.h"
 #include "features/host/presentation/action_editor/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/action_inspector.h"
@@ -174,7 +178,11 @@ void ProfilesTab::showProfileAfterRemoval(std::optional<std::string> profileId)
     refresh();
 }
 
-ProfilesTab::ProfilesTab(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
+ProfilesTab::ProfilesTab(AppStateScope &scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_fileDialogs(&HostFileDialogs::system())
+    , m_importExport(std::make_unique<ProfileImportExport>(this, scope, *m_fileDialogs))
 {
     setObjectName(QStringLiteral("profilesTab"));
     m_topBar = new ProfileTopBar(scope, this);
@@ -205,6 +213,13 @@ ProfilesTab::ProfilesTab(AppStateScope &scope, QWidget *parent) : QWidget(parent
 ProfilesTab::~ProfilesTab()
 {
     qApp->removeEventFilter(this);
+}
+
+void ProfilesTab::setFileDialogs(HostFileDialogs &dialogs)
+{
+    m_fileDialogs = &dialogs;
+    m_importExport = std::make_unique<ProfileImportExport>(this, m_scope, dialogs);
+    m_inspector->setFileDialogs(dialogs);
 }
 
 void ProfilesTab::showSnapshot(const HostDashboardSnapshot &snapshot)
@@ -249,12 +264,21 @@ void ProfilesTab::refresh()
                 m_pageIndex = 0;
                 refresh();
             },
-        // The profile dialog is not in yet: both stay disabled.
-        .onNewProfile = {},
-        .onEditProfile = {},
+        .onNewProfile = [this] { showProfileEditorDialog(window(), m_scope, std::nullopt); },
+        .onEditProfile = hasProfile ? std::function<void()>([this] {
+            if (const std::optional<Profile> current = shownProfile())
+                showProfileEditorDialog(window(), m_scope, current);
+        })
+                                    : std::function<void()>(),
         .onDeleteProfile = hasProfile ? std::function<void()>([this] { deleteProfile(); }) : std::function<void()>(),
-        .onImport = {},
-        .onExport = {},
+        .onImport =
+            [this] {
+                m_importExport->importProfiles([this](const std::string &profileId) {
+                    m_selectedProfileId = profileId;
+                    refresh();
+                });
+            },
+        .onExport = [this] { m_importExport->exportProfiles(m_selectedProfileId); },
         .onSetActive = hasProfile ? std::function<void()>([this] { setActiveProfile(); }) : std::function<void()>(),
     });
 

@@ -29,7 +29,9 @@ class ActionGrid;
 class ActionInspectPane;
 class ActionInspector;
 class AppStateScope;
+class HostFileDialogs;
 class PaneFadeOverlay;
+class ProfileImportExport;
 class ProfileTopBar;
 class TimerHandle;
 
@@ -44,6 +46,9 @@ public:
 
     explicit ProfilesTab(AppStateScope &scope, QWidget *parent = nullptr);
     ~ProfilesTab() override;
+
+    // File dialogs for import, export and the inspector's picks; the system's until set.
+    void setFileDialogs(HostFileDialogs &dialogs);
 
     void showSnapshot(const HostDashboardSnapshot &snapshot);
 
@@ -114,6 +119,8 @@ private:
     qint64 m_fadeStartMs = 0;
     bool m_fading = false;
     std::unique_ptr<TimerHandle> m_fadeTimer;
+    HostFileDialogs *m_fileDialogs = nullptr;
+    std::unique_ptr<ProfileImportExport> m_importExport;
 };
 
 } // namespace bruneld
