@@ -16,7 +16,7 @@ const QString kDisabledStyle = QStringLiteral(
     "QToolButton { background: rgba(255, 255, 255, 20); border: 1px solid rgba(255, 255, 255, 28); border-radius: "
     "10px; }");
 
-struct ButtonSpec
+struct StepButton
 {
     const char *name;
     std::string_view icon;
@@ -24,7 +24,7 @@ struct ButtonSpec
     int rowDelta;
 };
 
-constexpr std::array<ButtonSpec, 4> kButtons{{
+constexpr std::array<StepButton, 4> kButtons{{
     {"expandRight", "add", 1, 0},
     {"shrinkWidth", "remove", -1, 0},
     {"expandDown", "add", 0, 1},
@@ -42,10 +42,10 @@ ExpandControls::ExpandControls(QWidget *area, Step step) : QObject(area), m_step
         button->setIconSize(QSize(18, 18));
         button->setCursor(Qt::PointingHandCursor);
         button->hide();
-        const ButtonSpec spec = kButtons[i];
-        connect(button, &QToolButton::clicked, this, [this, spec] {
+        const StepButton stepButton = kButtons[i];
+        connect(button, &QToolButton::clicked, this, [this, stepButton] {
             if (m_step)
-                m_step(spec.columnDelta, spec.rowDelta);
+                m_step(stepButton.columnDelta, stepButton.rowDelta);
         });
         m_buttons[i] = button;
     }
