@@ -59,18 +59,10 @@ void InspectorField::showValue()
 
 bool InspectorField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_editor) {
-        if (event->type() == QEvent::FocusIn) {
-            InspectorFocusGuard::watch(m_editor);
-        } else if (event->type() == QEvent::FocusOut
-                   && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
-            // A context menu over the field keeps the edit going.
-            InspectorFocusGuard::release(m_editor);
-            // The owner may have stored another form of the text (trimmed, or nothing for a
-            // blank title); the field shows what is stored once the edit ends.
-            showValue();
-        }
-    }
+    // The owner may have stored another form of the text (trimmed, or nothing for a blank
+    // title); the field shows what is stored once the edit ends.
+    if (watched == m_editor)
+        InspectorFocusGuard::follow(m_editor, event, [this] { showValue(); });
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,7 @@
 #include "features/host/presentation/action_editor/inspector_focus_guard.h"
 
+#include <QFocusEvent>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -64,6 +66,18 @@ bool InspectorFocusGuard::eventFilter(QObject *object, QEvent *event)
         return false;
     field->clearFocus();
     return false;
+}
+
+void InspectorFocusGuard::follow(QWidget *editor, const QEvent *event, const std::function<void()> &showStored)
+{
+    if (event->type() == QEvent::FocusIn) {
+        watch(editor);
+    } else if (event->type() == QEvent::FocusOut
+               && static_cast<const QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        // A context menu over the field keeps the edit going.
+        release(editor);
+        showStored();
+    }
 }
 
 } // namespace bruneld

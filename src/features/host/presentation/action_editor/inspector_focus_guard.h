@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
+class QEvent;
 class QWidget;
 
 namespace bruneld {
@@ -22,6 +25,11 @@ public:
     static void watch(QWidget *field);
     static void release(QWidget *field);
     static QWidget *watched();
+
+    // The text-sync rule for a field's editor, from its event filter: watched while it has the
+    // focus; when the focus leaves (a popup over it aside) released and `showStored` called, so
+    // the field shows what the owner stored once the edit ends.
+    static void follow(QWidget *editor, const QEvent *event, const std::function<void()> &showStored);
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;

@@ -91,15 +91,9 @@ void InspectorMultilineField::fitHeight()
 bool InspectorMultilineField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor) {
-        if (event->type() == QEvent::FocusIn) {
-            InspectorFocusGuard::watch(m_editor);
-        } else if (event->type() == QEvent::FocusOut
-                   && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
-            InspectorFocusGuard::release(m_editor);
-            showValue();
-        } else if (event->type() == QEvent::Resize) {
+        InspectorFocusGuard::follow(m_editor, event, [this] { showValue(); });
+        if (event->type() == QEvent::Resize)
             fitHeight();
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -113,15 +113,8 @@ void PathInspectorField::resizeEvent(QResizeEvent *event)
 
 bool PathInspectorField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_editor) {
-        if (event->type() == QEvent::FocusIn) {
-            InspectorFocusGuard::watch(m_editor);
-        } else if (event->type() == QEvent::FocusOut
-                   && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
-            InspectorFocusGuard::release(m_editor);
-            showPath();
-        }
-    }
+    if (watched == m_editor)
+        InspectorFocusGuard::follow(m_editor, event, [this] { showPath(); });
     return QWidget::eventFilter(watched, event);
 }
 
