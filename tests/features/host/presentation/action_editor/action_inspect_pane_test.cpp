@@ -34,6 +34,7 @@ class ActionInspectPaneTest : public ::testing::Test
 protected:
     ActionInspectPaneTest() : settings(folder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
     {
+        loadAppFonts(); // before the widgets paint their icons
         runTask(settings.init());
         scope.setTimers(timers);
         AppTheme::apply(window);
@@ -226,7 +227,21 @@ TEST_P(ActionInspectPaneScreenshots, ThePaneWithTheLibrary)
         shots + (japanese ? QStringLiteral("/inspect-pane-ja.png") : QStringLiteral("/inspect-pane-en.png"))));
     EXPECT_FALSE(cardTitles().empty());
     EXPECT_TRUE(library().cards().front()->isVisible());
+    const QString suffix = japanese ? QStringLiteral("-ja.png") : QStringLiteral("-en.png");
+    // No match: the header stays above the message.
+    QTest::keyClicks(library().searchField(), QStringLiteral("zzz"));
+    QTest::qWait(20);
+    EXPECT_TRUE(library().noMatchLabel()->isVisible());
+    EXPECT_TRUE(window.grab().toImage().save(shots + QStringLiteral("/inspect-pane-no-match") + suffix));
+    library().searchField()->clear();
+    // Compact: no hints, no badge.
+    window.resize(440, 250);
+    pane->resize(window.size());
+    QTest::qWait(20);
+    EXPECT_TRUE(pane->isCompact());
+    EXPECT_TRUE(window.grab().toImage().save(shots + QStringLiteral("/inspect-pane-compact") + suffix));
     if (japanese) {
+        expectRealGlyphs(*library().noMatchLabel());
         expectRealGlyphs(*pane->message());
         auto *heading = library().findChild<QLabel *>(QStringLiteral("libraryCategoryTitle"));
         ASSERT_NE(heading, nullptr);
