@@ -2,6 +2,7 @@
 
 #include "domain/json_values.h"
 #include "features/host/presentation/action_editor/action_reference_selector.h"
+#include "features/host/presentation/action_editor/macro_editor.h"
 #include "features/host/presentation/action_editor/mouse_operations.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/slot_grid.h"
@@ -139,6 +140,23 @@ struct Builder
             payloadControlName(key));
         element.value = value;
         elements.push_back(std::move(element));
+    }
+
+    // The step list of multi-step and random actions, written whole as "tasks".
+    void macroEditor(const ActionDefinition &action)
+    {
+        const Json *tasks = findKey(payload, "tasks");
+        MacroEditor::Inputs inputs{
+            .strings = context.strings,
+            .actionId = action.id,
+            .tasks = tasks ? *tasks : Json(),
+            .profiles = context.profiles,
+            .candidates = context.linkable,
+            .onTasksChanged = [write = context.write](Json steps) { write("tasks", std::move(steps), {}); }};
+        elements.push_back(InspectorElement::custom(
+            QStringLiteral("macroEditor"), [] { return new MacroEditor; },
+            [inputs = std::move(inputs)](QWidget *widget) { static_cast<MacroEditor *>(widget)->setInputs(inputs); },
+            QStringLiteral("macroEditor")));
     }
 
     void profileTarget(const QString &caption)
@@ -371,7 +389,12 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
                  {item("short", "1 / N"), item("long", "Page 1 of N")});
         break;
     case ActionKind::macro:
+        b.macroEditor(action);
+        break;
     case ActionKind::randomAction:
+        b.note(QStringLiteral("One task is chosen at random each time you press this key."));
+        b.macroEditor(action);
+        break;
     case ActionKind::keyLogic:
         // Editors of their own.
         break;
