@@ -84,6 +84,7 @@ void MacroDropZone::setTexts(const QString &idle, const QString &hovering)
 {
     m_idleText = idle;
     m_hoverText = hovering;
+    setAccessibleName(idle);
     applyLook();
 }
 
