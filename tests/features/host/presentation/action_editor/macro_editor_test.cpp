@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 namespace bruneld::test {
 namespace {
@@ -215,6 +216,14 @@ TEST_F(MacroEditorTest, AKindOutsideTheListShowsItsOwnNameAndTheHotkeyField)
     EXPECT_EQ(stepEditor(1, "value")->text(), QStringLiteral("shake"));
 }
 
+TEST_F(MacroEditorTest, ALongTextShowsCutInsideTheQuotes)
+{
+    const std::string text = "Hello\n" + std::string(35, 'x'); // 41 units, a line feed among them
+    openMacro({{"tasks", Json::array({Json{{"kind", "text"}, {"text", text}}})}});
+    EXPECT_EQ(card(1)->subtitle()->text(), QStringLiteral("Types \"Hello ") + QString(33, QLatin1Char('x'))
+                                               + QStringLiteral("...\" into the active app."));
+}
+
 TEST_F(MacroEditorTest, DeletingTheSecondOfThreeRenumbersTheThird)
 {
     openMacro({{"tasks", Json::parse(R"([{"kind":"text","text":"one"},{"kind":"text","text":"two"},
@@ -281,6 +290,9 @@ TEST_F(MacroEditorTest, ADisabledActionIsRefusedByTheDropZone)
     drop(macro.dropZone(), *off, &entered);
     EXPECT_FALSE(entered);
     EXPECT_FALSE(macro.dropZone()->isHighlighted());
+    auto *animation = macro.dropZone()->findChild<QVariantAnimation *>();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->duration(), 180);
     EXPECT_EQ(macro.dropZone()->text()->text(),
               QStringLiteral("Drop existing deck actions here to add them as linked steps."));
     EXPECT_TRUE(changes.empty());
