@@ -38,12 +38,15 @@ protected:
     void shoot(ActionKind kind, const char *tasks, const QString &name)
     {
         ActionDefinition action = sampleAction("m1", japanese() ? "マクロ" : "Macro")
-                                      .copyWith({.kind = kind, .payload = Json{{"tasks", Json::parse(tasks)}}});
+                                      .copyWith({.kind = kind,
+                                                 .iconCodePoint = 0xf144, // keyboard_outlined
+                                                 .payload = Json{{"tasks", Json::parse(tasks)}}});
         ActionDefinition paste = sampleAction("a2", japanese() ? "貼り付け" : "Paste");
+        paste.iconCodePoint = 0xe192; // content_paste
         paste.accentValue = 0xFF19A96B;
         ActionDefinition mute = sampleAction("a3", japanese() ? "ミュート" : "Mute");
         mute.kind = ActionKind::volume;
-        mute.iconCodePoint = 0xe04f;
+        mute.iconCodePoint = 0xf4a7; // volume_off_outlined
         mute.accentValue = 0xFFE1A13C;
         open(sampleProfile({action, paste, mute}), 0, {460, 900});
         auto *body = find<QScrollArea>(QStringLiteral("actionInspectorBody"));
