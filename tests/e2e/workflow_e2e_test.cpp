@@ -182,13 +182,16 @@ TEST_F(WorkflowEndToEndTest, EditsAProfileOnScreenAndMovesTheWorkspaceOutAndBack
     // The whole workspace through the real save dialog.
     const std::string exported = rootPath("exported-workspace.json");
     ASSERT_TRUE(click("More")) << host->output();
+    screenshot("07-more-menu");
     ASSERT_TRUE(choose("Export JSON")) << host->output();
+    ASSERT_TRUE(shows("Export all profiles or only the currently selected profile?")) << host->output();
+    screenshot("08-export-choice");
     ASSERT_TRUE(click("All profiles")) << host->output();
-    ASSERT_TRUE(shows("Look in:")) << host->output();
-    screenshot("07-save-dialog");
+    ASSERT_TRUE(shows("Look in:")) << host->output(); // Qt's own save dialog
+    screenshot("09-save-dialog");
     ASSERT_TRUE(fileDialog(exported)) << host->output();
     ASSERT_TRUE(shows("Exported workspace to " + exported)) << host->output();
-    screenshot("08-exported");
+    screenshot("10-exported");
 
     QFile file(QString::fromStdString(exported));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -209,6 +212,15 @@ TEST_F(WorkflowEndToEndTest, EditsAProfileOnScreenAndMovesTheWorkspaceOutAndBack
     EXPECT_EQ(placed.value("label", std::string()), kTypedLabel);
     EXPECT_TRUE(placed.value("id", std::string()).starts_with("action-")) << placed.dump();
     EXPECT_EQ(placed.value("isEnabled", false), true);
+    std::string activeName;
+    for (const Json &profile : profiles)
+        if (profile.value("isPrimary", false)) {
+            EXPECT_EQ(workspace.at("activeProfileId"), profile.at("id"));
+            EXPECT_NE(profile.at("id"), deckId);
+            activeName = profile.value("name", std::string());
+            break; // the host's active profile is the first one marked
+        }
+    ASSERT_FALSE(activeName.empty()) << "the first start marks a profile as active";
     const Json &devices = workspace.at("devices");
     ASSERT_EQ(devices.size(), 1u) << text;
     EXPECT_EQ(devices[0].value("id", std::string()), "mob-e2e");
@@ -229,10 +241,12 @@ TEST_F(WorkflowEndToEndTest, EditsAProfileOnScreenAndMovesTheWorkspaceOutAndBack
     ASSERT_TRUE(click("More")) << host->output();
     ASSERT_TRUE(choose("Import JSON")) << host->output();
     ASSERT_TRUE(shows("Look in:")) << host->output();
-    screenshot("09-open-dialog");
+    screenshot("11-open-dialog");
     ASSERT_TRUE(fileDialog(imported)) << host->output();
     ASSERT_TRUE(shows("Imported 7 shared profiles.")) << host->output();
-    screenshot("10-imported");
+    // The tab moves to the profile the file names as active.
+    ASSERT_TRUE(shows("Selected Profile: " + activeName)) << host->output();
+    screenshot("12-imported");
 
     const auto merged =
         phone.waitFor([](const Json &line) { return isProfileSyncWith(line, kImportedLabel); }, kPhoneWaitMs);
