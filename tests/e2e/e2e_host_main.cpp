@@ -13,7 +13,8 @@
 //                      "No menu entry ENTRY")
 //   focus NAME         clicks the field with that accessible name and waits for it to have the
 //                      keyboard focus ("Focused NAME", or "No field NAME")
-//   type TEXT          types TEXT into the focused widget ("Typed TEXT", or "Nothing focused")
+//   type TEXT          types TEXT (UTF-8) into the focused widget ("Typed TEXT", or "Nothing
+//                      focused")
 //   key KEYS           presses a key with its modifiers, as "Ctrl+A" or "Return" ("Pressed KEYS",
 //                      "Bad key KEYS" or "Nothing focused")
 //   file-dialog PATH   types PATH into the file-name field of the open file dialog and accepts it,
@@ -335,7 +336,18 @@ void typeText(const QString &text)
         reply(QStringLiteral("Nothing focused"));
         return;
     }
-    QTest::keyClicks(target, text);
+    // One key press per character; one outside ASCII comes as an input method would give it:
+    // no key code, only its text.
+    QPointer<QWidget> guard = target;
+    for (qsizetype at = 0; at < text.size() && guard;) {
+        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(at, length);
+        at += length;
+        if (character.at(0).unicode() < 0x80)
+            QTest::keyClick(target, character.at(0).toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, character, Qt::NoModifier);
+    }
     reply(QStringLiteral("Typed ") + text);
 }
 

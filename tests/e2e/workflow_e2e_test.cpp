@@ -26,7 +26,7 @@ namespace {
 constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
 constexpr int kWaitMs = 60000;       // longer than any wait of the hook (30 s), which answers first
 constexpr int kPhoneWaitMs = 180000; // the phone waits for the label while the user walks the screens
-constexpr const char *kDeckName = "Workflow deck";
+constexpr const char *kDeckName = "Workflow \xE3\x83\x87\xE3\x83\x83\xE3\x82\xAD"; // "Workflow デッキ"
 constexpr const char *kTypedLabel = "Workflow key";
 constexpr const char *kImportedLabel = "Imported key";
 
