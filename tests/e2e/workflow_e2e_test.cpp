@@ -30,7 +30,7 @@ constexpr const char *kDeckName = "Workflow \xE3\x83\x87\xE3\x83\x83\xE3\x82\xAD
 constexpr const char *kTypedLabel = "Workflow key";
 constexpr const char *kImportedLabel = "Imported key";
 
-// Each line of `text` from byte `from` on.
+// Whether a whole line of `text` that starts at byte `from` or later equals `line`.
 bool hasLineAfter(const std::string &text, std::size_t from, const std::string &line)
 {
     std::size_t start = from;
