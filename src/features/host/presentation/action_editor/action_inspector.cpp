@@ -11,6 +11,7 @@
 #include "features/host/presentation/action_editor/key_capture_dialog.h"
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/path_inspector_field.h"
+#include "features/host/presentation/action_editor/sequential_key_capture_dialog.h"
 #include "features/host/presentation/host_file_dialogs.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/section_header.h"
@@ -220,6 +221,15 @@ std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const Act
     };
     context.captureCombination = [this](QString initial, std::function<void(QString)> done) {
         auto *dialog = new KeyCaptureDialog(AppStrings::of(m_scope), initial, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::accepted, this, [dialog, done = std::move(done)] {
+            if (const auto result = dialog->result())
+                done(*result);
+        });
+        dialog->open();
+    };
+    context.captureSequence = [this](QString initial, std::function<void(QString)> done) {
+        auto *dialog = new SequentialKeyCaptureDialog(AppStrings::of(m_scope), initial, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QDialog::accepted, this, [dialog, done = std::move(done)] {
             if (const auto result = dialog->result())

@@ -4,7 +4,9 @@
 #include "features/host/presentation/action_editor/inspector_field.h"
 #include "features/host/presentation/action_editor/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture_dialog.h"
+#include "features/host/presentation/action_editor/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/path_inspector_field.h"
+#include "features/host/presentation/action_editor/sequential_key_capture_dialog.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 
@@ -225,6 +227,59 @@ TEST_F(BehaviorSectionTest, RecordKeysWritesValueAndDropsTheOthers)
     QTest::keyClick(dialog->captureArea(), Qt::Key_F5, Qt::AltModifier);
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     EXPECT_EQ(stored().payload, (Json{{"repeat", 2}, {"value", "alt+f5"}}));
+}
+
+TEST_F(BehaviorSectionTest, KeySequenceReplacesTheCombinationAndShowsAsAStrip)
+{
+    openKind(ActionKind::keystroke, Json{{"keys", "ctrl+v"}, {"value", "ctrl+c"}, {"repeat", 2}});
+    EXPECT_EQ(find<QWidget>(QStringLiteral("sequenceStrip")), nullptr) << "no strip without a sequence";
+    auto *button = find<QPushButton>(QStringLiteral("record_sequence"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Key Sequence"));
+    const auto openDialog = [&] {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("record_sequence")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *dialog = inspector->findChild<SequentialKeyCaptureDialog *>();
+        EXPECT_NE(dialog, nullptr);
+        if (dialog) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        }
+        return dialog;
+    };
+    auto *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("keySequenceCancel")), Qt::LeftButton);
+    EXPECT_TRUE(changes.empty()) << "a cancelled capture changes nothing";
+
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->recordButton(), Qt::LeftButton);
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Comma})
+        QTest::keyClick(dialog->captureArea(), key);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    EXPECT_EQ(stored().payload, (Json{{"repeat", 2}, {"sequence", "up,up,down,comma"}}));
+    settle();
+    auto *strip = find<QWidget>(QStringLiteral("sequenceStrip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->findChild<QLabel *>(QStringLiteral("sequenceStripLabels"))->text(), QStringLiteral("↑ ↑ ↓ ,"));
+
+    // The dialog opens with the stored entries.
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->capture().text(), "up,up,down,comma");
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("keySequenceCancel")), Qt::LeftButton);
+
+    QTest::mouseClick(strip->findChild<QToolButton *>(QStringLiteral("sequenceStripRemove")), Qt::LeftButton);
+    EXPECT_EQ(stored().payload, (Json{{"repeat", 2}}));
+    settle();
+    EXPECT_EQ(find<QWidget>(QStringLiteral("sequenceStrip")), nullptr);
+}
+
+TEST(SequenceStripText, LabelsTrimmedEntries)
+{
+    EXPECT_EQ(sequenceStripText(" up ,down,, a ,f5,pageup"), QStringLiteral("↑ ↓ A F5 PAGEUP"));
+    EXPECT_EQ(sequenceStripText("plus,comma,space,enter,backspace,tab,escape,left,right"),
+              QStringLiteral("+ , ␣ ⏎ ⌫ ⇥ Esc ← →"));
 }
 
 } // namespace
