@@ -293,6 +293,20 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         break;
     case ActionKind::appLaunch:
         b.path(QStringLiteral("Executable Path"), "path");
+        if (context.extractAppIcon)
+            b.elements.push_back(InspectorElement::custom(
+                QStringLiteral("extractAppIcon"),
+                [] {
+                    auto *button = new QPushButton(QStringLiteral("Extract App Icon"));
+                    button->setIcon(namedIcon("colorize", QColor(0xFF00A7A0)));
+                    button->setAccessibleName(button->text());
+                    return button;
+                },
+                [extract = context.extractAppIcon](QWidget *widget) {
+                    widget->disconnect();
+                    QObject::connect(static_cast<QPushButton *>(widget), &QPushButton::clicked, widget, extract);
+                },
+                QStringLiteral("extractAppIcon")));
         break;
     case ActionKind::toggle:
         b.note(QStringLiteral("Alternates between two linked Action IDs each time you press the button."));

@@ -29,6 +29,8 @@ struct KindFieldContext
     std::function<void(QString initial, std::function<void(QString)> done)> captureCombination{};
     // Opens the key sequence dialog with `initial`; `done` runs only with a result.
     std::function<void(QString initial, std::function<void(QString)> done)> captureSequence{};
+    // "Extract App Icon": looks up the stored path's icon and sets it as the action's image.
+    std::function<void()> extractAppIcon{};
 };
 
 std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context, const ActionDefinition &action);

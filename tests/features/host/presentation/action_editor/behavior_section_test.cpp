@@ -9,8 +9,12 @@
 #include "features/host/presentation/action_editor/sequential_key_capture_dialog.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
+#include "platform/app_icon_extractor.h"
+#include "platform/app_icon_fixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -273,6 +277,98 @@ TEST_F(BehaviorSectionTest, KeySequenceReplacesTheCombinationAndShowsAsAStrip)
     EXPECT_EQ(stored().payload, (Json{{"repeat", 2}}));
     settle();
     EXPECT_EQ(find<QWidget>(QStringLiteral("sequenceStrip")), nullptr);
+}
+
+// "Extract App Icon" against a fixture desktop, writing into a temporary app data folder.
+class ExtractAppIconTest : public BehaviorSectionTest
+{
+protected:
+    ActionInspector &openApp(const char *path)
+    {
+        ActionDefinition other = sampleAction("a2", "Other");
+        ActionInspector &opened =
+            open(sampleProfile({actionOf(ActionKind::appLaunch, Json{{"path", path}}), other}), 0);
+        opened.setAppIconExtractor(extractor);
+        original = profile->actions;
+        return opened;
+    }
+    void clickExtract()
+    {
+        auto *button = find<QPushButton>(QStringLiteral("extractAppIcon"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QStringLiteral("Extract App Icon"));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QStringList written() const
+    {
+        return QDir(extractor.iconFolder()).entryList({QStringLiteral("app_icon_*.png")}, QDir::Files);
+    }
+
+    test::AppIconDesktop desktop;
+    XdgAppIconSource source{desktop.applicationFolders()};
+    QTemporaryDir appData;
+    AppIconExtractor extractor{source, appData.path()};
+    std::vector<ActionDefinition> original;
+};
+
+TEST_F(ExtractAppIconTest, SetsThePngAsTheImageOfTheLatestAction)
+{
+    openApp("/opt/fixture/bin/fixture-editor");
+    clickExtract();
+    // An edit while the lookup runs survives it.
+    auto *title = find<InspectorField>(QStringLiteral("inspectorTitle"));
+    ASSERT_NE(title, nullptr);
+    typeInto(title->editor(), QStringLiteral("!"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored().imagePath.has_value(); }, 5000));
+    EXPECT_EQ(stored().label, "Tile!");
+    const QString png = QString::fromStdString(*stored().imagePath);
+    EXPECT_TRUE(png.startsWith(extractor.iconFolder() + QStringLiteral("/app_icon_"))) << png.toStdString();
+    EXPECT_TRUE(extractor.iconFolder().startsWith(appData.path()));
+    const QImage image(png);
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    EXPECT_EQ(QColor(image.pixel(32, 32)), QColor(Qt::red));
+    EXPECT_EQ(profile->actions[1], original[1]);
+}
+
+TEST_F(ExtractAppIconTest, AnotherSlotSelectedMeanwhileKeepsBothActions)
+{
+    openApp("/opt/fixture/bin/fixture-editor");
+    clickExtract();
+    selected = 1;
+    refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written().size() == 1; }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(profile->actions, original);
+}
+
+TEST_F(ExtractAppIconTest, AnEmptyPathAsksNothing)
+{
+    struct Recording final : AppIconSource
+    {
+        bool runsOnWorker() const override { return false; }
+        std::optional<AppIconPixels> iconFor(const std::string &path) override
+        {
+            asked.push_back(path);
+            return std::nullopt;
+        }
+        std::vector<std::string> asked;
+    } recording;
+    AppIconExtractor recorded(recording, appData.path());
+    open(sampleProfile({actionOf(ActionKind::appLaunch, Json::object())}), 0);
+    inspector->setAppIconExtractor(recorded);
+    clickExtract();
+    QTest::qWait(20);
+    EXPECT_TRUE(recording.asked.empty());
+    EXPECT_TRUE(changes.empty());
+    // A program without an icon anywhere changes nothing either.
+    typeInto(find<PathInspectorField>(QStringLiteral("payload_path"))->editor(), QStringLiteral("/nowhere/tool"));
+    const std::size_t typed = changes.size();
+    clickExtract();
+    QTest::qWait(20);
+    EXPECT_EQ(recording.asked, std::vector<std::string>{"/nowhere/tool"});
+    EXPECT_EQ(changes.size(), typed);
+    EXPECT_FALSE(stored().imagePath.has_value());
 }
 
 TEST(SequenceStripText, LabelsTrimmedEntries)
