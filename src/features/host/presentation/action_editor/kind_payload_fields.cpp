@@ -115,7 +115,7 @@ struct Builder
             QStringLiteral("record:") + text,
             [text] {
                 auto *button = new QPushButton(text);
-                button->setIcon(namedIcon("keyboard", QColor(0xFF00A7A0)));
+                button->setIcon(namedIcon("keyboard", QColor(Qt::white)));
                 button->setAccessibleName(text);
                 return button;
             },
@@ -162,7 +162,7 @@ struct Builder
                     for (const auto &made : buttons) {
                         auto *button = new QPushButton(made.text);
                         button->setObjectName(QString::fromLatin1(made.objectName));
-                        button->setIcon(namedIcon(made.icon, QColor(0xFF00A7A0)));
+                        button->setIcon(namedIcon(made.icon, QColor(Qt::white)));
                         button->setAccessibleName(made.text);
                         layout->addWidget(button, 1);
                     }
@@ -298,7 +298,7 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
                 QStringLiteral("extractAppIcon"),
                 [] {
                     auto *button = new QPushButton(QStringLiteral("Extract App Icon"));
-                    button->setIcon(namedIcon("colorize", QColor(0xFF00A7A0)));
+                    button->setIcon(namedIcon("colorize", QColor(Qt::white)));
                     button->setAccessibleName(button->text());
                     return button;
                 },

@@ -80,6 +80,8 @@ SequentialKeyCaptureDialog::SequentialKeyCaptureDialog(const AppStrings &strings
 
     auto *controls = new QHBoxLayout;
     m_record->setObjectName(QStringLiteral("keySequenceRecord"));
+    // A text button in the record colours (teal, red while recording).
+    m_record->setProperty("outlined", true);
     m_clear->setObjectName(QStringLiteral("keySequenceClear"));
     m_counter->setObjectName(QStringLiteral("keySequenceCounter"));
     controls->addWidget(m_record);
@@ -118,6 +120,27 @@ SequentialKeyCaptureDialog::SequentialKeyCaptureDialog(const AppStrings &strings
         accept();
     });
     setRecording(false);
+    m_chipBox->installEventFilter(this);
+}
+
+bool SequentialKeyCaptureDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chipBox && event->type() == QEvent::Resize)
+        fitChips();
+    return QDialog::eventFilter(watched, event);
+}
+
+void SequentialKeyCaptureDialog::fitChips()
+{
+    // The dialog's size follows minimum sizes, not a flow's height for its width: hand it the
+    // height the chips' lines need at the current width, so a new line makes room for itself.
+    const int width = m_chipBox->width() > 0 ? m_chipBox->width() : m_area->minimumWidth();
+    const int chipsHeight = m_chipLayout->heightForWidth(width);
+    m_chipBox->setMinimumHeight(chipsHeight);
+    // The area's own 64 px minimum would otherwise cap it.
+    const QMargins margins = m_area->layout()->contentsMargins();
+    const int content = m_chipBox->isVisibleTo(m_area) ? chipsHeight : m_empty->sizeHint().height();
+    m_area->setMinimumHeight(std::max(64, content + margins.top() + margins.bottom() + 2 * m_area->frameWidth()));
 }
 
 void SequentialKeyCaptureDialog::setRecording(bool recording)
@@ -128,7 +151,7 @@ void SequentialKeyCaptureDialog::setRecording(bool recording)
     m_record->setAccessibleName(m_record->text());
     const QColor color = QColor::fromRgba(recording ? red : teal);
     m_record->setIcon(namedIcon(recording ? "stop" : "fiber_manual_record", color));
-    m_record->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(color.name()));
+    m_record->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(color.name()));
     m_area->setBorderColor(recording ? color : QColor(128, 128, 128, 77));
     if (recording)
         m_area->setFocus(Qt::OtherFocusReason);
@@ -178,6 +201,7 @@ void SequentialKeyCaptureDialog::present()
     }
     m_empty->setVisible(entries.empty());
     m_chipBox->setVisible(!entries.empty());
+    fitChips();
     m_counter->setText(QStringLiteral("%1/%2").arg(entries.size()).arg(maxCapturedKeys));
     m_clear->setEnabled(!entries.empty());
     m_ok->setEnabled(!entries.empty());

@@ -39,8 +39,12 @@ public:
     // One chip per entry, in order.
     const QList<QWidget *> &chips() const { return m_chips; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setRecording(bool recording);
+    void fitChips();
     void present();
 
     AppStrings m_strings;
