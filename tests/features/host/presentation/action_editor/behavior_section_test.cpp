@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QToolButton>
 
 namespace bruneld::test {
@@ -332,14 +333,44 @@ TEST_F(ExtractAppIconTest, SetsThePngAsTheImageOfTheLatestAction)
 
 TEST_F(ExtractAppIconTest, AnotherSlotSelectedMeanwhileKeepsBothActions)
 {
+    // A lookup that ends only when the test says so, after the user moved on.
+    struct Gated final : AppIconSource
+    {
+        ~Gated() override { gate.release(); }
+        bool runsOnWorker() const override { return true; }
+        std::optional<AppIconPixels> iconFor(const std::string &) override
+        {
+            gate.acquire();
+            return AppIconPixels{1, 1, {0xFFFF0000u}};
+        }
+        QSemaphore gate;
+    } gated;
+    AppIconExtractor slow(gated, appData.path());
     openApp("/opt/fixture/bin/fixture-editor");
-    clickExtract();
-    selected = 1;
+    inspector->setAppIconExtractor(slow);
+    const auto moveOnWhileLooking = [&](const char *what, const std::function<void()> &moveOn) {
+        changes.clear();
+        clickExtract();
+        moveOn();
+        refresh();
+        const auto before = written().size();
+        gated.gate.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return written().size() == before + 1; }, 5000)) << what;
+        QTest::qWait(50);
+        EXPECT_TRUE(changes.empty()) << what;
+        EXPECT_EQ(profile->actions, original) << what;
+    };
+    moveOnWhileLooking("another slot", [&] { selected = 1; });
+    selected = 0;
     refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written().size() == 1; }, 5000));
-    QTest::qWait(50);
-    EXPECT_TRUE(changes.empty());
-    EXPECT_EQ(profile->actions, original);
+    // The same slot of another profile holds another action.
+    moveOnWhileLooking("another profile", [&] { profile->id = "p2"; });
+    // Staying on the action, the icon lands.
+    profile->id = "p1";
+    refresh();
+    clickExtract();
+    gated.gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored().imagePath.has_value(); }, 5000));
 }
 
 TEST_F(ExtractAppIconTest, AnEmptyPathAsksNothing)
