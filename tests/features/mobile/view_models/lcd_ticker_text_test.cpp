@@ -98,6 +98,8 @@ TEST(LcdTickerTextTest, QuotesAndTheQuoteAddress)
               {"regularMarketChangePercent", -1.234}},
          QStringLiteral("BIG Twelve chars 1235 ▼1.23%")},
         {Json{{"symbol", "Q"}, {"regularMarketPrice", "12"}}, QStringLiteral("Q Q -- ▲--")},
+        // The 12th unit is the first half of a pair: the cut comes one unit earlier.
+        {Json{{"symbol", "E"}, {"shortName", "Elevenchars\U0001F600x"}}, QStringLiteral("E Elevenchars… -- ▲--")},
         {Json{{"shortName", "No symbol"}}, QString()},
     };
     for (const Case &each : cases)
