@@ -2,6 +2,7 @@
 
 #include "features/mobile/presentation/deck/action_card.h"
 #include "features/mobile/presentation/deck/page_indicator_card.h"
+#include "features/mobile/presentation/tiles/lcd_ticker_card.h"
 #include "features/mobile/view_models/deck_packing.h"
 
 namespace bruneld {
@@ -34,6 +35,9 @@ DeckTileChooser::DeckTileChooser()
     m_factories.fill(actionCard);
     setFactory(DeckTileKind::pageIndicator, [](const DeckTileContext &context, QWidget *parent) -> DeckTileView * {
         return new PageIndicatorCard(context, parent);
+    });
+    setFactory(DeckTileKind::lcdTicker, [](const DeckTileContext &context, QWidget *parent) -> DeckTileView * {
+        return new LcdTickerCard(context, parent);
     });
 }
 
