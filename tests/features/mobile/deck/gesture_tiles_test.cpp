@@ -258,6 +258,13 @@ TEST_F(GestureTileTest, WheelStepsSpendTheTurnInThresholds)
         release(onCircle(15));
     }
     EXPECT_TRUE(hostInput().empty());
+
+    // Hidden mid-turn: the drag ends there, as a lift would.
+    press(onCircle(0));
+    moveTo(onCircle(15));
+    wheel->hide();
+    EXPECT_FALSE(wheel->isDragging());
+    EXPECT_EQ(wheel->accumulatedDegrees(), 0);
 }
 
 TEST_F(GestureTileTest, WheelThresholdClampsAndUntargetedSteps)

@@ -60,7 +60,6 @@ public:
     double ambient() const { return m_ambient.value(); }
     double interaction() const;
     double pulse() const;
-    bool isLit() const { return m_interaction.value() > 0 || m_interaction.isRunning(); }
     bool releasePending() const;
 
     // Cancels a pending release, runs the backlight up and the ambient loop; a pulse from 0
