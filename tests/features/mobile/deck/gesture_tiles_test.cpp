@@ -190,6 +190,29 @@ TEST_F(GestureTileTest, StickRepeatPeriodIsClampedAndHidingEndsTheHold)
     }
 }
 
+TEST_F(GestureTileTest, AStickHeldWhileItsWindowGoesInactiveStops)
+{
+    startSession(stickAction());
+    auto *stick = place<KeyLogicStickCard>(previewOf("act-stick"));
+    stick->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(stick));
+    press(centre());
+    moveTo(centre() + QPointF(0, -30));
+    ASSERT_TRUE(stick->isRepeating());
+
+    // The release goes to the other window: this one never hears of it.
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(stick->isRepeating());
+    EXPECT_EQ(stick->activeTrigger(), std::nullopt);
+    hostInput();
+    phoneTimers.advance(1s);
+    EXPECT_TRUE(hostInput().empty());
+}
+
 TEST_F(GestureTileTest, StickTapAlwaysBumpsAndSendsOnlyWithATargetWhileEnabled)
 {
     startSession(stickAction({{"tapActionId", "act-tap"}}));
