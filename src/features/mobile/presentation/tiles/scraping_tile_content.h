@@ -6,7 +6,7 @@
 // configuration that is no longer current is dropped and the current one fetched as soon as it
 // is in. Only displays: the owning tile takes every gesture and draws the label.
 
-#include "features/host/presentation/live_tiles/tile_animation.h"
+#include "shared/tile_animation.h"
 #include "features/mobile/presentation/deck/synced_image_loader.h"
 #include "features/mobile/view_models/phone_scraping_view.h"
 #include "shared/dashboard_records.h"
