@@ -17,6 +17,26 @@ namespace {
 
 constexpr char kTag[] = "Mobile";
 
+// Plain coroutines, not lambdas: their frames hold copies of everything they use.
+QCoro::Task<TransferResult> uploadFile(QPointer<MobileState> mobile, QString path, std::string name,
+                                       std::string mediaType, TransferProgressCallback onProgress)
+{
+    if (!mobile)
+        co_return TransferResult{.success = false, .message = "Host is not connected"};
+    QCoro::Task<TransferResult> upload =
+        mobile->sendFileAt(std::move(path), std::move(name), std::move(mediaType), std::move(onProgress));
+    co_return co_await std::move(upload);
+}
+
+QCoro::Task<TransferResult> uploadClipboard(QPointer<MobileState> mobile, std::string text,
+                                            TransferProgressCallback onProgress)
+{
+    if (!mobile)
+        co_return TransferResult{.success = false, .message = "Host is not connected"};
+    QCoro::Task<TransferResult> upload = mobile->sendClipboard(std::move(text), std::move(onProgress));
+    co_return co_await std::move(upload);
+}
+
 } // namespace
 
 TransferFeedback::TransferFeedback(AppStateScope &scope, QWidget *anchor)
@@ -104,11 +124,9 @@ void TransferFeedback::sendPicked(std::optional<PickedMedia> picked, const char 
     if (!mobile)
         return;
     const std::string name = picked->name.toStdString();
-    SendStep step = [mobile = QPointer(mobile), path, name, type = std::string(mediaType)](
-                        TransferProgressCallback onProgress) -> QCoro::Task<TransferResult> {
-        if (!mobile)
-            co_return TransferResult{.success = false, .message = "Host is not connected"};
-        co_return co_await mobile->sendFileAt(path, name, type, std::move(onProgress));
+    SendStep step = [mobile = QPointer(mobile), path, name,
+                     type = std::string(mediaType)](TransferProgressCallback onProgress) {
+        return uploadFile(mobile, path, name, type, std::move(onProgress));
     };
     startDetached(sendWithFeedback(size, picked->name, std::move(step), std::nullopt), kTag);
 }
@@ -143,13 +161,12 @@ QCoro::Task<void> TransferFeedback::sendBatch(std::vector<PickedMedia> files)
             co_return;
         const std::string name = file.name.toStdString();
         const std::string type = mediaTypeForFileName(file.name).toStdString();
-        SendStep step = [mobile = QPointer(mobile), path, name,
-                         type](TransferProgressCallback onProgress) -> QCoro::Task<TransferResult> {
-            if (!mobile)
-                co_return TransferResult{.success = false, .message = "Host is not connected"};
-            co_return co_await mobile->sendFileAt(path, name, type, std::move(onProgress));
+        SendStep step = [mobile = QPointer(mobile), path, name, type](TransferProgressCallback onProgress) {
+            return uploadFile(mobile, path, name, type, std::move(onProgress));
         };
-        co_await sendWithFeedback(size, file.name, std::move(step), Batch{i + 1, total});
+        // Made beforehand, not inside the await: g++ 12 mishandles temporaries of an awaited call.
+        QCoro::Task<void> sending = sendWithFeedback(size, file.name, std::move(step), Batch{i + 1, total});
+        co_await std::move(sending);
     }
 }
 
@@ -170,11 +187,8 @@ void TransferFeedback::sendClipboard()
         return;
     std::string utf8 = text.toStdString();
     const auto size = std::int64_t(utf8.size());
-    SendStep step = [mobile = QPointer(mobile),
-                     utf8 = std::move(utf8)](TransferProgressCallback onProgress) -> QCoro::Task<TransferResult> {
-        if (!mobile)
-            co_return TransferResult{.success = false, .message = "Host is not connected"};
-        co_return co_await mobile->sendClipboard(utf8, std::move(onProgress));
+    SendStep step = [mobile = QPointer(mobile), utf8 = std::move(utf8)](TransferProgressCallback onProgress) {
+        return uploadClipboard(mobile, utf8, std::move(onProgress));
     };
     startDetached(sendWithFeedback(size,
                                    strings.t(QStringLiteral("clipboard text"), QStringLiteral("クリップボード文字列")),
@@ -190,10 +204,12 @@ QCoro::Task<void> TransferFeedback::sendWithFeedback(std::int64_t bytes, QString
     const std::uint64_t visit = m_visit;
     const QString prefix = batch ? batchPrefix(batch->index, batch->total) : QString();
     showMessage(preparingText(prefix, label, bytes, AppStrings::of(m_scope)), progressDuration);
-    const TransferResult result = co_await step([self, visit, prefix](const TransferProgress &progress) {
+    TransferProgressCallback onProgress = [self, visit, prefix](const TransferProgress &progress) {
         if (self && self->stillShown(visit))
             self->showProgress(progress, prefix);
-    });
+    };
+    QCoro::Task<TransferResult> upload = step(std::move(onProgress));
+    const TransferResult result = co_await std::move(upload);
     if (!self || !stillShown(visit))
         co_return;
     m_announcements.forget(result.transferId);
