@@ -30,6 +30,11 @@ QLabel *rowText(TextStyle style, QWidget *parent)
 
 } // namespace
 
+QColor segmentMarkColor()
+{
+    return blendColors(Qt::white, QColor::fromRgba(AppColors::primary), 0.22);
+}
+
 QLabel *sectionHeading(QWidget *parent, const char *name)
 {
     auto *label = new QLabel(parent);
@@ -97,6 +102,10 @@ SettingsRow::SettingsRow(std::string_view icon, QWidget *parent)
     , m_outer(new QVBoxLayout(this))
 {
     setFocusPolicy(Qt::NoFocus);
+    // A button's own policy keeps it at its one-line width; a row wraps its texts instead.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     m_outer->setContentsMargins(12, 10, 12, 10);
     m_outer->setSpacing(8);
     m_outer->addLayout(m_top);
@@ -165,7 +174,7 @@ void SettingsRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(AppColors::primary).lighter(190));
+    painter.setBrush(blendColors(Qt::white, QColor::fromRgba(AppColors::primary), 0.12));
     painter.drawRoundedRect(rect().adjusted(2, 1, -2, -1), 12, 12);
 }
 
@@ -237,7 +246,9 @@ void SegmentRow::setSegments(const std::vector<Segment> &segments)
             button->setCheckable(true);
             button->setFocusPolicy(Qt::NoFocus);
             button->setFont(AppTheme::font(TextStyle::labelLarge));
-            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            // Equal shares of the row whatever the words: five segments must fit a phone's width.
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            button->setMinimumWidth(0);
             if (!segment.icon.empty())
                 button->setIcon(glyphIcon(segment.icon, QColor::fromRgba(AppColors::ink), 16));
             const bool first = i == 0, last = i + 1 == segments.size();
@@ -251,7 +262,7 @@ void SegmentRow::setSegments(const std::vector<Segment> &segments)
                                : QString(),
                          last ? QStringLiteral("border-top-right-radius: 12px; border-bottom-right-radius: 12px;")
                               : QStringLiteral("border-right: none;"),
-                         QColor::fromRgba(AppColors::primary).lighter(175).name()));
+                         segmentMarkColor().name()));
             m_group->addButton(button);
             m_layout->addWidget(button, 1);
             const std::int64_t value = segment.value;

@@ -19,6 +19,9 @@ class QVBoxLayout;
 
 namespace bruneld {
 
+// The fill of a marked segment.
+QColor segmentMarkColor();
+
 // The upper-case heading above a card.
 QLabel *sectionHeading(QWidget *parent, const char *name);
 
