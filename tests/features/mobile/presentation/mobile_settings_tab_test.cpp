@@ -312,6 +312,10 @@ TEST_F(MobileSettingsTabTest, MarketFieldsSubmitOnlyOnTheCheckMarkOrReturnAndKee
     EXPECT_EQ(find<SettingsTextField>("settingsMarketEndpoint")->edit()->text(), "https://other.test/q");
     EXPECT_TRUE(find<ToggleSwitch>("settingsMarketAcknowledge")->isChecked());
 
+    // This build names no author address: the row shows none and a tap opens nothing.
+    EXPECT_FALSE(find<SettingsRow>("settingsAuthorRow")->subtitleLabel()->isVisible());
+    click("settingsAuthorRow");
+    EXPECT_TRUE(urls.opened.empty());
     click("settingsMarketDocs");
     click("settingsMarketTerms");
     ASSERT_EQ(urls.opened.size(), 2u);
