@@ -9,13 +9,14 @@ PhoneServices &PhoneServices::desktop()
     static NoMotionSensor motion;
     static SteadyAppLifecycle lifecycle;
     static NoCameraFrameSource camera;
-    static DesktopUrlOpener urlOpener;
     static PhoneServices services{.haptics = &haptics,
                                   .sounds = &sounds,
                                   .motion = &motion,
                                   .lifecycle = &lifecycle,
                                   .camera = &camera,
-                                  .urlOpener = &urlOpener};
+                                  .mediaPicker = &MediaPicker::desktop(),
+                                  .clipboard = &Clipboard::system(),
+                                  .urls = &UrlOpener::system()};
     return services;
 }
 

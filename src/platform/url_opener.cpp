@@ -4,9 +4,20 @@
 
 namespace bruneld {
 
-void DesktopUrlOpener::open(const QUrl &url)
+namespace {
+
+class DesktopUrlOpener final : public UrlOpener
 {
-    QDesktopServices::openUrl(url);
+public:
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+} // namespace
+
+UrlOpener &UrlOpener::system()
+{
+    static DesktopUrlOpener opener;
+    return opener;
 }
 
 } // namespace bruneld

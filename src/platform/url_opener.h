@@ -4,20 +4,16 @@
 
 namespace bruneld {
 
-// Hands an address to the platform, which opens it in the app that handles it (a browser for
-// web pages). Fire and forget: whether anything opened is not reported.
+// Opens a web address in the user's browser, a separate application.
 class UrlOpener
 {
 public:
     virtual ~UrlOpener() = default;
-    virtual void open(const QUrl &url) = 0;
-};
+    // False when no application took the address.
+    virtual bool openUrl(const QUrl &url) = 0;
 
-// QDesktopServices on the desktop.
-class DesktopUrlOpener final : public UrlOpener
-{
-public:
-    void open(const QUrl &url) override;
+    // QDesktopServices.
+    static UrlOpener &system();
 };
 
 } // namespace bruneld

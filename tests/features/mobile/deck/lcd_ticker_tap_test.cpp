@@ -7,23 +7,17 @@
 
 #include "features/mobile/deck/deck_fixture.h"
 #include "support/local_http_server.h"
+#include "support/recording_url_opener.h"
 
 namespace bruneld::test {
 namespace {
 
 using Labels = std::vector<std::string>;
 
-class RecordingUrlOpener final : public UrlOpener
-{
-public:
-    std::vector<QUrl> opened;
-    void open(const QUrl &url) override { opened.push_back(url); }
-};
-
 class LcdTickerTapTest : public DeckTest
 {
 protected:
-    LcdTickerTapTest() { services.urlOpener = &opener; }
+    LcdTickerTapTest() { services.urls = &opener; }
 
     static ActionDefinition ticker(std::string id, std::string label, Json payload)
     {

@@ -10,6 +10,7 @@
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 
+#include "support/recording_url_opener.h"
 #include "support/run_task.h"
 
 #include <QTemporaryDir>
@@ -22,20 +23,13 @@
 
 namespace bruneld::test {
 
-class RecordingUrlOpener final : public UrlOpener
-{
-public:
-    std::vector<QUrl> opened;
-    void open(const QUrl &url) override { opened.push_back(url); }
-};
-
 class TileTest : public ::testing::Test
 {
 protected:
     TileTest() : settings(folder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
     {
         runTask(settings.init());
-        services.urlOpener = &opener;
+        services.urls = &opener;
         scope.setPhoneServices(services);
         scope.setTimers(timers);
         deckPanel = std::make_unique<QWidget>();

@@ -189,8 +189,8 @@ void LcdTickerCard::openLink(const QString &url)
     const QUrl address(url);
     if (!isWebUrl(address))
         return;
-    if (UrlOpener *opener = m_context.scope.phoneServices().urlOpener)
-        opener->open(address);
+    if (UrlOpener *opener = m_context.scope.phoneServices().urls)
+        opener->openUrl(address);
 }
 
 bool LcdTickerCard::eventFilter(QObject *watched, QEvent *event)
