@@ -9,12 +9,18 @@
 #include "features/host/presentation/action_editor/inspector_form.h"
 #include "features/host/presentation/action_editor/inspector_section_card.h"
 #include "features/host/presentation/action_editor/key_capture_dialog.h"
+#include "features/host/presentation/action_editor/key_logic_fields.h"
+#include "features/host/presentation/action_editor/key_logic_preset_dialog.h"
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/path_inspector_field.h"
 #include "features/host/presentation/host_file_dialogs.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/section_header.h"
 #include "features/host/presentation/tile_look.h"
+#include "shared/log.h"
+#include "shared/timer_source.h"
+#include "state/app_state_scope.h"
+#include "state/host_state.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -226,6 +232,36 @@ std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const Act
                 done(*result);
         });
         dialog->open();
+    };
+    context.keyLogicFields = [this, write = context.write](const ActionDefinition &edited) {
+        KeyLogicFieldContext keyLogic{
+            .write = write,
+            .rewrite =
+                [this](std::function<ActionDefinition(const ActionDefinition &)> rewrite) {
+                    if (m_current)
+                        applyUpdatedAction(rewrite(current()));
+                },
+        };
+        if (m_inputs.profile && m_inputs.onProfileChanged && m_inputs.selectedSlotIndex) {
+            keyLogic.choosePreset = [this, profileId = m_inputs.profile->id, slot = *m_inputs.selectedSlotIndex,
+                                     actionId = edited.id](const KeyLogicPreset &preset) {
+                confirmKeyLogicPreset(this, preset, [this, profileId, slot, actionId, id = preset.id] {
+                    // Computed from the profile as it is now, not as it was when the chip was pressed.
+                    const HostState *host = m_scope.host();
+                    std::vector<Profile> profiles = host ? host->profiles() : std::vector<Profile>{};
+                    if (!host && m_inputs.profile)
+                        profiles.push_back(*m_inputs.profile);
+                    KeyLogicPresetOutcome outcome =
+                        applyConfirmedKeyLogicPreset(profiles, profileId, slot, actionId, id, m_scope.timers().now());
+                    if (!outcome.profile || !m_inputs.onProfileChanged) {
+                        logLine("Host", "Key logic preset " + std::string(id) + " not applied: " + outcome.reason);
+                        return;
+                    }
+                    m_inputs.onProfileChanged(std::move(*outcome.profile));
+                });
+            };
+        }
+        return keyLogicFields(keyLogic, edited);
     };
     return kindPayloadFields(context, action);
 }

@@ -333,9 +333,12 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         b.choice(QStringLiteral("Indicator Style"), "format", b.shown("format", "short"),
                  {item("short", "1 / N"), item("long", "Page 1 of N")});
         break;
+    case ActionKind::keyLogic:
+        if (context.keyLogicFields)
+            b.elements = context.keyLogicFields(action);
+        break;
     case ActionKind::macro:
     case ActionKind::randomAction:
-    case ActionKind::keyLogic:
         // Editors of their own.
         break;
     }

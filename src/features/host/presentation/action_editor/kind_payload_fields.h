@@ -27,6 +27,8 @@ struct KindFieldContext
     std::function<InspectorElement(QString caption, QString path, std::string key)> pathField{};
     // Opens the key combination dialog with `initial`; `done` runs only with a result.
     std::function<void(QString initial, std::function<void(QString)> done)> captureCombination{};
+    // The keyLogic editor, built by the inspector (it needs the profile and the slot).
+    std::function<std::vector<InspectorElement>(const ActionDefinition &action)> keyLogicFields{};
 };
 
 std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context, const ActionDefinition &action);
