@@ -207,6 +207,7 @@ std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const Act
     KindFieldContext context{
         .strings = AppStrings::of(m_scope),
         .profiles = m_inputs.profiles,
+        .linkable = linkableActions(m_inputs.profile, action),
         .write =
             [this](std::string key, std::optional<Json> value, PayloadEntryOptions options) {
                 if (!m_current)

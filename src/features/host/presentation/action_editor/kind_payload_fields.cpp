@@ -1,8 +1,10 @@
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 
 #include "domain/json_values.h"
+#include "features/host/presentation/action_editor/action_reference_selector.h"
 #include "features/host/presentation/action_editor/mouse_operations.h"
 #include "features/host/presentation/material_icon_view.h"
+#include "features/host/presentation/slot_grid.h"
 #include "shared/scraping_payload.h"
 #include "shared/timer_runtime_payload.h"
 
@@ -122,6 +124,23 @@ struct Builder
             QStringLiteral("record_") + qs(key)));
     }
 
+    // The id of another action; the none item ("") removes the key.
+    void reference(const QString &caption, std::string key, const QString &noneText)
+    {
+        auto onChanged = [write = context.write, key](const QString &id) { write(key, Json(id.toStdString()), {}); };
+        const QString value = shown(key);
+        InspectorElement element = InspectorElement::custom(
+            QStringLiteral("reference:") + caption,
+            [caption, noneText] { return new ActionReferenceSelector(caption, QString(), {}, {}, noneText); },
+            [caption, value, candidates = context.linkable, onChanged, noneText](QWidget *widget) {
+                static_cast<ActionReferenceSelector *>(widget)->setInputs(caption, value, candidates, onChanged,
+                                                                          noneText);
+            },
+            payloadControlName(key));
+        element.value = value;
+        elements.push_back(std::move(element));
+    }
+
     void profileTarget(const QString &caption)
     {
         if (context.profiles.empty()) {
@@ -151,6 +170,18 @@ InspectorDropdownItem item(const char *value, const char *text)
 QString payloadControlName(std::string_view key)
 {
     return QStringLiteral("payload_") + qs(key);
+}
+
+std::vector<ActionDefinition> linkableActions(const std::optional<Profile> &profile, const ActionDefinition &edited)
+{
+    std::vector<ActionDefinition> linkable;
+    if (!profile)
+        return linkable;
+    for (const ActionDefinition &action : profile->actions) {
+        if (action.id != edited.id && !isEmptyActionSlot(action))
+            linkable.push_back(action);
+    }
+    return linkable;
 }
 
 std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &profiles)
@@ -187,6 +218,8 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         break;
     case ActionKind::toggle:
         b.note(QStringLiteral("Alternates between two linked Action IDs each time you press the button."));
+        b.reference(QStringLiteral("ON Action"), "onActionId", QStringLiteral("Run when switching ON"));
+        b.reference(QStringLiteral("OFF Action"), "offActionId", QStringLiteral("Run when switching OFF"));
         b.initialState();
         break;
     case ActionKind::volume:
@@ -220,6 +253,8 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         b.text(QStringLiteral("Separator"), "separator", "   \u2022   ", {.removeWhenEmpty = false});
         b.choice(QStringLiteral("Scroll Direction"), "scrollDirection", b.shown("scrollDirection", "left"),
                  {item("left", "← Left"), item("right", "→ Right")});
+        b.reference(QStringLiteral("Tap Action (Optional)"), "tapActionId",
+                    QStringLiteral("Run when the LCD tile is tapped"));
         break;
     }
     case ActionKind::timer:
@@ -227,6 +262,8 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         b.text(QStringLiteral("Timer Label (Optional)"), "label");
         b.choice(QStringLiteral("When 0 is reached"), "resetMode", qs(timerResetMode(action.payload)),
                  {item("auto", "Show red then auto reset"), item("tap", "Wait for tap to reset")});
+        b.reference(QStringLiteral("Run Action When Finished (Optional)"), "completionActionId",
+                    QStringLiteral("Play a sound, launch an app, or run any action"));
         break;
     case ActionKind::periodic:
         b.integer(QStringLiteral("Interval (Minutes)"), "interval", 5);

@@ -22,6 +22,8 @@ struct KindFieldContext
 {
     AppStrings strings;
     std::vector<Profile> profiles;
+    // The actions a reference may name (linkableActions of the edited action).
+    std::vector<ActionDefinition> linkable{};
     std::function<void(std::string key, std::optional<Json> value, PayloadEntryOptions options)> write;
     // Elements of other parts, made by the inspector; a kind leaves out what it is not given.
     std::function<InspectorElement(QString caption, QString path, std::string key)> pathField{};
@@ -32,6 +34,10 @@ struct KindFieldContext
 };
 
 std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context, const ActionDefinition &action);
+
+// The other actions of the profile a reference may name, in list order: not the edited action
+// itself, no empty slot, no disabled action; nothing without a profile.
+std::vector<ActionDefinition> linkableActions(const std::optional<Profile> &profile, const ActionDefinition &edited);
 
 // "Select a profile" (the empty value), then every profile by name with its id as value.
 std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &profiles);
