@@ -234,7 +234,8 @@ std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const Act
         });
         dialog->open();
     };
-    context.keyLogicFields = [this, write = context.write](const ActionDefinition &edited) {
+    context.keyLogicFields = [this, write = context.write,
+                              linkable = context.linkable](const ActionDefinition &edited) {
         KeyLogicFieldContext keyLogic{
             .write = write,
             .rewrite =
@@ -242,6 +243,7 @@ std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const Act
                     if (m_current)
                         applyUpdatedAction(rewrite(current()));
                 },
+            .linkable = linkable,
         };
         if (m_inputs.profile && m_inputs.onProfileChanged && m_inputs.selectedSlotIndex) {
             keyLogic.choosePreset = [this, profileId = m_inputs.profile->id, slot = *m_inputs.selectedSlotIndex,

@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/key_logic_fields.h"
 
 #include "domain/json_values.h"
+#include "features/host/presentation/action_editor/action_reference_selector.h"
 #include "features/host/presentation/action_editor/inspector_switch_row.h"
 #include "features/host/presentation/action_editor/key_logic_preset_block.h"
 #include "features/host/presentation/action_editor/key_logic_surface.h"
@@ -47,11 +48,28 @@ struct Builder
     const Json &payload;
     std::vector<InspectorElement> elements{};
 
+    // The chosen id under `key` (trimmed; the none item removes the key).
     void selector(const char *label, const char *key, const char *noneItem)
     {
-        if (context.selector)
-            elements.push_back(
-                context.selector(QString::fromUtf8(label), std::string(key), QString::fromUtf8(noneItem)));
+        const QString caption = QString::fromUtf8(label);
+        const QString none = QString::fromUtf8(noneItem);
+        const QString value = qs(readText(payload, key, Trim::no).value_or(std::string()));
+        auto onChanged = [write = context.write, key = std::string(key)](const QString &id) {
+            write(key, Json(id.toStdString()), {});
+        };
+        // The trackpad's "Tap Click" edits the same key as "Tap Action"; its own name tells them apart.
+        QString name = payloadControlName(key);
+        if (std::string_view(key) == "tapActionId" && caption != QStringLiteral("Tap Action"))
+            name += QStringLiteral("_tapClick");
+        InspectorElement element = InspectorElement::custom(
+            QStringLiteral("reference:") + caption,
+            [caption, none] { return new ActionReferenceSelector(caption, QString(), {}, {}, none); },
+            [caption, value, candidates = context.linkable, onChanged, none](QWidget *widget) {
+                static_cast<ActionReferenceSelector *>(widget)->setInputs(caption, value, candidates, onChanged, none);
+            },
+            name);
+        element.value = value;
+        elements.push_back(std::move(element));
     }
 
     // The typed text as a real, else the field's default; stored as it is, never clamped.

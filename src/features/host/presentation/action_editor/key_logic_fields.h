@@ -23,8 +23,8 @@ struct KeyLogicFieldContext
     std::function<void(std::string key, std::optional<Json> value, PayloadEntryOptions options)> write;
     // The whole action rewritten from the action handed out last.
     std::function<void(std::function<ActionDefinition(const ActionDefinition &)> rewrite)> rewrite;
-    // A reference selector writing the chosen id under `key`; selectors are left out without it.
-    std::function<InspectorElement(QString label, std::string key, QString noneItem)> selector{};
+    // The actions the reference selectors offer (linkableActions of the edited action).
+    std::vector<ActionDefinition> linkable{};
     // Offered presets run this once pressed; without it (no profile) no presets are shown.
     std::function<void(const KeyLogicPreset &preset)> choosePreset{};
 };

@@ -3,6 +3,7 @@
 // the host running what a preset made.
 
 #include "features/host/presentation/action_editor/action_inspector.h"
+#include "features/host/presentation/action_editor/action_reference_selector.h"
 #include "features/host/presentation/action_editor/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/inspector_field.h"
 #include "features/host/presentation/action_editor/inspector_switch_row.h"
@@ -48,9 +49,16 @@ protected:
         Profile current = stored("p1");
         current.actions[0] = keyLogic(std::move(payload));
         runTask(host->updateProfile(current));
-        settle(20);
+        catchUp();
     }
     Json storedPayload() const { return stored("p1").actions[0].payload; }
+    // The host tells its views once the save is done: wait until the inspector shows what the host
+    // holds, so the next edit builds on it.
+    void catchUp()
+    {
+        settle(20);
+        EXPECT_TRUE(waitUntil([this] { return tab->inspector()->inputs().profile == stored("p1"); }, 3000));
+    }
 
     template <typename T>
     T *control(const char *key) const
@@ -72,7 +80,31 @@ protected:
         ASSERT_GE(index, 0) << surface;
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
-        settle(20);
+        catchUp();
+    }
+    ActionReferenceSelector *selector(const QString &name) const
+    {
+        auto *found = tab->inspector()->findChild<ActionReferenceSelector *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    void pickReference(ActionReferenceSelector *target, const QString &id)
+    {
+        ASSERT_NE(target, nullptr);
+        QComboBox *combo = target->comboBox();
+        const int index = combo->findData(id);
+        ASSERT_GE(index, 0) << id.toStdString();
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        catchUp();
+    }
+    std::vector<QString> selectorLabels() const
+    {
+        std::vector<QString> labels;
+        for (auto *shown : tab->inspector()->findChildren<ActionReferenceSelector *>())
+            if (shown->isVisible())
+                labels.push_back(shown->label());
+        return labels;
     }
     void typeInto(const char *key, const QString &text)
     {
@@ -85,7 +117,7 @@ protected:
             QTest::keyClick(editor, Qt::Key_Backspace);
         else
             QTest::keyClicks(editor, text);
-        settle(20);
+        catchUp();
     }
 
     // Focus to the title field, as a user moving on.
@@ -124,7 +156,7 @@ protected:
         ModalCard *card = presetCard();
         ASSERT_NE(card, nullptr);
         click(card->findChild<QPushButton *>(QStringLiteral("keyLogicPresetApply")));
-        settle(30);
+        catchUp();
     }
     void pressChip(const char *preset)
     {
@@ -171,6 +203,49 @@ TEST_F(KeyLogicEditorTest, SurfaceSwitchesRewriteThePayload)
     EXPECT_EQ(editorOf("stepThreshold")->text(), QStringLiteral("18"));
 }
 
+TEST_F(KeyLogicEditorTest, SelectorsOfEachSurfaceWriteTheirKeys)
+{
+    openWith({{"controlSurface", "button"}});
+    EXPECT_EQ(selectorLabels(), (std::vector<QString>{QStringLiteral("Tap Action")}));
+    chooseSurface("wheel");
+    EXPECT_EQ(selectorLabels(), (std::vector<QString>{QStringLiteral("Tap Action"), QStringLiteral("Clockwise Action"),
+                                                      QStringLiteral("Counter-Clockwise Action")}));
+    ActionReferenceSelector *clockwise = selector(QStringLiteral("payload_clockwiseActionId"));
+    ASSERT_NE(clockwise, nullptr);
+    EXPECT_EQ(clockwise->comboBox()->itemText(0), QStringLiteral("Run when rotated clockwise"));
+    pickReference(clockwise, QStringLiteral("b"));
+    EXPECT_EQ(storedPayload()["clockwiseActionId"], "b");
+    pickReference(selector(QStringLiteral("payload_clockwiseActionId")), QString());
+    EXPECT_FALSE(storedPayload().contains("clockwiseActionId"));
+
+    chooseSurface("stick3d");
+    EXPECT_EQ(selectorLabels().size(), 9u);
+    chooseSurface("trackpad");
+    const std::vector<QString> labels = selectorLabels();
+    ASSERT_EQ(labels.size(), 24u);
+    EXPECT_EQ(labels[1], QStringLiteral("Tap Click"));
+    EXPECT_EQ(labels[23], QStringLiteral("App Switch"));
+    EXPECT_EQ(selector(QStringLiteral("payload_desktopRightActionId"))->label(),
+              QStringLiteral("Three-Finger Swipe Left"));
+
+    // "Tap Action" and "Tap Click" are one key: either changes both.
+    pickReference(selector(QStringLiteral("payload_tapActionId_tapClick")), QStringLiteral("b"));
+    EXPECT_EQ(storedPayload()["tapActionId"], "b");
+    EXPECT_EQ(selector(QStringLiteral("payload_tapActionId"))->comboBox()->currentData().toString(),
+              QStringLiteral("b"));
+    // The trackpad preset clears the tap route: both show their none item.
+    applyPreset("magicTrackpad");
+    EXPECT_FALSE(storedPayload().contains("tapActionId"));
+    for (const QString &name :
+         {QStringLiteral("payload_tapActionId"), QStringLiteral("payload_tapActionId_tapClick")}) {
+        QComboBox *combo = selector(name)->comboBox();
+        EXPECT_EQ(combo->currentIndex(), 0) << name.toStdString();
+    }
+    EXPECT_EQ(selector(QStringLiteral("payload_tapActionId"))->comboBox()->currentText(), QStringLiteral("Run on tap"));
+    EXPECT_EQ(selector(QStringLiteral("payload_tapActionId_tapClick"))->comboBox()->currentText(),
+              QStringLiteral("Run on tap click"));
+}
+
 TEST_F(KeyLogicEditorTest, NumberFieldsStoreWhatIsTypedAndShowTheReadBack)
 {
     openWith({{"controlSurface", "stick3d"}, {"deadZone", 0.4}});
@@ -208,11 +283,11 @@ TEST_F(KeyLogicEditorTest, TapToClickSwitchWritesTheBoolean)
     EXPECT_TRUE(row->toggle()->isChecked()) << "on while absent";
     EXPECT_FALSE(storedPayload().contains("tapToClick"));
     click(row->toggle());
-    settle(20);
+    catchUp();
     EXPECT_EQ(storedPayload()["tapToClick"], false);
     EXPECT_FALSE(control<InspectorSwitchRow>("tapToClick")->toggle()->isChecked());
     click(control<InspectorSwitchRow>("tapToClick")->toggle());
-    settle(20);
+    catchUp();
     EXPECT_EQ(storedPayload()["tapToClick"], true);
 }
 
@@ -282,7 +357,7 @@ TEST_F(KeyLogicEditorTest, PresetsAppendToTheHostsProfile)
     Profile fifteen = stored("p1");
     fifteen.actions.resize(15);
     runTask(host->updateProfile(fifteen));
-    settle(20);
+    catchUp();
     applyPreset("mousePointer");
     deck = stored("p1");
     ASSERT_EQ(deck.actions.size(), 24u);
