@@ -9,12 +9,26 @@
 #include "support/glyph_check.h"
 
 #include <QDir>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 
 namespace bruneld::test {
 namespace {
+
+// Every character of the text drawn with a real glyph of some font (emoji included), no boxes.
+void expectNoMissingGlyphs(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun &run : layout.glyphRuns())
+        for (const auto index : run.glyphIndexes())
+            EXPECT_NE(index, 0u) << text.toStdString() << " in " << run.rawFont().familyName().toStdString();
+}
 
 class KeyLogicScreenshots : public InspectorTest, public ::testing::WithParamInterface<const char *>
 {
@@ -56,6 +70,7 @@ TEST_P(KeyLogicScreenshots, SurfaceEditorWithItsPresets)
     for (KeyLogicPresetChip *chip : presets->chips()) {
         EXPECT_TRUE(chip->isVisible());
         EXPECT_TRUE(presets->rect().contains(chip->geometry())) << chip->text().toStdString();
+        expectNoMissingGlyphs(chip->text(), chip->font());
     }
     expectRealGlyphs(*find<QLabel>(QStringLiteral("keyLogicPresetHeading")));
     if (surface == "stick3d")
