@@ -256,7 +256,9 @@ std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const Act
                         profiles.push_back(*m_inputs.profile);
                     KeyLogicPresetOutcome outcome =
                         applyConfirmedKeyLogicPreset(profiles, profileId, slot, actionId, id, m_scope.timers().now());
-                    if (!outcome.profile || !m_inputs.onProfileChanged) {
+                    if (outcome.profile && !m_inputs.onProfileChanged)
+                        outcome = {.profile = std::nullopt, .reason = "the editor no longer takes a profile"};
+                    if (!outcome.profile) {
                         logLine("Host", "Key logic preset " + std::string(id) + " not applied: " + outcome.reason);
                         return;
                     }

@@ -3,6 +3,7 @@
 // the host running what a preset made.
 
 #include "features/host/presentation/action_editor/action_inspector.h"
+#include "features/host/presentation/action_editor/action_reference_drag.h"
 #include "features/host/presentation/action_editor/action_reference_selector.h"
 #include "features/host/presentation/action_editor/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/inspector_field.h"
@@ -15,9 +16,12 @@
 #include "features/host/presentation/profiles/profiles_fixture.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 
 #include <algorithm>
+#include <memory>
 
 namespace bruneld::test {
 namespace {
@@ -220,6 +224,19 @@ TEST_F(KeyLogicEditorTest, SelectorsOfEachSurfaceWriteTheirKeys)
 
     chooseSurface("stick3d");
     EXPECT_EQ(selectorLabels().size(), 9u);
+    // A reference chip dropped on a direction writes its id at once.
+    {
+        QWidget *box = selector(QStringLiteral("payload_upLeftActionId"))->dropBox();
+        std::unique_ptr<QMimeData> data(actionReferenceMimeData(stored("p1").actions[4]));
+        const QPoint at = box->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        catchUp();
+        EXPECT_EQ(storedPayload()["upLeftActionId"], "b");
+    }
     chooseSurface("trackpad");
     const std::vector<QString> labels = selectorLabels();
     ASSERT_EQ(labels.size(), 24u);
