@@ -262,7 +262,12 @@ std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const Act
                         logLine("Host", "Key logic preset " + std::string(id) + " not applied: " + outcome.reason);
                         return;
                     }
+                    // Until the owner's next setInputs, further edits build on the linked tile,
+                    // not on the one from before the preset.
+                    const ActionDefinition linked = outcome.profile->actions[std::size_t(slot)];
                     m_inputs.onProfileChanged(std::move(*outcome.profile));
+                    if (m_current && m_current->id == linked.id && m_inputs.selectedSlotIndex == slot)
+                        m_current = linked;
                 });
             };
         }

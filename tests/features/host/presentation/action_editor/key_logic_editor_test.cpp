@@ -400,6 +400,25 @@ TEST_F(KeyLogicEditorTest, PresetsAppendToTheHostsProfile)
     EXPECT_FALSE(storedPayload().contains("tapActionId"));
 }
 
+TEST_F(KeyLogicEditorTest, AnEditRightAfterAPresetKeepsItsLinks)
+{
+    openWith({{"controlSurface", "wheel"}});
+    pressChip("zoom");
+    click(presetCard()->findChild<QPushButton *>(QStringLiteral("keyLogicPresetApply")));
+    // Typed before the host has told its views about the preset.
+    QLineEdit *step = editorOf("stepThreshold");
+    ASSERT_NE(step, nullptr);
+    QTest::mouseClick(step, Qt::LeftButton);
+    step->selectAll();
+    QTest::keyClicks(step, QStringLiteral("30"));
+    catchUp();
+    const Profile deck = stored("p1");
+    ASSERT_EQ(deck.actions.size(), 17u);
+    EXPECT_EQ(deck.actions[0].payload.dump(), R"({"controlSurface":"wheel","clockwiseActionId":")" + deck.actions[15].id
+                                                  + R"(","counterClockwiseActionId":")" + deck.actions[16].id
+                                                  + R"(","stepThreshold":30.0,"useCase":"zoom"})");
+}
+
 TEST_F(KeyLogicEditorTest, AnotherActionInTheSlotWhileAskingAppliesNothing)
 {
     std::vector<std::string> lines;
