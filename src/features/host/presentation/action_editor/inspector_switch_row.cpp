@@ -81,6 +81,12 @@ void InspectorSwitchRow::report()
         m_onToggled(wanted);
 }
 
+void InspectorSwitchRow::mousePressEvent(QMouseEvent *event)
+{
+    // Taken, so that the release comes here too.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void InspectorSwitchRow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {

@@ -40,6 +40,8 @@ public:
     QString title() const;
 
 protected:
+    // A click anywhere on the row flips the switch, as on a settings row.
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:

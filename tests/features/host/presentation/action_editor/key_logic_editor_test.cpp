@@ -303,9 +303,12 @@ TEST_F(KeyLogicEditorTest, TapToClickSwitchWritesTheBoolean)
     catchUp();
     EXPECT_EQ(storedPayload()["tapToClick"], false);
     EXPECT_FALSE(control<InspectorSwitchRow>("tapToClick")->toggle()->isChecked());
-    click(control<InspectorSwitchRow>("tapToClick")->toggle());
+    // A click on the row's text flips it as well.
+    auto *again = control<InspectorSwitchRow>("tapToClick");
+    QTest::mouseClick(again, Qt::LeftButton, {}, QPoint(8, again->height() / 2));
     catchUp();
     EXPECT_EQ(storedPayload()["tapToClick"], true);
+    EXPECT_TRUE(control<InspectorSwitchRow>("tapToClick")->toggle()->isChecked());
 }
 
 TEST_F(KeyLogicEditorTest, ChipsFollowTheSurface)
