@@ -17,6 +17,12 @@
 
 namespace bruneld {
 
+namespace {
+
+constexpr int maxLabelWidth = 200;
+
+} // namespace
+
 ActionReferenceShortcutChip::StartDrag ActionReferenceShortcutChip::defaultStartDrag()
 {
     return [](QWidget *source, QMimeData *data, const QPixmap &image, QPoint hotSpot) {
@@ -70,7 +76,8 @@ void ActionReferenceShortcutChip::applyLook()
     const QColor accent = accentColor(m_action.accentValue);
     m_icon->setColor(accent);
     const QString label = QString::fromStdString(m_action.label);
-    m_label->setText(label);
+    // A long label is cut so one chip never outgrows the panel.
+    m_label->setText(m_label->fontMetrics().elidedText(label, Qt::ElideRight, maxLabelWidth));
     m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(accent.name(QColor::HexArgb)));
     setAccessibleName(label);
     setToolTip(label);

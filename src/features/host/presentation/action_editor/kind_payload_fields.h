@@ -29,6 +29,10 @@ struct KindFieldContext
     std::function<InspectorElement(QString caption, QString path, std::string key)> pathField{};
     // Opens the key combination dialog with `initial`; `done` runs only with a result.
     std::function<void(QString initial, std::function<void(QString)> done)> captureCombination{};
+    // Opens the key sequence dialog with `initial`; `done` runs only with a result.
+    std::function<void(QString initial, std::function<void(QString)> done)> captureSequence{};
+    // "Extract App Icon": looks up the stored path's icon and sets it as the action's image.
+    std::function<void()> extractAppIcon{};
     // The keyLogic editor, built by the inspector (it needs the profile and the slot).
     std::function<std::vector<InspectorElement>(const ActionDefinition &action)> keyLogicFields{};
 };
@@ -44,5 +48,8 @@ std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &prof
 
 // The object name of the control that writes `key`.
 QString payloadControlName(std::string_view key);
+
+// The sequence strip's text: each stored entry by its chip label, joined by single spaces.
+QString sequenceStripText(std::string_view sequence);
 
 } // namespace bruneld

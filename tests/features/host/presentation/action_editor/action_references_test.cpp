@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QVariantAnimation>
 
 namespace bruneld::test {
 namespace {
@@ -256,6 +257,10 @@ TEST_F(ActionReferencesTest, ADisabledActionIsRefusedWithNoHighlight)
     QApplication::sendEvent(target->dropBox(), &leave);
     EXPECT_FALSE(target->isDropHighlighted());
     EXPECT_TRUE(changes.empty());
+    // The border eases between its looks over 180 ms.
+    auto *animation = target->dropBox()->findChild<QVariantAnimation *>();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->duration(), 180);
 }
 
 TEST_F(ActionReferencesTest, ChipDoubleClickHandsOverTheActionAndASingleClickDoesNothing)

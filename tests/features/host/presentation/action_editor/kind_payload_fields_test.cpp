@@ -83,6 +83,8 @@ TEST(KindPayloadFields, ShowsWhenAbsent)
         {ActionKind::keystroke, Json::object(), {"Key Combination="}},
         {ActionKind::keystroke, {{"keys", "ctrl+v"}}, {"Key Combination=ctrl+v"}},
         {ActionKind::keystroke, {{"keys", "ctrl+v"}, {"value", "alt+f4"}}, {"Key Combination=alt+f4"}},
+        {ActionKind::keystroke, {{"sequence", "up,a"}}, {"Key Combination=", "sequenceStrip="}},
+        {ActionKind::keystroke, {{"sequence", " "}}, {"Key Combination="}},
         {ActionKind::shell, Json::object(), {"Shell Command="}},
         {ActionKind::appLaunch, Json::object(), {"Executable Path= (path)"}},
         {ActionKind::toggle,
