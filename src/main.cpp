@@ -54,8 +54,13 @@ struct PhoneDevices
     QtMotionSensor motion;
     QtAppLifecycle lifecycle;
     QtCameraFrameSource camera;
-    PhoneServices services{
-        .haptics = &haptics, .sounds = &sounds, .motion = &motion, .lifecycle = &lifecycle, .camera = &camera};
+    DesktopUrlOpener urlOpener;
+    PhoneServices services{.haptics = &haptics,
+                           .sounds = &sounds,
+                           .motion = &motion,
+                           .lifecycle = &lifecycle,
+                           .camera = &camera,
+                           .urlOpener = &urlOpener};
 };
 
 // What the phone role keeps for the whole run.

@@ -9,8 +9,13 @@ PhoneServices &PhoneServices::desktop()
     static NoMotionSensor motion;
     static SteadyAppLifecycle lifecycle;
     static NoCameraFrameSource camera;
-    static PhoneServices services{
-        .haptics = &haptics, .sounds = &sounds, .motion = &motion, .lifecycle = &lifecycle, .camera = &camera};
+    static DesktopUrlOpener urlOpener;
+    static PhoneServices services{.haptics = &haptics,
+                                  .sounds = &sounds,
+                                  .motion = &motion,
+                                  .lifecycle = &lifecycle,
+                                  .camera = &camera,
+                                  .urlOpener = &urlOpener};
     return services;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/haptics.h"
 #include "platform/motion_sensor.h"
 #include "platform/system_sounds.h"
+#include "platform/url_opener.h"
 
 namespace bruneld {
 
@@ -17,6 +18,7 @@ struct PhoneServices
     MotionSensor *motion = nullptr;
     AppLifecycle *lifecycle = nullptr;
     CameraFrameSource *camera = nullptr;
+    UrlOpener *urlOpener = nullptr;
 
     // Services that do nothing: what a desktop without phone hardware has.
     static PhoneServices &desktop();

@@ -1,0 +1,12 @@
+#include "platform/url_opener.h"
+
+#include <QDesktopServices>
+
+namespace bruneld {
+
+void DesktopUrlOpener::open(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+} // namespace bruneld
