@@ -10,6 +10,8 @@
 #include "features/host/presentation/action_editor/inspector_form.h"
 #include "features/host/presentation/action_editor/inspector_section_card.h"
 #include "features/host/presentation/action_editor/key_capture_dialog.h"
+#include "features/host/presentation/action_editor/key_logic_fields.h"
+#include "features/host/presentation/action_editor/key_logic_preset_dialog.h"
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/path_inspector_field.h"
 #include "features/host/presentation/action_editor/sequential_key_capture_dialog.h"
@@ -18,6 +20,10 @@
 #include "features/host/presentation/section_header.h"
 #include "features/host/presentation/tile_look.h"
 #include "platform/app_icon_extractor.h"
+#include "shared/log.h"
+#include "shared/timer_source.h"
+#include "state/app_state_scope.h"
+#include "state/host_state.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -238,6 +244,45 @@ std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const Act
                 done(*result);
         });
         dialog->open();
+    };
+    context.keyLogicFields = [this, write = context.write,
+                              linkable = context.linkable](const ActionDefinition &edited) {
+        KeyLogicFieldContext keyLogic{
+            .write = write,
+            .rewrite =
+                [this](std::function<ActionDefinition(const ActionDefinition &)> rewrite) {
+                    if (m_current)
+                        applyUpdatedAction(rewrite(current()));
+                },
+            .linkable = linkable,
+        };
+        if (m_inputs.profile && m_inputs.onProfileChanged && m_inputs.selectedSlotIndex) {
+            keyLogic.choosePreset = [this, profileId = m_inputs.profile->id, slot = *m_inputs.selectedSlotIndex,
+                                     actionId = edited.id](const KeyLogicPreset &preset) {
+                confirmKeyLogicPreset(this, preset, [this, profileId, slot, actionId, id = preset.id] {
+                    // Computed from the profile as it is now, not as it was when the chip was pressed.
+                    const HostState *host = m_scope.host();
+                    std::vector<Profile> profiles = host ? host->profiles() : std::vector<Profile>{};
+                    if (!host && m_inputs.profile)
+                        profiles.push_back(*m_inputs.profile);
+                    KeyLogicPresetOutcome outcome =
+                        applyConfirmedKeyLogicPreset(profiles, profileId, slot, actionId, id, m_scope.timers().now());
+                    if (outcome.profile && !m_inputs.onProfileChanged)
+                        outcome = {.profile = std::nullopt, .reason = "the editor no longer takes a profile"};
+                    if (!outcome.profile) {
+                        logLine("Host", "Key logic preset " + std::string(id) + " not applied: " + outcome.reason);
+                        return;
+                    }
+                    // Until the owner's next setInputs, further edits build on the linked tile,
+                    // not on the one from before the preset.
+                    const ActionDefinition linked = outcome.profile->actions[std::size_t(slot)];
+                    m_inputs.onProfileChanged(std::move(*outcome.profile));
+                    if (m_current && m_current->id == linked.id && m_inputs.selectedSlotIndex == slot)
+                        m_current = linked;
+                });
+            };
+        }
+        return keyLogicFields(keyLogic, edited);
     };
     context.captureSequence = [this](QString initial, std::function<void(QString)> done) {
         auto *dialog = new SequentialKeyCaptureDialog(AppStrings::of(m_scope), initial, this);

@@ -511,15 +511,16 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         b.choice(QStringLiteral("Indicator Style"), "format", b.shown("format", "short"),
                  {item("short", "1 / N"), item("long", "Page 1 of N")});
         break;
+    case ActionKind::keyLogic:
+        if (context.keyLogicFields)
+            b.elements = context.keyLogicFields(action);
+        break;
     case ActionKind::macro:
         b.macroEditor(action);
         break;
     case ActionKind::randomAction:
         b.note(QStringLiteral("One task is chosen at random each time you press this key."));
         b.macroEditor(action);
-        break;
-    case ActionKind::keyLogic:
-        // Editors of their own.
         break;
     }
     return std::move(b.elements);

@@ -33,6 +33,8 @@ struct KindFieldContext
     std::function<void(QString initial, std::function<void(QString)> done)> captureSequence{};
     // "Extract App Icon": looks up the stored path's icon and sets it as the action's image.
     std::function<void()> extractAppIcon{};
+    // The keyLogic editor, built by the inspector (it needs the profile and the slot).
+    std::function<std::vector<InspectorElement>(const ActionDefinition &action)> keyLogicFields{};
 };
 
 std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context, const ActionDefinition &action);
