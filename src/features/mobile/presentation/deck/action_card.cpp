@@ -411,7 +411,7 @@ void ActionCard::renderTile(QPainter &painter)
 {
     const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
     paintBox(painter, box);
-    // A small cell's icon keeps its minimum size; the tile cuts it.
+    // Nothing the content draws reaches past the box.
     painter.setClipRect(box);
     switch (actionCardContent(m_preview)) {
     case ActionCardContent::timer:
@@ -587,6 +587,8 @@ void ActionCard::paintImage(QPainter &painter, const QRectF &box)
 
 void ActionCard::paintIcon(QPainter &painter, const QRectF &box, double)
 {
+    if (box.width() < 1 || box.height() < 1)
+        return;
     paintMaterialIcon(painter, box, materialIconForCodePoint(m_preview.icon), m_accent);
 }
 
