@@ -20,7 +20,7 @@ constexpr NamedKey namedKeys[] = {
     {"up", 38, true},          {"down", 40, true},      {"left", 37, true},      {"right", 39, true},
     {"pause", 19, false},      {"capslock", 20, false}, {"numlock", 144, false}, {"scrolllock", 145, false},
     {"printscreen", 44, true}, {"prtsc", 44, true},     {"plus", 107, false},    {"minus", 189, false},
-    {"grave", 192, false},
+    {"grave", 192, false},     {"comma", 188, false},
 };
 
 struct CharacterKey
@@ -66,6 +66,7 @@ constexpr SendKeysName sendKeysNames[] = {
     {"plus", "{ADD}"},
     {"minus", "-"},
     {"grave", "`"},
+    {"comma", ","},
 };
 
 bool isWholeNumber(std::string_view text)

@@ -81,13 +81,21 @@ TEST(WindowsKeyTable, SendKeysText)
         const char *text;
         const char *keys;
     } rows[] = {
-        {"f25", "{F25}"},         {"ctrl+\xC3\xA9", "^\xC3\xA9"},
-        {"\xC3\xA9", "\xC3\xA9"}, {"ctrl+shift+alt+win+x", "^+%#x"},
-        {"cmd+tab", "#{TAB}"},    {"Escape", "{ESCAPE}"},
-        {"space", " "},           {"plus", "{ADD}"},
-        {"grave", "`"},           {"a+b", "b"},
-        {"control+x", "x"},       {"ctrl", "^"},
-        {"pageup", "{PGUP}"},     {"pgup", "pgup"},
+        {"f25", "{F25}"},
+        {"ctrl+\xC3\xA9", "^\xC3\xA9"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"ctrl+shift+alt+win+x", "^+%#x"},
+        {"cmd+tab", "#{TAB}"},
+        {"Escape", "{ESCAPE}"},
+        {"space", " "},
+        {"plus", "{ADD}"},
+        {"comma", ","},
+        {"grave", "`"},
+        {"a+b", "b"},
+        {"control+x", "x"},
+        {"ctrl", "^"},
+        {"pageup", "{PGUP}"},
+        {"pgup", "pgup"},
         {"f5", "{F5}"},
     };
     for (const auto &row : rows)

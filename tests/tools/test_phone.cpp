@@ -10,6 +10,8 @@
 // Steps:
 //   pair                        connect, ask to pair, answer the offer, wait for the channel
 //   wait-sync                   wait for the next profileSync and the full timerSync after it
+//   wait-label:TEXT             wait for a profileSync whose profiles hold an action labelled
+//                               TEXT; prints its revision and reason
 //   press:ACTION[:PROFILE]      executeAction, wait for its actionResult
 //   presses:ACTION:PROFILE:N    N presses one after another; prints latency figures and how
 //                               many results reported a failure
@@ -169,6 +171,8 @@ public:
             pair();
         else if (verb == "wait-sync")
             waitSync();
+        else if (verb == "wait-label")
+            waitLabel(argument);
         else if (verb == "press") {
             const auto args = splitOnce(argument, ':', 2);
             press(args[0], args.size() > 1 ? args[1] : std::string(), true);
@@ -322,6 +326,44 @@ private:
         print({{"event", "timerSync"},
                {"replace", timers.data.value("replace", Json(nullptr))},
                {"timers", timers.data.value("timers", Json::array()).size()}});
+    }
+
+    void waitLabel(const std::string &label)
+    {
+        if (label.empty())
+            throw StepError("wait-label needs a label");
+        std::string holder;
+        const auto holds = [&](const Json &data) {
+            const auto profiles = data.find("profiles");
+            if (profiles == data.end() || !profiles->is_array())
+                return false;
+            for (const Json &profile : *profiles) {
+                if (!profile.is_object())
+                    continue;
+                const auto actions = profile.find("actions");
+                if (actions == profile.end() || !actions->is_array())
+                    continue;
+                for (const Json &action : *actions) {
+                    if (!action.is_object())
+                        continue;
+                    const auto found = action.find("label");
+                    if (found == action.end() || !found->is_string() || found->get<std::string>() != label)
+                        continue;
+                    const auto id = profile.find("id");
+                    holder = id != profile.end() && id->is_string() ? id->get<std::string>() : std::string();
+                    return true;
+                }
+            }
+            return false;
+        };
+        const DataChannelMessage sync =
+            takeData(DataMessageType::profileSync, "a profileSync with the label \"" + label + "\"", holds);
+        print({{"event", "profileSync"},
+               {"revision", sync.data.value("revision", Json(nullptr))},
+               {"reason", sync.data.value("reason", Json(nullptr))},
+               {"activeProfileId", sync.data.value("activeProfileId", Json(nullptr))},
+               {"label", label},
+               {"profileId", holder}});
     }
 
     std::int64_t press(const std::string &actionId, const std::string &profileId, bool report)

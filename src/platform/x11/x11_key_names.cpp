@@ -41,6 +41,8 @@ constexpr Named namedKeys[] = {
     {"plus", "KP_Add"},
     {"minus", "minus"},
     {"grave", "grave"},
+    // A key sequence names "," so, as "," separates its entries.
+    {"comma", "comma"},
 };
 
 struct Character

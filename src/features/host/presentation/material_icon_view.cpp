@@ -20,7 +20,7 @@ MaterialIconView::MaterialIconView(std::string_view ligature, int size, QColor c
     , m_ligature(ligature)
     , m_size(size)
     , m_color(color)
-    , m_outlined(outlined)
+    , m_style(outlined ? MaterialIconStyle::outlined : MaterialIconStyle::filled)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -34,11 +34,21 @@ void MaterialIconView::setColor(const QColor &color)
     update();
 }
 
+void MaterialIconView::setIcon(std::string_view ligature, MaterialIconStyle style)
+{
+    if (ligature == m_ligature && style == m_style)
+        return;
+    m_ligature = ligature;
+    m_style = style;
+    update();
+}
+
 void MaterialIconView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintNamedIcon(painter, rect(), m_ligature, m_color, m_outlined);
+    const MaterialIcon icon{.codePoint = 0, .name = m_ligature, .ligature = m_ligature, .style = m_style};
+    paintMaterialIcon(painter, rect(), icon, m_color);
 }
 
 } // namespace bruneld

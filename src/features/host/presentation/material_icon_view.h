@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/material_icons.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -17,6 +19,10 @@ public:
                      QWidget *parent = nullptr);
 
     void setColor(const QColor &color);
+    // Another icon, in any of the three styles.
+    void setIcon(std::string_view ligature, MaterialIconStyle style);
+    std::string_view ligature() const { return m_ligature; }
+    MaterialIconStyle style() const { return m_style; }
     QSize sizeHint() const override { return QSize(m_size, m_size); }
 
 protected:
@@ -26,7 +32,7 @@ private:
     std::string_view m_ligature;
     int m_size;
     QColor m_color;
-    bool m_outlined;
+    MaterialIconStyle m_style;
 };
 
 // Draws the icon with that ligature in the filled or outlined font.

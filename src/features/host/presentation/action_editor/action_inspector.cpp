@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "domain/json_values.h"
 #include "features/host/presentation/action_editor/accent_preset_row.h"
 #include "features/host/presentation/action_editor/action_inspector_header.h"
 #include "features/host/presentation/action_editor/action_inspector_texts.h"
@@ -11,16 +12,20 @@
 #include "features/host/presentation/action_editor/key_capture_dialog.h"
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/path_inspector_field.h"
+#include "features/host/presentation/action_editor/sequential_key_capture_dialog.h"
 #include "features/host/presentation/host_file_dialogs.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/section_header.h"
 #include "features/host/presentation/tile_look.h"
+#include "platform/app_icon_extractor.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
 
 namespace bruneld {
 
@@ -63,6 +68,7 @@ ActionInspector::ActionInspector(AppStateScope &scope, QWidget *parent)
     : QWidget(parent)
     , m_scope(scope)
     , m_fileDialogs(&HostFileDialogs::system())
+    , m_appIcons(&AppIconExtractor::system())
     , m_header(new ActionInspectorHeader(this))
     , m_scroll(new QScrollArea(this))
     , m_placeholderText(new QLabel)
@@ -165,6 +171,11 @@ void ActionInspector::setFileDialogs(HostFileDialogs &fileDialogs)
     m_iconPreview->setFileDialogs(fileDialogs);
 }
 
+void ActionInspector::setAppIconExtractor(AppIconExtractor &extractor)
+{
+    m_appIcons = &extractor;
+}
+
 void ActionInspector::setIconSearchLimits(HttpFetchLimits limits)
 {
     m_iconPreview->setSearchLimits(limits);
@@ -201,6 +212,7 @@ std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const Act
     KindFieldContext context{
         .strings = AppStrings::of(m_scope),
         .profiles = m_inputs.profiles,
+        .linkable = linkableActions(m_inputs.profile, action),
         .write =
             [this](std::string key, std::optional<Json> value, PayloadEntryOptions options) {
                 if (!m_current)
@@ -227,7 +239,37 @@ std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const Act
         });
         dialog->open();
     };
+    context.captureSequence = [this](QString initial, std::function<void(QString)> done) {
+        auto *dialog = new SequentialKeyCaptureDialog(AppStrings::of(m_scope), initial, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::accepted, this, [dialog, done = std::move(done)] {
+            if (const auto result = dialog->result())
+                done(*result);
+        });
+        dialog->open();
+    };
+    context.extractAppIcon = [this] { extractAppIcon(); };
     return kindPayloadFields(context, action);
+}
+
+void ActionInspector::extractAppIcon()
+{
+    if (!m_current || !m_inputs.profile || !m_inputs.selectedSlotIndex)
+        return;
+    const std::string path = readText(current().payload, "path", Trim::no).value_or(std::string());
+    if (path.empty())
+        return;
+    // The lookup may end after the user moved on: the icon belongs to this action only.
+    const std::string profileId = m_inputs.profile->id;
+    const int slot = *m_inputs.selectedSlotIndex;
+    const std::string actionId = current().id;
+    QCoro::connect(m_appIcons->extract(QString::fromStdString(path)), this,
+                   [this, profileId, slot, actionId](const std::optional<QString> &png) {
+                       if (!png || !m_current || !m_inputs.profile || m_inputs.profile->id != profileId
+                           || m_inputs.selectedSlotIndex != slot || current().id != actionId)
+                           return;
+                       applyUpdatedAction(current().copyWith({.imagePath = png->toStdString()}));
+                   });
 }
 
 std::vector<InspectorElement> ActionInspector::buildGestureFields(const ActionDefinition &action)

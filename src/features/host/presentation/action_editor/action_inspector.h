@@ -17,6 +17,7 @@ class QScrollArea;
 namespace bruneld {
 
 class AccentPresetRow;
+class AppIconExtractor;
 class ActionInspectorHeader;
 class AppStateScope;
 class HostFileDialogs;
@@ -52,6 +53,8 @@ public:
 
     // The system's file dialogs unless the owner gives others (tests script them).
     void setFileDialogs(HostFileDialogs &fileDialogs);
+    // Where "Extract App Icon" looks and writes: the system's unless the owner gives another.
+    void setAppIconExtractor(AppIconExtractor &extractor);
     // The icon search's request limits (tests shorten them).
     void setIconSearchLimits(HttpFetchLimits limits);
 
@@ -71,9 +74,11 @@ private:
     // The Behavior section's per-kind fields.
     std::vector<InspectorElement> buildKindSpecificFields(const ActionDefinition &action);
     std::vector<InspectorElement> buildGestureFields(const ActionDefinition &action);
+    void extractAppIcon();
 
     AppStateScope &m_scope;
     HostFileDialogs *m_fileDialogs;
+    AppIconExtractor *m_appIcons;
     Inputs m_inputs;
     std::optional<ActionDefinition> m_shown;   // as of the last setInputs
     std::optional<ActionDefinition> m_current; // the last handed out since then

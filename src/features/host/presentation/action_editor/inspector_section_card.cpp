@@ -96,6 +96,11 @@ void InspectorSectionCard::setAccent(const QColor &accent)
     update();
 }
 
+void InspectorSectionCard::setIcon(const MaterialIcon &icon)
+{
+    m_icon->setIcon(icon.ligature, icon.style);
+}
+
 void InspectorSectionCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -3,6 +3,8 @@
 // A titled section of the inspector: an accent-tinted icon square, the title in bold with a
 // grey subtitle under it, and the section's content below.
 
+#include "shared/material_icons.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -24,6 +26,9 @@ public:
 
     void setTexts(const QString &title, const QString &subtitle);
     void setAccent(const QColor &accent);
+    // Another icon, in any style (the ligature must outlive the card, as literals do).
+    void setIcon(const MaterialIcon &icon);
+    MaterialIconView *icon() const { return m_icon; }
 
     // The section's content goes here.
     QVBoxLayout *contentLayout() const { return m_content; }

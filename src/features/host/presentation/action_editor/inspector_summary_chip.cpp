@@ -57,6 +57,12 @@ void InspectorSummaryChip::setIcon(std::string_view iconLigature)
     m_icon = next;
 }
 
+void InspectorSummaryChip::setIcon(const MaterialIcon &icon)
+{
+    setIcon(icon.ligature);
+    m_icon->setIcon(icon.ligature, icon.style);
+}
+
 void InspectorSummaryChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

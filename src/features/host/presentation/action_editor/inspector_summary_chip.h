@@ -2,6 +2,8 @@
 
 // A small rounded box in the inspector's header: an icon beside a grey caption over a bold value.
 
+#include "shared/material_icons.h"
+
 #include <QWidget>
 
 #include <string_view>
@@ -22,6 +24,7 @@ public:
     void setTexts(const QString &caption, const QString &value);
     // Chips whose icon follows the value (the visual mode) are given a new one.
     void setIcon(std::string_view iconLigature);
+    void setIcon(const MaterialIcon &icon);
 
     QLabel *caption() const { return m_caption; }
     QLabel *value() const { return m_value; }

@@ -1,12 +1,20 @@
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 
 #include "domain/json_values.h"
+#include "features/host/presentation/action_editor/action_reference_selector.h"
+#include "features/host/presentation/action_editor/key_names.h"
+#include "features/host/presentation/action_editor/macro_editor.h"
 #include "features/host/presentation/action_editor/mouse_operations.h"
 #include "features/host/presentation/material_icon_view.h"
+#include "features/host/presentation/slot_grid.h"
 #include "shared/scraping_payload.h"
 #include "shared/timer_runtime_payload.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace bruneld {
 
@@ -110,7 +118,7 @@ struct Builder
             QStringLiteral("record:") + text,
             [text] {
                 auto *button = new QPushButton(text);
-                button->setIcon(namedIcon("keyboard", QColor(0xFF00A7A0)));
+                button->setIcon(namedIcon("keyboard", QColor(Qt::white)));
                 button->setAccessibleName(text);
                 return button;
             },
@@ -120,6 +128,131 @@ struct Builder
                 QObject::connect(button, &QPushButton::clicked, button, onClick);
             },
             QStringLiteral("record_") + qs(key)));
+    }
+
+    // "Record Keys" and "Key Sequence" side by side, then the strip of a stored sequence.
+    void keystrokeCapture(const QString &combination)
+    {
+        const QString record = context.strings.t(QStringLiteral("Record Keys"), QStringLiteral("キー記録"));
+        const QString sequenceText = context.strings.t(QStringLiteral("Key Sequence"), QStringLiteral("連続入力"));
+        const QString sequence = shown("sequence");
+        auto recordKeys = [capture = context.captureCombination, write = context.write, combination] {
+            if (capture)
+                capture(combination, [write](const QString &result) {
+                    write("value", Json(result.toStdString()), {.removeKeys = {"keys", "sequence"}});
+                });
+        };
+        auto recordSequence = [capture = context.captureSequence, write = context.write, sequence] {
+            if (capture)
+                capture(sequence, [write](const QString &result) {
+                    write("sequence", Json(result.toStdString()), {.removeKeys = {"keys", "value"}});
+                });
+        };
+        if (context.captureCombination || context.captureSequence)
+            elements.push_back(InspectorElement::custom(
+                QStringLiteral("keystrokeCapture"),
+                [record, sequenceText] {
+                    auto *row = new QWidget;
+                    auto *layout = new QHBoxLayout(row);
+                    layout->setContentsMargins(0, 0, 0, 0);
+                    layout->setSpacing(8);
+                    const struct
+                    {
+                        QString text;
+                        const char *icon;
+                        const char *objectName;
+                    } buttons[] = {{record, "keyboard", "record_value"}, {sequenceText, "list", "record_sequence"}};
+                    for (const auto &made : buttons) {
+                        auto *button = new QPushButton(made.text);
+                        button->setObjectName(QString::fromLatin1(made.objectName));
+                        button->setIcon(namedIcon(made.icon, QColor(Qt::white)));
+                        button->setAccessibleName(made.text);
+                        layout->addWidget(button, 1);
+                    }
+                    return row;
+                },
+                [recordKeys, recordSequence](QWidget *widget) {
+                    const auto buttons = widget->findChildren<QPushButton *>();
+                    for (QPushButton *button : buttons) {
+                        button->disconnect();
+                        if (button->objectName() == QStringLiteral("record_value"))
+                            QObject::connect(button, &QPushButton::clicked, button, recordKeys);
+                        else
+                            QObject::connect(button, &QPushButton::clicked, button, recordSequence);
+                    }
+                },
+                QStringLiteral("keystrokeCapture")));
+        if (sequence.trimmed().isEmpty())
+            return;
+        elements.push_back(InspectorElement::custom(
+            QStringLiteral("sequenceStrip"),
+            [] {
+                auto *strip = new QFrame;
+                auto *layout = new QHBoxLayout(strip);
+                layout->setContentsMargins(10, 4, 4, 4);
+                layout->setSpacing(8);
+                auto *icon = new QLabel;
+                icon->setPixmap(namedIcon("list", QColor(0xFF5C6773)).pixmap(18, 18));
+                auto *labels = new QLabel;
+                labels->setObjectName(QStringLiteral("sequenceStripLabels"));
+                labels->setWordWrap(true);
+                QFont bold = labels->font();
+                bold.setBold(true);
+                labels->setFont(bold);
+                auto *remove = new QToolButton;
+                remove->setObjectName(QStringLiteral("sequenceStripRemove"));
+                remove->setIcon(namedIcon("close", QColor(0xFF5C6773), 16));
+                remove->setAutoRaise(true);
+                remove->setAccessibleName(QStringLiteral("Remove sequence"));
+                layout->addWidget(icon);
+                layout->addWidget(labels, 1);
+                layout->addWidget(remove);
+                strip->setStyleSheet(QStringLiteral("QFrame#sequenceStrip { background: rgba(0, 167, 160, 24);"
+                                                    " border-radius: 12px; }"));
+                return strip;
+            },
+            [text = sequenceStripText(sequence.toStdString()), write = context.write](QWidget *widget) {
+                widget->findChild<QLabel *>(QStringLiteral("sequenceStripLabels"))->setText(text);
+                auto *remove = widget->findChild<QToolButton *>(QStringLiteral("sequenceStripRemove"));
+                remove->disconnect();
+                QObject::connect(remove, &QToolButton::clicked, remove,
+                                 [write] { write("sequence", std::nullopt, {}); });
+            },
+            QStringLiteral("sequenceStrip")));
+    }
+
+    // The id of another action; the none item ("") removes the key.
+    void reference(const QString &caption, std::string key, const QString &noneText)
+    {
+        auto onChanged = [write = context.write, key](const QString &id) { write(key, Json(id.toStdString()), {}); };
+        const QString value = shown(key);
+        InspectorElement element = InspectorElement::custom(
+            QStringLiteral("reference:") + caption,
+            [caption, noneText] { return new ActionReferenceSelector(caption, QString(), {}, {}, noneText); },
+            [caption, value, candidates = context.linkable, onChanged, noneText](QWidget *widget) {
+                static_cast<ActionReferenceSelector *>(widget)->setInputs(caption, value, candidates, onChanged,
+                                                                          noneText);
+            },
+            payloadControlName(key));
+        element.value = value;
+        elements.push_back(std::move(element));
+    }
+
+    // The step list of multi-step and random actions, written whole as "tasks".
+    void macroEditor(const ActionDefinition &action)
+    {
+        const Json *tasks = findKey(payload, "tasks");
+        MacroEditor::Inputs inputs{
+            .strings = context.strings,
+            .actionId = action.id,
+            .tasks = tasks ? *tasks : Json(),
+            .profiles = context.profiles,
+            .candidates = context.linkable,
+            .onTasksChanged = [write = context.write](Json steps) { write("tasks", std::move(steps), {}); }};
+        elements.push_back(InspectorElement::custom(
+            QStringLiteral("macroEditor"), [] { return new MacroEditor; },
+            [inputs = std::move(inputs)](QWidget *widget) { static_cast<MacroEditor *>(widget)->setInputs(inputs); },
+            QStringLiteral("macroEditor")));
     }
 
     void profileTarget(const QString &caption)
@@ -153,6 +286,32 @@ QString payloadControlName(std::string_view key)
     return QStringLiteral("payload_") + qs(key);
 }
 
+QString sequenceStripText(std::string_view sequence)
+{
+    QStringList labels;
+    std::size_t start = 0;
+    while (start <= sequence.size()) {
+        const std::size_t end = std::min(sequence.find(',', start), sequence.size());
+        const std::string piece = trimmed(sequence.substr(start, end - start));
+        if (!piece.empty())
+            labels.push_back(qs(keyDisplayLabel(piece)));
+        start = end + 1;
+    }
+    return labels.join(QLatin1Char(' '));
+}
+
+std::vector<ActionDefinition> linkableActions(const std::optional<Profile> &profile, const ActionDefinition &edited)
+{
+    std::vector<ActionDefinition> linkable;
+    if (!profile)
+        return linkable;
+    for (const ActionDefinition &action : profile->actions) {
+        if (action.id != edited.id && !isEmptyActionSlot(action))
+            linkable.push_back(action);
+    }
+    return linkable;
+}
+
 std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &profiles)
 {
     Items items{{QString(), QStringLiteral("Select a profile")}};
@@ -175,8 +334,7 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
                 write("value", Json(typed.toStdString()), {.removeKeys = {"keys", "sequence"}});
             },
             payloadControlName("value")));
-        b.recordButton(context.strings.t(QStringLiteral("Record Keys"), QStringLiteral("キー記録")),
-                       b.shown("value", legacy.toStdString()), "value", {"keys", "sequence"});
+        b.keystrokeCapture(b.shown("value", legacy.toStdString()));
         break;
     }
     case ActionKind::shell:
@@ -184,9 +342,25 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         break;
     case ActionKind::appLaunch:
         b.path(QStringLiteral("Executable Path"), "path");
+        if (context.extractAppIcon)
+            b.elements.push_back(InspectorElement::custom(
+                QStringLiteral("extractAppIcon"),
+                [] {
+                    auto *button = new QPushButton(QStringLiteral("Extract App Icon"));
+                    button->setIcon(namedIcon("colorize", QColor(Qt::white)));
+                    button->setAccessibleName(button->text());
+                    return button;
+                },
+                [extract = context.extractAppIcon](QWidget *widget) {
+                    widget->disconnect();
+                    QObject::connect(static_cast<QPushButton *>(widget), &QPushButton::clicked, widget, extract);
+                },
+                QStringLiteral("extractAppIcon")));
         break;
     case ActionKind::toggle:
         b.note(QStringLiteral("Alternates between two linked Action IDs each time you press the button."));
+        b.reference(QStringLiteral("ON Action"), "onActionId", QStringLiteral("Run when switching ON"));
+        b.reference(QStringLiteral("OFF Action"), "offActionId", QStringLiteral("Run when switching OFF"));
         b.initialState();
         break;
     case ActionKind::volume:
@@ -220,6 +394,8 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         b.text(QStringLiteral("Separator"), "separator", "   \u2022   ", {.removeWhenEmpty = false});
         b.choice(QStringLiteral("Scroll Direction"), "scrollDirection", b.shown("scrollDirection", "left"),
                  {item("left", "← Left"), item("right", "→ Right")});
+        b.reference(QStringLiteral("Tap Action (Optional)"), "tapActionId",
+                    QStringLiteral("Run when the LCD tile is tapped"));
         break;
     }
     case ActionKind::timer:
@@ -227,6 +403,8 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         b.text(QStringLiteral("Timer Label (Optional)"), "label");
         b.choice(QStringLiteral("When 0 is reached"), "resetMode", qs(timerResetMode(action.payload)),
                  {item("auto", "Show red then auto reset"), item("tap", "Wait for tap to reset")});
+        b.reference(QStringLiteral("Run Action When Finished (Optional)"), "completionActionId",
+                    QStringLiteral("Play a sound, launch an app, or run any action"));
         break;
     case ActionKind::periodic:
         b.integer(QStringLiteral("Interval (Minutes)"), "interval", 5);
@@ -334,7 +512,12 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
                  {item("short", "1 / N"), item("long", "Page 1 of N")});
         break;
     case ActionKind::macro:
+        b.macroEditor(action);
+        break;
     case ActionKind::randomAction:
+        b.note(QStringLiteral("One task is chosen at random each time you press this key."));
+        b.macroEditor(action);
+        break;
     case ActionKind::keyLogic:
         // Editors of their own.
         break;

@@ -54,7 +54,7 @@ std::string_view mouseOperationLabel(std::string_view operation)
         if (known.value == operation)
             return known.label;
     }
-    return operation == "tapClick" ? std::string_view("Tap Click") : std::string_view();
+    return operation == "tapClick" ? std::string_view("Tap Click") : operation;
 }
 
 bool mouseOperationUsesAmount(std::string_view operation)

@@ -15,7 +15,7 @@ struct MouseOperation
 
 // The 32 offered operations ("tapClick" has a label but is not offered).
 std::span<const MouseOperation> mouseOperations();
-// The label of any known operation, tapClick included; empty for an unknown one.
+// The label of any known operation, tapClick included; any other value is its own label.
 std::string_view mouseOperationLabel(std::string_view operation);
 // Moves and scrolls take an amount.
 bool mouseOperationUsesAmount(std::string_view operation);

@@ -112,6 +112,7 @@ ProfileTopBar::ProfileTopBar(AppStateScope &scope, QWidget *parent) : QWidget(pa
     selectorLayout->setSpacing(10);
     auto *dashboard = new MaterialIconView("dashboard", 22, QColor::fromRgba(AppColors::primary), false, m_selector);
     auto *texts = new QVBoxLayout;
+    m_selectorTexts = texts;
     texts->setSpacing(0);
     m_selectorCaption = new QLabel(m_selector);
     m_selectorCaption->setFont(AppTheme::font(TextStyle::labelMedium));
@@ -179,7 +180,9 @@ void ProfileTopBar::setInputs(Inputs inputs)
                                 ? QString::fromStdString(shown->name)
                                 : strings.t(QStringLiteral("Select a profile"), QStringLiteral("プロファイルを選択")));
     m_selector->setAccessibleName(m_selectorCaption->text() + QStringLiteral(": ") + m_selectorName->text());
-    // A push button sizes itself by its own text, not by the labels laid out inside it.
+    // A push button sizes itself by its own text, not by the labels laid out inside it. The
+    // labels' column keeps the size of the old texts until the next layout pass: drop it first.
+    m_selectorTexts->invalidate();
     m_selector->setFixedSize(m_selector->layout()->sizeHint().expandedTo(QSize(180, 64)));
     m_profilesChip->setValues(strings.t(QStringLiteral("Profiles"), QStringLiteral("プロファイル")),
                               QString::number(m_inputs.profiles.size()));

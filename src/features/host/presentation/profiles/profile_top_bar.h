@@ -18,6 +18,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace bruneld {
 
@@ -68,6 +69,7 @@ private:
     QPushButton *m_selector = nullptr;
     QLabel *m_selectorCaption = nullptr;
     QLabel *m_selectorName = nullptr;
+    QVBoxLayout *m_selectorTexts = nullptr;
     QMenu *m_selectorMenu = nullptr;
     TopBarMetricChip *m_profilesChip = nullptr;
     TopBarMetricChip *m_actionsChip = nullptr;

@@ -4,14 +4,21 @@
 #include "features/host/presentation/action_editor/inspector_field.h"
 #include "features/host/presentation/action_editor/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture_dialog.h"
+#include "features/host/presentation/action_editor/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/path_inspector_field.h"
+#include "features/host/presentation/action_editor/sequential_key_capture_dialog.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
+#include "platform/app_icon_extractor.h"
+#include "platform/app_icon_fixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QToolButton>
 
 namespace bruneld::test {
@@ -225,6 +232,181 @@ TEST_F(BehaviorSectionTest, RecordKeysWritesValueAndDropsTheOthers)
     QTest::keyClick(dialog->captureArea(), Qt::Key_F5, Qt::AltModifier);
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     EXPECT_EQ(stored().payload, (Json{{"repeat", 2}, {"value", "alt+f5"}}));
+}
+
+TEST_F(BehaviorSectionTest, KeySequenceReplacesTheCombinationAndShowsAsAStrip)
+{
+    openKind(ActionKind::keystroke, Json{{"keys", "ctrl+v"}, {"value", "ctrl+c"}, {"repeat", 2}});
+    EXPECT_EQ(find<QWidget>(QStringLiteral("sequenceStrip")), nullptr) << "no strip without a sequence";
+    auto *button = find<QPushButton>(QStringLiteral("record_sequence"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Key Sequence"));
+    const auto openDialog = [&] {
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("record_sequence")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *dialog = inspector->findChild<SequentialKeyCaptureDialog *>();
+        EXPECT_NE(dialog, nullptr);
+        if (dialog) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        }
+        return dialog;
+    };
+    auto *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("keySequenceCancel")), Qt::LeftButton);
+    EXPECT_TRUE(changes.empty()) << "a cancelled capture changes nothing";
+
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->recordButton(), Qt::LeftButton);
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Comma})
+        QTest::keyClick(dialog->captureArea(), key);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    EXPECT_EQ(stored().payload, (Json{{"repeat", 2}, {"sequence", "up,up,down,comma"}}));
+    settle();
+    auto *strip = find<QWidget>(QStringLiteral("sequenceStrip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->findChild<QLabel *>(QStringLiteral("sequenceStripLabels"))->text(), QStringLiteral("↑ ↑ ↓ ,"));
+
+    // The dialog opens with the stored entries.
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->capture().text(), "up,up,down,comma");
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("keySequenceCancel")), Qt::LeftButton);
+
+    QTest::mouseClick(strip->findChild<QToolButton *>(QStringLiteral("sequenceStripRemove")), Qt::LeftButton);
+    EXPECT_EQ(stored().payload, (Json{{"repeat", 2}}));
+    settle();
+    EXPECT_EQ(find<QWidget>(QStringLiteral("sequenceStrip")), nullptr);
+}
+
+// "Extract App Icon" against a fixture desktop, writing into a temporary app data folder.
+class ExtractAppIconTest : public BehaviorSectionTest
+{
+protected:
+    ActionInspector &openApp(const char *path)
+    {
+        ActionDefinition other = sampleAction("a2", "Other");
+        ActionInspector &opened =
+            open(sampleProfile({actionOf(ActionKind::appLaunch, Json{{"path", path}}), other}), 0);
+        opened.setAppIconExtractor(extractor);
+        original = profile->actions;
+        return opened;
+    }
+    void clickExtract()
+    {
+        auto *button = find<QPushButton>(QStringLiteral("extractAppIcon"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QStringLiteral("Extract App Icon"));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QStringList written() const
+    {
+        return QDir(extractor.iconFolder()).entryList({QStringLiteral("app_icon_*.png")}, QDir::Files);
+    }
+
+    test::AppIconDesktop desktop;
+    XdgAppIconSource source{desktop.applicationFolders()};
+    QTemporaryDir appData;
+    AppIconExtractor extractor{source, appData.path()};
+    std::vector<ActionDefinition> original;
+};
+
+TEST_F(ExtractAppIconTest, SetsThePngAsTheImageOfTheLatestAction)
+{
+    openApp("/opt/fixture/bin/fixture-editor");
+    clickExtract();
+    // An edit while the lookup runs survives it.
+    auto *title = find<InspectorField>(QStringLiteral("inspectorTitle"));
+    ASSERT_NE(title, nullptr);
+    typeInto(title->editor(), QStringLiteral("!"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored().imagePath.has_value(); }, 5000));
+    EXPECT_EQ(stored().label, "Tile!");
+    const QString png = QString::fromStdString(*stored().imagePath);
+    EXPECT_TRUE(png.startsWith(extractor.iconFolder() + QStringLiteral("/app_icon_"))) << png.toStdString();
+    EXPECT_TRUE(extractor.iconFolder().startsWith(appData.path()));
+    const QImage image(png);
+    ASSERT_EQ(image.size(), QSize(64, 64));
+    EXPECT_EQ(QColor(image.pixel(32, 32)), QColor(Qt::red));
+    EXPECT_EQ(profile->actions[1], original[1]);
+}
+
+TEST_F(ExtractAppIconTest, AnotherSlotSelectedMeanwhileKeepsBothActions)
+{
+    // A lookup that ends only when the test says so, after the user moved on.
+    struct Gated final : AppIconSource
+    {
+        ~Gated() override { gate.release(); }
+        bool runsOnWorker() const override { return true; }
+        std::optional<AppIconPixels> iconFor(const std::string &) override
+        {
+            gate.acquire();
+            return AppIconPixels{1, 1, {0xFFFF0000u}};
+        }
+        QSemaphore gate;
+    } gated;
+    AppIconExtractor slow(gated, appData.path());
+    openApp("/opt/fixture/bin/fixture-editor");
+    inspector->setAppIconExtractor(slow);
+    const auto moveOnWhileLooking = [&](const char *what, const std::function<void()> &moveOn) {
+        changes.clear();
+        clickExtract();
+        moveOn();
+        refresh();
+        const auto before = written().size();
+        gated.gate.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return written().size() == before + 1; }, 5000)) << what;
+        QTest::qWait(50);
+        EXPECT_TRUE(changes.empty()) << what;
+        EXPECT_EQ(profile->actions, original) << what;
+    };
+    moveOnWhileLooking("another slot", [&] { selected = 1; });
+    selected = 0;
+    refresh();
+    // The same slot of another profile holds another action.
+    moveOnWhileLooking("another profile", [&] { profile->id = "p2"; });
+    // Staying on the action, the icon lands.
+    profile->id = "p1";
+    refresh();
+    clickExtract();
+    gated.gate.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored().imagePath.has_value(); }, 5000));
+}
+
+TEST_F(ExtractAppIconTest, AnEmptyPathAsksNothing)
+{
+    struct Recording final : AppIconSource
+    {
+        bool runsOnWorker() const override { return false; }
+        std::optional<AppIconPixels> iconFor(const std::string &path) override
+        {
+            asked.push_back(path);
+            return std::nullopt;
+        }
+        std::vector<std::string> asked;
+    } recording;
+    AppIconExtractor recorded(recording, appData.path());
+    open(sampleProfile({actionOf(ActionKind::appLaunch, Json::object())}), 0);
+    inspector->setAppIconExtractor(recorded);
+    clickExtract();
+    QTest::qWait(20);
+    EXPECT_TRUE(recording.asked.empty());
+    EXPECT_TRUE(changes.empty());
+    // A program without an icon anywhere changes nothing either.
+    typeInto(find<PathInspectorField>(QStringLiteral("payload_path"))->editor(), QStringLiteral("/nowhere/tool"));
+    const std::size_t typed = changes.size();
+    clickExtract();
+    QTest::qWait(20);
+    EXPECT_EQ(recording.asked, std::vector<std::string>{"/nowhere/tool"});
+    EXPECT_EQ(changes.size(), typed);
+    EXPECT_FALSE(stored().imagePath.has_value());
+}
+
+TEST(SequenceStripText, LabelsTrimmedEntries)
+{
+    EXPECT_EQ(sequenceStripText(" up ,down,, a ,f5,pageup"), QStringLiteral("↑ ↓ A F5 PAGEUP"));
+    EXPECT_EQ(sequenceStripText("plus,comma,space,enter,backspace,tab,escape,left,right"),
+              QStringLiteral("+ , ␣ ⏎ ⌫ ⇥ Esc ← →"));
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "features/host/presentation/action_editor/icon_preview_section.h"
 #include "features/host/presentation/action_editor/icon_search_dialog.h"
 #include "features/host/presentation/action_editor/icon_search_result_cell.h"
+#include "features/host/presentation/action_editor/key_capture_area.h"
+#include "features/host/presentation/action_editor/key_capture_dialog.h"
+#include "features/host/presentation/action_editor/sequential_key_capture_dialog.h"
 #include "features/host/presentation/modal_card.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 namespace bruneld::test {
 namespace {
@@ -137,6 +141,110 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
         expectRealGlyphs(*dialogTitle);
         expectRealGlyphs(*search->findChild<QLabel *>(QStringLiteral("iconSearchNote")));
     }
+}
+
+// The Behavior section of each kind whose form is built from the payload tables, with a
+// payload that opens its conditional rows: build/screenshots/inspector/<kind>.png.
+class KindScreenshots : public InspectorTest
+{
+protected:
+    void SetUp() override { loadAppFonts(); }
+};
+
+TEST_F(KindScreenshots, BehaviorSectionPerKind)
+{
+    const QString shots = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots/inspector");
+    ASSERT_TRUE(QDir().mkpath(shots));
+    const struct
+    {
+        ActionKind kind;
+        Json payload;
+        const char *caption; // a caption or note the section must show
+    } rows[] = {
+        {ActionKind::keystroke,
+         {{"value", "ctrl+shift+p"}, {"sequence", "up,up,down,down,left,right,b,a,comma"}},
+         "Key Combination"},
+        {ActionKind::shell, {{"command", "notify-send hello"}}, "Shell Command"},
+        {ActionKind::appLaunch, {{"path", "C:\\Program Files\\Editor\\editor.exe"}}, "Executable Path"},
+        {ActionKind::toggle, {{"isOn", true}}, "Initial State"},
+        {ActionKind::volume, {{"value", "down"}, {"repeat", 3}}, "Repeat Count"},
+        {ActionKind::volumeKnob, Json::object(), "Step Count Per Turn"},
+        {ActionKind::lcdTicker, {{"source", "market"}}, "Ticker Symbols (comma separated)"},
+        {ActionKind::timer, {{"duration", 90}, {"label", "Tea"}}, "Duration (Seconds)"},
+        {ActionKind::periodic, Json::object(), "Interval (Minutes)"},
+        {ActionKind::webAccess, Json::object(), "URL"},
+        {ActionKind::scraping, {{"displayMode", "cards"}, {"url", "https://example.com/"}}, "Item Selector (optional)"},
+        {ActionKind::profileSwitch, {{"value", "p1"}}, "Target Profile"},
+        {ActionKind::taskSwitch, Json::object(),
+         "Cycles to the next desktop application. On Windows this sends Alt+Tab."},
+        {ActionKind::sensorAction, Json::object(), "Sensor Value"},
+        {ActionKind::handSignAction, Json::object(), "Hand Sign Value"},
+        {ActionKind::system, {{"operation", "openPath"}, {"path", "/home/u/Documents"}}, "Path"},
+        {ActionKind::text, {{"text", "Thanks,\nA."}}, "Text To Type"},
+        {ActionKind::media, Json::object(), "Media Action"},
+        {ActionKind::audio, {{"mode", "soundboard"}}, "Audio File Path"},
+        {ActionKind::mouse, {{"operation", "scrollDown"}, {"amount", 3}}, "Scroll Amount"},
+        {ActionKind::hotkeySwitch, {{"onKeys", "ctrl+m"}, {"offKeys", "ctrl+shift+m"}}, "Hotkey When OFF"},
+        {ActionKind::folder, Json::object(), "Target Folder Profile"},
+        {ActionKind::previousPage, Json::object(), "Moves to the previous profile page on the controller."},
+        {ActionKind::nextPage, Json::object(), "Moves to the next profile page on the controller."},
+        {ActionKind::pageJump, Json::object(), "Target Page Profile"},
+        {ActionKind::pageIndicator, {{"format", "long"}}, "Indicator Style"},
+    };
+    for (const auto &row : rows) {
+        const std::string kind(name(row.kind));
+        ActionDefinition action = sampleAction("a1", kind);
+        action = action.copyWith({.kind = row.kind, .payload = row.payload});
+        open(sampleProfile({action, sampleAction("a2", "Paste")}), 0, {460, 1400});
+        QTest::qWait(20);
+        auto *behavior = find<QWidget>(QStringLiteral("inspectorBehavior"));
+        ASSERT_NE(behavior, nullptr) << kind;
+        bool shown = false;
+        for (const QLabel *label : behavior->findChildren<QLabel *>())
+            shown = shown || (label->isVisible() && label->text() == QString::fromUtf8(row.caption));
+        EXPECT_TRUE(shown) << kind << ": " << row.caption;
+        const QImage image = behavior->grab().toImage();
+        EXPECT_GT(image.height(), 100) << kind;
+        EXPECT_TRUE(image.save(shots + QLatin1Char('/') + QString::fromStdString(kind) + QStringLiteral(".png")))
+            << kind;
+    }
+}
+
+TEST_P(InspectorScreenshots, KeyCaptureDialogs)
+{
+    const QString shots = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots/inspector");
+    ASSERT_TRUE(QDir().mkpath(shots));
+    const QString suffix = japanese() ? QStringLiteral("-ja.png") : QStringLiteral("-en.png");
+    const AppStrings strings(GetParam());
+
+    KeyCaptureDialog combination(strings, QStringLiteral("ctrl+shift+p"));
+    AppTheme::apply(combination);
+    combination.resize(440, combination.sizeHint().height());
+    combination.show();
+    QApplication::setActiveWindow(&combination);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&combination));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return combination.captureArea()->hasFocus(); }, 2000));
+    EXPECT_EQ(combination.capturedLabel()->text(), QStringLiteral("ctrl+shift+p"));
+    EXPECT_TRUE(combination.grab().toImage().save(shots + QStringLiteral("/key-capture") + suffix));
+    combination.close();
+
+    SequentialKeyCaptureDialog sequence(strings, QStringLiteral("up,up,down,down,left,right,left,right,b,a"));
+    AppTheme::apply(sequence);
+    sequence.resize(440, sequence.sizeHint().height());
+    sequence.show();
+    QApplication::setActiveWindow(&sequence);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sequence));
+    QTest::mouseClick(sequence.recordButton(), Qt::LeftButton);
+    QTest::keyClick(sequence.captureArea(), Qt::Key_Return);
+    QTest::qWait(20);
+    ASSERT_EQ(sequence.chips().size(), 11);
+    // A new line of chips makes room for itself.
+    EXPECT_TRUE(sequence.captureArea()->rect().contains(
+        sequence.chips().last()->geometry().translated(sequence.chips().last()->parentWidget()->pos())));
+    EXPECT_EQ(sequence.recordButton()->text(), japanese() ? QStringLiteral("停止") : QStringLiteral("Stop"));
+    if (japanese())
+        expectRealGlyphs(sequence.recordButton()->text(), sequence.recordButton()->font());
+    EXPECT_TRUE(sequence.grab().toImage().save(shots + QStringLiteral("/key-sequence") + suffix));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, InspectorScreenshots,

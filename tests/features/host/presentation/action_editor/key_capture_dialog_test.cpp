@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -85,6 +86,67 @@ TEST_F(KeyCaptureDialogTest, ClearEmptiesAndCancelGivesNothing)
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("keyCaptureCancel")), Qt::LeftButton);
     EXPECT_EQ(dialog->result(), std::nullopt);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// Real events through the capture area: "+" presses, "-" releases; the modifiers a real
+// keyboard would report ride along, since names come from the key alone.
+TEST_F(KeyCaptureDialogTest, ComposesFromRealKeyEvents)
+{
+    struct Step
+    {
+        bool down;
+        Qt::Key key;
+    };
+    const auto down = [](Qt::Key key) { return Step{true, key}; };
+    const auto up = [](Qt::Key key) { return Step{false, key}; };
+    const struct
+    {
+        const char *name;
+        std::vector<Step> steps;
+        QString expected;
+    } rows[] = {
+        {"modifiers first", {down(Qt::Key_Z), down(Qt::Key_Shift), down(Qt::Key_Control)}, "ctrl+shift+z"},
+        {"others in press order", {down(Qt::Key_Control), down(Qt::Key_B), down(Qt::Key_A)}, "ctrl+b+a"},
+        {"left and right ctrl", {down(Qt::Key_Control), down(Qt::Key_Control), down(Qt::Key_C)}, "ctrl+c"},
+        {"release a, press b", {down(Qt::Key_Control), down(Qt::Key_A), up(Qt::Key_A), down(Qt::Key_B)}, "ctrl+b"},
+        {"all released, then x",
+         {down(Qt::Key_Control), down(Qt::Key_A), up(Qt::Key_A), up(Qt::Key_Control), down(Qt::Key_X)},
+         "x"},
+        {"backtab is tab",
+         {down(Qt::Key_Shift), down(Qt::Key_Backtab), up(Qt::Key_Backtab), down(Qt::Key_Tab)},
+         "shift+tab"},
+        {"super is win", {down(Qt::Key_Super_L), down(Qt::Key_E)}, "win+e"},
+        {"dead key ignored", {down(Qt::Key_Dead_Acute)}, "ctrl+c"},
+        {"enter recorded", {down(Qt::Key_Return)}, "enter"},
+    };
+    for (const auto &row : rows) {
+        open(QStringLiteral("ctrl+c"));
+        for (const Step &step : row.steps) {
+            // QTest has no text for a dead key; send the event itself.
+            QKeyEvent event(step.down ? QEvent::KeyPress : QEvent::KeyRelease, step.key, Qt::NoModifier);
+            QApplication::sendEvent(dialog->captureArea(), &event);
+        }
+        EXPECT_EQ(shown(), row.expected) << row.name;
+        EXPECT_TRUE(dialog->isVisible()) << row.name;
+    }
+}
+
+TEST_F(KeyCaptureDialogTest, TakesNoThirtyThirdNameButAcceptsARepeat)
+{
+    open(QString());
+    std::vector<Qt::Key> keys;
+    for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key)
+        keys.push_back(Qt::Key(key));
+    for (int key = Qt::Key_0; key <= Qt::Key_6; ++key)
+        keys.push_back(Qt::Key(key));
+    for (Qt::Key key : keys)
+        press(key);
+    EXPECT_EQ(dialog->counter()->text(), QStringLiteral("32/32"));
+    EXPECT_FALSE(shown().endsWith(QStringLiteral("+6"))) << "the 33rd name is not added";
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+    QApplication::sendEvent(dialog->captureArea(), &repeat);
+    EXPECT_EQ(dialog->counter()->text(), QStringLiteral("32/32"));
+    EXPECT_TRUE(shown().startsWith(QStringLiteral("a+b+c"))) << "a held key's repeat keeps the text";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "support/local_http_server.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -225,6 +226,21 @@ TEST_F(ProfilesTabTest, ASelectedProfileThatVanishedLeavesNothingToEdit)
     menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck p1"))->trigger();
     EXPECT_EQ(tab->shownProfile()->id, "p1");
     EXPECT_TRUE(more->findChild<QAction *>(QStringLiteral("delete"))->isEnabled());
+}
+
+// The selector sizes itself by the chosen name at once, not by the one shown before.
+TEST_F(ProfilesTabTest, TheSelectorFitsANewlyChosenLongerName)
+{
+    Profile longer = profile("long", 3, 5, {});
+    longer.name = "Workflow \xE3\x83\x87\xE3\x83\x83\xE3\x82\xAD and a good deal more";
+    useProfiles({profile("s", 3, 5, {}), longer});
+    openTab();
+    menuEntry(tab->topBar()->selectorMenu(), QString::fromStdString(longer.name))->trigger();
+    settle();
+    auto *name = tab->topBar()->findChild<QLabel *>(QStringLiteral("selectedProfileName"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(name->text(), QString::fromStdString(longer.name));
+    EXPECT_GE(name->width(), name->sizeHint().width()) << "the name is cut off";
 }
 
 TEST_F(ProfilesTabTest, AFailedSaveShowsTheRedBarAndTheEditStaysInMemory)

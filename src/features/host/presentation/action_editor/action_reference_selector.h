@@ -1,0 +1,57 @@
+#pragma once
+
+// The one control that picks the id of another action: a caption over a light box with a
+// dropdown of the candidates (the none item first), a line naming the chosen one, and the box
+// taking a dropped reference chip. It keeps no state; the owner rebuilds it after each change.
+
+#include "domain/action_definition.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+
+namespace bruneld {
+
+class DropHoverHighlight;
+
+class ActionReferenceSelector final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Receives the chosen id, "" for the none item.
+    using OnChanged = std::function<void(const QString &id)>;
+
+    ActionReferenceSelector(const QString &label, const QString &value, std::vector<ActionDefinition> candidates,
+                            OnChanged onChanged, const QString &noneText, QWidget *parent = nullptr);
+
+    void setInputs(const QString &label, const QString &value, std::vector<ActionDefinition> candidates,
+                   OnChanged onChanged, const QString &noneText);
+
+    QString label() const;
+    QComboBox *comboBox() const { return m_combo; }
+    QLabel *hint() const { return m_hint; }
+    QLabel *emptyNote() const { return m_empty; }
+    // The box that takes drops.
+    QWidget *dropBox() const { return m_box; }
+    bool isDropHighlighted() const;
+
+private:
+    QLabel *m_caption;
+    QWidget *m_box;
+    QComboBox *m_combo;
+    QLabel *m_hint;
+    QLabel *m_empty;
+    DropHoverHighlight *m_highlight;
+    std::vector<std::pair<std::string, std::string>> m_entries; // id, label of each candidate
+    QString m_noneText;
+    OnChanged m_onChanged;
+};
+
+} // namespace bruneld

@@ -1,0 +1,225 @@
+#include "features/host/presentation/action_editor/macro_task_fields.h"
+
+#include "domain/json_values.h"
+#include "features/host/presentation/action_editor/action_reference_selector.h"
+#include "features/host/presentation/action_editor/kind_payload_fields.h"
+#include "features/host/presentation/action_editor/macro_tasks.h"
+#include "features/host/presentation/action_editor/mouse_operations.h"
+#include "shared/timer_runtime_payload.h"
+
+namespace bruneld {
+
+namespace {
+
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+InspectorDropdownItem item(const char *value, const char *text)
+{
+    return {QString::fromUtf8(value), QString::fromUtf8(text)};
+}
+
+struct StepBuilder
+{
+    const TaskFieldContext &context;
+    const Json &step;
+    std::vector<InspectorElement> elements{};
+
+    QString shown(std::string_view key, std::string_view absent = {}) const
+    {
+        return qs(readText(step, key, Trim::no).value_or(std::string(absent)));
+    }
+
+    void text(const QString &caption, std::string key, std::string_view absent = {},
+              std::vector<std::string> removeKeys = {})
+    {
+        elements.push_back(InspectorElement::field(
+            caption, shown(key, absent),
+            [write = context.write, key, removeKeys](const QString &typed) {
+                write(key, Json(typed.toStdString()), {.removeKeys = removeKeys});
+            },
+            taskControlName(key)));
+    }
+
+    void multiline(const QString &caption, std::string key)
+    {
+        elements.push_back(InspectorElement::multilineField(
+            caption, shown(key),
+            [write = context.write, key](const QString &typed) { write(key, Json(typed.toStdString()), {}); },
+            taskControlName(key)));
+    }
+
+    void integer(const QString &caption, std::string key, std::int64_t fallback,
+                 std::optional<IntegerBounds> bounds = std::nullopt)
+    {
+        elements.push_back(InspectorElement::field(
+            caption, shown(key, std::to_string(fallback)),
+            [write = context.write, key, fallback, bounds](const QString &typed) {
+                write(key, Json(editorInteger(typed.toStdString(), fallback, bounds)), {});
+            },
+            taskControlName(key)));
+    }
+
+    void choice(const QString &caption, std::string key, const QString &selected,
+                std::vector<InspectorDropdownItem> items)
+    {
+        elements.push_back(InspectorElement::dropdown(
+            caption, selected, std::move(items),
+            [write = context.write, key](const std::optional<QString> &picked) {
+                if (picked)
+                    write(key, Json(picked->toStdString()), {.removeWhenEmpty = false});
+            },
+            taskControlName(key)));
+    }
+
+    void note(const QString &text) { elements.push_back(InspectorElement::note(text)); }
+
+    void reference(const QString &caption, std::string key)
+    {
+        const QString none = QStringLiteral("Choose an existing action");
+        auto onChanged = [write = context.write, key](const QString &id) { write(key, Json(id.toStdString()), {}); };
+        InspectorElement element = InspectorElement::custom(
+            QStringLiteral("reference:") + caption,
+            [caption, none] { return new ActionReferenceSelector(caption, QString(), {}, {}, none); },
+            [caption, value = shown(key), candidates = context.candidates, onChanged, none](QWidget *widget) {
+                static_cast<ActionReferenceSelector *>(widget)->setInputs(caption, value, candidates, onChanged, none);
+            },
+            taskControlName(key));
+        element.value = shown(key);
+        elements.push_back(std::move(element));
+    }
+
+    void profileTarget(const QString &caption)
+    {
+        if (context.profiles.empty()) {
+            text(QStringLiteral("Target Profile ID"), "value");
+            return;
+        }
+        elements.push_back(InspectorElement::dropdown(
+            caption, shown("value"), profileItems(context.profiles),
+            [write = context.write](const std::optional<QString> &picked) {
+                // "Select a profile" carries the empty value and removes the key.
+                if (picked)
+                    write("value", Json(picked->toStdString()), {});
+            },
+            taskControlName("value")));
+    }
+};
+
+} // namespace
+
+Json updateTaskField(const Json &tasks, std::size_t index, std::string_view key, std::optional<Json> value,
+                     const PayloadEntryOptions &options)
+{
+    if (!tasks.is_array() || index >= tasks.size())
+        return tasks;
+    Json next = tasks;
+    Json &step = next[index];
+    if (!step.is_object())
+        step = Json::object();
+    for (const std::string &removed : options.removeKeys)
+        step.erase(removed);
+    const std::string name(key);
+    if (!value) {
+        step.erase(name);
+    } else if (value->is_string()) {
+        const QString trimmed = QString::fromStdString(value->get<std::string>()).trimmed();
+        if (trimmed.isEmpty() && options.removeWhenEmpty)
+            step.erase(name);
+        else
+            step[name] = trimmed.toStdString();
+    } else {
+        step[name] = std::move(*value);
+    }
+    return next;
+}
+
+QString taskControlName(std::string_view key)
+{
+    return QStringLiteral("task_") + qs(key);
+}
+
+std::vector<InspectorElement> taskFields(const TaskFieldContext &context, const Json &step)
+{
+    StepBuilder b{context, step};
+    const std::string kind = taskKindOf(step);
+    if (kind == "actionRef") {
+        b.reference(QStringLiteral("Linked Action"), "actionId");
+    } else if (kind == "text") {
+        b.multiline(QStringLiteral("Text To Type"), "text");
+    } else if (kind == "appLaunch") {
+        b.text(QStringLiteral("Executable Path"), "path");
+    } else if (kind == "system") {
+        const QString operation = b.shown("operation", "lock");
+        b.choice(QStringLiteral("System Operation"), "operation", operation,
+                 {item("lock", "Lock Workstation"), item("sleep", "Sleep"), item("shutdown", "Shutdown"),
+                  item("openPath", "Open Path"), item("closeApp", "Close App")});
+        if (operation == QStringLiteral("openPath"))
+            b.text(QStringLiteral("Path"), "path");
+        else if (operation == QStringLiteral("closeApp"))
+            b.text(QStringLiteral("Process Name"), "processName");
+    } else if (kind == "shell") {
+        b.text(QStringLiteral("Shell Command"), "command");
+    } else if (kind == "webAccess") {
+        b.text(QStringLiteral("URL"), "url", "https://");
+    } else if (kind == "media") {
+        b.choice(QStringLiteral("Media Action"), "operation", b.shown("operation", "playPause"),
+                 {item("playPause", "Play / Pause"), item("next", "Next Track"), item("previous", "Previous Track"),
+                  item("stop", "Stop")});
+    } else if (kind == "mouse") {
+        const QString operation = b.shown("operation", "leftClick");
+        std::vector<InspectorDropdownItem> operations;
+        bool offered = false;
+        for (const MouseOperation &known : mouseOperations()) {
+            operations.push_back({qs(known.value), qs(known.label)});
+            offered = offered || qs(known.value) == operation;
+        }
+        b.choice(QStringLiteral("Mouse Action"), "operation", operation, std::move(operations));
+        // The amount follows what the dropdown shows: nothing for an operation it does not offer.
+        if (offered && operation.startsWith(QStringLiteral("move")))
+            b.integer(QStringLiteral("Move Amount (px)"), "amount", 1, IntegerBounds{1, 500});
+        else if (offered && operation.startsWith(QStringLiteral("scroll")))
+            b.integer(QStringLiteral("Scroll Amount"), "amount", 1, IntegerBounds{1, 500});
+    } else if (kind == "audio") {
+        b.choice(QStringLiteral("Audio Mode"), "mode", b.shown("mode", "play"),
+                 {item("soundboard", "Soundboard"), item("play", "Play Audio"), item("stop", "Stop Audio")});
+        b.text(QStringLiteral("Audio File Path"), "path");
+        b.text(QStringLiteral("Player Process Name (for Stop)"), "processName");
+    } else if (kind == "volume") {
+        b.choice(QStringLiteral("Volume Action"), "value", b.shown("value", "up"),
+                 {item("up", "Volume Up"), item("down", "Volume Down"), item("mute", "Mute / Unmute")});
+    } else if (kind == "profileSwitch") {
+        b.profileTarget(QStringLiteral("Target Profile"));
+    } else if (kind == "folder") {
+        b.profileTarget(QStringLiteral("Target Folder Profile"));
+    } else if (kind == "pageJump") {
+        b.profileTarget(QStringLiteral("Target Page Profile"));
+    } else if (kind == "previousPage") {
+        b.note(QStringLiteral("Moves to the previous profile page."));
+    } else if (kind == "nextPage") {
+        b.note(QStringLiteral("Moves to the next profile page."));
+    } else if (kind == "taskSwitch") {
+        b.note(QStringLiteral("No extra settings needed. This sends Alt+Tab on Windows."));
+    } else if (kind == "timer") {
+        b.integer(QStringLiteral("Duration (Seconds)"), "duration", 60);
+        b.text(QStringLiteral("Timer Label (Optional)"), "label");
+        b.choice(QStringLiteral("When 0 is reached"), "resetMode",
+                 qs(timerResetMode(step.is_object() ? step : Json::object())),
+                 {item("auto", "Show red then auto reset"), item("tap", "Wait for tap to reset")});
+        b.reference(QStringLiteral("Run Action When Finished (Optional)"), "completionActionId");
+    } else if (kind == "periodic") {
+        b.integer(QStringLiteral("Interval (Minutes)"), "interval", 5);
+        b.text(QStringLiteral("Task Label (Optional)"), "label");
+    } else if (kind == "scraping") {
+        b.text(QStringLiteral("URL"), "url", "https://");
+        b.text(QStringLiteral("CSS Selector"), "selector");
+    } else {
+        // A legacy key list goes on the first edit.
+        b.text(QStringLiteral("Key Combination"), "value", {}, {"keys"});
+    }
+    return std::move(b.elements);
+}
+
+} // namespace bruneld

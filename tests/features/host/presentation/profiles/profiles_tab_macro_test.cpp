@@ -1,0 +1,103 @@
+// A multi-step action built in the step editor of the Profiles tab's inspector runs its steps in
+// order on the host.
+
+#include "features/host/presentation/action_editor/action_inspector.h"
+#include "features/host/presentation/action_editor/action_reference_shortcut_chip.h"
+#include "features/host/presentation/action_editor/inspector_field.h"
+#include "features/host/presentation/action_editor/inspector_multiline_field.h"
+#include "features/host/presentation/action_editor/inspector_section_card.h"
+#include "features/host/presentation/action_editor/macro_editor.h"
+#include "state/engine/action_engine.h"
+
+#include "features/host/presentation/profiles/profiles_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace bruneld::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProfilesTabMacroTest : public ProfilesTabTest
+{
+protected:
+    MacroEditor *editor() const { return tab->inspector()->findChild<MacroEditor *>(QStringLiteral("macroEditor")); }
+    InspectorSectionCard *card(int number) const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return editor()->findChild<InspectorSectionCard *>(QStringLiteral("macroStep%1").arg(number));
+    }
+    void typeStep(int number, const char *key, const QString &text)
+    {
+        InspectorSectionCard *step = card(number);
+        ASSERT_NE(step, nullptr);
+        auto *field = step->findChild<InspectorField *>(QStringLiteral("task_") + QString::fromLatin1(key));
+        ASSERT_NE(field, nullptr) << key;
+        QTest::mouseClick(field->editor(), Qt::LeftButton);
+        QTest::keyClicks(field->editor(), text);
+        settle(10);
+    }
+};
+
+TEST_F(ProfilesTabMacroTest, AMacroBuiltInTheEditorRunsItsStepsInOrder)
+{
+    useProfiles({profile("p1", 3, 5,
+                         {{0, action("m", "Macro", ActionKind::macro, Json::object())},
+                          {1, action("b", "Paste", ActionKind::keystroke, {{"value", "ctrl+v"}})}},
+                         15)});
+    openTab();
+    click(tile(0));
+    timers.advance(300ms);
+    settle(20);
+    ASSERT_NE(editor(), nullptr);
+
+    click(editor()->addTaskButton());
+    settle(10);
+    typeStep(1, "value", QStringLiteral("ctrl+c"));
+    ASSERT_EQ(editor()->chips().size(), 1u);
+    QTest::mouseDClick(editor()->chips()[0], Qt::LeftButton);
+    settle(10);
+    click(editor()->addTaskButton());
+    settle(10);
+    auto *kind = card(3)->findChild<QComboBox *>(QStringLiteral("taskKind"));
+    ASSERT_NE(kind, nullptr);
+    const int text = kind->findData(QStringLiteral("text"));
+    kind->setCurrentIndex(text);
+    Q_EMIT kind->activated(text);
+    settle(10);
+    ASSERT_NE(card(3), nullptr);
+    auto *typed = card(3)->findChild<InspectorMultilineField *>(QStringLiteral("task_text"));
+    ASSERT_NE(typed, nullptr);
+    QWidget *input = typed->editor()->viewport();
+    QTest::mouseClick(input, Qt::LeftButton);
+    QTest::keyClicks(typed->editor(), QStringLiteral("hi"));
+    settle(10);
+
+    EXPECT_EQ(stored("p1").actions[0].payload.dump(),
+              R"({"tasks":[{"kind":"keystroke","value":"ctrl+c"},{"kind":"actionRef","actionId":"b"},)"
+              R"({"kind":"text","text":"hi"}]})");
+    automation.clear();
+    // The engine waits a moment between steps on the fixture's clock.
+    std::optional<std::string> result;
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            result = co_await host->actionEngine().executeActionById("m", std::string("p1"));
+        } catch (const std::exception &error) {
+            result = std::string("failed: ") + error.what();
+        }
+    };
+    auto running = run();
+    for (int turn = 0; turn < 50 && !result; ++turn) {
+        timers.advance(100ms);
+        settle(1);
+    }
+    EXPECT_EQ(result, std::optional<std::string>("Macro executed: Macro"));
+    EXPECT_EQ(automation.lines(),
+              (std::vector<std::string>{"sendKeystroke(ctrl+c)", "sendKeystroke(ctrl+v)", "sendText(hi)"}));
+}
+
+} // namespace
+} // namespace bruneld::test
