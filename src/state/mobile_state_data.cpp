@@ -81,11 +81,18 @@ void MobileState::enqueueDataMessage(const std::shared_ptr<const DataChannelMess
     const std::weak_ptr<PendingMessage> slot = pending;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, slot] {
         watcher->deleteLater();
-        const std::shared_ptr<PendingMessage> held = slot.lock();
-        if (!held)
-            return; // dropped by a disconnect meanwhile
         // Taken, not copied: the future keeps nothing that the GUI thread frees later.
-        held->profileSync = watcher->future().takeResult();
+        QFuture<ParsedProfileSync> future = watcher->future();
+        ParsedProfileSync parsed = future.resultCount() > 0
+                                       ? future.takeResult()
+                                       : ParsedProfileSync(std::string("the profiles were not read"));
+        const std::shared_ptr<PendingMessage> held = slot.lock();
+        if (!held) { // dropped by a disconnect meanwhile
+            if (auto *body = std::get_if<ProfileSyncBody>(&parsed); body && body->profiles)
+                releaseOnWorker(std::move(*body->profiles), nullptr);
+            return;
+        }
+        held->profileSync = std::move(parsed);
         held->ready = true;
         drainDataMessages();
     });
