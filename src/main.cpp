@@ -46,7 +46,8 @@ struct HostRun
 };
 
 // The phone's device services on this platform: the camera and accelerometer through Qt (none
-// on most desktops), the app's lifecycle from Qt, no vibrator and no system sounds.
+// on most desktops), the app's lifecycle from Qt, no vibrator and no system sounds; file dialogs
+// as pickers, the system clipboard and the browser.
 struct PhoneDevices
 {
     DesktopHaptics haptics;
@@ -54,8 +55,14 @@ struct PhoneDevices
     QtMotionSensor motion;
     QtAppLifecycle lifecycle;
     QtCameraFrameSource camera;
-    PhoneServices services{
-        .haptics = &haptics, .sounds = &sounds, .motion = &motion, .lifecycle = &lifecycle, .camera = &camera};
+    PhoneServices services{.haptics = &haptics,
+                           .sounds = &sounds,
+                           .motion = &motion,
+                           .lifecycle = &lifecycle,
+                           .camera = &camera,
+                           .mediaPicker = &MediaPicker::desktop(),
+                           .clipboard = &Clipboard::system(),
+                           .urls = &UrlOpener::system()};
 };
 
 // What the phone role keeps for the whole run.

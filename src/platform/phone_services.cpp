@@ -9,8 +9,14 @@ PhoneServices &PhoneServices::desktop()
     static NoMotionSensor motion;
     static SteadyAppLifecycle lifecycle;
     static NoCameraFrameSource camera;
-    static PhoneServices services{
-        .haptics = &haptics, .sounds = &sounds, .motion = &motion, .lifecycle = &lifecycle, .camera = &camera};
+    static PhoneServices services{.haptics = &haptics,
+                                  .sounds = &sounds,
+                                  .motion = &motion,
+                                  .lifecycle = &lifecycle,
+                                  .camera = &camera,
+                                  .mediaPicker = &MediaPicker::desktop(),
+                                  .clipboard = &Clipboard::system(),
+                                  .urls = &UrlOpener::system()};
     return services;
 }
 

@@ -2,9 +2,12 @@
 
 #include "platform/app_lifecycle.h"
 #include "platform/camera_frame_source.h"
+#include "platform/clipboard.h"
 #include "platform/haptics.h"
+#include "platform/media_picker.h"
 #include "platform/motion_sensor.h"
 #include "platform/system_sounds.h"
+#include "platform/url_opener.h"
 
 namespace bruneld {
 
@@ -17,8 +20,12 @@ struct PhoneServices
     MotionSensor *motion = nullptr;
     AppLifecycle *lifecycle = nullptr;
     CameraFrameSource *camera = nullptr;
+    MediaPicker *mediaPicker = nullptr;
+    Clipboard *clipboard = nullptr;
+    UrlOpener *urls = nullptr;
 
-    // Services that do nothing: what a desktop without phone hardware has.
+    // What a desktop offers: no phone hardware (those services do nothing), but file dialogs
+    // as pickers, the system clipboard and the browser.
     static PhoneServices &desktop();
 };
 

@@ -60,8 +60,14 @@ QCoro::Task<HttpResponse> httpGet(QUrl url, HttpHeaders headers, HttpFetchLimits
     bool tooLarge = false;
     bool badRedirect = false;
 
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, &badRedirect](const QUrl &target) {
-        if (isWebUrl(target)) {
+    const auto sameHost = [url](const QUrl &target) {
+        const auto defaultPort = [](const QUrl &address) {
+            return address.port(address.scheme() == QStringLiteral("https") ? 443 : 80);
+        };
+        return target.host() == url.host() && defaultPort(target) == defaultPort(url);
+    };
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, &badRedirect, limits, sameHost](const QUrl &target) {
+        if (isWebUrl(target) && (!limits.sameHostRedirectsOnly || sameHost(target))) {
             Q_EMIT raw->redirectAllowed();
         } else {
             badRedirect = true;
@@ -91,7 +97,7 @@ QCoro::Task<HttpResponse> httpGet(QUrl url, HttpHeaders headers, HttpFetchLimits
         throw HttpFetchError("The answer of " + describe(url) + " is larger than " + std::to_string(limits.maxBodyBytes)
                              + " bytes");
     if (badRedirect)
-        throw HttpFetchError(describe(url) + " redirects to an address that is not http(s)");
+        throw HttpFetchError(describe(url) + " redirects to an address that is not http(s) or not on its own host");
     if (timedOut || raw->error() == QNetworkReply::OperationCanceledError)
         throw HttpFetchError("No answer from " + describe(url) + " within " + std::to_string(limits.timeLimit.count())
                              + " ms");

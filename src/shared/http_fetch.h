@@ -20,6 +20,9 @@ struct HttpFetchLimits
     std::chrono::milliseconds timeLimit{15'000};
     qint64 maxBodyBytes = 8 * 1024 * 1024;
     int maxRedirects = 10;
+    // For requests that carry a credential: a redirect to another host or port fails the
+    // request, so the credential never reaches a server the user did not name.
+    bool sameHostRedirectsOnly = false;
 };
 
 struct HttpResponse

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -25,6 +26,7 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         QByteArray location = {}; // sent as Location when not empty
         bool hang = false;        // accept the request and never answer
+        bool hold = false;        // answer only when releaseHeld() is called
         bool http10 = false;      // an HTTP/1.0 answer: no Content-Length, the close ends the body
     };
 
@@ -47,6 +49,15 @@ public:
     }
     quint16 port() const { return m_server.serverPort(); }
     const QList<QByteArray> &requests() const { return m_requests; }
+    // Answers every request held so far.
+    void releaseHeld()
+    {
+        const auto held = std::move(m_held);
+        m_held.clear();
+        for (const auto &[socket, reply] : held)
+            if (socket)
+                answer(socket, reply);
+    }
 
 private:
     void serve(QTcpSocket *socket)
@@ -68,6 +79,15 @@ private:
         const Reply reply = it != m_routes.constEnd() ? *it : Reply{.status = 404, .body = "not found"};
         if (reply.hang)
             return;
+        if (reply.hold) {
+            m_held.append({socket, reply});
+            return;
+        }
+        answer(socket, reply);
+    }
+
+    static void answer(QTcpSocket *socket, const Reply &reply)
+    {
         QByteArray out = (reply.http10 ? "HTTP/1.0 " : "HTTP/1.1 ") + QByteArray::number(reply.status) + " Status\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";
         if (!reply.location.isEmpty())
@@ -84,6 +104,7 @@ private:
     QHash<QByteArray, Reply> m_routes;
     QHash<QTcpSocket *, QByteArray> m_pending;
     QList<QByteArray> m_requests;
+    QList<std::pair<QPointer<QTcpSocket>, Reply>> m_held;
 };
 
 } // namespace bruneld::test

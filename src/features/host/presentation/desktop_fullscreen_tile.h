@@ -8,7 +8,7 @@
 #include "domain/action_definition.h"
 #include "domain/json.h"
 #include "features/host/presentation/live_tiles/live_tile_content.h"
-#include "features/host/presentation/live_tiles/tile_animation.h"
+#include "shared/tile_animation.h"
 #include "features/host/view_models/desktop_deck_view_model.h"
 
 #include <QPointer>

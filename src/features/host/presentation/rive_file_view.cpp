@@ -3,6 +3,7 @@
 #include "features/host/presentation/background_job.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPen>
 
@@ -47,6 +48,11 @@ RiveFileLoad::RiveFileLoad(QString path, const RiveDecoderFactory &decoderFactor
             auto result = std::make_shared<Result>();
             result->decoder = decoder;
             try {
+                // Regular files only (links followed): opening a FIFO would block this worker
+                // for good, a device could be endless.
+                const QFileInfo info(file);
+                if (!info.isFile() || info.size() > maxRiveFileBytes)
+                    return result;
                 QFile source(file);
                 if (!source.open(QIODevice::ReadOnly) || source.size() > maxRiveFileBytes)
                     return result;

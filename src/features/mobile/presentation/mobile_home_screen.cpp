@@ -8,6 +8,7 @@
 #include "features/mobile/presentation/pair_view.h"
 #include "features/mobile/presentation/phone_message_bar.h"
 #include "features/mobile/presentation/sensor_wrapper.h"
+#include "features/mobile/presentation/settings/mobile_settings_tab.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 #include "platform/phone_services.h"
 #include "shared/detached_task.h"
@@ -17,7 +18,6 @@
 #include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
 
-#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -54,11 +54,9 @@ MobileHomeScreen::MobileHomeScreen(AppStateScope &scope, QWidget *parent) : QWid
     ControllerTabHooks hooks{.showToast = [this](const QString &text, int width, std::chrono::milliseconds duration) {
         showToast(text, width, duration);
     }};
-    m_tabs->addWidget(makeControllerTab(scope, std::move(hooks), m_tabs));
-    auto *settingsTab = new QLabel(m_tabs);
-    settingsTab->setObjectName(QStringLiteral("mobileSettingsTab"));
-    settingsTab->setAlignment(Qt::AlignCenter);
-    m_tabs->addWidget(settingsTab);
+    m_tabs->addWidget(makeControllerTab(scope, hooks, m_tabs));
+    m_settingsTab = new MobileSettingsTab(scope, std::move(hooks), m_tabs);
+    m_tabs->addWidget(m_settingsTab);
     frameLayout->addWidget(m_tabs, 1);
     m_navigation = new MobileDeckNavigation(scope, frame);
     frameLayout->addWidget(m_navigation);
@@ -140,8 +138,8 @@ void MobileHomeScreen::refresh()
     if (m_tabs->currentIndex() != m_tabIndex)
         m_tabs->setCurrentIndex(m_tabIndex);
     m_pairView->setSnapshot(snapshot);
-    if (auto *settingsTab = qobject_cast<QLabel *>(m_tabs->widget(kSettingsTab)))
-        settingsTab->setText(pickText(m_scope, QStringLiteral("Settings"), QStringLiteral("設定")));
+    m_settingsTab->setShown(m_tabIndex == kSettingsTab);
+    m_settingsTab->setSnapshot(snapshot);
     const UiSettingsState *settings = m_scope.settings();
     const bool fullScreen = isFullScreenFrame(m_tabIndex, settings && settings->mobileControllerFullscreen());
     m_navigation->setVisible(!fullScreen);

@@ -24,6 +24,7 @@ class MobileState;
 class PairView;
 class RichBackdrop;
 class SensorWrapper;
+class MobileSettingsTab;
 class TimerHandle;
 class WaitingApprovalDialog;
 
@@ -42,6 +43,7 @@ public:
 
     MobileDeckNavigation *navigation() const { return m_navigation; }
     PairView *pairView() const { return m_pairView; }
+    MobileSettingsTab *settingsTab() const { return m_settingsTab; }
     QWidget *currentTabView() const;
     RichBackdrop *backdrop() const { return m_backdrop; }
     SensorWrapper *sensorWrapper() const { return m_sensors; }
@@ -61,6 +63,7 @@ private:
     SensorWrapper *m_sensors = nullptr;
     QStackedWidget *m_tabs = nullptr;
     PairView *m_pairView = nullptr;
+    MobileSettingsTab *m_settingsTab = nullptr;
     MobileDeckNavigation *m_navigation = nullptr;
     QPointer<WaitingApprovalDialog> m_approvalDialog;
 

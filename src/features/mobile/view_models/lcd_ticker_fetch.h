@@ -28,7 +28,8 @@ QCoro::Task<std::vector<FeedItem>> fetchFeedItems(QStringList feedUrls);
 // Nothing when the access is unusable, there are no symbols, or no quote came back.
 QCoro::Task<std::optional<QString>> fetchMarketTape(MarketDataAccess access, QStringList symbols, QString separator);
 
-// A body as text by the charset its content type names, Latin-1 when it names none.
+// A body as text by the charset its content type names, else by its XML declaration's
+// encoding, else (and for a name no decoder knows) as UTF-8.
 QString decodeBody(const QByteArray &body, const QByteArray &contentType);
 
 } // namespace bruneld

@@ -35,9 +35,9 @@ QString fromCode(const QString &digits, int base)
 {
     bool ok = false;
     const qulonglong code = digits.toULongLong(&ok, base);
-    if (!ok || code > 0x10FFFF)
-        throw FeedTextError("character reference out of range: " + digits.toStdString());
-    const char32_t character = static_cast<char32_t>(code);
+    // One bad reference in an outside feed must not cost its other headlines.
+    const bool usable = ok && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+    const char32_t character = usable ? static_cast<char32_t>(code) : U'\uFFFD';
     return QString::fromUcs4(&character, 1);
 }
 
@@ -163,8 +163,11 @@ QString formatMarketQuote(const Json &quote)
             break;
         }
     }
-    if (name.size() > 12)
-        name = name.left(12) + QStringLiteral("…");
+    if (name.size() > 12) {
+        // Never half of a surrogate pair.
+        const qsizetype cut = name.at(11).isHighSurrogate() ? 11 : 12;
+        name = name.left(cut) + QStringLiteral("…");
+    }
     const Json *price = findKey(quote, "regularMarketPrice");
     const Json *change = findKey(quote, "regularMarketChangePercent");
     const bool priceIsNumber = price && price->is_number() && std::isfinite(price->get<double>());

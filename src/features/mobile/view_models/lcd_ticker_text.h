@@ -41,18 +41,12 @@ struct FeedItem
     bool operator==(const FeedItem &) const = default;
 };
 
-// A numeric reference beyond Unicode fails the whole feed.
-class FeedTextError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// RSS items, else Atom entries; at most 20, each with a non-empty title. Throws FeedTextError.
+// RSS items, else Atom entries; at most 20, each with a non-empty title.
 std::vector<FeedItem> extractFeedItems(const QString &feed);
 // The first element's content, trimmed, without a CDATA wrapper; "" when there is none.
 QString extractTagContent(const QString &text, const QString &tag);
-// The five named entities ("&amp;" first) and decimal and hexadecimal references.
+// The five named entities ("&amp;" first) and decimal and hexadecimal references; a reference
+// that names no character (beyond U+10FFFF, a surrogate, too long to read) becomes U+FFFD.
 QString decodeXmlEntities(const QString &text);
 
 // One quote as "SYM Name 12.34 ▲0.56%"; "" when it has no symbol.

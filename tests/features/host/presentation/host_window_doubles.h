@@ -4,13 +4,12 @@
 // answer when the test says, and a URL opener that records the addresses.
 
 #include "features/host/presentation/host_file_dialogs.h"
-#include "features/host/presentation/url_opener.h"
+#include "support/recording_url_opener.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <deque>
-#include <vector>
 
 namespace bruneld::test {
 
@@ -52,17 +51,6 @@ public:
     }
 
     std::deque<Request> requests;
-};
-
-class RecordingUrlOpener final : public UrlOpener
-{
-public:
-    bool openUrl(const QUrl &url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<QUrl> opened;
 };
 
 } // namespace bruneld::test

@@ -9,6 +9,9 @@
 #include "features/mobile/presentation/deck/deck_panel.h"
 #include "features/mobile/presentation/deck/page_pager_row.h"
 #include "features/mobile/presentation/deck/span_badge.h"
+#include "features/mobile/presentation/tiles/lcd_ticker_card.h"
+#include "features/mobile/presentation/tiles/scraping_tile_content.h"
+#include "features/mobile/presentation/tiles/ticker_marquee.h"
 #include "features/mobile/view_models/action_card_model.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
@@ -17,6 +20,7 @@
 #include "state/settings/ui_settings_state.h"
 
 #include "support/glyph_check.h"
+#include "support/local_http_server.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -70,9 +74,15 @@ protected:
         runTask(settings.init());
         settings.setLanguage(GetParam().language);
         std::vector<Profile> profiles = seedProfiles(timers.now());
-        for (Profile &profile : profiles)
+        // The seed's scraping tiles read a page of this machine instead of a web site.
+        pages.route("/weather", {.body = "<html><body><span id='wob_tm'>18</span></body></html>"});
+        for (Profile &profile : profiles) {
+            for (ActionDefinition &action : profile.actions)
+                if (action.kind == ActionKind::scraping)
+                    action.payload["url"] = pages.url(QStringLiteral("/weather")).toStdString();
             if (profile.id == GetParam().profileId)
                 profile = decorated(profile);
+        }
         const auto active = std::find_if(profiles.begin(), profiles.end(),
                                          [](const Profile &p) { return p.id == GetParam().profileId; });
         mobile = std::make_unique<MobileState>(*active, HostIdentity{.id = "host-001", .name = "desk"}, profiles,
@@ -87,6 +97,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    LocalHttpServer pages;
     ManualTimerSource timers;
     UiSettingsState settings;
     AppStateScope scope;
@@ -106,6 +117,14 @@ TEST_P(ControllerScreenshots, SeedDeck)
     window->show();
     QTest::qWait(50);
     ControllerDeck &deck = *view->deck();
+    // Content tiles on the page have their text before the picture is taken.
+    ScrapingTileContent *weather = nullptr;
+    if (auto *tile = qobject_cast<ActionCard *>(deck.tileFor("act-adv-005")))
+        weather = tile->scrapingContent();
+    if (weather) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->isLoading(); }, 5000));
+    }
+    QTest::qWait(50);
 
     const QImage picture = window->grab().toImage();
     const QString name = QStringLiteral("phone_deck_%1_%2x%3_%4.png")
@@ -141,6 +160,28 @@ TEST_P(ControllerScreenshots, SeedDeck)
     ASSERT_TRUE(badge);
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->text(), QStringLiteral("2×2"));
+
+    if (std::string_view(shot.profileId) == "prof-006") {
+        auto *ticker = qobject_cast<LcdTickerCard *>(deck.tileFor("act-adv-002c"));
+        ASSERT_TRUE(ticker);
+        EXPECT_TRUE(ticker->isVisible());
+        EXPECT_EQ(ticker->shownText(), QStringLiteral("QUILLET   NEXT STOP: CREATIVE CONTROL"));
+        expectRealGlyphs(ticker->shownText(), ticker->marquee().font());
+        // The scrolling text is drawn: pixels of the accent in the black screen.
+        const QImage screen = ticker->marquee().grab().toImage();
+        int lit = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                if (screen.pixelColor(x, y).lightness() > 60)
+                    ++lit;
+        EXPECT_GT(lit, 30);
+
+        ASSERT_TRUE(weather);
+        EXPECT_EQ(weather->value(), QStringLiteral("18"));
+        const QString status = weather->statusText();
+        EXPECT_EQ(status, japanese ? QStringLiteral("タップで更新") : QStringLiteral("Tap to refresh"));
+        expectRealGlyphs(status, ScrapingTileContent::statusFont());
+    }
 
     auto *timer = qobject_cast<ActionCard *>(deck.tileFor("act-shot-timer"));
     ASSERT_TRUE(timer);

@@ -86,6 +86,7 @@ protected:
         , scope(&settings)
     {
         runTask(settings.init());
+        keepScrapingLocal();
         services.haptics = &haptics;
         scope.setPhoneServices(services);
         scope.setTimers(phoneTimers);
@@ -96,6 +97,22 @@ protected:
     {
         window.reset();
         scope.setMobile<MobileState>(nullptr);
+    }
+
+    // The seed's scraping tiles fetch on the phone once shown (a swipe may land on their
+    // profile): they ask a closed port of this machine, never the web site they name.
+    void keepScrapingLocal()
+    {
+        for (Profile profile : host->profiles()) {
+            bool changed = false;
+            for (ActionDefinition &action : profile.actions)
+                if (action.kind == ActionKind::scraping) {
+                    action.payload["url"] = "http://127.0.0.1:9/";
+                    changed = true;
+                }
+            if (changed)
+                runTask(host->updateProfile(profile));
+        }
     }
 
     // The host's first profile (the one the phone starts on) gets these actions and grid.

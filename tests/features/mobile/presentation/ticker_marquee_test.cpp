@@ -30,6 +30,26 @@ TEST(TickerMarqueeTest, OneLoopMovesTheRowByOneRepetition)
     EXPECT_DOUBLE_EQ(marquee.shiftAt(0.25), -marquee.segmentWidth() * 0.75);
 }
 
+TEST(TickerMarqueeTest, ScrollsOnlyWhileShown)
+{
+    QWidget window;
+    auto *marquee = new TickerMarquee(&window);
+    marquee->resize(300, 40);
+    TickerMarquee::Inputs inputs;
+    inputs.text = QStringLiteral("Moving");
+    marquee->setInputs(inputs);
+    EXPECT_FALSE(marquee->isScrolling());
+    window.show();
+    EXPECT_TRUE(marquee->isScrolling());
+    window.hide();
+    EXPECT_FALSE(marquee->isScrolling());
+    inputs.text = QStringLiteral("Changed while hidden");
+    marquee->setInputs(inputs);
+    EXPECT_FALSE(marquee->isScrolling());
+    window.show();
+    EXPECT_TRUE(marquee->isScrolling());
+}
+
 TEST(TickerMarqueeTest, OnlyHeadlinesWithLinksTakeATap)
 {
     TickerMarquee marquee;

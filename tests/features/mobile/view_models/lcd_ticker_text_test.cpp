@@ -69,8 +69,11 @@ TEST(LcdTickerTextTest, FeedsAreReadAsRssElseAtom)
     EXPECT_TRUE(extractFeedItems(QStringLiteral("<html>no feed</html>")).empty());
 
     EXPECT_EQ(decodeXmlEntities(QStringLiteral("&amp;lt; &#65;&#x42; &quot;&apos;")), QStringLiteral("< AB \"'"));
-    EXPECT_THROW(extractFeedItems(QStringLiteral("<item><title>&#1114112;</title></item>")), FeedTextError);
-    EXPECT_THROW(decodeXmlEntities(QStringLiteral("&#99999999999999999999999;")), FeedTextError);
+    // A reference that names no character costs only itself.
+    EXPECT_EQ(extractFeedItems(QStringLiteral("<item><title>&#1114112; A</title></item><item><title>B</title></item>")),
+              (std::vector<FeedItem>{{QStringLiteral("\uFFFD A"), QString()}, {QStringLiteral("B"), QString()}}));
+    EXPECT_EQ(decodeXmlEntities(QStringLiteral("&#99999999999999999999999;&#xD800;&#x10FFFF;")),
+              QStringLiteral("\uFFFD\uFFFD") + QString::fromUcs4(U"\U0010FFFF", 1));
     EXPECT_EQ(extractTagContent(QStringLiteral("<a x='1'> v </a><a>w</a>"), QStringLiteral("a")), QStringLiteral("v"));
     EXPECT_EQ(extractTagContent(QStringLiteral("<b>v</b>"), QStringLiteral("a")), QString());
 }
@@ -95,6 +98,8 @@ TEST(LcdTickerTextTest, QuotesAndTheQuoteAddress)
               {"regularMarketChangePercent", -1.234}},
          QStringLiteral("BIG Twelve chars 1235 ▼1.23%")},
         {Json{{"symbol", "Q"}, {"regularMarketPrice", "12"}}, QStringLiteral("Q Q -- ▲--")},
+        // The 12th unit is the first half of a pair: the cut comes one unit earlier.
+        {Json{{"symbol", "E"}, {"shortName", "Elevenchars\U0001F600x"}}, QStringLiteral("E Elevenchars… -- ▲--")},
         {Json{{"shortName", "No symbol"}}, QString()},
     };
     for (const Case &each : cases)

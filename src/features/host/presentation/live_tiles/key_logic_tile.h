@@ -6,7 +6,7 @@
 // pointer ends as a cancel). Outside the square the pointer goes on to the owning tile.
 
 #include "features/host/presentation/live_tiles/live_tile_content.h"
-#include "features/host/presentation/live_tiles/tile_animation.h"
+#include "shared/tile_animation.h"
 
 #include <QPointer>
 

@@ -7,7 +7,7 @@
 // the current ones starts as soon as it is in. Only displays; clicks go to the owning tile.
 
 #include "features/host/presentation/live_tiles/live_tile_content.h"
-#include "features/host/presentation/live_tiles/tile_animation.h"
+#include "shared/tile_animation.h"
 #include "features/host/view_models/desktop_scraping_view.h"
 #include "shared/scraped_media_card.h"
 

@@ -4,7 +4,7 @@
 // which sends that direction at once and again every "repeatMs" while held; "tap" on a click.
 
 #include "features/host/presentation/live_tiles/key_logic_tile.h"
-#include "features/host/presentation/live_tiles/stick_surface_painter.h"
+#include "shared/stick_surface_painter.h"
 #include "shared/key_logic_stick_drive.h"
 
 namespace bruneld {

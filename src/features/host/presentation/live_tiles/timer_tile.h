@@ -5,7 +5,7 @@
 // owner hands it the payload merged with the running timer's values on every refresh.
 
 #include "features/host/presentation/live_tiles/live_tile_content.h"
-#include "features/host/presentation/live_tiles/tile_animation.h"
+#include "shared/tile_animation.h"
 #include "features/host/view_models/desktop_timer_view.h"
 
 namespace bruneld {

@@ -3,6 +3,8 @@
 #include "app/app_strings.h"
 #include "app/app_theme.h"
 #include "features/mobile/presentation/deck/profile_switch.h"
+#include "features/mobile/presentation/tiles/rive_file_preview.h"
+#include "features/mobile/presentation/tiles/scraping_tile_content.h"
 #include "features/mobile/view_models/action_card_model.h"
 #include "features/mobile/view_models/deck_swipe.h"
 #include "platform/phone_services.h"
@@ -105,7 +107,47 @@ void ActionCard::setPreview(const ActionButtonPreview &preview)
     if (imageChanged)
         m_image.reset();
     refreshImage();
+    syncFaceViews();
     update();
+}
+
+void ActionCard::syncFaceViews()
+{
+    const ActionCardContent content = actionCardContent(m_preview);
+    if (content == ActionCardContent::scraping) {
+        if (!m_scrapingContent) {
+            m_scrapingContent = new ScrapingTileContent(m_context.scope, m_context.images, this);
+            placeFaceViews();
+            m_scrapingContent->show();
+        }
+        m_scrapingContent->setInputs(m_preview, m_accent, m_scrapeRefreshTick);
+    } else if (m_scrapingContent) {
+        delete m_scrapingContent;
+        m_scrapingContent = nullptr;
+    }
+    if (content == ActionCardContent::animation) {
+        const QString path = QString::fromStdString(*m_preview.rivePath);
+        if (!m_rivePreview) {
+            m_rivePreview = new RiveFilePreview(path, this);
+            placeFaceViews();
+            m_rivePreview->show();
+        }
+        m_rivePreview->setPath(path);
+    } else if (m_rivePreview) {
+        delete m_rivePreview;
+        m_rivePreview = nullptr;
+    }
+}
+
+void ActionCard::placeFaceViews()
+{
+    const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
+    // The lowest part stays free for the label, which this tile draws; a small tile keeps only
+    // the label's own line free, or the scraped value would have no room.
+    if (m_scrapingContent)
+        m_scrapingContent->setGeometry(box.adjusted(0, 0, 0, box.height() >= 120 ? -42 : -26).toAlignedRect());
+    if (m_rivePreview)
+        m_rivePreview->setGeometry(box.adjusted(6, 6, -6, -24).toAlignedRect());
 }
 
 bool ActionCard::showsFallbackIcon() const
@@ -127,6 +169,7 @@ void ActionCard::resizeEvent(QResizeEvent *event)
 {
     DeckTileView::resizeEvent(event);
     refreshImage();
+    placeFaceViews();
 }
 
 void ActionCard::refreshImage()
@@ -250,8 +293,11 @@ void ActionCard::mouseReleaseEvent(QMouseEvent *event)
 void ActionCard::handleTap()
 {
     setPressed(false);
-    if (m_preview.kind == "scraping")
+    if (m_preview.kind == "scraping") {
         ++m_scrapeRefreshTick;
+        if (m_scrapingContent)
+            m_scrapingContent->setInputs(m_preview, m_accent, m_scrapeRefreshTick);
+    }
     triggerHaptics(m_preview.hapticPattern);
     triggerPrimaryAction();
 }
@@ -422,6 +468,8 @@ void ActionCard::renderTile(QPainter &painter)
         break;
     case ActionCardContent::scraping:
     case ActionCardContent::animation:
+        // Their face views draw over the box.
+        break;
     case ActionCardContent::icon: {
         const QRectF icon = actionCardIconBox(box.size()).translated(box.topLeft());
         paintIcon(painter, icon, icon.width());

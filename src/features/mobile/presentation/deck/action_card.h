@@ -13,6 +13,8 @@
 
 namespace bruneld {
 
+class RiveFilePreview;
+class ScrapingTileContent;
 class TimerHandle;
 
 class ActionCard final : public DeckTileView
@@ -38,6 +40,9 @@ public:
     // The image as it is drawn (after scaling, cropping and tint); null while none.
     const QImage &drawnImage() const;
     SyncedImageLayout imageLayout() const;
+    // The face views of scraping actions and Rive files; null for other tiles.
+    ScrapingTileContent *scrapingContent() const { return m_scrapingContent; }
+    RiveFilePreview *rivePreview() const { return m_rivePreview; }
     // The label's type: white bold 10 px.
     static QFont labelFont();
 
@@ -61,6 +66,8 @@ private:
     void handleHorizontalDragEnd(double velocity);
     void refreshImage();
     void refreshTint();
+    void syncFaceViews();
+    void placeFaceViews();
 
     MobileControllerIconShape iconShape() const;
     void renderTile(QPainter &painter);
@@ -90,6 +97,8 @@ private:
     SyncedImageKey m_imageKey;
     std::optional<SyncedImage> m_image;
     QImage m_drawnImage;
+    ScrapingTileContent *m_scrapingContent = nullptr;
+    RiveFilePreview *m_rivePreview = nullptr;
 
     // The tile as last drawn, before the press scale and the dimming; drawn again only when
     // what it shows changes, so animation frames and exposures only copy it.

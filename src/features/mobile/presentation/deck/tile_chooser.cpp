@@ -2,6 +2,11 @@
 
 #include "features/mobile/presentation/deck/action_card.h"
 #include "features/mobile/presentation/deck/page_indicator_card.h"
+#include "features/mobile/presentation/deck/stick_card.h"
+#include "features/mobile/presentation/deck/trackpad_card.h"
+#include "features/mobile/presentation/deck/volume_knob_card.h"
+#include "features/mobile/presentation/deck/wheel_card.h"
+#include "features/mobile/presentation/tiles/lcd_ticker_card.h"
 #include "features/mobile/view_models/deck_packing.h"
 
 namespace bruneld {
@@ -34,6 +39,21 @@ DeckTileChooser::DeckTileChooser()
     m_factories.fill(actionCard);
     setFactory(DeckTileKind::pageIndicator, [](const DeckTileContext &context, QWidget *parent) -> DeckTileView * {
         return new PageIndicatorCard(context, parent);
+    });
+    setFactory(DeckTileKind::lcdTicker, [](const DeckTileContext &context, QWidget *parent) -> DeckTileView * {
+        return new LcdTickerCard(context, parent);
+    });
+    setFactory(DeckTileKind::trackpad, [](const DeckTileContext &context, QWidget *parent) -> DeckTileView * {
+        return new KeyLogicTrackpadCard(context, parent);
+    });
+    setFactory(DeckTileKind::stick, [](const DeckTileContext &context, QWidget *parent) -> DeckTileView * {
+        return new KeyLogicStickCard(context, parent);
+    });
+    setFactory(DeckTileKind::wheel, [](const DeckTileContext &context, QWidget *parent) -> DeckTileView * {
+        return new KeyLogicWheelCard(context, parent);
+    });
+    setFactory(DeckTileKind::volumeKnob, [](const DeckTileContext &context, QWidget *parent) -> DeckTileView * {
+        return new VolumeKnobCard(context, parent);
     });
 }
 

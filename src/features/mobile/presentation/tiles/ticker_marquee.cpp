@@ -62,13 +62,36 @@ void TickerMarquee::measure()
     if (m_segment <= 0)
         m_segment = width();
     // A change of the loop's length starts the scroll over.
-    const int duration = loopMs();
-    if (m_loop->duration() != duration || m_loop->state() != QAbstractAnimation::Running) {
+    const int duration = std::max(1, loopMs());
+    if (m_loop->duration() != duration) {
         m_loop->stop();
-        m_loop->setDuration(std::max(1, duration));
+        m_loop->setDuration(duration);
         m_value = 0;
-        m_loop->start();
     }
+    // Frames only while it can be seen.
+    if (isVisible() && m_loop->state() == QAbstractAnimation::Stopped)
+        m_loop->start();
+}
+
+void TickerMarquee::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_loop->state() == QAbstractAnimation::Paused)
+        m_loop->resume();
+    else if (m_loop->state() == QAbstractAnimation::Stopped)
+        m_loop->start();
+}
+
+void TickerMarquee::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_loop->state() == QAbstractAnimation::Running)
+        m_loop->pause();
+}
+
+bool TickerMarquee::isScrolling() const
+{
+    return m_loop->state() == QAbstractAnimation::Running;
 }
 
 int TickerMarquee::loopMs() const

@@ -38,6 +38,8 @@ public:
 
     // Width of one repetition, the loop's length in ms, and the row's shift for a loop value.
     double segmentWidth() const { return m_segment; }
+    // The loop runs only while the marquee is shown.
+    bool isScrolling() const;
     int loopMs() const;
     double shiftAt(double value) const;
     // The headline under a point of the widget at the current shift, if it has a link.
@@ -46,6 +48,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 

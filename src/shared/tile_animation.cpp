@@ -1,4 +1,4 @@
-#include "features/host/presentation/live_tiles/tile_animation.h"
+#include "shared/tile_animation.h"
 
 #include "shared/timer_source.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The key-logic stick's pad as the host's stick tile draws it: backdrop, halo, rim, dead-zone
+// The key-logic stick's pad as the phone's and the host's stick tiles draw it: backdrop, halo, rim, dead-zone
 // ring, cross, drifting arcs, the ray of the held direction and the eight direction lamps.
 // Pure: everything follows from the look.
 

@@ -1,4 +1,4 @@
-#include "features/host/presentation/url_opener.h"
+#include "platform/url_opener.h"
 
 #include <QDesktopServices>
 

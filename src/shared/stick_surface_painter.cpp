@@ -1,6 +1,5 @@
-#include "features/host/presentation/live_tiles/stick_surface_painter.h"
+#include "shared/stick_surface_painter.h"
 
-#include "features/host/presentation/live_tiles/live_tile_paint.h"
 #include "shared/blurred_light.h"
 #include "shared/key_logic_geometry.h"
 
@@ -18,6 +17,12 @@ namespace bruneld {
 namespace {
 
 constexpr double pi = std::numbers::pi;
+
+QColor withAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return color;
+}
 
 double level(double value)
 {

@@ -1,0 +1,249 @@
+#include "features/mobile/presentation/deck/gesture_tile.h"
+
+#include "app/app_theme.h"
+#include "features/mobile/view_models/phone_accent.h"
+#include "platform/phone_services.h"
+#include "shared/blurred_light.h"
+#include "shared/key_logic_trigger_target.h"
+#include "shared/timer_source.h"
+#include "state/app_state_scope.h"
+#include "state/mobile_state.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLineF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QStyleHints>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace bruneld {
+
+bool hasKeyLogicTriggerTarget(const ActionButtonPreview &preview, std::string_view trigger)
+{
+    return keyLogicHasTriggerTarget(preview.payload, trigger);
+}
+
+void dispatchKeyLogicTrigger(AppStateScope &scope, const ActionButtonPreview &preview, std::string_view trigger)
+{
+    if (preview.disabled || !hasKeyLogicTriggerTarget(preview, trigger))
+        return;
+    if (MobileState *mobile = scope.mobile())
+        mobile->executeAction(preview.id, Json{{"trigger", std::string(trigger)}});
+}
+
+Haptics *phoneHaptics(AppStateScope &scope)
+{
+    return scope.phoneServices().haptics;
+}
+
+QColor gestureTileAccent(const ActionButtonPreview &preview)
+{
+    return phone::harmonizeAccent(QColor::fromRgba(preview.color));
+}
+
+// --- Lights ---
+
+GestureTileLights::GestureTileLights(TimerSource &timers, Timing timing, std::function<void()> onFrame,
+                                     std::function<bool()> keepsLit)
+    : m_timers(timers)
+    , m_timing(timing)
+    , m_keepsLit(std::move(keepsLit))
+    , m_ambient(timers, onFrame)
+    , m_interaction(timers, onFrame)
+    , m_pulse(timers, onFrame)
+{
+}
+
+GestureTileLights::~GestureTileLights() = default;
+
+double GestureTileLights::interaction() const
+{
+    return easeOutCubic(m_interaction.value());
+}
+
+double GestureTileLights::pulse() const
+{
+    if (!m_pulse.isRunning())
+        return 0;
+    return std::sin(std::numbers::pi * std::clamp(m_pulse.value(), 0.0, 1.0));
+}
+
+bool GestureTileLights::releasePending() const
+{
+    return m_releaseTimer && m_releaseTimer->isActive();
+}
+
+void GestureTileLights::activate(bool pulse)
+{
+    m_releaseTimer.reset();
+    m_interaction.runTowards(1, m_timing.interactionForward);
+    if (!m_ambient.isLooping())
+        m_ambient.loop(m_timing.ambientCycle);
+    if (pulse)
+        restartPulse();
+}
+
+void GestureTileLights::restartPulse()
+{
+    m_pulse.jumpTo(0);
+    m_pulse.animateTo(1, m_timing.pulse);
+}
+
+void GestureTileLights::scheduleRelease(std::chrono::milliseconds delay)
+{
+    m_releaseTimer = m_timers.singleShot(delay, [this] { release(); });
+}
+
+void GestureTileLights::release()
+{
+    if (m_keepsLit && m_keepsLit())
+        return;
+    m_interaction.runTowards(0, m_timing.interactionBack);
+    m_ambient.stop();
+}
+
+void GestureTileLights::setPaused(bool paused)
+{
+    m_ambient.setPaused(paused);
+    m_interaction.setPaused(paused);
+    m_pulse.setPaused(paused);
+}
+
+// --- Pointer ---
+
+void TapOrPan::press(QPointF position)
+{
+    m_down = true;
+    m_panning = false;
+    m_pressPosition = position;
+}
+
+bool TapOrPan::move(QPointF position)
+{
+    if (!m_down || m_panning)
+        return false;
+    if (QLineF(m_pressPosition, position).length() < QGuiApplication::styleHints()->startDragDistance())
+        return false;
+    m_panning = true;
+    return true;
+}
+
+TapOrPan::End TapOrPan::release()
+{
+    if (!m_down)
+        return End::none;
+    m_down = false;
+    return std::exchange(m_panning, false) ? End::pan : End::tap;
+}
+
+bool TapOrPan::cancel()
+{
+    m_down = false;
+    return std::exchange(m_panning, false);
+}
+
+// --- Drawing ---
+
+QColor gestureWithAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(float(std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 0.0));
+    return color;
+}
+
+QFont gestureTileFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font = AppTheme::font(TextStyle::labelLarge);
+    font.setPixelSize(std::max(1, pixelSize));
+    font.setWeight(weight);
+    return font;
+}
+
+void paintGestureTileFrame(QPainter &painter, const QRectF &rect, const GestureFrameLook &look)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double radius = std::min(look.radius, std::min(rect.width(), rect.height()) / 2);
+    // The shadow as a soft glow around the frame, kept inside the widget.
+    const double blur = std::max(0.0, look.shadowBlur);
+    if (blur > 0 && look.shadowOpacity > 0) {
+        for (int step = 3; step >= 1; --step) {
+            const double grow = std::min(6.0, blur / 6) * step / 3;
+            painter.setPen(QPen(gestureWithAlpha(look.accent, look.shadowOpacity / (step + 1)), 2 * grow));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(rect.adjusted(grow, grow, -grow, -grow), radius, radius);
+        }
+    }
+    const QRectF inner = rect.adjusted(3, 3, -3, -3);
+    QLinearGradient fill(inner.topLeft(), inner.bottomRight());
+    fill.setColorAt(0, QColor(0x1C, 0x21, 0x25));
+    fill.setColorAt(1, QColor(0x10, 0x13, 0x16));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(inner, radius, radius);
+
+    QPainterPath clip;
+    clip.addRoundedRect(inner, radius, radius);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    const double pulse = std::isfinite(look.pulse) ? std::clamp(look.pulse, 0.0, 1.0) : 0;
+    QRadialGradient highlight(inner.topLeft() + QPointF(inner.width() * 0.3, inner.height() * 0.15),
+                              std::max(inner.width(), inner.height()) * 0.7);
+    highlight.setColorAt(0, gestureWithAlpha(look.accent, 0.10 + 0.12 * pulse));
+    highlight.setColorAt(1, gestureWithAlpha(look.accent, 0));
+    painter.setBrush(highlight);
+    painter.drawRect(inner);
+    painter.setClipping(false);
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(gestureWithAlpha(look.accent, look.borderOpacity), 1.8));
+    painter.drawRoundedRect(inner, radius, radius);
+    painter.restore();
+}
+
+QStringList gestureLabelLines(const QString &text, const QFont &font, double width)
+{
+    QStringList lines;
+    if (text.isEmpty() || !(width > 0))
+        return lines;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            const QFontMetricsF metrics(font);
+            lines.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+double paintGestureLabel(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
+                         const QColor &color)
+{
+    const QStringList lines = gestureLabelLines(text, font, box.width());
+    const double lineHeight = QFontMetricsF(font).height();
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(color);
+    double y = box.top();
+    for (const QString &line : lines) {
+        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
+        y += lineHeight;
+    }
+    painter.restore();
+    return lineHeight * lines.size();
+}
+
+} // namespace bruneld

@@ -1,0 +1,133 @@
+#pragma once
+
+// What the phone's gesture tiles (stick, wheel, trackpad, volume knob) share: how a key-logic
+// trigger is sent for the tile's own action, the tile's lights (ambient loop, backlight, pulse)
+// with their delayed release, and the frame and label they are drawn in.
+
+#include "shared/dashboard_records.h"
+#include "shared/tile_animation.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QPainter;
+
+namespace bruneld {
+
+class AppStateScope;
+class Haptics;
+class TimerHandle;
+
+// Whether the trigger has anywhere to go: an action named for it in the payload (diagonals
+// fall back to their sides), or any trigger of the plain trackpad use case.
+bool hasKeyLogicTriggerTarget(const ActionButtonPreview &preview, std::string_view trigger);
+
+// Runs the tile's own action with {"trigger": name}; nothing for a disabled action or a
+// trigger without a target, and nothing without a peer session.
+void dispatchKeyLogicTrigger(AppStateScope &scope, const ActionButtonPreview &preview, std::string_view trigger);
+
+Haptics *phoneHaptics(AppStateScope &scope);
+
+// The deck's accent for the tile's colour.
+QColor gestureTileAccent(const ActionButtonPreview &preview);
+
+// Ambient phase a (looping), backlight i (eased) and pulse p = sin(pi t), on the scope's clock.
+class GestureTileLights
+{
+public:
+    struct Timing
+    {
+        std::chrono::milliseconds ambientCycle;
+        std::chrono::milliseconds interactionForward;
+        std::chrono::milliseconds interactionBack;
+        std::chrono::milliseconds pulse;
+    };
+
+    // onFrame runs whenever a light moved; keepsLit is asked when a release falls due.
+    GestureTileLights(TimerSource &timers, Timing timing, std::function<void()> onFrame,
+                      std::function<bool()> keepsLit);
+    ~GestureTileLights();
+
+    double ambient() const { return m_ambient.value(); }
+    double interaction() const;
+    double pulse() const;
+    bool releasePending() const;
+
+    // Cancels a pending release, runs the backlight up and the ambient loop; a pulse from 0
+    // when asked.
+    void activate(bool pulse);
+    void restartPulse();
+    // After the delay, unless keepsLit: the backlight fades and the ambient motion stops.
+    void scheduleRelease(std::chrono::milliseconds delay);
+    // No frames while the tile is hidden.
+    void setPaused(bool paused);
+
+private:
+    void release();
+
+    TimerSource &m_timers;
+    Timing m_timing;
+    std::function<bool()> m_keepsLit;
+    TileAnimation m_ambient;
+    TileAnimation m_interaction;
+    TileAnimation m_pulse;
+    std::unique_ptr<TimerHandle> m_releaseTimer;
+};
+
+// One pointer's tap or pan: a pan starts once the pointer has moved the platform's drag
+// distance from where it went down; the pan's start is that first position.
+class TapOrPan
+{
+public:
+    void press(QPointF position);
+    // True when this move starts the pan (the caller then starts at pressPosition()).
+    bool move(QPointF position);
+    // What the release ends: a tap when no pan started.
+    enum class End { none, tap, pan };
+    End release();
+    // The pointer is gone without a release (hidden, lost grab): a pan under way ends.
+    bool cancel();
+
+    bool isDown() const { return m_down; }
+    bool isPanning() const { return m_panning; }
+    QPointF pressPosition() const { return m_pressPosition; }
+
+private:
+    bool m_down = false;
+    bool m_panning = false;
+    QPointF m_pressPosition;
+};
+
+QColor gestureWithAlpha(QColor color, double opacity);
+QFont gestureTileFont(int pixelSize, QFont::Weight weight);
+
+// The frame: a dark rounded rectangle (clipping what follows is the caller's), a border of
+// the accent at borderOpacity, a shadow of the accent at shadowOpacity with that blur, and a
+// soft highlight that brightens with the pulse.
+struct GestureFrameLook
+{
+    QColor accent;
+    double radius = 24;
+    double borderOpacity = 0.3;
+    double shadowOpacity = 0.13;
+    double shadowBlur = 12;
+    double pulse = 0;
+};
+void paintGestureTileFrame(QPainter &painter, const QRectF &rect, const GestureFrameLook &look);
+
+// The label's lines in that width: at most two, the last elided when the text runs on.
+QStringList gestureLabelLines(const QString &text, const QFont &font, double width);
+// Draws the lines centred from the top of the box; returns the height they took.
+double paintGestureLabel(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
+                         const QColor &color);
+
+} // namespace bruneld

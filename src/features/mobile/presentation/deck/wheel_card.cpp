@@ -1,0 +1,252 @@
+#include "features/mobile/presentation/deck/wheel_card.h"
+
+#include "platform/phone_services.h"
+#include "shared/blurred_light.h"
+#include "shared/key_logic_payload.h"
+#include "shared/material_icon_painter.h"
+#include "state/app_state_scope.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+namespace bruneld {
+
+namespace {
+
+constexpr MaterialIcon tileIcon{0xf0115, "rotate_right_rounded", "rotate_right", MaterialIconStyle::rounded};
+
+using namespace std::chrono_literals;
+
+constexpr auto panReleaseDelay = 180ms;
+constexpr auto tapReleaseDelay = 260ms;
+
+} // namespace
+
+KeyLogicWheelCard::KeyLogicWheelCard(const DeckTileContext &context, QWidget *parent)
+    : DeckTileView(parent)
+    , m_context(context)
+    , m_lights(
+          context.scope.timers(),
+          {.ambientCycle = 7000ms, .interactionForward = 180ms, .interactionBack = 260ms, .pulse = 520ms},
+          [this] { lightsMoved(); }, [this] { return m_drive.dragging(); })
+{
+}
+
+KeyLogicWheelCard::~KeyLogicWheelCard() = default;
+
+void KeyLogicWheelCard::setPreview(const ActionButtonPreview &preview)
+{
+    if (m_hasPreview && preview == m_preview)
+        return;
+    m_hasPreview = true;
+    m_preview = preview;
+    m_accent = gestureTileAccent(m_preview);
+    setAccessibleName(QString::fromStdString(m_preview.label));
+    update();
+}
+
+double KeyLogicWheelCard::angleOf(QPointF point) const
+{
+    // The whole tile's centre, not the dial's, which sits higher above the label.
+    return keyLogicWheelAngle(point, QSizeF(size()));
+}
+
+// --- Gestures ---
+
+void KeyLogicWheelCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || m_pointer.isDown()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_pointer.press(event->position());
+}
+
+void KeyLogicWheelCard::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pointer.isDown()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_pointer.move(event->position()))
+        panStart(m_pointer.pressPosition());
+    if (m_pointer.isPanning())
+        panUpdate(event->position());
+}
+
+void KeyLogicWheelCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pointer.isDown()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    switch (m_pointer.release()) {
+    case TapOrPan::End::tap:
+        tap();
+        break;
+    case TapOrPan::End::pan:
+        panEnd();
+        break;
+    case TapOrPan::End::none:
+        break;
+    }
+}
+
+bool KeyLogicWheelCard::event(QEvent *event)
+{
+    if (event->type() == QEvent::UngrabMouse && m_pointer.cancel())
+        panEnd();
+    return DeckTileView::event(event);
+}
+
+void KeyLogicWheelCard::hideEvent(QHideEvent *event)
+{
+    DeckTileView::hideEvent(event);
+    if (m_pointer.cancel() || m_drive.dragging())
+        panEnd();
+    m_lights.setPaused(true);
+}
+
+void KeyLogicWheelCard::showEvent(QShowEvent *event)
+{
+    DeckTileView::showEvent(event);
+    m_lights.setPaused(false);
+}
+
+void KeyLogicWheelCard::changeEvent(QEvent *event)
+{
+    DeckTileView::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_pointer.cancel())
+        panEnd();
+}
+
+void KeyLogicWheelCard::tap()
+{
+    m_lights.activate(true);
+    m_lights.scheduleRelease(tapReleaseDelay);
+    sendTrigger("tap");
+}
+
+void KeyLogicWheelCard::panStart(QPointF point)
+{
+    m_drive.begin(angleOf(point));
+    m_lights.activate(true);
+}
+
+void KeyLogicWheelCard::panUpdate(QPointF point)
+{
+    // The threshold is read again for every update: a sync mid-turn applies at once.
+    for (std::string_view step : m_drive.turnTo(angleOf(point), keyLogicWheelStepThreshold(m_preview.payload)))
+        sendTrigger(step);
+    update();
+}
+
+void KeyLogicWheelCard::panEnd()
+{
+    m_drive.end();
+    m_lights.scheduleRelease(panReleaseDelay);
+    update();
+}
+
+void KeyLogicWheelCard::sendTrigger(std::string_view trigger)
+{
+    // A step without a target is spent silently.
+    if (!hasKeyLogicTriggerTarget(m_preview, trigger))
+        return;
+    if (Haptics *haptics = phoneHaptics(m_context.scope))
+        haptics->selectionClick();
+    m_lights.restartPulse();
+    dispatchKeyLogicTrigger(m_context.scope, m_preview, trigger);
+}
+
+// --- Drawing ---
+
+WheelSurfaceLook KeyLogicWheelCard::look() const
+{
+    return {.accent = m_accent,
+            .ambientPhase = m_lights.ambient(),
+            .interaction = m_lights.interaction(),
+            .pulse = m_lights.pulse(),
+            .rotation = m_drive.rotation()};
+}
+
+void KeyLogicWheelCard::lightsMoved()
+{
+    if (!(look() == m_paintedLook))
+        update();
+}
+
+QRectF KeyLogicWheelCard::dialRect() const
+{
+    const double w = width();
+    const double h = height();
+    const double side = std::max(0.0, std::min(0.78 * std::min(w, h), std::max(48.0, h - 48)));
+    const QFont labelFont = gestureTileFont(13, QFont::Black);
+    const double textWidth = std::max(1.0, w - 26);
+    const double labelHeight =
+        QFontMetricsF(labelFont).height()
+        * double(gestureLabelLines(QString::fromStdString(m_preview.label), labelFont, textWidth).size());
+    const double block = side + 14 + labelHeight;
+    return QRectF(w / 2 - side / 2, std::max(0.0, h / 2 - block / 2), side, side);
+}
+
+void KeyLogicWheelCard::paintEvent(QPaintEvent *)
+{
+    const WheelSurfaceLook now = look();
+    m_paintedLook = now;
+    const double i = now.interaction;
+    const double p = now.pulse;
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
+    paintGestureTileFrame(painter, frame,
+                          {.accent = m_accent,
+                           .radius = 24,
+                           .borderOpacity = 0.32 + 0.30 * i,
+                           .shadowOpacity = 0.14 + 0.20 * i,
+                           .shadowBlur = 12 + 20 * i + 18 * p,
+                           .pulse = p});
+    painter.save();
+    QPainterPath clip;
+    clip.addRoundedRect(frame.adjusted(3, 3, -3, -3), 24, 24);
+    painter.setClipPath(clip);
+
+    const QRectF dial = dialRect();
+    paintWheelSurface(painter, dial, now);
+
+    // The knob in the middle does not turn; the dial around it shows the turn.
+    const double k = 0.3 * dial.width();
+    const QPointF c = dial.center();
+    paintBlurredDisc(painter, c, 1.55 * k / 2, 6 + 6 * i + 4 * p,
+                     gestureWithAlpha(m_accent, 0.16 + 0.2 * i + 0.16 * p));
+    painter.save();
+    painter.translate(c);
+    const double scale = 1 + 0.03 * i + 0.04 * p;
+    painter.scale(scale, scale);
+    QRadialGradient fill(QPointF(-0.14 * k, -0.16 * k), k / 2);
+    fill.setColorAt(0, gestureWithAlpha(Qt::white, 0.22));
+    fill.setColorAt(0.5, gestureWithAlpha(m_accent, 0.86));
+    fill.setColorAt(1, gestureWithAlpha(m_accent, 0.32));
+    painter.setBrush(fill);
+    painter.setPen(QPen(gestureWithAlpha(Qt::white, 0.24 + 0.14 * i), 1));
+    painter.drawEllipse(QPointF(0, 0), k / 2, k / 2);
+    const double iconSide = 0.48 * k;
+    paintMaterialIcon(painter, QRectF(-iconSide / 2, -iconSide / 2, iconSide, iconSide), tileIcon, Qt::white);
+    painter.restore();
+
+    const QFont labelFont = gestureTileFont(13, QFont::Black);
+    paintGestureLabel(painter, QRectF(frame.left() + 12, dial.bottom() + 14, std::max(1.0, frame.width() - 24), 60),
+                      QString::fromStdString(m_preview.label), labelFont, Qt::white);
+    painter.restore();
+    if (m_preview.disabled)
+        painter.fillRect(rect(), QColor(0, 0, 0, 110));
+}
+
+} // namespace bruneld

@@ -1,0 +1,78 @@
+#pragma once
+
+// The LCD ticker tile of the phone deck: one line scrolling in a black screen with the label
+// under it. The line is a fixed text, the user's quote line or feed headlines, fetched again every
+// "refreshMinutes". It takes taps only, so the deck's swipes work across it: a tap runs the
+// ticker's action (or its "tapActionId") on the host, a tap on a headline with a web link opens
+// that link on the phone instead.
+
+#include "features/mobile/presentation/deck/deck_tile_view.h"
+#include "features/mobile/presentation/deck/pointer_drag.h"
+#include "features/mobile/view_models/lcd_ticker_fetch.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace bruneld {
+
+class TickerMarquee;
+class TimerHandle;
+
+class LcdTickerCard final : public DeckTileView
+{
+    Q_OBJECT
+
+public:
+    LcdTickerCard(const DeckTileContext &context, QWidget *parent = nullptr);
+    ~LcdTickerCard() override;
+
+    void setPreview(const ActionButtonPreview &preview) override;
+
+    // What scrolls now: the last refresh's text, or the fallback while it has none.
+    QString shownText() const;
+    const std::vector<FeedItem> &feedItems() const { return m_feedItems; }
+    bool hasRefreshTimer() const { return m_refreshTimer != nullptr; }
+    TickerMarquee &marquee() const { return *m_marquee; }
+    QColor accent() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    static QCoro::Task<void> fetchMarket(QPointer<LcdTickerCard> card, int generation, MarketDataAccess access,
+                                         LcdTickerSettings settings);
+    static QCoro::Task<void> fetchFeeds(QPointer<LcdTickerCard> card, int generation, LcdTickerSettings settings);
+
+    void refreshContent();
+    void finishRefresh(int generation, const LcdTickerSettings &settings, QString text,
+                       std::optional<std::vector<FeedItem>> items);
+    QString fallbackText() const;
+    void syncMarquee();
+    void handleTap();
+    void openLink(const QString &url);
+    QRectF screenRect() const;
+
+    const DeckTileContext &m_context;
+    ActionButtonPreview m_preview;
+    bool m_hasPreview = false;
+    std::string m_payloadText;
+    TickerMarquee *m_marquee = nullptr;
+
+    std::unique_ptr<TimerHandle> m_refreshTimer;
+    QString m_displayText;
+    std::vector<FeedItem> m_feedItems;
+    // Each refresh takes the next number; only the newest may set the text or arm the timer.
+    int m_generation = 0;
+
+    // A tap is a press and release on the tile without a drag; the deck sees the same pointer.
+    PointerDrag m_tap;
+    bool m_tracking = false;
+};
+
+} // namespace bruneld

@@ -1,0 +1,18 @@
+#pragma once
+
+// Web addresses chosen when the app is built (CMake cache options), shown by the phone's
+// Settings tab.
+
+#include <QString>
+
+namespace bruneld {
+
+// The author's web address; "" when the build names none.
+QString authorAddress();
+// The quote provider's documentation and terms of use.
+QString quoteProviderDocsAddress();
+QString quoteProviderTermsAddress();
+// The example shown in an empty endpoint field.
+QString quoteEndpointHint();
+
+} // namespace bruneld
