@@ -57,9 +57,10 @@ QString picturePath()
     return path;
 }
 
-// 128 tiles of mixed looks (icons, subtitles, pictures, accents, timers, live kinds), or 128
-// empty slots.
-Profile makeProfile(int number, bool filled)
+// 128 tiles of mixed looks (icons, subtitles, pictures, accents, timers, tickers), or 128 empty
+// slots; with `everyLiveKind` also wheels, sticks and scraping tiles (without an address, so
+// nothing is fetched).
+Profile makeProfile(int number, bool filled, bool everyLiveKind = false)
 {
     Profile profile{.id = "bench-" + std::to_string(number),
                     .name = "Bench " + std::to_string(number),
@@ -87,6 +88,18 @@ Profile makeProfile(int number, bool filled)
         if (i % 13 == 7) {
             action.kind = ActionKind::lcdTicker;
             action.payload = {{"text", "Ticker"}};
+        }
+        if (everyLiveKind && i % 10 == 3) {
+            action.kind = ActionKind::keyLogic;
+            action.payload = {{"controlSurface", "wheel"}, {"clockwiseActionId", profile.id + "-a0"}};
+        }
+        if (everyLiveKind && i % 10 == 4) {
+            action.kind = ActionKind::keyLogic;
+            action.payload = {{"controlSurface", "stick3d"}};
+        }
+        if (everyLiveKind && i % 10 == 6) {
+            action.kind = ActionKind::scraping;
+            action.payload = Json::object();
         }
         profile.actions.push_back(action);
     }
@@ -147,10 +160,11 @@ void report(benchmark::State &state, const std::string &name, const std::vector<
     state.counters[name + "_max_ms"] = *std::max_element(frames.begin(), frames.end());
 }
 
-// One refresh, as a running timer's tick causes, and a full repaint of the page.
+// One refresh, as a running timer's tick causes, and a full repaint of the page; the argument
+// adds every live kind to the page.
 void BM_RefreshAndRepaint(benchmark::State &state)
 {
-    Editor filled({makeProfile(0, true)});
+    Editor filled({makeProfile(0, true, state.range(0) != 0)});
     Editor empty({makeProfile(0, false)});
     // A running timer makes every tick a real change for its tile.
     test::runTask(filled.host->executeActionById("bench-0-a5", std::string("bench-0")));
@@ -176,7 +190,13 @@ void BM_RefreshAndRepaint(benchmark::State &state)
     report(state, "empty", emptyFrames);
     state.counters["ratio_p99"] = percentile(filledFrames, 0.99) / std::max(1e-6, percentile(emptyFrames, 0.99));
 }
-BENCHMARK(BM_RefreshAndRepaint)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAndRepaint)
+    ->ArgName("everyLiveKind")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 // Choosing another profile in the selector until its page is painted.
 void BM_ChooseProfile(benchmark::State &state)

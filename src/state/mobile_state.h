@@ -206,8 +206,8 @@ private:
 
     void enqueueDataMessage(const std::shared_ptr<const DataChannelMessage> &message);
     void drainDataMessages();
-    void handleDataMessage(const DataChannelMessage &message, const PendingMessage &pending);
-    void applyProfileSync(const ProfileSyncBody &body);
+    void handleDataMessage(PendingMessage &pending);
+    void applyProfileSync(ProfileSyncBody body);
     void applyActionResult(const ActionResultBody &body);
     void applyTimerSync(const TimerSyncBody &body);
     const Json *timerRuntime(const std::string &key) const;

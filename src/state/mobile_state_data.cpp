@@ -11,6 +11,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <utility>
 #include <variant>
 
 namespace bruneld {
@@ -21,15 +22,32 @@ constexpr char kTag[] = "Mobile";
 
 using ParsedProfileSync = std::variant<ProfileSyncBody, std::string>;
 
-ParsedProfileSync parseProfileSync(const std::shared_ptr<const DataChannelMessage> &message, TimePoint now)
+// On a worker. The parsed message can be tens of MiB of JSON nodes: when this job holds the last
+// reference, it is freed here rather than on the GUI thread.
+ParsedProfileSync parseProfileSync(std::shared_ptr<const DataChannelMessage> message, TimePoint now)
 {
+    ParsedProfileSync parsed;
     try {
-        return readProfileSyncBody(message->data, now);
+        parsed = readProfileSyncBody(message->data, now);
     } catch (const std::exception &error) {
-        return std::string(error.what());
+        parsed = std::string(error.what());
     } catch (...) {
-        return std::string("unknown error");
+        parsed = std::string("unknown error");
     }
+    message.reset();
+    return parsed;
+}
+
+// Replaced profiles may hold the last references to a whole sync's worth of actions and images;
+// a worker frees them.
+void releaseOnWorker(std::vector<ProfilePtr> profiles, ProfilePtr active)
+{
+    if (profiles.empty() && !active)
+        return;
+    (void)QtConcurrent::run([profiles = std::move(profiles), active = std::move(active)]() mutable {
+        profiles.clear();
+        active.reset();
+    });
 }
 
 } // namespace
@@ -37,6 +55,8 @@ ParsedProfileSync parseProfileSync(const std::shared_ptr<const DataChannelMessag
 // One received message in its place in the arrival order.
 struct MobileState::PendingMessage
 {
+    DataMessageType type{};
+    // Null for a profileSync: its parse job holds the message, so the worker frees it.
     std::shared_ptr<const DataChannelMessage> message;
     bool ready = false;
     std::optional<ParsedProfileSync> profileSync{};
@@ -47,9 +67,10 @@ void MobileState::enqueueDataMessage(const std::shared_ptr<const DataChannelMess
     if (!message)
         return;
     auto pending = std::make_shared<PendingMessage>();
-    pending->message = message;
+    pending->type = message->type;
     m_dataQueue.push_back(pending);
     if (message->type != DataMessageType::profileSync) {
+        pending->message = message;
         pending->ready = true;
         drainDataMessages();
         return;
@@ -60,14 +81,22 @@ void MobileState::enqueueDataMessage(const std::shared_ptr<const DataChannelMess
     const std::weak_ptr<PendingMessage> slot = pending;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, slot] {
         watcher->deleteLater();
+        // Taken, not copied: the future keeps nothing that the GUI thread frees later.
+        QFuture<ParsedProfileSync> future = watcher->future();
+        ParsedProfileSync parsed = future.resultCount() > 0
+                                       ? future.takeResult()
+                                       : ParsedProfileSync(std::string("the profiles were not read"));
         const std::shared_ptr<PendingMessage> held = slot.lock();
-        if (!held)
-            return; // dropped by a disconnect meanwhile
-        held->profileSync = watcher->result();
+        if (!held) { // dropped by a disconnect meanwhile
+            if (auto *body = std::get_if<ProfileSyncBody>(&parsed); body && body->profiles)
+                releaseOnWorker(std::move(*body->profiles), nullptr);
+            return;
+        }
+        held->profileSync = std::move(parsed);
         held->ready = true;
         drainDataMessages();
     });
-    watcher->setFuture(QtConcurrent::run(parseProfileSync, pending->message, m_timers.now()));
+    watcher->setFuture(QtConcurrent::run(parseProfileSync, message, m_timers.now()));
 }
 
 void MobileState::drainDataMessages()
@@ -76,26 +105,30 @@ void MobileState::drainDataMessages()
         const std::shared_ptr<PendingMessage> next = m_dataQueue.front();
         m_dataQueue.pop_front();
         try {
-            handleDataMessage(*next->message, *next);
+            handleDataMessage(*next);
         } catch (const std::exception &error) {
-            logLine(kTag, "Dropped " + logForm(next->message->type) + ": " + error.what());
+            logLine(kTag, "Dropped " + logForm(next->type) + ": " + error.what());
         } catch (...) {
-            logLine(kTag, "Dropped " + logForm(next->message->type));
+            logLine(kTag, "Dropped " + logForm(next->type));
         }
     }
 }
 
-void MobileState::handleDataMessage(const DataChannelMessage &message, const PendingMessage &pending)
+void MobileState::handleDataMessage(PendingMessage &pending)
 {
-    logLine(kTag, "Data message: " + std::string(name(message.type)));
-    switch (message.type) {
-    case DataMessageType::profileSync:
+    logLine(kTag, "Data message: " + std::string(name(pending.type)));
+    if (pending.type == DataMessageType::profileSync) {
         if (!pending.profileSync)
             return;
         if (const auto *failure = std::get_if<std::string>(&*pending.profileSync))
             throw MobileBodyError(*failure);
-        applyProfileSync(std::get<ProfileSyncBody>(*pending.profileSync));
+        applyProfileSync(std::move(std::get<ProfileSyncBody>(*pending.profileSync)));
         return;
+    }
+    if (!pending.message)
+        return;
+    const DataChannelMessage &message = *pending.message;
+    switch (message.type) {
     case DataMessageType::actionResult:
         applyActionResult(readActionResultBody(message.data));
         return;
@@ -110,13 +143,13 @@ void MobileState::handleDataMessage(const DataChannelMessage &message, const Pen
     }
 }
 
-void MobileState::applyProfileSync(const ProfileSyncBody &body)
+void MobileState::applyProfileSync(ProfileSyncBody body)
 {
     std::string wantedId = body.wantedProfileId;
     if (wantedId.empty() && m_activeProfile)
         wantedId = m_activeProfile->id;
     if (body.profiles) {
-        m_profiles = *body.profiles;
+        releaseOnWorker(std::exchange(m_profiles, std::move(*body.profiles)), std::exchange(m_activeProfile, nullptr));
         m_activeProfile = m_profiles.empty() ? nullptr : resolveActiveProfile(wantedId, m_profiles);
         if (body.singleProfile)
             m_activeProfile = m_profiles.front();

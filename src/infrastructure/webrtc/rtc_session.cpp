@@ -836,7 +836,9 @@ void RtcSession::publishText(std::string text)
     auto *watcher = new Watcher(connection.context.get());
     QObject::connect(watcher, &Watcher::finished, watcher, [this, watcher, incoming] {
         watcher->deleteLater();
-        incoming->message = watcher->result();
+        // Taken, not copied, so the listeners may hold the last reference and free it off this thread.
+        QFuture<std::shared_ptr<const DataChannelMessage>> future = watcher->future();
+        incoming->message = future.resultCount() > 0 ? future.takeResult() : nullptr;
         incoming->decoded = true;
         // Outside the mailbox's guard: a listener's failure must not reach the event loop.
         try {

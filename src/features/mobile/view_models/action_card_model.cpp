@@ -92,8 +92,11 @@ bool shouldTintActionImage(const std::string &path, const Json &payload)
 
 QRectF actionCardIconBox(QSizeF tile)
 {
-    const double side = std::clamp(std::max(36.0, std::min(tile.width(), tile.height() - 24)) * 0.72, 48.0, 136.0);
-    const QRectF room(0, 0, tile.width(), std::max(0.0, tile.height() - 24));
+    const QRectF room(0, 0, std::max(0.0, tile.width()), std::max(0.0, tile.height() - 24));
+    // The 48-px floor is for ordinary cells; in a cell too small for it (a 60-px portrait row)
+    // the icon shrinks to the room above the label instead of being cut by the tile's edge.
+    const double wanted = std::clamp(std::max(36.0, std::min(tile.width(), tile.height() - 24)) * 0.72, 48.0, 136.0);
+    const double side = std::min({wanted, room.width(), room.height()});
     return QRectF(room.center().x() - side / 2, room.center().y() - side / 2, side, side);
 }
 

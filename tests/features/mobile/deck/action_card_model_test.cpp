@@ -102,8 +102,12 @@ TEST(ActionCardModelTest, ImageFitTintAndContent)
     EXPECT_EQ(actionCardContent(withImage), ActionCardContent::icon);
 
     EXPECT_EQ(actionCardIconBox({100, 124}).width(), 72) << "0.72 of the room";
-    EXPECT_EQ(actionCardIconBox({40, 40}).width(), 48) << "never below 48";
+    EXPECT_EQ(actionCardIconBox({60, 90}).width(), 48) << "never below 48 where that fits";
     EXPECT_EQ(actionCardIconBox({400, 400}).width(), 136) << "never above 136";
+    const QRectF small = actionCardIconBox({54, 54}); // a 60-px portrait cell
+    EXPECT_EQ(small, QRectF(12, 0, 30, 30)) << "a small cell's icon fits the room above the label";
+    EXPECT_EQ(actionCardIconBox({40, 124}).width(), 40) << "and the tile's width";
+    EXPECT_EQ(actionCardIconBox({30, 20}).width(), 0) << "no room, no icon";
 }
 
 } // namespace

@@ -71,6 +71,52 @@ TEST_F(ActionCardTest, TapSendsOnceAfterTheDoubleTapIntervalWithPatternThenMediu
     EXPECT_EQ(haptics.calls, (Lines{"medium"}));
 }
 
+TEST_F(ActionCardTest, PressedLookAnimatesOnThePhonesClock)
+{
+    useDeck({keyAction("act-key", "f1")});
+    connectAndShow();
+    ActionCard *tile = card("act-key");
+    ASSERT_TRUE(tile);
+    const QImage resting = tile->grab().toImage();
+
+    QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 5);
+    EXPECT_DOUBLE_EQ(tile->pressScaleProgress(), 0) << "nothing moves before the clock does";
+    EXPECT_DOUBLE_EQ(tile->pressDecorationProgress(), 0);
+    phoneTimers.advance(std::chrono::milliseconds(70));
+    EXPECT_NEAR(tile->pressScaleProgress(), 0.5, 1e-9);
+    EXPECT_NEAR(tile->pressDecorationProgress(), 70.0 / 220, 1e-9);
+    phoneTimers.advance(std::chrono::milliseconds(70));
+    EXPECT_DOUBLE_EQ(tile->pressScaleProgress(), 1) << "the scale takes 140 ms";
+    EXPECT_NEAR(tile->pressDecorationProgress(), 140.0 / 220, 1e-9) << "the decoration is still on its way";
+    const QImage partway = tile->grab().toImage();
+    phoneTimers.advance(std::chrono::milliseconds(80));
+    EXPECT_DOUBLE_EQ(tile->pressDecorationProgress(), 1);
+    const QImage pressed = tile->grab().toImage();
+    EXPECT_NE(partway, resting);
+    EXPECT_NE(partway, pressed) << "the border, glow and bar are drawn as far as the animation has got";
+
+    // A drag that starts 110 ms into a new press lets go half-way: the look goes back over the
+    // 110 ms it had covered.
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 40);
+    advanceDoubleTap();
+    phoneTimers.advance(std::chrono::milliseconds(220));
+    ASSERT_DOUBLE_EQ(tile->pressDecorationProgress(), 0);
+    const QPoint centre = tile->rect().center();
+    QTest::mousePress(tile, Qt::LeftButton, {}, centre, 5);
+    phoneTimers.advance(std::chrono::milliseconds(110));
+    QTest::mouseMove(tile, centre + QPoint(QGuiApplication::styleHints()->startDragDistance() + 4, 0), 10);
+    EXPECT_FALSE(tile->isPressed());
+    EXPECT_NEAR(tile->pressDecorationProgress(), 0.5, 1e-9);
+    phoneTimers.advance(std::chrono::milliseconds(55));
+    EXPECT_NEAR(tile->pressDecorationProgress(), 0.25, 1e-9);
+    phoneTimers.advance(std::chrono::milliseconds(55));
+    EXPECT_DOUBLE_EQ(tile->pressDecorationProgress(), 0);
+    EXPECT_DOUBLE_EQ(tile->pressScaleProgress(), 0);
+    QTest::mouseRelease(tile, Qt::LeftButton, {},
+                        centre + QPoint(QGuiApplication::styleHints()->startDragDistance() + 4, 0), 10);
+    EXPECT_EQ(tile->grab().toImage(), resting);
+}
+
 TEST_F(ActionCardTest, DoubleTapAndLongPressTargets)
 {
     ActionDefinition linked = keyAction("act-main", "f1");

@@ -32,6 +32,10 @@ namespace bruneld {
 namespace {
 
 constexpr double fallbackIconSide = 72;
+constexpr std::chrono::milliseconds pressScaleDuration{140};
+constexpr std::chrono::milliseconds pressDecorationDuration{220};
+// 220 ms at 16 ms a frame.
+constexpr int decorationSteps = 14;
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -71,13 +75,13 @@ QStringList labelLines(const QString &text, const QFont &font, double width)
 
 } // namespace
 
-ActionCard::ActionCard(const DeckTileContext &context, QWidget *parent) : DeckTileView(parent), m_context(context)
+ActionCard::ActionCard(const DeckTileContext &context, QWidget *parent)
+    : DeckTileView(parent)
+    , m_context(context)
+    , m_pressScale(context.scope.timers(), [this] { update(); })
+    , m_pressDecoration(context.scope.timers(), [this] { update(); })
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    m_pressAnimation.setDuration(140);
-    m_pressAnimation.setStartValue(0.0);
-    m_pressAnimation.setEndValue(1.0);
-    connect(&m_pressAnimation, &QVariantAnimation::valueChanged, this, [this] { update(); });
 }
 
 ActionCard::~ActionCard() = default;
@@ -395,14 +399,23 @@ void ActionCard::setPressed(bool pressed)
     if (m_pressed == pressed)
         return;
     m_pressed = pressed;
-    m_pressAnimation.stop();
-    m_pressAnimation.setStartValue(m_pressAnimation.currentValue().isValid() ? m_pressAnimation.currentValue()
-                                                                             : QVariant(pressed ? 0.0 : 1.0));
-    m_pressAnimation.setEndValue(pressed ? 1.0 : 0.0);
-    if (isVisible())
-        m_pressAnimation.start();
-    else
+    const double target = pressed ? 1.0 : 0.0;
+    if (!isVisible()) {
+        m_pressScale.jumpTo(target);
+        m_pressDecoration.jumpTo(target);
         update();
+        return;
+    }
+    // A reversal mid-way takes only the part of the time that it has to go back.
+    m_pressScale.runTowards(target, pressScaleDuration);
+    m_pressDecoration.runTowards(target, pressDecorationDuration);
+}
+
+// The decoration in steps of one frame's worth of its animation, so a page of tiles caches a
+// few pictures per size and colour instead of one per frame.
+int ActionCard::decorationStep() const
+{
+    return int(std::lround(m_pressDecoration.value() * decorationSteps));
 }
 
 // --- Painting ---
@@ -412,7 +425,7 @@ void ActionCard::paintEvent(QPaintEvent *)
     const double ratio = devicePixelRatioF();
     const RenderKey key{size(),
                         ratio,
-                        m_pressed,
+                        decorationStep(),
                         AppStrings::of(m_context.scope).t(QStringLiteral("en"), QStringLiteral("ja")),
                         iconShape(),
                         m_drawnImage.cacheKey(),
@@ -432,10 +445,7 @@ void ActionCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_preview.disabled)
         painter.setOpacity(0.45);
-    const double progress = m_pressAnimation.state() == QAbstractAnimation::Running
-                                ? m_pressAnimation.currentValue().toDouble()
-                                : (m_pressed ? 1.0 : 0.0);
-    const double scale = 1.0 - 0.04 * progress;
+    const double scale = 1.0 - 0.04 * m_pressScale.value();
     const QRectF full = QRectF(rect());
     painter.translate(full.center());
     painter.scale(scale, scale);
@@ -447,7 +457,7 @@ void ActionCard::renderTile(QPainter &painter)
 {
     const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
     paintBox(painter, box);
-    // A small cell's icon keeps its minimum size; the tile cuts it.
+    // Nothing the content draws reaches past the box.
     painter.setClipRect(box);
     switch (actionCardContent(m_preview)) {
     case ActionCardContent::timer:
@@ -472,7 +482,8 @@ void ActionCard::renderTile(QPainter &painter)
 void ActionCard::paintBox(QPainter &painter, const QRectF &box)
 {
     // Tiles of one size and colour share their decoration: a page of them draws it once.
-    const bool pressed = m_pressed;
+    const int step = decorationStep();
+    const double pressed = double(step) / decorationSteps;
     const double radius = std::min(mobileIconBorderRadius(iconShape()), std::min(box.width(), box.height()) / 2);
     const QColor base = isFinishedTimer(m_preview) ? QColor::fromRgba(finishedTimerBox) : QColor(0x16, 0x1A, 0x1D);
     const double ratio = painter.device()->devicePixelRatioF();
@@ -482,7 +493,7 @@ void ActionCard::paintBox(QPainter &painter, const QRectF &box)
                             .arg(ratio)
                             .arg(m_accent.rgba())
                             .arg(base.rgba())
-                            .arg(pressed)
+                            .arg(step)
                             .arg(radius);
     // Kept across all tiles of the run; a few pages' worth of sizes and colours.
     static QCache<QString, QImage> decorations(16 * 1024 * 1024);
@@ -506,23 +517,25 @@ void ActionCard::paintBox(QPainter &painter, const QRectF &box)
     painter.drawImage(QPointF(0, 0), *decoration);
 }
 
-void ActionCard::drawDecoration(QPainter &painter, const QRectF &box, double radius, const QColor &base, bool pressed)
+void ActionCard::drawDecoration(QPainter &painter, const QRectF &box, double radius, const QColor &base, double pressed)
 {
+    // Each pressed value lies this far between its resting and its pressed form.
+    const auto towards = [pressed](double rest, double down) { return rest + (down - rest) * pressed; };
     QPainterPath outline;
     outline.addRoundedRect(box, radius, radius);
 
     // Drop shadow, then the accent glow, then the box itself.
     painter.fillPath(outline.translated(0, 3), QColor(0, 0, 0, 90));
     for (int ring = 3; ring >= 1; --ring) {
-        const double spread = ring * (pressed ? 1.6 : 1.1);
+        const double spread = ring * towards(1.1, 1.6);
         QPainterPath glow;
         glow.addRoundedRect(box.adjusted(-spread, -spread, spread, spread), radius + spread, radius + spread);
-        painter.setPen(QPen(withAlpha(m_accent, (pressed ? 0.16 : 0.09) / ring), 2.0));
+        painter.setPen(QPen(withAlpha(m_accent, towards(0.09, 0.16) / ring), 2.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(glow);
     }
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, withAlpha(m_accent, pressed ? 0.55 : 0.42).toRgb());
+    fill.setColorAt(0, withAlpha(m_accent, towards(0.42, 0.55)).toRgb());
     fill.setColorAt(0.55, base);
     fill.setColorAt(1, base.darker(125));
     painter.fillPath(outline, QColor(base));
@@ -530,7 +543,7 @@ void ActionCard::drawDecoration(QPainter &painter, const QRectF &box, double rad
 
     painter.save();
     painter.setClipPath(outline);
-    const double barWidth = pressed ? 7 : 5;
+    const double barWidth = towards(5, 7);
     painter.fillRect(QRectF(box.left(), box.top(), barWidth, box.height()), withAlpha(m_accent, 0.85));
     QLinearGradient gloss(box.topLeft(), box.topLeft() + QPointF(box.width() * 0.6, box.height() * 0.6));
     gloss.setColorAt(0, QColor(255, 255, 255, 46));
@@ -538,7 +551,7 @@ void ActionCard::drawDecoration(QPainter &painter, const QRectF &box, double rad
     painter.fillRect(box, gloss);
     painter.restore();
 
-    painter.setPen(QPen(withAlpha(m_accent, pressed ? 0.75 : 0.52), pressed ? 2.6 : 2.0));
+    painter.setPen(QPen(withAlpha(m_accent, towards(0.52, 0.75)), towards(2.0, 2.6)));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
 }
@@ -622,6 +635,8 @@ void ActionCard::paintImage(QPainter &painter, const QRectF &box)
 
 void ActionCard::paintIcon(QPainter &painter, const QRectF &box, double)
 {
+    if (box.width() < 1 || box.height() < 1)
+        return;
     paintMaterialIcon(painter, box, materialIconForCodePoint(m_preview.icon), m_accent);
 }
 

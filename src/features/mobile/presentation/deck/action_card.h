@@ -7,8 +7,7 @@
 #include "features/mobile/presentation/deck/deck_tile_view.h"
 #include "features/mobile/presentation/deck/pointer_drag.h"
 #include "features/mobile/presentation/deck/synced_image_loader.h"
-
-#include <QVariantAnimation>
+#include "shared/tile_animation.h"
 
 #include <memory>
 
@@ -30,6 +29,10 @@ public:
     const ActionButtonPreview &preview() const { return m_preview; }
 
     bool isPressed() const { return m_pressed; }
+    // How far the look has gone towards pressed, 0 to 1: the scale over 140 ms, the border, glow
+    // and edge bar over 220 ms, both on the scope's clock.
+    double pressScaleProgress() const { return m_pressScale.value(); }
+    double pressDecorationProgress() const { return m_pressDecoration.value(); }
     // Taps on a scraping tile so far; its content fetches again on each.
     int scrapeRefreshTick() const { return m_scrapeRefreshTick; }
     // Whether the synced image failed and the fallback icon shows.
@@ -69,7 +72,8 @@ private:
     MobileControllerIconShape iconShape() const;
     void renderTile(QPainter &painter);
     void paintBox(QPainter &painter, const QRectF &box);
-    void drawDecoration(QPainter &painter, const QRectF &box, double radius, const QColor &base, bool pressed);
+    void drawDecoration(QPainter &painter, const QRectF &box, double radius, const QColor &base, double pressed);
+    int decorationStep() const;
     void paintTimerFace(QPainter &painter, const QRectF &box);
     void paintImage(QPainter &painter, const QRectF &box);
     void paintIcon(QPainter &painter, const QRectF &box, double side);
@@ -88,7 +92,8 @@ private:
     bool m_tapPending = false;
     std::unique_ptr<TimerHandle> m_longPressTimer;
     std::unique_ptr<TimerHandle> m_tapTimer;
-    QVariantAnimation m_pressAnimation;
+    TileAnimation m_pressScale;
+    TileAnimation m_pressDecoration;
     SyncedImageKey m_imageKey;
     std::optional<SyncedImage> m_image;
     QImage m_drawnImage;
@@ -101,7 +106,7 @@ private:
     {
         QSize size;
         double ratio = 1;
-        bool pressed = false;
+        int decorationStep = 0;
         QString language;
         MobileControllerIconShape shape = MobileControllerIconShape::circle;
         qint64 image = 0;

@@ -5,9 +5,11 @@
 #include "app/app_fonts.h"
 #include "app/app_theme.h"
 #include "app/rich_backdrop.h"
+#include "features/host/presentation/live_tiles/scraping_tile.h"
 #include "features/host/presentation/profiles/expand_controls.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "support/local_http_server.h"
 
 #include <QDir>
 #include <QGlyphRun>
@@ -18,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QToolButton>
+
+#include <set>
 
 namespace bruneld::test {
 namespace {
@@ -214,6 +218,75 @@ TEST_P(ProfilesScreenshots, GridLooks)
             expectRealGlyphs(entry, menuFont);
         expectRealGlyphs(tile(4)->inputs().emptyLabel, tileLabelFont());
         EXPECT_EQ(tile(4)->inputs().emptyLabel, QStringLiteral("空き"));
+    }
+}
+
+TEST_P(ProfilesScreenshots, GridWithLiveTiles)
+{
+    LocalHttpServer server;
+    server.route("/price", {.body = "<div class='price'>¥38,420</div>"});
+    const ActionDefinition wheel =
+        spanned(action("dial", japanese() ? "音量ダイヤル" : "Volume dial", ActionKind::keyLogic,
+                       {{"controlSurface", "wheel"}, {"clockwiseActionId", "copy"}}),
+                2, 2);
+    const ActionDefinition stick = spanned(action("stick", japanese() ? "カメラ操作" : "Camera stick",
+                                                  ActionKind::keyLogic, {{"controlSurface", "stick3d"}}),
+                                           1, 2);
+    const ActionDefinition tea = action("tea", japanese() ? "お茶タイマー" : "Tea timer", ActionKind::timer,
+                                        {{"duration", 1}, {"resetMode", "tap"}});
+    const ActionDefinition pasta =
+        action("pasta", japanese() ? "パスタ" : "Pasta", ActionKind::timer, {{"duration", 540}});
+    const ActionDefinition news =
+        spanned(action("news", japanese() ? "ニュース" : "Headlines", ActionKind::lcdTicker,
+                       {{"text", japanese() ? "株価上昇||新製品発表||明日は晴れ"
+                                            : "Markets up||New release out||Sunny tomorrow"}}),
+                2, 1);
+    const ActionDefinition price =
+        action("price", japanese() ? "株価" : "Stock price", ActionKind::scraping,
+               {{"url", server.url("/price").toStdString()}, {"selector", ".price"}, {"refreshSeconds", 60}});
+    useProfiles({profile("live", 3, 5,
+                         {{0, wheel},
+                          {2, stick},
+                          {3, tea},
+                          {4, pasta},
+                          {8, news},
+                          {10, price},
+                          {11, action("copy", japanese() ? "コピー" : "Copy")}},
+                         15)});
+    openTab({1440, 900});
+    click(grid().tapPreviewToggle()); // selecting must not run anything here
+    runTask(host->executeActionById("tea", std::string("live")));
+    timers.advance(1s);
+    settle(50);
+    timers.advance(1s);
+    const auto liveOf = [&](const std::string &id) -> LiveTileContent * {
+        for (const auto &placed : grid().pageView().tiles)
+            if (GridTile *shown = tile(placed.index); shown && shown->inputs().action.id == id)
+                return shown->liveContent();
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        auto *scraping = dynamic_cast<ScrapingTile *>(liveOf("price"));
+        return scraping && !scraping->value().isEmpty();
+    }));
+
+    std::set<LiveTileKind> kinds;
+    for (const auto &placed : grid().pageView().tiles)
+        if (GridTile *shown = tile(placed.index); shown && shown->liveContent())
+            kinds.insert(shown->liveContent()->kind());
+    EXPECT_EQ(kinds, (std::set<LiveTileKind>{LiveTileKind::wheel, LiveTileKind::stick, LiveTileKind::timer,
+                                             LiveTileKind::lcdTicker, LiveTileKind::scraping}));
+    const QImage shot = grabWindow();
+    EXPECT_TRUE(shot.save(path(QStringLiteral("grid-live"))));
+    const GridTile *teaTile = nullptr;
+    for (const auto &placed : grid().pageView().tiles)
+        if (GridTile *shown = tile(placed.index); shown && shown->inputs().action.id == "tea")
+            teaTile = shown;
+    ASSERT_NE(teaTile, nullptr);
+    EXPECT_TRUE(teaTile->inputs().finishedTimer);
+    if (japanese()) {
+        expectRealGlyphs(QStringLiteral("音量ダイヤルカメラ操作お茶タイマーニュース株価上昇"), tileLabelFont());
+        expectRealGlyphs(QStringLiteral("¥38,420"), tileLabelFont());
     }
 }
 
