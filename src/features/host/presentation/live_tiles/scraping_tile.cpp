@@ -2,13 +2,9 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
-#include "domain/json_values.h"
 #include "features/host/presentation/live_tiles/live_tile_paint.h"
 #include "features/host/presentation/picture_cache.h"
-#include "shared/detached_task.h"
-#include "shared/log.h"
 #include "shared/material_icon_painter.h"
-#include "shared/scraping.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
@@ -79,6 +75,11 @@ ScrapingTile::ScrapingTile(AppStateScope &scope, QWidget *parent)
     , m_scope(scope)
     , m_cardFade(scope.timers(), [this] { update(); })
     , m_spinner(scope.timers(), [this] { update(); })
+    , m_loop(scope, {.component = "Host", .logsFailures = true}, [this] {
+        syncCardFace();
+        syncSpinner();
+        update();
+    })
 {
     setObjectName(QStringLiteral("desktopScrapingPreview"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -95,185 +96,46 @@ void ScrapingTile::setInputs(const LiveTileInputs &inputs)
                                 || inputs.action.label != m_inputs.action.label
                                 || inputs.action.iconCodePoint != m_inputs.action.iconCodePoint;
     m_inputs = inputs;
-    if (!m_started || !(settings == m_settings)) {
+    if (!m_started || !(settings == m_loop.settings())) {
         m_started = true;
-        m_settings = settings;
-        restartRefreshLoop();
+        m_loop.setSettings(settings);
+        m_loop.restart();
     } else if (looksDifferent) {
         update();
     }
 }
 
-bool ScrapingTile::hasValue() const
-{
-    return m_settings.showsCards ? !m_cards.empty() : !m_value.trimmed().isEmpty();
-}
-
-const ScrapedMediaCard *ScrapingTile::activeCard() const
-{
-    if (m_cards.empty())
-        return nullptr;
-    return &m_cards[std::size_t(m_cardIndex) % m_cards.size()];
-}
-
-void ScrapingTile::restartRefreshLoop()
-{
-    m_refresh.reset();
-    m_rotation.reset();
-    ++m_generation;
-    if (m_settings.isConfigured()) {
-        refreshContent();
-        if (m_settings.refreshSeconds > 0)
-            m_refresh = m_scope.timers().periodic(std::chrono::seconds(m_settings.refreshSeconds),
-                                                  [this] { refreshContent(); });
-    } else {
-        m_value.clear();
-        m_cards.clear();
-        m_cardIndex = 0;
-        m_error.reset();
-        m_loading = false;
-    }
-    syncCardFace();
-    syncSpinner();
-    update();
-}
-
-void ScrapingTile::refreshContent()
-{
-    if (!m_settings.isConfigured())
-        return;
-    if (m_fetching) {
-        // Never two at a time. A fetch for older settings is still out: its result will be
-        // dropped and this generation's fetch starts when it is in.
-        if (m_fetchGeneration != m_generation && !m_loading) {
-            m_loading = true;
-            m_error.reset();
-            syncSpinner();
-            update();
-        }
-        return;
-    }
-    m_fetching = true;
-    m_fetchGeneration = m_generation;
-    m_loading = true;
-    m_error.reset();
-    syncSpinner();
-    update();
-    startDetached(fetch(this, m_generation, m_settings), "Host");
-}
-
-QCoro::Task<void> ScrapingTile::fetch(QPointer<ScrapingTile> tile, int generation, ScrapingTileSettings settings)
-{
-    Outcome outcome;
-    const ScrapingSettings scraping;
-    try {
-        if (settings.showsCards)
-            outcome.cards =
-                co_await fetchScrapedCards(settings.url, settings.selector, settings.itemSelector, scraping);
-        else
-            outcome.text = co_await fetchScrapedText(settings.url, settings.selector, scraping);
-    } catch (const std::exception &error) {
-        outcome.failed = true;
-        logLine("Host", std::string("Scraping preview update failed: ") + error.what());
-    } catch (...) {
-        outcome.failed = true;
-        logLine("Host", "Scraping preview update failed");
-    }
-    // The tile may be gone: its result is dropped then.
-    if (tile)
-        tile->finishFetch(generation, std::move(outcome));
-}
-
-void ScrapingTile::finishFetch(int generation, Outcome outcome)
-{
-    m_fetching = false;
-    if (generation != m_generation) {
-        // For settings that are no longer current: dropped.
-        refreshContent();
-        return;
-    }
-    if (outcome.failed) {
-        setError(scrapingUpdateFailed);
-    } else if (m_settings.showsCards) {
-        if (!outcome.cards.empty()) {
-            m_cards = std::move(outcome.cards);
-            m_cardIndex = m_cardIndex % int(m_cards.size());
-            m_value = QString::fromStdString(m_cards.front().title);
-            m_error.reset();
-        } else {
-            m_cards.clear();
-            m_value.clear();
-            m_cardIndex = 0;
-            setError(scrapingNoCardsFound);
-        }
-    } else {
-        const std::string text = outcome.text ? trimmed(*outcome.text) : std::string();
-        if (!text.empty()) {
-            m_value = QString::fromStdString(text);
-            m_cards.clear();
-            m_error.reset();
-        } else {
-            setError(scrapingElementNotFound);
-        }
-    }
-    m_loading = false;
-    if (!outcome.failed && m_settings.showsCards)
-        restartCardRotation();
-    syncCardFace();
-    syncSpinner();
-    update();
-}
-
-void ScrapingTile::setError(const TileText &text)
-{
-    m_error = pickText(m_scope, text.english, text.japanese);
-}
-
-void ScrapingTile::restartCardRotation()
-{
-    m_rotation.reset();
-    if (!m_settings.showsCards || m_cards.size() < 2)
-        return;
-    m_rotation = m_scope.timers().periodic(cardRotation, [this] {
-        if (m_cards.size() < 2)
-            return;
-        m_cardIndex = (m_cardIndex + 1) % int(m_cards.size());
-        syncCardFace();
-        update();
-    });
-}
-
 QString ScrapingTile::statusText() const
 {
     const bool japanese = m_scope.settings() && m_scope.settings()->language() == AppLanguage::japanese;
-    return scrapingStatusText({.settings = m_settings,
-                               .loading = m_loading,
-                               .error = m_error,
+    return scrapingStatusText({.settings = settings(),
+                               .loading = isLoading(),
+                               .error = error(),
                                .hasValue = hasValue(),
-                               .cardCount = int(m_cards.size())},
+                               .cardCount = int(cards().size())},
                               japanese);
 }
 
 QString ScrapingTile::counterText() const
 {
-    return m_cards.empty() ? QString() : scrapingCardCounter(m_cardIndex % int(m_cards.size()), int(m_cards.size()));
+    return cards().empty() ? QString() : scrapingCardCounter(cardIndex() % int(cards().size()), int(cards().size()));
 }
 
 QString ScrapingTile::badgeText() const
 {
-    const ScrapedMediaCard *card = activeCard();
-    return card ? scrapingCardBadge(QString::fromStdString(card->badge), m_cardIndex % int(m_cards.size())) : QString();
+    const ScrapedMediaCard *card = m_loop.activeCard();
+    return card ? scrapingCardBadge(QString::fromStdString(card->badge), cardIndex() % int(cards().size())) : QString();
 }
 
 ScrapingTile::Showing ScrapingTile::showing() const
 {
     if (std::min(width(), height()) <= 18)
         return Showing::iconOnly;
-    if (m_loading && !hasValue())
+    if (isLoading() && !hasValue())
         return Showing::spinner;
-    if (m_settings.showsCards && activeCard())
+    if (settings().showsCards && m_loop.activeCard())
         return Showing::card;
-    if (!m_settings.showsCards && hasValue())
+    if (!settings().showsCards && hasValue())
         return Showing::value;
     return Showing::icon;
 }
@@ -285,7 +147,7 @@ bool ScrapingTile::showsCardPicture() const
 
 void ScrapingTile::syncCardFace()
 {
-    const ScrapedMediaCard *card = m_settings.showsCards ? activeCard() : nullptr;
+    const ScrapedMediaCard *card = settings().showsCards ? m_loop.activeCard() : nullptr;
     if (!card) {
         if (m_face) {
             m_previousFace = std::move(m_face);
@@ -295,8 +157,8 @@ void ScrapingTile::syncCardFace()
         }
         return;
     }
-    const int count = int(m_cards.size());
-    const int index = m_cardIndex % count;
+    const int count = int(cards().size());
+    const int index = cardIndex() % count;
     const QString badge = scrapingCardBadge(QString::fromStdString(card->badge), index);
     const QString counter = scrapingCardCounter(index, count);
     const QString key =
@@ -321,7 +183,7 @@ void ScrapingTile::syncCardFace()
 
 void ScrapingTile::syncSpinner()
 {
-    const bool spins = m_loading && !hasValue() && isVisible();
+    const bool spins = isLoading() && !hasValue() && isVisible();
     if (spins && !m_spinner.isLooping())
         m_spinner.loop(1000ms);
     else if (!spins && m_spinner.isLooping())
@@ -359,7 +221,7 @@ bool ScrapingTile::showsStatusLine() const
 bool ScrapingTile::showsPill() const
 {
     const bool compact = m_inputs.compact;
-    if (m_settings.refreshSeconds <= 0 || height() < (compact ? 44 : 56))
+    if (settings().refreshSeconds <= 0 || height() < (compact ? 44 : 56))
         return false;
     // In a short panel the pill gives way, so the content keeps a line of room; the status line
     // tells the period too.
@@ -409,7 +271,7 @@ void ScrapingTile::paintEvent(QPaintEvent *)
 
     if (showsPill()) {
         const QFont font = tileFont(compact ? 8 : 9, QFont::ExtraBold);
-        const QString text = QString::number(m_settings.refreshSeconds) + u's';
+        const QString text = QString::number(settings().refreshSeconds) + u's';
         const QRectF pill = tilePillRect(text, font, inner.topRight(), true, 6, 2);
         painter.setPen(QPen(withAlpha(accent, 0.22), 1));
         painter.setBrush(QColor(0, 0, 0, 87));
@@ -440,7 +302,7 @@ void ScrapingTile::paintEvent(QPaintEvent *)
         QFont font = tileFont(std::min(compact ? 28.0 : 44.0, std::max(0.38 * side, 18.0)), QFont::Black);
         // Scaled down to fit the content box both ways.
         const QFontMetricsF metrics(font);
-        const double textWidth = metrics.horizontalAdvance(m_value.trimmed());
+        const double textWidth = metrics.horizontalAdvance(value().trimmed());
         double scale = metrics.height() > content.height() ? content.height() / metrics.height() : 1.0;
         if (textWidth * scale > content.width() && textWidth > 0)
             scale = content.width() / textWidth;
@@ -448,7 +310,7 @@ void ScrapingTile::paintEvent(QPaintEvent *)
             font.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
         painter.setFont(font);
         painter.setPen(Qt::white);
-        painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, m_value.trimmed());
+        painter.drawText(content, Qt::AlignCenter | Qt::TextSingleLine, value().trimmed());
         break;
     }
     case Showing::icon:
@@ -461,7 +323,7 @@ void ScrapingTile::paintEvent(QPaintEvent *)
         const QFont font = tileFont(compact ? 9 : 10, QFont::DemiBold);
         const QFontMetricsF metrics(font);
         painter.setFont(font);
-        painter.setPen(m_error ? failureRed : withAlpha(accent, 0.96));
+        painter.setPen(error() ? failureRed : withAlpha(accent, 0.96));
         const QRectF line(inner.left(), inner.bottom() - metrics.height(), inner.width(), metrics.height());
         painter.drawText(line, Qt::AlignCenter, metrics.elidedText(statusText(), Qt::ElideRight, line.width()));
     }

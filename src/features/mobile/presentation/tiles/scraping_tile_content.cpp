@@ -1,12 +1,9 @@
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 
 #include "app/app_strings.h"
-#include "domain/json_values.h"
 #include "features/host/presentation/live_tiles/live_tile_paint.h"
-#include "shared/detached_task.h"
 #include "shared/material_icon_painter.h"
 #include "shared/material_icons.h"
-#include "shared/scraping.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
@@ -64,6 +61,11 @@ ScrapingTileContent::ScrapingTileContent(AppStateScope &scope, SyncedImageLoader
     , m_images(images)
     , m_cardFade(scope.timers(), [this] { update(); })
     , m_spinner(scope.timers(), [this] { update(); })
+    , m_loop(scope, {.component = "Mobile", .logsFailures = false}, [this] {
+        syncCardFace();
+        syncSpinner();
+        update();
+    })
 {
     setObjectName(QStringLiteral("scraping-tile-content"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -78,203 +80,64 @@ void ScrapingTileContent::setInputs(const ActionButtonPreview &preview, const QC
     const PhoneScrapingConfig config = PhoneScrapingConfig::of(preview.payload);
     m_preview = preview;
     m_accent = accent;
-    m_settings = ScrapingTileSettings::of(preview.payload);
+    m_loop.setSettings(ScrapingTileSettings::of(preview.payload));
     if (!m_started || !(config == m_config)) {
         m_started = true;
         m_config = config;
         m_refreshTick = refreshTick;
-        restartRefreshLoop();
+        m_loop.restart();
         return;
     }
     if (refreshTick != m_refreshTick) {
         m_refreshTick = refreshTick;
-        refreshContent();
+        m_loop.refresh();
     }
     update();
-}
-
-bool ScrapingTileContent::hasValue() const
-{
-    return m_settings.showsCards ? !m_cards.empty() : !m_value.trimmed().isEmpty();
-}
-
-const ScrapedMediaCard *ScrapingTileContent::activeCard() const
-{
-    if (m_cards.empty())
-        return nullptr;
-    return &m_cards[std::size_t(m_cardIndex) % m_cards.size()];
-}
-
-void ScrapingTileContent::restartRefreshLoop()
-{
-    m_refreshTimer.reset();
-    m_rotationTimer.reset();
-    ++m_generation;
-    if (m_settings.isConfigured()) {
-        refreshContent();
-        if (m_settings.refreshSeconds > 0)
-            m_refreshTimer = m_scope.timers().periodic(std::chrono::seconds(m_settings.refreshSeconds),
-                                                       [this] { refreshContent(); });
-    } else {
-        m_value.clear();
-        m_cards.clear();
-        m_cardIndex = 0;
-        m_error.reset();
-        m_hasLastUpdate = false;
-        m_loading = false;
-    }
-    syncCardFace();
-    syncSpinner();
-    update();
-}
-
-void ScrapingTileContent::refreshContent()
-{
-    if (!m_settings.isConfigured())
-        return;
-    if (m_fetching) {
-        // Never two at a time. A fetch for an older configuration is still out: its result is
-        // dropped and this one's fetch starts when it is in.
-        if (m_fetchGeneration != m_generation && !m_loading) {
-            m_loading = true;
-            m_error.reset();
-            syncSpinner();
-            update();
-        }
-        return;
-    }
-    m_fetching = true;
-    m_fetchGeneration = m_generation;
-    m_loading = true;
-    m_error.reset();
-    syncSpinner();
-    update();
-    startDetached(fetch(this, m_generation, m_settings), "Mobile");
-}
-
-QCoro::Task<void> ScrapingTileContent::fetch(QPointer<ScrapingTileContent> content, int generation,
-                                             ScrapingTileSettings settings)
-{
-    Outcome outcome;
-    const ScrapingSettings scraping;
-    try {
-        if (settings.showsCards)
-            outcome.cards =
-                co_await fetchScrapedCards(settings.url, settings.selector, settings.itemSelector, scraping);
-        else
-            outcome.text = co_await fetchScrapedText(settings.url, settings.selector, scraping);
-    } catch (...) {
-        outcome.failed = true;
-    }
-    // The tile may be gone: its result is dropped then.
-    if (content)
-        content->finishFetch(generation, std::move(outcome));
-}
-
-void ScrapingTileContent::finishFetch(int generation, Outcome outcome)
-{
-    m_fetching = false;
-    if (generation != m_generation) {
-        // For a configuration that is no longer current: dropped.
-        refreshContent();
-        return;
-    }
-    if (outcome.failed) {
-        m_error = pick(scrapingUpdateFailed);
-    } else if (m_settings.showsCards) {
-        if (!outcome.cards.empty()) {
-            m_cards = std::move(outcome.cards);
-            m_cardIndex = m_cardIndex % int(m_cards.size());
-            m_value = QString::fromStdString(m_cards.front().title);
-            m_hasLastUpdate = true;
-            m_error.reset();
-        } else {
-            m_cards.clear();
-            m_value.clear();
-            m_cardIndex = 0;
-            m_error = pick(scrapingNoCardsFound);
-        }
-    } else {
-        const std::string text = outcome.text ? trimmed(*outcome.text) : std::string();
-        if (!text.empty()) {
-            m_value = QString::fromStdString(text);
-            m_cards.clear();
-            m_hasLastUpdate = true;
-            m_error.reset();
-        } else {
-            m_error = pick(scrapingElementNotFound);
-        }
-    }
-    m_loading = false;
-    if (!outcome.failed && m_settings.showsCards)
-        restartCardRotation();
-    syncCardFace();
-    syncSpinner();
-    update();
-}
-
-QString ScrapingTileContent::pick(const TileText &text) const
-{
-    return pickText(m_scope, text.english, text.japanese);
-}
-
-void ScrapingTileContent::restartCardRotation()
-{
-    m_rotationTimer.reset();
-    if (!m_settings.showsCards || m_cards.size() < 2)
-        return;
-    m_rotationTimer = m_scope.timers().periodic(cardRotation, [this] {
-        if (m_cards.size() < 2)
-            return;
-        m_cardIndex = (m_cardIndex + 1) % int(m_cards.size());
-        syncCardFace();
-        update();
-    });
 }
 
 QString ScrapingTileContent::statusText() const
 {
     const bool japanese = m_scope.settings() && m_scope.settings()->language() == AppLanguage::japanese;
-    return phoneScrapingStatusText({.settings = m_settings,
-                                    .loading = m_loading,
-                                    .error = m_error,
+    return phoneScrapingStatusText({.settings = settings(),
+                                    .loading = isLoading(),
+                                    .error = error(),
                                     .hasValue = hasValue(),
-                                    .cardCount = int(m_cards.size())},
-                                   m_hasLastUpdate, japanese);
+                                    .cardCount = int(cards().size())},
+                                   m_loop.hasLastUpdate(), japanese);
 }
 
 QString ScrapingTileContent::badgeText() const
 {
-    const ScrapedMediaCard *card = activeCard();
-    return card ? scrapingCardBadge(QString::fromStdString(card->badge), m_cardIndex % int(m_cards.size())) : QString();
+    const ScrapedMediaCard *card = m_loop.activeCard();
+    return card ? scrapingCardBadge(QString::fromStdString(card->badge), cardIndex() % int(cards().size())) : QString();
 }
 
 QString ScrapingTileContent::positionText() const
 {
-    return m_cards.empty() ? QString() : scrapingCardCounter(m_cardIndex % int(m_cards.size()), int(m_cards.size()));
+    return cards().empty() ? QString() : scrapingCardCounter(cardIndex() % int(cards().size()), int(cards().size()));
 }
 
 ScrapingTileContent::Showing ScrapingTileContent::showing() const
 {
-    if (m_loading && !hasValue())
+    if (isLoading() && !hasValue())
         return Showing::spinner;
-    if (m_settings.showsCards && activeCard())
+    if (settings().showsCards && m_loop.activeCard())
         return Showing::card;
-    if (!m_settings.showsCards && hasValue())
+    if (!settings().showsCards && hasValue())
         return Showing::value;
     return Showing::icon;
 }
 
 void ScrapingTileContent::syncCardFace()
 {
-    const ScrapedMediaCard *card = m_settings.showsCards ? activeCard() : nullptr;
+    const ScrapedMediaCard *card = settings().showsCards ? m_loop.activeCard() : nullptr;
     if (!card) {
         m_face.reset();
         m_previousFace.reset();
         return;
     }
-    const int count = int(m_cards.size());
-    const int index = m_cardIndex % count;
+    const int count = int(cards().size());
+    const int index = cardIndex() % count;
     const QString key =
         QStringList{QString::fromStdString(card->imageUrl), QString::fromStdString(card->title),
                     scrapingCardBadge(QString::fromStdString(card->badge), index), scrapingCardCounter(index, count)}
@@ -293,7 +156,7 @@ void ScrapingTileContent::syncCardFace()
 
 void ScrapingTileContent::syncSpinner()
 {
-    const bool spins = m_loading && !hasValue() && isVisible();
+    const bool spins = isLoading() && !hasValue() && isVisible();
     if (spins && !m_spinner.isLooping())
         m_spinner.loop(std::chrono::milliseconds(1000));
     else if (!spins && m_spinner.isLooping())
@@ -322,7 +185,7 @@ QFont ScrapingTileContent::statusFont()
 QRectF ScrapingTileContent::contentRect() const
 {
     QRectF inner = QRectF(rect()).adjusted(8, 6, -8, -2);
-    if (m_settings.refreshSeconds > 0)
+    if (settings().refreshSeconds > 0)
         inner.setTop(inner.top() + QFontMetricsF(tileFont(9, QFont::ExtraBold)).height() + 8);
     inner.setBottom(inner.bottom() - QFontMetricsF(statusFont()).height() - 2);
     return inner;
@@ -339,9 +202,9 @@ void ScrapingTileContent::paintEvent(QPaintEvent *)
     if (inner.width() <= 0 || inner.height() <= 0)
         return;
 
-    if (m_settings.refreshSeconds > 0) {
+    if (settings().refreshSeconds > 0) {
         const QFont font = tileFont(9, QFont::ExtraBold);
-        const QString text = QString::number(m_settings.refreshSeconds) + u's';
+        const QString text = QString::number(settings().refreshSeconds) + u's';
         const QRectF pill = tilePillRect(text, font, inner.topRight(), true, 6, 2);
         painter.setPen(QPen(withAlpha(m_accent, 0.35), 1));
         painter.setBrush(QColor(0, 0, 0, 96));
@@ -367,7 +230,7 @@ void ScrapingTileContent::paintEvent(QPaintEvent *)
     case Showing::value: {
         // Large and heavy, scaled down as a whole to fit.
         QFont font = tileFont(std::clamp(content.height() * 0.8, 14.0, 40.0), QFont::Black);
-        const QString text = m_value.trimmed();
+        const QString text = value().trimmed();
         const QFontMetricsF metrics(font);
         const double width = metrics.horizontalAdvance(text);
         const double scale =
@@ -388,7 +251,7 @@ void ScrapingTileContent::paintEvent(QPaintEvent *)
     const QFont font = statusFont();
     const QFontMetricsF metrics(font);
     painter.setFont(font);
-    painter.setPen(m_error ? failureRed : m_accent);
+    painter.setPen(error() ? failureRed : m_accent);
     const QRectF line(inner.left(), inner.bottom() - metrics.height(), inner.width(), metrics.height());
     painter.drawText(line, Qt::AlignCenter, metrics.elidedText(statusText(), Qt::ElideRight, line.width()));
 }
