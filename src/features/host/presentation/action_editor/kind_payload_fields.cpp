@@ -5,6 +5,7 @@
 #include "features/host/presentation/action_editor/key_names.h"
 #include "features/host/presentation/action_editor/macro_editor.h"
 #include "features/host/presentation/action_editor/mouse_operations.h"
+#include "features/host/presentation/action_editor/payload_field_builder.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/slot_grid.h"
 #include "shared/scraping_payload.h"
@@ -25,61 +26,9 @@ QString qs(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-struct Builder
+struct Builder : PayloadFieldBuilder
 {
     const KindFieldContext &context;
-    const Json &payload;
-    std::vector<InspectorElement> elements{};
-
-    // The stored value in its text form, else what the control shows while the key is absent.
-    QString shown(std::string_view key, std::string_view absent = {}) const
-    {
-        return qs(readText(payload, key, Trim::no).value_or(std::string(absent)));
-    }
-
-    void note(const QString &text) { elements.push_back(InspectorElement::note(text)); }
-
-    void text(const QString &caption, std::string key, std::string_view absent = {}, PayloadEntryOptions options = {})
-    {
-        elements.push_back(InspectorElement::field(
-            caption, shown(key, absent),
-            [write = context.write, key, options](const QString &typed) {
-                write(key, Json(typed.toStdString()), options);
-            },
-            payloadControlName(key)));
-    }
-
-    void multiline(const QString &caption, std::string key)
-    {
-        elements.push_back(InspectorElement::multilineField(
-            caption, shown(key),
-            [write = context.write, key](const QString &typed) { write(key, Json(typed.toStdString()), {}); },
-            payloadControlName(key)));
-    }
-
-    void integer(const QString &caption, std::string key, std::int64_t fallback,
-                 std::optional<IntegerBounds> bounds = std::nullopt)
-    {
-        elements.push_back(InspectorElement::field(
-            caption, shown(key, std::to_string(fallback)),
-            [write = context.write, key, fallback, bounds](const QString &typed) {
-                write(key, Json(editorInteger(typed.toStdString(), fallback, bounds)), {});
-            },
-            payloadControlName(key)));
-    }
-
-    // A pick stores the item's value as kept text; a pick of no item is ignored.
-    void choice(const QString &caption, std::string key, const QString &selected,
-                std::vector<InspectorDropdownItem> items)
-    {
-        elements.push_back(InspectorElement::dropdown(
-            caption, selected, std::move(items),
-            [write = context.write, key](const std::optional<QString> &picked) {
-                if (picked)
-                    write(key, Json(picked->toStdString()), {.removeWhenEmpty = false});
-            },
-            payloadControlName(key)));
-    }
 
     void initialState()
     {
@@ -322,7 +271,7 @@ std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &prof
 
 std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context, const ActionDefinition &action)
 {
-    Builder b{context, action.payload};
+    Builder b{{action.payload, context.write, payloadControlName}, context};
     switch (action.kind) {
     case ActionKind::keystroke: {
         // The legacy "keys" shows while there is no "value"; any typing replaces both, and a

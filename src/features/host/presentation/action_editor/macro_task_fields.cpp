@@ -5,6 +5,7 @@
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/macro_tasks.h"
 #include "features/host/presentation/action_editor/mouse_operations.h"
+#include "features/host/presentation/action_editor/payload_field_builder.h"
 #include "shared/timer_runtime_payload.h"
 
 namespace bruneld {
@@ -21,60 +22,9 @@ InspectorDropdownItem item(const char *value, const char *text)
     return {QString::fromUtf8(value), QString::fromUtf8(text)};
 }
 
-struct StepBuilder
+struct StepBuilder : PayloadFieldBuilder
 {
     const TaskFieldContext &context;
-    const Json &step;
-    std::vector<InspectorElement> elements{};
-
-    QString shown(std::string_view key, std::string_view absent = {}) const
-    {
-        return qs(readText(step, key, Trim::no).value_or(std::string(absent)));
-    }
-
-    void text(const QString &caption, std::string key, std::string_view absent = {},
-              std::vector<std::string> removeKeys = {})
-    {
-        elements.push_back(InspectorElement::field(
-            caption, shown(key, absent),
-            [write = context.write, key, removeKeys](const QString &typed) {
-                write(key, Json(typed.toStdString()), {.removeKeys = removeKeys});
-            },
-            taskControlName(key)));
-    }
-
-    void multiline(const QString &caption, std::string key)
-    {
-        elements.push_back(InspectorElement::multilineField(
-            caption, shown(key),
-            [write = context.write, key](const QString &typed) { write(key, Json(typed.toStdString()), {}); },
-            taskControlName(key)));
-    }
-
-    void integer(const QString &caption, std::string key, std::int64_t fallback,
-                 std::optional<IntegerBounds> bounds = std::nullopt)
-    {
-        elements.push_back(InspectorElement::field(
-            caption, shown(key, std::to_string(fallback)),
-            [write = context.write, key, fallback, bounds](const QString &typed) {
-                write(key, Json(editorInteger(typed.toStdString(), fallback, bounds)), {});
-            },
-            taskControlName(key)));
-    }
-
-    void choice(const QString &caption, std::string key, const QString &selected,
-                std::vector<InspectorDropdownItem> items)
-    {
-        elements.push_back(InspectorElement::dropdown(
-            caption, selected, std::move(items),
-            [write = context.write, key](const std::optional<QString> &picked) {
-                if (picked)
-                    write(key, Json(picked->toStdString()), {.removeWhenEmpty = false});
-            },
-            taskControlName(key)));
-    }
-
-    void note(const QString &text) { elements.push_back(InspectorElement::note(text)); }
 
     void reference(const QString &caption, std::string key)
     {
@@ -143,7 +93,7 @@ QString taskControlName(std::string_view key)
 
 std::vector<InspectorElement> taskFields(const TaskFieldContext &context, const Json &step)
 {
-    StepBuilder b{context, step};
+    StepBuilder b{{step, context.write, taskControlName}, context};
     const std::string kind = taskKindOf(step);
     if (kind == "actionRef") {
         b.reference(QStringLiteral("Linked Action"), "actionId");
@@ -217,7 +167,7 @@ std::vector<InspectorElement> taskFields(const TaskFieldContext &context, const 
         b.text(QStringLiteral("CSS Selector"), "selector");
     } else {
         // A legacy key list goes on the first edit.
-        b.text(QStringLiteral("Key Combination"), "value", {}, {"keys"});
+        b.text(QStringLiteral("Key Combination"), "value", {}, {.removeKeys = {"keys"}});
     }
     return std::move(b.elements);
 }
