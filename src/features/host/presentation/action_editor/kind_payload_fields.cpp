@@ -1,7 +1,6 @@
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 
 #include "domain/json_values.h"
-#include "features/host/presentation/action_editor/action_reference_selector.h"
 #include "features/host/presentation/action_editor/key_names.h"
 #include "features/host/presentation/action_editor/macro_editor.h"
 #include "features/host/presentation/action_editor/mouse_operations.h"
@@ -173,18 +172,7 @@ struct Builder : PayloadFieldBuilder
     // The id of another action; the none item ("") removes the key.
     void reference(const QString &caption, std::string key, const QString &noneText)
     {
-        auto onChanged = [write = context.write, key](const QString &id) { write(key, Json(id.toStdString()), {}); };
-        const QString value = shown(key);
-        InspectorElement element = InspectorElement::custom(
-            QStringLiteral("reference:") + caption,
-            [caption, noneText] { return new ActionReferenceSelector(caption, QString(), {}, {}, noneText); },
-            [caption, value, candidates = context.linkable, onChanged, noneText](QWidget *widget) {
-                static_cast<ActionReferenceSelector *>(widget)->setInputs(caption, value, candidates, onChanged,
-                                                                          noneText);
-            },
-            payloadControlName(key));
-        element.value = value;
-        elements.push_back(std::move(element));
+        PayloadFieldBuilder::reference(caption, std::move(key), noneText, context.linkable);
     }
 
     // The step list of multi-step and random actions, written whole as "tasks".
@@ -204,21 +192,7 @@ struct Builder : PayloadFieldBuilder
             QStringLiteral("macroEditor")));
     }
 
-    void profileTarget(const QString &caption)
-    {
-        if (context.profiles.empty()) {
-            text(QStringLiteral("Target Profile ID"), "value");
-            return;
-        }
-        elements.push_back(InspectorElement::dropdown(
-            caption, shown("value"), profileItems(context.profiles),
-            [write = context.write](const std::optional<QString> &picked) {
-                // "Select a profile" carries the empty value and removes the key.
-                if (picked)
-                    write("value", Json(picked->toStdString()), {});
-            },
-            payloadControlName("value")));
-    }
+    void profileTarget(const QString &caption) { PayloadFieldBuilder::profileTarget(caption, context.profiles); }
 };
 
 using Items = std::vector<InspectorDropdownItem>;

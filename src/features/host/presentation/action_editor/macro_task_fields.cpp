@@ -1,7 +1,6 @@
 #include "features/host/presentation/action_editor/macro_task_fields.h"
 
 #include "domain/json_values.h"
-#include "features/host/presentation/action_editor/action_reference_selector.h"
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/macro_tasks.h"
 #include "features/host/presentation/action_editor/mouse_operations.h"
@@ -28,34 +27,11 @@ struct StepBuilder : PayloadFieldBuilder
 
     void reference(const QString &caption, std::string key)
     {
-        const QString none = QStringLiteral("Choose an existing action");
-        auto onChanged = [write = context.write, key](const QString &id) { write(key, Json(id.toStdString()), {}); };
-        InspectorElement element = InspectorElement::custom(
-            QStringLiteral("reference:") + caption,
-            [caption, none] { return new ActionReferenceSelector(caption, QString(), {}, {}, none); },
-            [caption, value = shown(key), candidates = context.candidates, onChanged, none](QWidget *widget) {
-                static_cast<ActionReferenceSelector *>(widget)->setInputs(caption, value, candidates, onChanged, none);
-            },
-            taskControlName(key));
-        element.value = shown(key);
-        elements.push_back(std::move(element));
+        PayloadFieldBuilder::reference(caption, std::move(key), QStringLiteral("Choose an existing action"),
+                                       context.candidates);
     }
 
-    void profileTarget(const QString &caption)
-    {
-        if (context.profiles.empty()) {
-            text(QStringLiteral("Target Profile ID"), "value");
-            return;
-        }
-        elements.push_back(InspectorElement::dropdown(
-            caption, shown("value"), profileItems(context.profiles),
-            [write = context.write](const std::optional<QString> &picked) {
-                // "Select a profile" carries the empty value and removes the key.
-                if (picked)
-                    write("value", Json(picked->toStdString()), {});
-            },
-            taskControlName("value")));
-    }
+    void profileTarget(const QString &caption) { PayloadFieldBuilder::profileTarget(caption, context.profiles); }
 };
 
 } // namespace

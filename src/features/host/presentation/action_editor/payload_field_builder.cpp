@@ -1,6 +1,8 @@
 #include "features/host/presentation/action_editor/payload_field_builder.h"
 
 #include "domain/json_values.h"
+#include "features/host/presentation/action_editor/action_reference_selector.h"
+#include "features/host/presentation/action_editor/kind_payload_fields.h"
 
 namespace bruneld {
 
@@ -52,6 +54,38 @@ void PayloadFieldBuilder::choice(const QString &caption, std::string key, const 
                 write(key, Json(picked->toStdString()), {.removeWhenEmpty = false});
         },
         controlName(key)));
+}
+
+void PayloadFieldBuilder::reference(const QString &caption, std::string key, const QString &noneText,
+                                    const std::vector<ActionDefinition> &candidates)
+{
+    auto onChanged = [write = write, key](const QString &id) { write(key, Json(id.toStdString()), {}); };
+    const QString value = shown(key);
+    InspectorElement element = InspectorElement::custom(
+        QStringLiteral("reference:") + caption,
+        [caption, noneText] { return new ActionReferenceSelector(caption, QString(), {}, {}, noneText); },
+        [caption, value, candidates, onChanged, noneText](QWidget *widget) {
+            static_cast<ActionReferenceSelector *>(widget)->setInputs(caption, value, candidates, onChanged, noneText);
+        },
+        controlName(key));
+    element.value = value;
+    elements.push_back(std::move(element));
+}
+
+void PayloadFieldBuilder::profileTarget(const QString &caption, const std::vector<Profile> &profiles)
+{
+    if (profiles.empty()) {
+        text(QStringLiteral("Target Profile ID"), "value");
+        return;
+    }
+    elements.push_back(InspectorElement::dropdown(
+        caption, shown("value"), profileItems(profiles),
+        [write = write](const std::optional<QString> &picked) {
+            // "Select a profile" carries the empty value and removes the key.
+            if (picked)
+                write("value", Json(picked->toStdString()), {});
+        },
+        controlName("value")));
 }
 
 } // namespace bruneld

@@ -3,6 +3,8 @@
 // The plain fields the editor's payload forms share: each shows one key of a JSON object and
 // writes it through `write`, its control named by `controlName`.
 
+#include "domain/action_definition.h"
+#include "domain/profile.h"
 #include "features/host/presentation/action_editor/inspector_form.h"
 #include "features/host/presentation/action_editor/payload_entry.h"
 
@@ -36,6 +38,11 @@ struct PayloadFieldBuilder
     // A pick stores the item's value as kept text; a pick of no item is ignored.
     void choice(const QString &caption, std::string key, const QString &selected,
                 std::vector<InspectorDropdownItem> items);
+    // The id of one of `candidates`; the none item removes the key.
+    void reference(const QString &caption, std::string key, const QString &noneText,
+                   const std::vector<ActionDefinition> &candidates);
+    // A profile picked by name into "value"; a typed id when there are no profiles.
+    void profileTarget(const QString &caption, const std::vector<Profile> &profiles);
 };
 
 } // namespace bruneld
