@@ -1,10 +1,10 @@
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 
 #include "domain/json_values.h"
-#include "features/host/presentation/action_editor/action_reference_selector.h"
 #include "features/host/presentation/action_editor/key_names.h"
 #include "features/host/presentation/action_editor/macro_editor.h"
 #include "features/host/presentation/action_editor/mouse_operations.h"
+#include "features/host/presentation/action_editor/payload_field_builder.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/slot_grid.h"
 #include "shared/scraping_payload.h"
@@ -25,61 +25,9 @@ QString qs(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-struct Builder
+struct Builder : PayloadFieldBuilder
 {
     const KindFieldContext &context;
-    const Json &payload;
-    std::vector<InspectorElement> elements{};
-
-    // The stored value in its text form, else what the control shows while the key is absent.
-    QString shown(std::string_view key, std::string_view absent = {}) const
-    {
-        return qs(readText(payload, key, Trim::no).value_or(std::string(absent)));
-    }
-
-    void note(const QString &text) { elements.push_back(InspectorElement::note(text)); }
-
-    void text(const QString &caption, std::string key, std::string_view absent = {}, PayloadEntryOptions options = {})
-    {
-        elements.push_back(InspectorElement::field(
-            caption, shown(key, absent),
-            [write = context.write, key, options](const QString &typed) {
-                write(key, Json(typed.toStdString()), options);
-            },
-            payloadControlName(key)));
-    }
-
-    void multiline(const QString &caption, std::string key)
-    {
-        elements.push_back(InspectorElement::multilineField(
-            caption, shown(key),
-            [write = context.write, key](const QString &typed) { write(key, Json(typed.toStdString()), {}); },
-            payloadControlName(key)));
-    }
-
-    void integer(const QString &caption, std::string key, std::int64_t fallback,
-                 std::optional<IntegerBounds> bounds = std::nullopt)
-    {
-        elements.push_back(InspectorElement::field(
-            caption, shown(key, std::to_string(fallback)),
-            [write = context.write, key, fallback, bounds](const QString &typed) {
-                write(key, Json(editorInteger(typed.toStdString(), fallback, bounds)), {});
-            },
-            payloadControlName(key)));
-    }
-
-    // A pick stores the item's value as kept text; a pick of no item is ignored.
-    void choice(const QString &caption, std::string key, const QString &selected,
-                std::vector<InspectorDropdownItem> items)
-    {
-        elements.push_back(InspectorElement::dropdown(
-            caption, selected, std::move(items),
-            [write = context.write, key](const std::optional<QString> &picked) {
-                if (picked)
-                    write(key, Json(picked->toStdString()), {.removeWhenEmpty = false});
-            },
-            payloadControlName(key)));
-    }
 
     void initialState()
     {
@@ -224,18 +172,7 @@ struct Builder
     // The id of another action; the none item ("") removes the key.
     void reference(const QString &caption, std::string key, const QString &noneText)
     {
-        auto onChanged = [write = context.write, key](const QString &id) { write(key, Json(id.toStdString()), {}); };
-        const QString value = shown(key);
-        InspectorElement element = InspectorElement::custom(
-            QStringLiteral("reference:") + caption,
-            [caption, noneText] { return new ActionReferenceSelector(caption, QString(), {}, {}, noneText); },
-            [caption, value, candidates = context.linkable, onChanged, noneText](QWidget *widget) {
-                static_cast<ActionReferenceSelector *>(widget)->setInputs(caption, value, candidates, onChanged,
-                                                                          noneText);
-            },
-            payloadControlName(key));
-        element.value = value;
-        elements.push_back(std::move(element));
+        PayloadFieldBuilder::reference(caption, std::move(key), noneText, context.linkable);
     }
 
     // The step list of multi-step and random actions, written whole as "tasks".
@@ -255,21 +192,7 @@ struct Builder
             QStringLiteral("macroEditor")));
     }
 
-    void profileTarget(const QString &caption)
-    {
-        if (context.profiles.empty()) {
-            text(QStringLiteral("Target Profile ID"), "value");
-            return;
-        }
-        elements.push_back(InspectorElement::dropdown(
-            caption, shown("value"), profileItems(context.profiles),
-            [write = context.write](const std::optional<QString> &picked) {
-                // "Select a profile" carries the empty value and removes the key.
-                if (picked)
-                    write("value", Json(picked->toStdString()), {});
-            },
-            payloadControlName("value")));
-    }
+    void profileTarget(const QString &caption) { PayloadFieldBuilder::profileTarget(caption, context.profiles); }
 };
 
 using Items = std::vector<InspectorDropdownItem>;
@@ -322,7 +245,7 @@ std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &prof
 
 std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context, const ActionDefinition &action)
 {
-    Builder b{context, action.payload};
+    Builder b{{action.payload, context.write, payloadControlName}, context};
     switch (action.kind) {
     case ActionKind::keystroke: {
         // The legacy "keys" shows while there is no "value"; any typing replaces both, and a

@@ -1,10 +1,10 @@
 #include "features/host/presentation/action_editor/macro_task_fields.h"
 
 #include "domain/json_values.h"
-#include "features/host/presentation/action_editor/action_reference_selector.h"
 #include "features/host/presentation/action_editor/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/macro_tasks.h"
 #include "features/host/presentation/action_editor/mouse_operations.h"
+#include "features/host/presentation/action_editor/payload_field_builder.h"
 #include "shared/timer_runtime_payload.h"
 
 namespace bruneld {
@@ -21,91 +21,17 @@ InspectorDropdownItem item(const char *value, const char *text)
     return {QString::fromUtf8(value), QString::fromUtf8(text)};
 }
 
-struct StepBuilder
+struct StepBuilder : PayloadFieldBuilder
 {
     const TaskFieldContext &context;
-    const Json &step;
-    std::vector<InspectorElement> elements{};
-
-    QString shown(std::string_view key, std::string_view absent = {}) const
-    {
-        return qs(readText(step, key, Trim::no).value_or(std::string(absent)));
-    }
-
-    void text(const QString &caption, std::string key, std::string_view absent = {},
-              std::vector<std::string> removeKeys = {})
-    {
-        elements.push_back(InspectorElement::field(
-            caption, shown(key, absent),
-            [write = context.write, key, removeKeys](const QString &typed) {
-                write(key, Json(typed.toStdString()), {.removeKeys = removeKeys});
-            },
-            taskControlName(key)));
-    }
-
-    void multiline(const QString &caption, std::string key)
-    {
-        elements.push_back(InspectorElement::multilineField(
-            caption, shown(key),
-            [write = context.write, key](const QString &typed) { write(key, Json(typed.toStdString()), {}); },
-            taskControlName(key)));
-    }
-
-    void integer(const QString &caption, std::string key, std::int64_t fallback,
-                 std::optional<IntegerBounds> bounds = std::nullopt)
-    {
-        elements.push_back(InspectorElement::field(
-            caption, shown(key, std::to_string(fallback)),
-            [write = context.write, key, fallback, bounds](const QString &typed) {
-                write(key, Json(editorInteger(typed.toStdString(), fallback, bounds)), {});
-            },
-            taskControlName(key)));
-    }
-
-    void choice(const QString &caption, std::string key, const QString &selected,
-                std::vector<InspectorDropdownItem> items)
-    {
-        elements.push_back(InspectorElement::dropdown(
-            caption, selected, std::move(items),
-            [write = context.write, key](const std::optional<QString> &picked) {
-                if (picked)
-                    write(key, Json(picked->toStdString()), {.removeWhenEmpty = false});
-            },
-            taskControlName(key)));
-    }
-
-    void note(const QString &text) { elements.push_back(InspectorElement::note(text)); }
 
     void reference(const QString &caption, std::string key)
     {
-        const QString none = QStringLiteral("Choose an existing action");
-        auto onChanged = [write = context.write, key](const QString &id) { write(key, Json(id.toStdString()), {}); };
-        InspectorElement element = InspectorElement::custom(
-            QStringLiteral("reference:") + caption,
-            [caption, none] { return new ActionReferenceSelector(caption, QString(), {}, {}, none); },
-            [caption, value = shown(key), candidates = context.candidates, onChanged, none](QWidget *widget) {
-                static_cast<ActionReferenceSelector *>(widget)->setInputs(caption, value, candidates, onChanged, none);
-            },
-            taskControlName(key));
-        element.value = shown(key);
-        elements.push_back(std::move(element));
+        PayloadFieldBuilder::reference(caption, std::move(key), QStringLiteral("Choose an existing action"),
+                                       context.candidates);
     }
 
-    void profileTarget(const QString &caption)
-    {
-        if (context.profiles.empty()) {
-            text(QStringLiteral("Target Profile ID"), "value");
-            return;
-        }
-        elements.push_back(InspectorElement::dropdown(
-            caption, shown("value"), profileItems(context.profiles),
-            [write = context.write](const std::optional<QString> &picked) {
-                // "Select a profile" carries the empty value and removes the key.
-                if (picked)
-                    write("value", Json(picked->toStdString()), {});
-            },
-            taskControlName("value")));
-    }
+    void profileTarget(const QString &caption) { PayloadFieldBuilder::profileTarget(caption, context.profiles); }
 };
 
 } // namespace
@@ -143,7 +69,7 @@ QString taskControlName(std::string_view key)
 
 std::vector<InspectorElement> taskFields(const TaskFieldContext &context, const Json &step)
 {
-    StepBuilder b{context, step};
+    StepBuilder b{{step, context.write, taskControlName}, context};
     const std::string kind = taskKindOf(step);
     if (kind == "actionRef") {
         b.reference(QStringLiteral("Linked Action"), "actionId");
@@ -217,7 +143,7 @@ std::vector<InspectorElement> taskFields(const TaskFieldContext &context, const 
         b.text(QStringLiteral("CSS Selector"), "selector");
     } else {
         // A legacy key list goes on the first edit.
-        b.text(QStringLiteral("Key Combination"), "value", {}, {"keys"});
+        b.text(QStringLiteral("Key Combination"), "value", {}, {.removeKeys = {"keys"}});
     }
     return std::move(b.elements);
 }

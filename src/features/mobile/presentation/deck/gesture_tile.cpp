@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLineF>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -114,6 +115,104 @@ void GestureTileLights::setPaused(bool paused)
     m_ambient.setPaused(paused);
     m_interaction.setPaused(paused);
     m_pulse.setPaused(paused);
+}
+
+// --- Cards ---
+
+GestureCard::GestureCard(const DeckTileContext &context, QWidget *parent) : DeckTileView(parent), m_context(context) {}
+
+void GestureCard::setPreview(const ActionButtonPreview &preview)
+{
+    if (m_hasPreview && preview == m_preview)
+        return;
+    m_hasPreview = true;
+    m_preview = preview;
+    m_accent = gestureTileAccent(m_preview);
+    setAccessibleName(QString::fromStdString(m_preview.label));
+    update();
+}
+
+void GestureCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || m_pointer.isDown()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_pointer.press(event->position());
+}
+
+void GestureCard::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pointer.isDown()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_pointer.move(event->position()))
+        panStarted(m_pointer.pressPosition());
+    if (m_pointer.isPanning())
+        panMoved(event->position());
+}
+
+void GestureCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pointer.isDown()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    switch (m_pointer.release()) {
+    case TapOrPan::End::tap:
+        tapped();
+        break;
+    case TapOrPan::End::pan:
+        panEnded();
+        break;
+    case TapOrPan::End::none:
+        break;
+    }
+}
+
+bool GestureCard::event(QEvent *event)
+{
+    if (event->type() == QEvent::UngrabMouse && m_pointer.cancel())
+        panEnded();
+    return DeckTileView::event(event);
+}
+
+void GestureCard::hideEvent(QHideEvent *event)
+{
+    DeckTileView::hideEvent(event);
+    // A held gesture must not go on unseen.
+    if (m_pointer.cancel() || holdsGesture())
+        panEnded();
+}
+
+LitGestureCard::LitGestureCard(const DeckTileContext &context, QWidget *parent, GestureTileLights::Timing timing)
+    : GestureCard(context, parent)
+    , m_lights(
+          context.scope.timers(), timing, [this] { lightsMoved(); }, [this] { return holdsGesture(); })
+{
+}
+
+void LitGestureCard::hideEvent(QHideEvent *event)
+{
+    GestureCard::hideEvent(event);
+    m_lights.setPaused(true);
+}
+
+void LitGestureCard::showEvent(QShowEvent *event)
+{
+    GestureCard::showEvent(event);
+    m_lights.setPaused(false);
+}
+
+void LitGestureCard::changeEvent(QEvent *event)
+{
+    GestureCard::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_pointer.cancel())
+        panEnded();
 }
 
 // --- Pointer ---

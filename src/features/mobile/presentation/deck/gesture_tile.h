@@ -2,8 +2,10 @@
 
 // What the phone's gesture tiles (stick, wheel, trackpad, volume knob) share: how a key-logic
 // trigger is sent for the tile's own action, the tile's lights (ambient loop, backlight, pulse)
-// with their delayed release, and the frame and label they are drawn in.
+// with their delayed release, the cards' preview and tap-or-pan pointer, and the frame and label
+// they are drawn in.
 
+#include "features/mobile/presentation/deck/deck_tile_view.h"
 #include "shared/dashboard_records.h"
 #include "shared/tile_animation.h"
 
@@ -19,7 +21,11 @@
 #include <string>
 #include <string_view>
 
+class QEvent;
+class QHideEvent;
+class QMouseEvent;
 class QPainter;
+class QShowEvent;
 
 namespace bruneld {
 
@@ -105,6 +111,64 @@ private:
     bool m_down = false;
     bool m_panning = false;
     QPointF m_pressPosition;
+};
+
+// A gesture tile's preview and its one left-button pointer: a tap, or a pan that ends on
+// release, on a lost grab or when the tile hides. The card says what each of them does.
+class GestureCard : public DeckTileView
+{
+    Q_OBJECT
+
+public:
+    void setPreview(const ActionButtonPreview &preview) final;
+    const ActionButtonPreview &preview() const { return m_preview; }
+
+protected:
+    GestureCard(const DeckTileContext &context, QWidget *parent);
+
+    virtual void tapped() {}
+    // From where the pointer went down, before the first panMoved.
+    virtual void panStarted(QPointF) {}
+    virtual void panMoved(QPointF) {}
+    virtual void panEnded() {}
+    // A gesture still held without the pointer (a held direction, a turn); hiding ends it too.
+    virtual bool holdsGesture() const { return false; }
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+    const DeckTileContext &m_context;
+    ActionButtonPreview m_preview;
+    QColor m_accent;
+    TapOrPan m_pointer;
+
+private:
+    bool m_hasPreview = false;
+};
+
+// A gesture card with lights: they keep lit while the gesture is held and pause while hidden,
+// and the gesture also ends when the window loses focus.
+class LitGestureCard : public GestureCard
+{
+    Q_OBJECT
+
+public:
+    const GestureTileLights &lights() const { return m_lights; }
+
+protected:
+    LitGestureCard(const DeckTileContext &context, QWidget *parent, GestureTileLights::Timing timing);
+
+    // A light moved: repaint when it changes what is drawn.
+    virtual void lightsMoved() = 0;
+
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+    GestureTileLights m_lights;
 };
 
 QColor gestureWithAlpha(QColor color, double opacity);

@@ -36,32 +36,17 @@ QString phoneStickTriggerLabel(std::string_view trigger)
 }
 
 KeyLogicStickCard::KeyLogicStickCard(const DeckTileContext &context, QWidget *parent)
-    : DeckTileView(parent)
-    , m_context(context)
+    : LitGestureCard(context, parent,
+                     {.ambientCycle = 6000ms, .interactionForward = 180ms, .interactionBack = 240ms, .pulse = 520ms})
     // Both are asked at every send, so a repeat follows the latest preview.
     , m_drive(
           context.scope.timers(),
           [this](std::string_view trigger) { return hasKeyLogicTriggerTarget(m_preview, trigger); },
           [this](std::string_view trigger) { dispatchKeyLogicTrigger(m_context.scope, m_preview, trigger); })
-    , m_lights(
-          context.scope.timers(),
-          {.ambientCycle = 6000ms, .interactionForward = 180ms, .interactionBack = 240ms, .pulse = 520ms},
-          [this] { lightsMoved(); }, [this] { return m_drive.activeTrigger().has_value(); })
 {
 }
 
 KeyLogicStickCard::~KeyLogicStickCard() = default;
-
-void KeyLogicStickCard::setPreview(const ActionButtonPreview &preview)
-{
-    if (m_hasPreview && preview == m_preview)
-        return;
-    m_hasPreview = true;
-    m_preview = preview;
-    m_accent = gestureTileAccent(m_preview);
-    setAccessibleName(QString::fromStdString(m_preview.label));
-    update();
-}
 
 QString KeyLogicStickCard::caption() const
 {
@@ -71,78 +56,7 @@ QString KeyLogicStickCard::caption() const
 
 // --- Gestures ---
 
-void KeyLogicStickCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || m_pointer.isDown()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_pointer.press(event->position());
-}
-
-void KeyLogicStickCard::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_pointer.isDown()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (m_pointer.move(event->position()))
-        updateStick(m_pointer.pressPosition());
-    if (m_pointer.isPanning())
-        updateStick(event->position());
-}
-
-void KeyLogicStickCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_pointer.isDown()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    switch (m_pointer.release()) {
-    case TapOrPan::End::tap:
-        tap();
-        break;
-    case TapOrPan::End::pan:
-        resetStick();
-        break;
-    case TapOrPan::End::none:
-        break;
-    }
-}
-
-bool KeyLogicStickCard::event(QEvent *event)
-{
-    if (event->type() == QEvent::UngrabMouse && m_pointer.cancel())
-        resetStick();
-    return DeckTileView::event(event);
-}
-
-void KeyLogicStickCard::hideEvent(QHideEvent *event)
-{
-    DeckTileView::hideEvent(event);
-    // A held direction must not repeat on unseen.
-    if (m_pointer.cancel() || m_drive.activeTrigger())
-        resetStick();
-    m_lights.setPaused(true);
-}
-
-void KeyLogicStickCard::showEvent(QShowEvent *event)
-{
-    DeckTileView::showEvent(event);
-    m_lights.setPaused(false);
-}
-
-void KeyLogicStickCard::changeEvent(QEvent *event)
-{
-    DeckTileView::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_pointer.cancel())
-        resetStick();
-}
-
-void KeyLogicStickCard::tap()
+void KeyLogicStickCard::tapped()
 {
     if (Haptics *haptics = phoneHaptics(m_context.scope))
         haptics->mediumImpact();
@@ -176,7 +90,7 @@ void KeyLogicStickCard::updateStick(QPointF point)
     update();
 }
 
-void KeyLogicStickCard::resetStick()
+void KeyLogicStickCard::panEnded()
 {
     m_drive.reset();
     m_lights.scheduleRelease(releaseDelay);

@@ -20,24 +20,9 @@ constexpr MaterialIcon tileIcon{0xf0d0, "graphic_eq_outlined", "graphic_eq", Mat
 
 } // namespace
 
-VolumeKnobCard::VolumeKnobCard(const DeckTileContext &context, QWidget *parent)
-    : DeckTileView(parent)
-    , m_context(context)
-{
-}
+VolumeKnobCard::VolumeKnobCard(const DeckTileContext &context, QWidget *parent) : GestureCard(context, parent) {}
 
 VolumeKnobCard::~VolumeKnobCard() = default;
-
-void VolumeKnobCard::setPreview(const ActionButtonPreview &preview)
-{
-    if (m_hasPreview && preview == m_preview)
-        return;
-    m_hasPreview = true;
-    m_preview = preview;
-    m_accent = gestureTileAccent(m_preview);
-    setAccessibleName(QString::fromStdString(m_preview.label));
-    update();
-}
 
 QString VolumeKnobCard::caption() const
 {
@@ -58,58 +43,20 @@ void VolumeKnobCard::sendVolumeAction(const std::string &value)
 
 // --- Gestures ---
 
-void VolumeKnobCard::mousePressEvent(QMouseEvent *event)
+void VolumeKnobCard::tapped()
 {
-    if (event->button() != Qt::LeftButton || m_pointer.isDown()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_pointer.press(event->position());
-    m_lastPosition = event->position();
+    sendVolumeAction(volumeKnobTapValue(m_preview.payload));
 }
 
-void VolumeKnobCard::mouseMoveEvent(QMouseEvent *event)
+void VolumeKnobCard::panMoved(QPointF point)
 {
-    if (!m_pointer.isDown()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_pointer.move(event->position());
-    if (!m_pointer.isPanning())
-        return;
     // The first update carries the movement since the press.
-    const QPointF delta = event->position() - m_lastPosition;
-    m_lastPosition = event->position();
+    const QPointF delta = point - m_lastPosition;
+    m_lastPosition = point;
     const std::optional<std::string_view> step = m_drive.drag(delta.x(), delta.y());
     update();
     if (step)
         sendVolumeAction(std::string(*step));
-}
-
-void VolumeKnobCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_pointer.isDown()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (m_pointer.release() == TapOrPan::End::tap)
-        sendVolumeAction(volumeKnobTapValue(m_preview.payload));
-}
-
-bool VolumeKnobCard::event(QEvent *event)
-{
-    if (event->type() == QEvent::UngrabMouse)
-        m_pointer.cancel();
-    return DeckTileView::event(event);
-}
-
-void VolumeKnobCard::hideEvent(QHideEvent *event)
-{
-    DeckTileView::hideEvent(event);
-    m_pointer.cancel();
 }
 
 // --- Drawing ---

@@ -25,27 +25,12 @@ constexpr auto tapReleaseDelay = 260ms;
 } // namespace
 
 KeyLogicWheelCard::KeyLogicWheelCard(const DeckTileContext &context, QWidget *parent)
-    : DeckTileView(parent)
-    , m_context(context)
-    , m_lights(
-          context.scope.timers(),
-          {.ambientCycle = 7000ms, .interactionForward = 180ms, .interactionBack = 260ms, .pulse = 520ms},
-          [this] { lightsMoved(); }, [this] { return m_drive.dragging(); })
+    : LitGestureCard(context, parent,
+                     {.ambientCycle = 7000ms, .interactionForward = 180ms, .interactionBack = 260ms, .pulse = 520ms})
 {
 }
 
 KeyLogicWheelCard::~KeyLogicWheelCard() = default;
-
-void KeyLogicWheelCard::setPreview(const ActionButtonPreview &preview)
-{
-    if (m_hasPreview && preview == m_preview)
-        return;
-    m_hasPreview = true;
-    m_preview = preview;
-    m_accent = gestureTileAccent(m_preview);
-    setAccessibleName(QString::fromStdString(m_preview.label));
-    update();
-}
 
 double KeyLogicWheelCard::angleOf(QPointF point) const
 {
@@ -55,90 +40,20 @@ double KeyLogicWheelCard::angleOf(QPointF point) const
 
 // --- Gestures ---
 
-void KeyLogicWheelCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || m_pointer.isDown()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_pointer.press(event->position());
-}
-
-void KeyLogicWheelCard::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_pointer.isDown()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (m_pointer.move(event->position()))
-        panStart(m_pointer.pressPosition());
-    if (m_pointer.isPanning())
-        panUpdate(event->position());
-}
-
-void KeyLogicWheelCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_pointer.isDown()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    switch (m_pointer.release()) {
-    case TapOrPan::End::tap:
-        tap();
-        break;
-    case TapOrPan::End::pan:
-        panEnd();
-        break;
-    case TapOrPan::End::none:
-        break;
-    }
-}
-
-bool KeyLogicWheelCard::event(QEvent *event)
-{
-    if (event->type() == QEvent::UngrabMouse && m_pointer.cancel())
-        panEnd();
-    return DeckTileView::event(event);
-}
-
-void KeyLogicWheelCard::hideEvent(QHideEvent *event)
-{
-    DeckTileView::hideEvent(event);
-    if (m_pointer.cancel() || m_drive.dragging())
-        panEnd();
-    m_lights.setPaused(true);
-}
-
-void KeyLogicWheelCard::showEvent(QShowEvent *event)
-{
-    DeckTileView::showEvent(event);
-    m_lights.setPaused(false);
-}
-
-void KeyLogicWheelCard::changeEvent(QEvent *event)
-{
-    DeckTileView::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_pointer.cancel())
-        panEnd();
-}
-
-void KeyLogicWheelCard::tap()
+void KeyLogicWheelCard::tapped()
 {
     m_lights.activate(true);
     m_lights.scheduleRelease(tapReleaseDelay);
     sendTrigger("tap");
 }
 
-void KeyLogicWheelCard::panStart(QPointF point)
+void KeyLogicWheelCard::panStarted(QPointF point)
 {
     m_drive.begin(angleOf(point));
     m_lights.activate(true);
 }
 
-void KeyLogicWheelCard::panUpdate(QPointF point)
+void KeyLogicWheelCard::panMoved(QPointF point)
 {
     // The threshold is read again for every update: a sync mid-turn applies at once.
     for (std::string_view step : m_drive.turnTo(angleOf(point), keyLogicWheelStepThreshold(m_preview.payload)))
@@ -146,7 +61,7 @@ void KeyLogicWheelCard::panUpdate(QPointF point)
     update();
 }
 
-void KeyLogicWheelCard::panEnd()
+void KeyLogicWheelCard::panEnded()
 {
     m_drive.end();
     m_lights.scheduleRelease(panReleaseDelay);
