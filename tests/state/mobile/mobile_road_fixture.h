@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace bruneld::test {
 
 class MobileRoadTest : public ::testing::Test
@@ -28,7 +30,14 @@ protected:
         phone = startPhone(phoneTimers, storage.get());
     }
 
-    ~MobileRoadTest() override { settleHost(); }
+    ~MobileRoadTest() override
+    {
+        // Road failures under load are timing races; both ends' log lines tell which one.
+        if (HasFailure())
+            for (const std::string &line : log.lines())
+                std::cerr << line << '\n';
+        settleHost();
+    }
 
     // The host's background saves finish before it goes.
     void settleHost()
