@@ -1,5 +1,7 @@
 #include "features/host/presentation/action_editor/action_templates.h"
 
+#include "features/host/presentation/action_editor/key_logic_surface.h"
+
 #include <map>
 #include <utility>
 
@@ -54,30 +56,9 @@ Json trackpadSurfacePayload()
 {
     Json payload = Json::object();
     payload["controlSurface"] = "trackpad";
-    for (const char *link : {"tapActionId",
-                             "scrollUpActionId",
-                             "scrollDownActionId",
-                             "backActionId",
-                             "forwardActionId",
-                             "pinchInActionId",
-                             "pinchOutActionId",
-                             "forcePressActionId",
-                             "missionControlActionId",
-                             "appSwitchActionId",
-                             "secondaryClickActionId",
-                             "smartZoomActionId",
-                             "notificationCenterActionId",
-                             "threeFingerTapActionId",
-                             "desktopLeftActionId",
-                             "desktopRightActionId",
-                             "rotateClockwiseActionId",
-                             "rotateCounterClockwiseActionId",
-                             "showDesktopActionId",
-                             "launchpadActionId",
-                             "appExposeActionId",
-                             "fullScreenLeftActionId",
-                             "fullScreenRightActionId"})
-        payload[link] = "";
+    payload["tapActionId"] = "";
+    for (const std::string_view link : keyLogicTrackpadRouteKeys)
+        payload[std::string(link)] = "";
     payload["tapToClick"] = true;
     payload["clickPressure"] = 0.66;
     payload["gestureThreshold"] = 34;
