@@ -43,6 +43,8 @@ TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
     fresh.setContent("QU-TEST", host->pairingSession().qrData());
     fresh.resize(400, 400);
     fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    QCoreApplication::processEvents(); // the sweep starts once the card is on screen
     timers.advance(600ms);
     EXPECT_GT(fresh.scanProgress(), 0.0);
     EXPECT_LT(fresh.scanProgress(), 1.0);
