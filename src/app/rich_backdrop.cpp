@@ -138,6 +138,16 @@ public:
               [bits, stride](int i) -> QRgb & { return *reinterpret_cast<QRgb *>(bits + i * stride); });
     }
 
+    // One pixel of a line drawn column by column (see coverColumn), for walking it row by row.
+    void coverInColumn(int row, int column, double centre, double halfWidth, double opacity)
+    {
+        const double from = centre - halfWidth, to = centre + halfWidth;
+        const double coverage = std::min<double>(row + 1, to) - std::max<double>(row, from);
+        if (coverage > 0)
+            blend(reinterpret_cast<QRgb *>(m_bits + row * m_stride)[column],
+                  int(opacity * std::min(coverage, 1.0) * 65536 + 0.5));
+    }
+
 private:
     template <typename Pixel>
     void cover(double centre, double halfWidth, double opacity, int count, Pixel pixel)
@@ -265,22 +275,28 @@ private:
         // Hairlines 1 px wide, measured across the line; in device pixels from here.
         const double slant = 0.24, fall = 0.1;
         const double slantedHalf = 0.5 * ratio * std::sqrt(1 + slant * slant);
-        std::vector<double> starts;
+        std::vector<double> slanted, shallow;
         for (double x = firstSlantedLineX(t); x < w; x += gridSpacing)
-            starts.push_back(x * ratio);
+            slanted.push_back(x * ratio);
+        for (double y = firstShallowLineY(t); y < h; y += gridSpacing)
+            shallow.push_back(y * ratio);
+        // The shallow lines are measured column by column but walked row by row with the rest:
+        // each crosses a row within about 1 / fall columns, found from the line's equation.
+        const double shallowHalf = 0.5 * ratio * std::sqrt(1 + fall * fall);
         const auto rowBytes = std::size_t(background.bytesPerLine());
         for (int row = 0; row < rows; ++row) {
             std::memcpy(m_frame.scanLine(row), background.constScanLine(row), rowBytes);
-            for (const double start : starts)
+            for (const double start : slanted)
                 strokes.coverRow(row, start + slant * (row + 0.5), slantedHalf, 0.035);
+            for (const double start : shallow) {
+                // centre(c) = start - fall (c + 0.5) touches the row where it lies within
+                // (row - half, row + 1 + half); a column either side for rounding.
+                const int first = std::max(0, int(std::floor((start - shallowHalf - row - 1) / fall - 0.5)) - 1);
+                const int last = std::min(columns - 1, int(std::ceil((start + shallowHalf - row) / fall - 0.5)) + 1);
+                for (int column = first; column <= last; ++column)
+                    strokes.coverInColumn(row, column, start - fall * (column + 0.5), shallowHalf, 0.035);
+            }
         }
-        const double shallowHalf = 0.5 * ratio * std::sqrt(1 + fall * fall);
-        starts.clear();
-        for (double y = firstShallowLineY(t); y < h; y += gridSpacing)
-            starts.push_back(y * ratio);
-        for (int column = 0; column < columns; ++column)
-            for (const double start : starts)
-                strokes.coverColumn(column, start - fall * (column + 0.5), shallowHalf, 0.035);
 
         {
             QPainter painter(&m_frame);

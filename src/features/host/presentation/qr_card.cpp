@@ -88,11 +88,13 @@ void QrCard::setContent(const QString &code, const std::string &qrData)
     if (qrData != m_qrData) {
         m_qrData = qrData;
         m_modules = m_qrData.empty() ? QImage() : qrCodeImage(m_qrData, 1);
+        m_picture = QImage();
         update();
     }
     if (codeChanged) {
         m_code = code;
         setAccessibleDescription(code);
+        m_picture = QImage();
         update();
     }
 }
@@ -149,7 +151,24 @@ QRect QrCard::scanLineRect(double progress) const
 
 void QrCard::paintEvent(QPaintEvent *)
 {
+    const double ratio = devicePixelRatioF();
+    if (m_picture.isNull() || m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio) {
+        // The card without its scan line, made again only when its size or content changes: the
+        // line's frames repaint strips of it thirty times a second.
+        m_picture = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter card(&m_picture);
+        paintCard(card);
+    }
     QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), m_picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintScanLine(painter, squareRect(), scale());
+}
+
+void QrCard::paintCard(QPainter &painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.setPen(QPen(withAlpha(0xFFFFFFFF, 0.08), 1));
@@ -204,11 +223,15 @@ void QrCard::paintSquare(QPainter &painter, const QRectF &square, double s) cons
         }
     }
 
-    // The scan line over the whole square.
-    const double w = square.width(), h = square.height();
     painter.setPen(QPen(withAlpha(kTeal, 0.24), 1.4 * s));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(square, 12 * s, 12 * s);
+}
+
+// The scan line over the whole square.
+void QrCard::paintScanLine(QPainter &painter, const QRectF &square, double s) const
+{
+    const double w = square.width(), h = square.height();
     const QRectF bar(square.left() + 8 * s, square.top() + h * m_progress - 2 * s, w - 16 * s, 4 * s);
     QLinearGradient gradient(bar.topLeft(), bar.topRight());
     gradient.setColorAt(0.0, Qt::transparent);

@@ -61,7 +61,9 @@ private:
     void advance();
     void moveScanLine(double progress);
     QRect scanLineRect(double progress) const;
+    void paintCard(QPainter &painter) const;
     void paintSquare(QPainter &painter, const QRectF &square, double scale) const;
+    void paintScanLine(QPainter &painter, const QRectF &square, double scale) const;
     void paintCode(QPainter &painter, const QRectF &square, double scale) const;
 
     TimerSource &m_timers;
@@ -70,6 +72,7 @@ private:
     std::string m_qrData;
     QString m_code;
     QImage m_modules; // one pixel per module, quiet zone included
+    QImage m_picture; // the card without its scan line, at the widget's size
     std::chrono::milliseconds m_runningTime{0};
     long long m_lastTickMs = 0;
     double m_progress = 0.0;
