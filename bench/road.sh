@@ -72,9 +72,22 @@ phone_centre() {
     | awk '$1 == "Rect" {print $3 + int($5 / 2), $4 + int($6 / 2); found = 1} END {exit !found}'
 }
 xpointer() { "${on_phone[@]}" "$build/tests/e2e/bruneld_xpointer" "$@"; }
+# The centre once two answers 300 ms apart agree: a screen just shown may still lay itself out.
+phone_settled_centre() {
+  local centre again tries=0
+  centre=$(phone_centre "$1") || return 1
+  while [ $tries -lt 20 ]; do
+    sleep 0.3
+    again=$(phone_centre "$1") || return 1
+    [ "$again" = "$centre" ] && break
+    centre=$again
+    tries=$((tries + 1))
+  done
+  echo "$centre"
+}
 phone_tap() {
   local centre
-  centre=$(phone_centre "$1") || fail "the phone shows no $1"
+  centre=$(phone_settled_centre "$1") || fail "the phone shows no $1"
   # shellcheck disable=SC2086
   xpointer tap $centre >/dev/null || fail "no tap on $1"
   sleep 0.4 # XTest under openbox: a move soon after a click can turn it into a drag
@@ -92,7 +105,7 @@ phone_tap mobile-nav-settings
 phone_tap settingsProfileToggle
 phone_tap settingsProfileRow-prof-road
 phone_tap mobile-nav-controller
-keys_centre=$(phone_centre deck-tile-act-road-keys) || fail "the phone shows no road keys tile"
+keys_centre=$(phone_settled_centre deck-tile-act-road-keys) || fail "the phone shows no road keys tile"
 
 key_count() { grep -c '"keysym":"k","control":true' "$work/keys.log" || true; }
 : >"$work/taps.log"

@@ -152,7 +152,15 @@ protected:
     // A real tap on the phone's screen in the middle of the widget.
     ::testing::AssertionResult tap(HostProcess &phone, const std::string &label)
     {
-        const auto rect = rectOf(phone, label);
+        // A screen that has just been shown may still lay itself out (a card filled in, a scroll).
+        auto rect = rectOf(phone, label);
+        for (int tries = 0; rect && tries < 20; ++tries) {
+            QTest::qWait(300);
+            const auto again = rectOf(phone, label);
+            if (again == rect)
+                break;
+            rect = again;
+        }
         if (!rect)
             return ::testing::AssertionFailure() << "no widget " << label << "\n" << phone.output();
         std::string errors;
@@ -257,7 +265,7 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     phone = startPhone();
     ASSERT_TRUE(phone->waitForLine("Window shown", kWaitMs)) << phone->output() << phone->errors();
     ASSERT_TRUE(tap(*phone, "Reconnect"));
-    EXPECT_TRUE(host.waitForLine(kTrustedLine, kWaitMs)) << host.output() << phone->output();
+    EXPECT_TRUE(host.waitForLine(kTrustedLine, kWaitMs)) << host.output() << phone->output() << phone->errors();
     EXPECT_EQ(host.countLines("[Host] New device"), 1) << host.output();
     EXPECT_TRUE(rectOf(*phone, "mobile-controller-deck")) << phone->output();
     EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-reconnected"))) << phone->output();

@@ -49,15 +49,16 @@ make_side() {
   inside "$ip_tool" addr add 198.18.0.2/30 dev bruneld-phone
   inside "$ip_tool" link set bruneld-phone up
 
-  # The phone's session bus and keyring; the keyring's files stay in this run's folder.
+  # The phone's session bus and keyring; the keyring's files stay in this run's folder. Without
+  # a password the daemon makes no login keyring, so there is no default collection to write to.
   inside env HOME="$side/home" XDG_DATA_HOME="$side/data" XDG_CONFIG_HOME="$side/config" \
     XDG_CACHE_HOME="$side/cache" XDG_RUNTIME_DIR="$side/run" \
     dbus-run-session -- sh -c '
-      printf "" | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 1
+      printf "road" | gnome-keyring-daemon --unlock --components=secrets >/dev/null || exit 1
       printf "%s\n" "$DBUS_SESSION_BUS_ADDRESS" > "$0/bus.tmp" && mv "$0/bus.tmp" "$0/bus"
       exec sleep 100000' "$side" 2>"$side/bus.log" &
-  # The phone's screen.
-  inside "$here/../x11/run-with-openbox.sh" sh -c '
+  # The phone's screen, tall enough for the phone's window with its title bar.
+  inside env BRUNELD_SCREEN=1280x1024x24 "$here/../x11/run-with-openbox.sh" sh -c '
       printf "%s\n%s\n" "$DISPLAY" "${XAUTHORITY:-}" > "$0/display.tmp" && mv "$0/display.tmp" "$0/display"
       exec sleep 100000' "$side" 2>"$side/display.log" &
 
