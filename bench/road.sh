@@ -36,10 +36,10 @@ cat >"$work/cwd/Profiles/road.json" <<'JSON'
 JSON
 mkfifo "$work/host.in" "$work/phone.in"
 exec 3<>"$work/host.in" 4<>"$work/phone.in"
-(cd "$work/cwd" && env -u DBUS_SESSION_BUS_ADDRESS -u USERPROFILE -u WAYLAND_DISPLAY \
+(cd "$work/cwd" && exec env -u DBUS_SESSION_BUS_ADDRESS -u USERPROFILE -u WAYLAND_DISPLAY \
   HOME="$work/HOME" XDG_DATA_HOME="$work/XDG_DATA_HOME" XDG_CONFIG_HOME="$work/XDG_CONFIG_HOME" \
   XDG_CACHE_HOME="$work/XDG_CACHE_HOME" QT_QPA_PLATFORM=xcb BRUNELD_LAUNCHED_AT_MS="$(date +%s%3N)" \
-  exec setsid "$build/tests/e2e/bruneld_e2e_host" <"$work/host.in" >"$work/host.log" 2>"$work/host.err") &
+  setsid "$build/tests/e2e/bruneld_e2e_host" <"$work/host.in" >"$work/host.log" 2>"$work/host.err") &
 pids+=($!)
 disown
 wait_for_line "$work/host.log" "Signaling server started on http://198.18.0.1:9876" 120 \
@@ -122,12 +122,11 @@ for ((i = 0; i < road_count; i++)); do
   sleep 0.15 # past the release's own settling before the next press
 done
 
-# The raw round trip over the same link: the test phone from the phone's namespace.
-echo "grab-qr $work/pairing-2.png" >&3
-wait_for_line "$work/host.log" "Screenshot written to $work/pairing-2.png" 30 || fail "no second screenshot of the host"
+# The raw round trip over the same link: the test phone from the phone's namespace, with the
+# same pairing code (approval does not depend on it).
 approvals=$(grep -c "New device → waiting for host approval" "$work/host.log")
-"${on_phone[@]}" "$build/tests/tools/test_phone" --qr "$work/pairing-2.png" --device-id mob-road-ping \
-  --device-name "Road ping phone" --candidate-address 198.18.0.2 "pings:$road_count" disconnect \
+"${on_phone[@]}" "$build/tests/tools/test_phone" --qr "$work/pairing.png" --device-id mob-road-ping \
+  --device-name "Road ping phone" --candidate-address 198.18.0.2 pair wait-sync "pings:$road_count" disconnect \
   >"$work/phone.log" 2>"$work/phone.err" &
 pinger=$!
 tries=0
