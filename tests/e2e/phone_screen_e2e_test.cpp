@@ -7,6 +7,7 @@
 #include "features/host/presentation/qr_code_image.h"
 
 #include "e2e/host_process.h"
+#include "e2e/picture_camera_frame_source.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -82,7 +84,51 @@ PointerRun pointer(const QStringList &arguments)
             .output = (tool.readAllStandardOutput() + tool.readAllStandardError()).trimmed().toStdString()};
 }
 
-class PhoneScreenTest : public ::testing::Test
+// The test camera keeps a camera's contract: frames only while started, none before a picture.
+TEST(PictureCameraFrameSourceTest, FilmsThePictureOnlyWhileStartedAndGivenOne)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("picture.png"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(file));
+
+    PictureCameraFrameSource camera(std::chrono::milliseconds(5));
+    int frames = 0;
+    std::vector<CameraState> states;
+    const auto frameToken = camera.listenFrames([&](const QImage &frame) {
+        EXPECT_EQ(frame.pixelColor(0, 0), QColor(Qt::red));
+        ++frames;
+    });
+    const auto stateToken = camera.listenState([&] { states.push_back(camera.state()); });
+
+    EXPECT_TRUE(camera.showPicture(file)); // kept until started
+    QTest::qWait(30);
+    EXPECT_EQ(frames, 0);
+    camera.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 3; }, 5000));
+    EXPECT_EQ(camera.state(), CameraState::live);
+    camera.stop();
+    const int stoppedAt = frames;
+    QTest::qWait(30);
+    EXPECT_EQ(frames, stoppedAt);
+    EXPECT_EQ(states, (std::vector<CameraState>{CameraState::starting, CameraState::live, CameraState::stopped}));
+
+    // A fresh camera started without a picture stays starting; a file without one changes nothing.
+    PictureCameraFrameSource warming(std::chrono::milliseconds(5));
+    int warmingFrames = 0;
+    const auto warmingToken = warming.listenFrames([&](const QImage &) { ++warmingFrames; });
+    warming.start();
+    EXPECT_FALSE(warming.showPicture(folder.filePath(QStringLiteral("missing.png"))));
+    QTest::qWait(30);
+    EXPECT_EQ(warming.state(), CameraState::starting);
+    EXPECT_EQ(warmingFrames, 0);
+    EXPECT_TRUE(warming.showPicture(file));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return warmingFrames > 0; }, 5000));
+    EXPECT_EQ(warming.state(), CameraState::live);
+}
+
+class PhoneHookTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -103,7 +149,7 @@ protected:
     std::optional<HostProcess> phone;
 };
 
-TEST_F(PhoneScreenTest, ATapAtAWidgetsScreenRectangleReachesIt)
+TEST_F(PhoneHookTest, ATapAtAWidgetsScreenRectangleReachesIt)
 {
     const std::optional<QRect> window = rectOf(*phone, "runnerWindow");
     ASSERT_TRUE(window) << phone->output();
@@ -126,7 +172,7 @@ TEST_F(PhoneScreenTest, ATapAtAWidgetsScreenRectangleReachesIt)
     EXPECT_EQ(pointer({QStringLiteral("buttons")}).output, "Buttons 0");
 }
 
-TEST_F(PhoneScreenTest, TheCameraFilmsAPairingCodeAndThePhoneConnectsToIt)
+TEST_F(PhoneHookTest, TheCameraFilmsAPairingCodeAndThePhoneConnectsToIt)
 {
     // Stands for the host: it takes the connection and never answers.
     QTcpServer host;
