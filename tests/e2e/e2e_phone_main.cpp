@@ -7,10 +7,11 @@
 //                      text, accessible name or objectName is LABEL, scrolled into view, not
 //                      covered at its centre, that centre on the screen, and standing still (the
 //                      window manager places and sizes a new window a moment after it is shown),
-//                      waiting until there is one ("Rect LABEL X Y W H", or "No widget LABEL"). The window itself is
-//                      "runnerWindow"; the bottom tabs are "mobile-nav-pair", "mobile-nav-controller",
-//                      "mobile-nav-settings" (or their texts); every deck tile is "deck-tile-" followed by its action
-//                      id, and the action, gesture, trackpad and ticker tiles also carry the action's label as
+//                      waiting until there is one ("Rect LABEL X Y W H", or "No widget LABEL").
+//                      The window itself is "runnerWindow"; the bottom tabs are "mobile-nav-pair",
+//                      "mobile-nav-controller" and "mobile-nav-settings" (or their texts); every
+//                      deck tile is "deck-tile-" followed by its action id, and the action,
+//                      gesture, trackpad and ticker tiles also carry the action's label as
 //                      accessible name (the stick, wheel and knob tiles only the objectName)
 //   shows TEXT         waits until a shown label holds TEXT or a shown widget's accessible name does
 //                      ("Shown TEXT", or "Not shown TEXT")

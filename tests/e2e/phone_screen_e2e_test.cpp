@@ -2,7 +2,6 @@
 // run-in-namespace.sh: its hook says where a widget is on the screen, real pointer input from
 // bruneld_xpointer there reaches it, and its camera films the picture the test names.
 
-#include "domain/json.h"
 #include "domain/pairing_payload.h"
 #include "features/host/presentation/qr_code_image.h"
 
@@ -16,7 +15,6 @@
 #include <QProcess>
 #include <QRect>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
