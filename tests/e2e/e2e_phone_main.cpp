@@ -4,12 +4,14 @@
 // names. Each line is a command; every command answers with one line, a wait giving up after 30
 // seconds:
 //   rect LABEL         the screen rectangle, in the X display's pixels, of a shown widget whose
-//                      text, accessible name or objectName is LABEL, scrolled into view and not
-//                      covered at its centre, waiting until there is one ("Rect LABEL X Y W H", or
-//                      "No widget LABEL"). The window itself is "runnerWindow"; the bottom tabs are
-//                      "mobile-nav-pair", "mobile-nav-controller", "mobile-nav-settings" (or their
-//                      texts); every deck tile is "deck-tile-" followed by its action id, and the
-//                      action, gesture, trackpad and ticker tiles also carry the action's label as
+//                      text, accessible name or objectName is LABEL, scrolled into view, not
+//                      covered at its centre, that centre on the screen, and standing still (the
+//                      window manager places and sizes a new window a moment after it is shown),
+//                      waiting until there is one ("Rect LABEL X Y W H", or "No widget LABEL").
+//                      The window itself is "runnerWindow"; the bottom tabs are "mobile-nav-pair",
+//                      "mobile-nav-controller" and "mobile-nav-settings" (or their texts); every
+//                      deck tile is "deck-tile-" followed by its action id, and the action,
+//                      gesture, trackpad and ticker tiles also carry the action's label as
 //                      accessible name (the stick, wheel and knob tiles only the objectName)
 //   shows TEXT         waits until a shown label holds TEXT or a shown widget's accessible name does
 //                      ("Shown TEXT", or "Not shown TEXT")
@@ -146,14 +148,45 @@ QRect screenRect(QWidget *widget)
                  int(std::lround(widget->width() * ratio)), int(std::lround(widget->height() * ratio)));
 }
 
+bool centreOnScreen(const QRect &area)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return false;
+    const double ratio = screen->devicePixelRatio();
+    const QRect geometry = screen->virtualGeometry();
+    const QRect pixels(QPoint(int(geometry.x() * ratio), int(geometry.y() * ratio)),
+                       QSize(int(geometry.width() * ratio), int(geometry.height() * ratio)));
+    return pixels.contains(area.center());
+}
+
+// Polls in a row for which a widget's rectangle must stay the same before it counts.
+constexpr int kSteadyPolls = 4;
+
 void rect(const QString &label)
 {
+    struct Steady
+    {
+        QRect area;
+        QRect window;
+        int polls = 0;
+    };
+    auto steady = std::make_shared<Steady>();
     retry(
-        [label] {
+        [label, steady] {
             QWidget *widget = widgetOnScreen(label);
-            if (!widget)
+            if (!widget) {
+                steady->polls = 0;
                 return false;
+            }
             const QRect area = screenRect(widget);
+            const QRect window = screenRect(widget->window());
+            if (area != steady->area || window != steady->window || !centreOnScreen(area)) {
+                *steady = {.area = area, .window = window, .polls = 1};
+                return false;
+            }
+            if (++steady->polls < kSteadyPolls)
+                return false;
             reply(QStringLiteral("Rect %1 %2 %3 %4 %5")
                       .arg(label)
                       .arg(area.x())

@@ -58,7 +58,7 @@ make_side() {
       printf "%s\n" "$DBUS_SESSION_BUS_ADDRESS" > "$0/bus.tmp" && mv "$0/bus.tmp" "$0/bus"
       exec sleep 100000' "$side" 2>"$side/bus.log" &
   # The phone's screen, tall enough for the phone's window with its title bar.
-  inside env BRUNELD_SCREEN=1280x1024x24 "$here/../x11/run-with-openbox.sh" sh -c '
+  inside env BRUNELD_XVFB_SCREEN=1280x1024x24 "$here/../x11/run-with-openbox.sh" sh -c '
       printf "%s\n%s\n" "$DISPLAY" "${XAUTHORITY:-}" > "$0/display.tmp" && mv "$0/display.tmp" "$0/display"
       exec sleep 100000' "$side" 2>"$side/display.log" &
 
