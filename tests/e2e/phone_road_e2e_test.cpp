@@ -200,18 +200,26 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
                       .profileFile = QByteArray::fromStdString(roadProfile().dump())});
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(host.waitForLine(kHostStartedLine, kWaitMs)) << host.output();
-    // The first frame may come a moment after the server is up; a readable code a moment later.
+    // The first frame may come a moment after the server is up.
     ASSERT_TRUE(QTest::qWaitFor([&] { return grab(host, "grab", screen("host-start"), 2000); }, kWaitMs))
         << host.output();
-    const QString hostScreen = screen("host-pairing");
-    ASSERT_TRUE(grab(host, "grab-qr", hostScreen)) << host.output();
 
-    // First start of the phone: its camera sees the host's screen, it asks, the host approves.
+    // First start of the phone: its camera films the host's screen, it asks, the host approves.
     std::unique_ptr<HostProcess> phone = startPhone();
     ASSERT_TRUE(phone->started());
     ASSERT_TRUE(phone->waitForLine("Window shown", kWaitMs)) << phone->output() << phone->errors();
-    ASSERT_TRUE(ask(*phone, "camera " + hostScreen.toStdString(), {"Camera showing "})) << phone->output();
-    ASSERT_TRUE(host.waitForLine(kNewDeviceLine, kWaitMs)) << host.output() << phone->output();
+    const QString hostScreen = screen("host-pairing");
+    // The code's scan line crosses it now and then: a picture taken then does not read.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return grab(host, "grab-screen", hostScreen)
+                   && ask(*phone, "camera " + hostScreen.toStdString(), {"Camera showing ", "No picture in "})
+                          .value_or("")
+                          .starts_with("Camera showing ")
+                   && host.waitForLine(kNewDeviceLine, 3000);
+        },
+        kWaitMs))
+        << host.output() << phone->output();
     EXPECT_TRUE(shows(*phone, "Waiting for approval")) << phone->output();
     EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-waiting"))) << phone->output();
     EXPECT_TRUE(grab(host, "grab-screen", screen("host-approval"))) << host.output();
