@@ -131,6 +131,13 @@ void StickTile::paintSquare(QPainter &painter, const QRectF &square)
 {
     const Look now = look();
     m_paintedLook = now;
+    // The glows reach past the square: the picture is the whole widget, which clips them anyway.
+    const SquareKey key{.look = now, .square = square, .compact = inputs().compact, .icon = iconGeneration()};
+    m_picture.draw(painter, QRectF(rect()), key, [&](QPainter &picture) { drawSquare(picture, square, now); });
+}
+
+void StickTile::drawSquare(QPainter &painter, const QRectF &square, const Look &now)
+{
     const double d = square.width();
     const double e = now.surface.interaction;
     const double s = now.surface.pulse;

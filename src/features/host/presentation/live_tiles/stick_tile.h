@@ -4,8 +4,9 @@
 // which sends that direction at once and again every "repeatMs" while held; "tap" on a click.
 
 #include "features/host/presentation/live_tiles/key_logic_tile.h"
-#include "shared/stick_surface_painter.h"
+#include "shared/cached_painting.h"
 #include "shared/key_logic_stick_drive.h"
+#include "shared/stick_surface_painter.h"
 
 namespace bruneld {
 
@@ -44,11 +45,23 @@ private:
         QPointF knob;
         bool operator==(const Look &) const = default;
     };
+    // Everything the square shows: an idle or unchanged pad is one blit.
+    struct SquareKey
+    {
+        Look look;
+        QRectF square;
+        bool compact = false;
+        int icon = 0;
+        bool operator==(const SquareKey &) const = default;
+    };
+
     Look look() const;
+    void drawSquare(QPainter &painter, const QRectF &square, const Look &now);
     void updateStick(QPointF position);
 
     KeyLogicStickDrive m_drive;
     Look m_paintedLook;
+    CachedPainting<SquareKey> m_picture;
 };
 
 } // namespace bruneld

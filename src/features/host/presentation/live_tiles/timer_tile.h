@@ -5,8 +5,9 @@
 // owner hands it the payload merged with the running timer's values on every refresh.
 
 #include "features/host/presentation/live_tiles/live_tile_content.h"
-#include "shared/tile_animation.h"
 #include "features/host/view_models/desktop_timer_view.h"
+#include "shared/cached_painting.h"
+#include "shared/tile_animation.h"
 
 namespace bruneld {
 
@@ -33,6 +34,16 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    struct RingKey
+    {
+        QColor colour;
+        double glow = 0;
+        double ring = 0;
+        double stroke = 0;
+        QPointF centre;
+        bool operator==(const RingKey &) const = default;
+    };
+
     void setPaused(bool paused);
 
     AppStateScope &m_scope;
@@ -47,6 +58,7 @@ private:
     TileAnimation m_glow;
     TileAnimation m_diameter;
     TileAnimation m_colourMix;
+    CachedPainting<RingKey> m_ringPicture;
 };
 
 } // namespace bruneld

@@ -98,6 +98,14 @@ void WheelTile::paintSquare(QPainter &painter, const QRectF &square)
 {
     const WheelSurfaceLook now = look();
     m_paintedLook = now;
+    // The glows reach past the square: the picture is the whole widget, which clips them anyway.
+    const SquareKey key{
+        .look = now, .square = square, .pill = pillText(), .compact = inputs().compact, .icon = iconGeneration()};
+    m_picture.draw(painter, QRectF(rect()), key, [&](QPainter &picture) { drawSquare(picture, square, now); });
+}
+
+void WheelTile::drawSquare(QPainter &painter, const QRectF &square, const WheelSurfaceLook &now)
+{
     const double d = square.width();
     const double e = now.interaction;
     const double s = now.pulse;
