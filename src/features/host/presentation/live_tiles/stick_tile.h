@@ -55,13 +55,37 @@ private:
         bool operator==(const SquareKey &) const = default;
     };
 
+    // While the lights drift, the pad's base below them and the knob above them stay.
+    struct BaseKey
+    {
+        QColor accent;
+        double interaction = 0;
+        double pulse = 0;
+        double deadZone = 0;
+        QRectF square;
+        bool operator==(const BaseKey &) const = default;
+    };
+    struct KnobKey
+    {
+        BaseKey lights;
+        std::optional<std::string_view> direction;
+        QPointF knob;
+        bool compact = false;
+        int icon = 0;
+        bool operator==(const KnobKey &) const = default;
+    };
+
     Look look() const;
     void drawSquare(QPainter &painter, const QRectF &square, const Look &now);
+    void drawKnob(QPainter &painter, const QRectF &square, const Look &now);
     void updateStick(QPointF position);
 
     KeyLogicStickDrive m_drive;
     Look m_paintedLook;
     CachedPainting<SquareKey> m_picture;
+    std::optional<SquareKey> m_lastSquare;
+    CachedPainting<BaseKey> m_basePicture;
+    CachedPainting<KnobKey> m_knobPicture;
 };
 
 } // namespace bruneld

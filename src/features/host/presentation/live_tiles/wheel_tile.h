@@ -46,14 +46,35 @@ private:
         int icon = 0;
         bool operator==(const SquareKey &) const = default;
     };
+    // While the dial turns and the lights drift, the glow below it and the knob above it stay.
+    struct GlowKey
+    {
+        QColor accent;
+        double interaction = 0;
+        double pulse = 0;
+        QRectF square;
+        bool operator==(const GlowKey &) const = default;
+    };
+    struct KnobKey
+    {
+        GlowKey lights;
+        QString pill;
+        bool compact = false;
+        int icon = 0;
+        bool operator==(const KnobKey &) const = default;
+    };
 
     WheelSurfaceLook look() const;
     void drawSquare(QPainter &painter, const QRectF &square, const WheelSurfaceLook &now);
+    void drawKnob(QPainter &painter, const QRectF &square, const WheelSurfaceLook &now);
     void sendTrigger(std::string_view trigger);
 
     KeyLogicWheelDrive m_drive;
     WheelSurfaceLook m_paintedLook;
     CachedPainting<SquareKey> m_picture;
+    std::optional<SquareKey> m_lastSquare;
+    CachedPainting<GlowKey> m_glowPicture;
+    CachedPainting<KnobKey> m_knobPicture;
 };
 
 } // namespace bruneld
