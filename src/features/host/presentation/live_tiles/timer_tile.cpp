@@ -123,6 +123,29 @@ void TimerTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const PictureKey key{.size = size(),
+                         .compact = m_inputs.compact,
+                         .colour = colour(),
+                         .ring = m_diameter.value(),
+                         .glow = m_glow.value(),
+                         .arc = m_arc.value(),
+                         .fade = m_numberFade.value(),
+                         .previousCountdown = m_previousCountdown,
+                         .countdown = m_view.countdown,
+                         .caption = m_view.durationCaption,
+                         .status = statusText(),
+                         .label = m_inputs.action.label};
+    // A ring that moves from frame to frame is drawn as it is; one that stays is kept whole.
+    const bool settled = m_lastPicture == key;
+    m_lastPicture = key;
+    if (settled)
+        m_picture.draw(painter, QRectF(rect()), key, [this](QPainter &picture) { paintTile(picture); });
+    else
+        paintTile(painter);
+}
+
+void TimerTile::paintTile(QPainter &painter)
+{
     const TimerSizes sizes = sizesFor(m_inputs.compact);
     const QSizeF natural = naturalSize();
     // Centred, scaled down (never up) to fit.

@@ -44,6 +44,25 @@ private:
         bool operator==(const RingKey &) const = default;
     };
 
+    // Everything the tile shows: a timer that is not moving is one blit.
+    struct PictureKey
+    {
+        QSize size;
+        bool compact = false;
+        QColor colour;
+        double ring = 0;
+        double glow = 0;
+        double arc = 0;
+        double fade = 0;
+        QString previousCountdown;
+        QString countdown;
+        QString caption;
+        QString status;
+        std::string label;
+        bool operator==(const PictureKey &) const = default;
+    };
+
+    void paintTile(QPainter &painter);
     void setPaused(bool paused);
 
     AppStateScope &m_scope;
@@ -59,6 +78,8 @@ private:
     TileAnimation m_diameter;
     TileAnimation m_colourMix;
     CachedPainting<RingKey> m_ringPicture;
+    CachedPainting<PictureKey> m_picture;
+    std::optional<PictureKey> m_lastPicture;
 };
 
 } // namespace bruneld

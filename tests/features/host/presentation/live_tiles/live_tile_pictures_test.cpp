@@ -76,6 +76,8 @@ protected:
             reused->resize(size);
             if (bring)
                 bring(reused);
+            // A look that stays is drawn from the whole kept picture from its second paint on.
+            picture(reused);
             const QImage shown = picture(reused);
             std::unique_ptr<Tile> fresh(makeTile<Tile>(kind, inputs, size));
             ASSERT_TRUE(fresh);
@@ -139,6 +141,7 @@ TEST_F(LiveTilePictureTest, TimerRingFollowsItsState)
     auto *reused = makeTile<TimerTile>(LiveTileKind::timer, inputs(Json::object(), teal, false), {160, 170});
     ASSERT_TRUE(reused);
     picture(reused);
+    picture(reused);
     const struct
     {
         const char *change;
@@ -160,6 +163,8 @@ TEST_F(LiveTilePictureTest, TimerRingFollowsItsState)
         fresh->move(beside);
         // The reused ring eases towards its new state; the new one starts from empty.
         timers.advance(2s);
+        // A ring that stays is drawn from the whole kept picture from its second paint on.
+        picture(reused);
         EXPECT_LE(largestDifference(picture(reused), picture(fresh.get())), tolerance) << row.change;
     }
 }
