@@ -3,6 +3,7 @@
 // shows on its first paint: otherwise a picture went stale.
 
 #include "features/host/presentation/desktop_fullscreen_tile.h"
+#include "features/host/presentation/live_tiles/scraping_tile.h"
 #include "features/host/presentation/live_tiles/stick_tile.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
@@ -164,6 +165,41 @@ TEST_F(LiveTilePictureTest, TimerRingFollowsItsState)
         // The reused ring eases towards its new state; the new one starts from empty.
         timers.advance(2s);
         // A ring that stays is drawn from the whole kept picture from its second paint on.
+        picture(reused);
+        EXPECT_LE(largestDifference(picture(reused), picture(fresh.get())), tolerance) << row.change;
+    }
+}
+
+TEST_F(LiveTilePictureTest, ScrapingTileFollowsItsInputsAndSize)
+{
+    // Unconfigured: nothing is fetched, the icon and the status line show.
+    const auto inputs = [](std::string label, QColor accent, bool compact) {
+        return LiveTileInputs{
+            .action = {.id = "price", .label = std::move(label), .kind = ActionKind::scraping, .iconCodePoint = 0xE8B8},
+            .accent = accent,
+            .compact = compact};
+    };
+    auto *reused = makeTile<ScrapingTile>(LiveTileKind::scraping, inputs("Price", teal, false), {180, 160});
+    ASSERT_TRUE(reused);
+    picture(reused);
+    picture(reused);
+    const struct
+    {
+        const char *change;
+        LiveTileInputs inputs;
+        QSize size;
+    } rows[] = {
+        {"accent", inputs("Price", amber, false), {180, 160}},
+        {"label", inputs("Stock price", amber, false), {180, 160}},
+        {"size", inputs("Stock price", amber, false), {150, 120}},
+        {"compact", inputs("Stock price", amber, true), {90, 70}},
+    };
+    for (const auto &row : rows) {
+        reused->setInputs(row.inputs);
+        reused->resize(row.size);
+        std::unique_ptr<ScrapingTile> fresh(makeTile<ScrapingTile>(LiveTileKind::scraping, row.inputs, row.size));
+        ASSERT_TRUE(fresh);
+        fresh->move(beside);
         picture(reused);
         EXPECT_LE(largestDifference(picture(reused), picture(fresh.get())), tolerance) << row.change;
     }
