@@ -4,8 +4,9 @@
 //  (b) a profileSync of 50 profiles × 128 actions, each with its own 4 KiB PNG data URI,
 //      arrives, is applied and its first page is shown with its images.
 // The phone is a real MobileState connected over loopback WebRTC to an offering session (the
-// scripted host); the Controller tab runs offscreen. Reports the longest stretch and the 99th
-// percentile of each case.
+// scripted host); the Controller tab runs offscreen. The scripted host lives on a thread of its
+// own, as a real host is another machine: its encoding and sends are not the phone's stretches.
+// Reports the longest stretch and the 99th percentile of each case.
 //
 // The plain Unix event dispatcher is used (QT_NO_GLIB): it emits awake before it delivers posted
 // events and aboutToBlock before it polls, so the stretch holds what arrives as posted events:
@@ -31,11 +32,15 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -44,15 +49,71 @@ using namespace bruneld;
 using namespace bruneld::test;
 using namespace std::chrono_literals;
 
-QApplication &application()
+// With PHONE_DECK_BENCH_TRACE set, every measured stretch over 10 ms is printed to stderr with the
+// events that ran in it (receiver, event type, time), to find what makes it long.
+class TracingApplication final : public QApplication
+{
+public:
+    struct Entry
+    {
+        int depth;
+        double ms;
+        QString what;
+    };
+
+    TracingApplication(int &argc, char **argv) : QApplication(argc, argv)
+    {
+        m_enabled = qEnvironmentVariableIsSet("PHONE_DECK_BENCH_TRACE");
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_enabled || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        QElapsedTimer clock;
+        clock.start();
+        const int type = int(event->type());
+        const QString what = QStringLiteral("%1 '%2' event %3")
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName())
+                                 .arg(type);
+        const std::size_t slot = m_entries.size();
+        m_entries.push_back({m_depth, 0, what});
+        ++m_depth;
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        m_entries[slot].ms = double(clock.nsecsElapsed()) / 1e6;
+        return result;
+    }
+
+    void beginStretch() { m_entries.clear(); }
+    void endStretch(double ms)
+    {
+        if (!m_enabled || ms <= 10) {
+            m_entries.clear();
+            return;
+        }
+        std::fprintf(stderr, "stretch %.1f ms\n", ms);
+        for (const Entry &entry : m_entries)
+            if (entry.ms >= 0.5)
+                std::fprintf(stderr, "  %*s%.2f ms %s\n", entry.depth * 2, "", entry.ms, qPrintable(entry.what));
+        m_entries.clear();
+    }
+
+private:
+    bool m_enabled = false;
+    int m_depth = 0;
+    std::vector<Entry> m_entries;
+};
+
+TracingApplication &application()
 {
     static int argc = 1;
     static char name[] = "phone_deck_bench";
     static char *argv[] = {name, nullptr};
-    static QApplication *instance = [] {
+    static TracingApplication *instance = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_NO_GLIB", "1");
-        auto *created = new QApplication(argc, argv);
+        auto *created = new TracingApplication(argc, argv);
         loadAppFonts();
         return created;
     }();
@@ -70,11 +131,14 @@ public:
             if (!m_busy) {
                 m_busy = true;
                 m_clock.start();
+                application().beginStretch();
             }
         });
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [this] {
-            if (m_busy && m_recording)
+            if (m_busy && m_recording) {
                 m_stretches.push_back(double(m_clock.nsecsElapsed()) / 1e6);
+                application().endStretch(m_stretches.back());
+            }
             m_busy = false;
         });
     }
@@ -163,6 +227,78 @@ Json profileJson(const std::string &id, int actions, bool images, int &seed)
                 {"gridRows", 3}, {"gridColumns", 5},        {"updatedAt", 1'700'000'000'000}};
 }
 
+// The scripted host on its own thread with its own event loop: created, driven and destroyed
+// there. The GUI thread only hands it calls.
+class HostThread
+{
+public:
+    HostThread()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        call([this] { m_host = std::make_unique<ScriptedHost>(); });
+    }
+    ~HostThread()
+    {
+        call([this] {
+            m_host.reset();
+            m_context.moveToThread(QCoreApplication::instance()->thread());
+        });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    HostThread(const HostThread &) = delete;
+    HostThread &operator=(const HostThread &) = delete;
+
+    // Runs on the host's thread and waits for it.
+    template <typename Function>
+    auto call(Function function) -> decltype(function())
+    {
+        using Result = decltype(function());
+        if constexpr (std::is_void_v<Result>) {
+            QMetaObject::invokeMethod(&m_context, function, Qt::BlockingQueuedConnection);
+        } else {
+            Result result{};
+            QMetaObject::invokeMethod(
+                &m_context, [&] { result = function(); }, Qt::BlockingQueuedConnection);
+            return result;
+        }
+    }
+
+    std::string url()
+    {
+        return call([this] { return m_host->url(); });
+    }
+    bool received(SignalingType type)
+    {
+        return call([this, type] { return m_host->first(type) != nullptr; });
+    }
+    bool channelOpen()
+    {
+        return call([this] { return m_host->channelOpen; });
+    }
+    void accept()
+    {
+        call([this] { m_host->accept(); });
+    }
+    // Hands the message over and returns at once: the host encodes and sends it on its thread.
+    void sendData(DataMessageType type, std::shared_ptr<const Json> body)
+    {
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, type, body = std::move(body)] {
+                if (!m_host->sendData(type, *body))
+                    std::fprintf(stderr, "The scripted host could not send the message\n");
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<ScriptedHost> m_host; // used on m_thread only
+};
+
 // A connected phone with its Controller tab on screen.
 struct Deck
 {
@@ -178,11 +314,11 @@ struct Deck
                                                     .urls = {host.url()},
                                                     .token = "tok-1",
                                                     .expiresAt = TimerSource::system().now() + 30min}));
-        connected = host.waitFor(SignalingType::pairRequest);
+        connected = waitUntil([&] { return host.received(SignalingType::pairRequest); });
         if (!connected)
             return;
         host.accept();
-        connected = waitUntil([&] { return phone->isDataChannelOpen() && host.channelOpen; });
+        connected = waitUntil([&] { return phone->isDataChannelOpen() && host.channelOpen(); });
         window.resize(390, 844);
         view = new ControllerView(scope, {}, &window);
         view->setGeometry(0, 0, 390, 844);
@@ -214,7 +350,7 @@ struct Deck
     QTemporaryDir settingsFolder;
     UiSettingsState settings;
     AppStateScope scope;
-    ScriptedHost host;
+    HostThread host;
     std::unique_ptr<MobileStorage> storage;
     std::unique_ptr<MobileState> phone;
     QWidget window;
@@ -239,8 +375,9 @@ void BM_DeckPageTurns(benchmark::State &state)
         return;
     }
     int seed = 0;
-    deck.host.sendData(DataMessageType::profileSync,
-                       Json{{"profiles", Json::array({profileJson("turns", 15 * 6, true, seed)})}});
+    deck.host.sendData(
+        DataMessageType::profileSync,
+        std::make_shared<const Json>(Json{{"profiles", Json::array({profileJson("turns", 15 * 6, true, seed)})}}));
     if (!waitUntil([&] { return deck.pageShown("turns"); }, 30000)) {
         state.SkipWithError("the profile did not show");
         return;
@@ -296,13 +433,17 @@ void BM_DeckLargeProfileSync(benchmark::State &state)
     Json profiles = Json::array();
     for (int i = 0; i < 50; ++i)
         profiles.push_back(profileJson("big" + std::to_string(i), 128, true, seed));
-    const Json body{{"profiles", profiles}};
+    const auto body = std::make_shared<const Json>(Json{{"profiles", std::move(profiles)}});
     for (auto _ : state) {
-        // The host's own work (encoding the 35 MiB message) happens in this stretch, not counted.
-        deck.host.sendData(DataMessageType::profileSync, body);
         deck.meter.start();
+        deck.host.sendData(DataMessageType::profileSync, body);
         if (!spinUntil([&] { return deck.pageShown("big0"); }, 60s)) {
             state.SkipWithError("the first page did not show");
+            break;
+        }
+        // The whole message came over the channel and was applied, not just its first profile.
+        if (deck.phone->profiles().size() != 50 || deck.phone->activeProfile()->actions.size() != 128) {
+            state.SkipWithError("the profileSync was not applied whole");
             break;
         }
         idleFor(100ms);

@@ -807,7 +807,7 @@ void RtcSession::handleChannelMessage(std::string data, bool binary)
         return;
     FragmentAssembler &assembler = m_connection->assembler;
     if (binary) {
-        if (std::optional<std::string> text = assembler.add(data))
+        if (std::optional<ReceivedText> text = assembler.take(std::move(data)))
             publishText(std::move(*text));
         return;
     }
@@ -815,10 +815,12 @@ void RtcSession::handleChannelMessage(std::string data, bool binary)
         logLine(rtcTag, "Dropped an unfinished fragmented message");
         assembler.reset();
     }
-    publishText(std::move(data));
+    ReceivedText text;
+    text.append(std::move(data), 0);
+    publishText(std::move(text));
 }
 
-void RtcSession::publishText(std::string text)
+void RtcSession::publishText(ReceivedText text)
 {
     if (!m_connection)
         return;
@@ -826,7 +828,7 @@ void RtcSession::publishText(std::string text)
     auto incoming = std::make_shared<IncomingMessage>();
     connection.incoming.push_back(incoming);
     if (text.size() <= workerDecodeBytes) {
-        incoming->message = decodeReceived(text);
+        incoming->message = decodeReceived(std::move(text).join());
         incoming->decoded = true;
         publishDecoded();
         return;
@@ -849,7 +851,9 @@ void RtcSession::publishText(std::string text)
             logLine(rtcTag, "Peer event handler failed");
         }
     });
-    watcher->setFuture(QtConcurrent::run([text = std::move(text)] { return decodeReceived(text); }));
+    // Joined there too: the fragments were put together nowhere else.
+    watcher->setFuture(
+        QtConcurrent::run([text = std::move(text)]() mutable { return decodeReceived(std::move(text).join()); }));
 }
 
 void RtcSession::publishDecoded()

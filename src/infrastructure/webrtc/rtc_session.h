@@ -33,6 +33,7 @@
 
 namespace bruneld {
 
+class ReceivedText;
 class RtcEngine;
 struct RtcConnection;
 
@@ -122,7 +123,7 @@ private:
     void handleChannelClosed();
     void handleChannelMessage(std::string data, bool binary);
     void handleBacklogOverflow();
-    void publishText(std::string text);
+    void publishText(ReceivedText text);
     void publishDecoded();
     void pumpOutgoing();
     void releaseQueueWaiters(bool channelOpen);

@@ -23,15 +23,21 @@ TEST(MessageFragmentsTest, SplitsWithinTheLimitAndReassembles)
         const std::string text = pattern(size);
         const auto fragments = splitIntoFragments(text, 100);
         FragmentAssembler assembler(1 << 20);
+        FragmentAssembler inPieces(1 << 20); // kept in its fragments until joined
         std::optional<std::string> whole;
+        std::optional<ReceivedText> kept;
         for (std::size_t i = 0; i < fragments.size(); ++i) {
             EXPECT_LE(fragments[i].size(), 100u);
             EXPECT_FALSE(whole) << "finished before the last fragment";
             whole = assembler.add(fragments[i]);
+            kept = inPieces.take(fragments[i]);
         }
         ASSERT_TRUE(whole);
         EXPECT_EQ(*whole, text);
         EXPECT_FALSE(assembler.hasPartial());
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->size(), size);
+        EXPECT_EQ(std::move(*kept).join(), text);
     }
 }
 

@@ -84,43 +84,77 @@ void FragmentAssembler::reset()
     m_expected = 0;
     m_received = 0;
     m_skipping = false;
-    m_text = std::string();
+    m_text = ReceivedText();
+}
+
+void ReceivedText::append(std::string bytes, std::size_t from)
+{
+    if (from >= bytes.size())
+        return;
+    m_size += bytes.size() - from;
+    m_pieces.push_back({std::move(bytes), from});
+}
+
+std::string ReceivedText::join() &&
+{
+    if (m_pieces.size() == 1 && m_pieces.front().from == 0) {
+        std::string whole = std::move(m_pieces.front().bytes);
+        m_pieces.clear();
+        m_size = 0;
+        return whole;
+    }
+    std::string whole;
+    whole.reserve(m_size);
+    for (Piece &piece : m_pieces) {
+        whole.append(std::string_view(piece.bytes).substr(piece.from));
+        piece.bytes = std::string(); // freed as it goes, so the two copies never both stand whole
+    }
+    m_pieces.clear();
+    m_size = 0;
+    return whole;
 }
 
 std::optional<std::string> FragmentAssembler::add(std::string_view fragment)
 {
+    std::optional<ReceivedText> text = take(std::string(fragment));
+    if (!text)
+        return std::nullopt;
+    return std::move(*text).join();
+}
+
+std::optional<ReceivedText> FragmentAssembler::take(std::string fragment)
+{
     if (fragment.empty())
         return std::nullopt;
-    std::string_view body;
+    std::size_t from = 0;
     if (fragment.front() == firstMark && fragment.size() >= 1 + lengthBytes) {
         reset(); // a new message starts: an unfinished one can never complete
         std::uint64_t total = 0;
         for (std::size_t i = 0; i < lengthBytes; ++i)
             total = (total << 8) | static_cast<unsigned char>(fragment[1 + i]);
         if (total == 0)
-            return std::string();
+            return ReceivedText();
         m_expected = total;
         m_skipping = total > m_maxMessageBytes;
-        if (!m_skipping)
-            m_text.reserve(static_cast<std::size_t>(total));
-        body = fragment.substr(1 + lengthBytes);
+        from = 1 + lengthBytes;
     } else if (fragment.front() == continuationMark && hasPartial()) {
-        body = fragment.substr(1);
+        from = 1;
     } else {
         return std::nullopt;
     }
 
-    m_received += body.size();
+    m_received += fragment.size() - from;
     if (m_received > m_expected) { // more than announced: not a message of ours
         reset();
         return std::nullopt;
     }
+    const bool last = m_received == m_expected;
     if (!m_skipping)
-        m_text.append(body);
-    if (m_received < m_expected)
+        m_text.append(std::move(fragment), from);
+    if (!last)
         return std::nullopt;
     const bool complete = !m_skipping;
-    std::string text = std::move(m_text);
+    ReceivedText text = std::move(m_text);
     reset();
     if (!complete)
         return std::nullopt;

@@ -45,6 +45,25 @@ private:
     bool m_started = false;
 };
 
+// A received text kept in the fragments it came in. Putting tens of MiB together touches as
+// much fresh memory, which costs more than a frame: that is left to whoever joins it (a worker).
+class ReceivedText
+{
+public:
+    std::size_t size() const { return m_size; }
+    void append(std::string bytes, std::size_t from);
+    std::string join() &&;
+
+private:
+    struct Piece
+    {
+        std::string bytes;
+        std::size_t from = 0; // where the text starts in it, after the fragment's header
+    };
+    std::vector<Piece> m_pieces;
+    std::size_t m_size = 0;
+};
+
 class FragmentAssembler
 {
 public:
@@ -52,6 +71,8 @@ public:
 
     // Feeds one binary message; returns the whole text once its last fragment is in. A
     // message announced larger than the cap is skipped to its end and never returned.
+    std::optional<ReceivedText> take(std::string fragment);
+    // The same, joined at once.
     std::optional<std::string> add(std::string_view fragment);
 
     // Drops a partly received message (channel closed, or a text message came between).
@@ -63,7 +84,7 @@ private:
     std::uint64_t m_expected = 0; // bytes of the message under way, 0 when none
     std::uint64_t m_received = 0;
     bool m_skipping = false;
-    std::string m_text;
+    ReceivedText m_text;
 };
 
 } // namespace bruneld

@@ -262,5 +262,43 @@ TEST_F(ControllerDeckTest, PageIndicatorAndSpanBadge)
         << "two cells and the gap between";
 }
 
+// The panel's kept backgrounds follow its size: one prepared on a worker, one drawn on demand
+// and one prepared while another was shown all match a fresh drawing.
+TEST(DeckPanelTest, KeptBackgroundsMatchAFreshDrawingAfterResizes)
+{
+    QWidget window;
+    window.resize(400, 900);
+    auto *panel = new DeckPanel({}, &window);
+    panel->resize(374, 828);
+    panel->prepareBackgrounds({QSize(374, 828), QSize(374, 776)});
+    window.show();
+    const auto matchesFreshDrawing = [&]() -> std::string {
+        const double ratio = panel->devicePixelRatioF();
+        QImage shown(panel->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        shown.setDevicePixelRatio(ratio);
+        shown.fill(Qt::transparent);
+        panel->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+        const QImage fresh = DeckPanel::renderBackground(panel->size(), ratio);
+        if (shown.size() != fresh.size())
+            return "size differs";
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != fresh.pixel(x, y))
+                    return QStringLiteral("%1,%2: %3 against %4")
+                        .arg(x)
+                        .arg(y)
+                        .arg(shown.pixel(x, y), 0, 16)
+                        .arg(fresh.pixel(x, y), 0, 16)
+                        .toStdString();
+        return "";
+    };
+    QTest::qWait(100); // the workers' pictures arrive
+    for (const QSize size : {QSize(374, 776), QSize(374, 828), QSize(300, 500), QSize(374, 776)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        panel->resize(size);
+        EXPECT_EQ(matchesFreshDrawing(), "");
+    }
+}
+
 } // namespace
 } // namespace bruneld::test

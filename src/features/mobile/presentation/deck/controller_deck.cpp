@@ -13,6 +13,8 @@
 #include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
 
+#include <QLayout>
+
 #include <cmath>
 
 namespace bruneld {
@@ -43,6 +45,10 @@ ControllerDeck::ControllerDeck(AppStateScope &scope, ControllerTabHooks hooks, Q
                                },
                                this);
     m_pager->hide();
+    // Styled and laid out now rather than when a profile first has two pages: polishing its
+    // style sheets then took most of a frame.
+    m_pager->ensurePolished();
+    m_pager->layout()->activate();
 }
 
 ControllerDeck::~ControllerDeck()
@@ -81,6 +87,8 @@ void ControllerDeck::setTileFactory(DeckTileKind kind, DeckTileFactory factory)
 void ControllerDeck::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The panel takes one of these two sizes, with the pager row below it or without.
+    m_panel->prepareBackgrounds({size(), QSize(width(), height() - PagePagerRow::buttonSide - pagerGap)});
     relayout();
 }
 

@@ -1,9 +1,14 @@
 #include "features/mobile/presentation/deck/deck_panel.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace bruneld {
 
@@ -12,26 +17,82 @@ DeckPanel::DeckPanel(Handlers handlers, QWidget *parent) : QWidget(parent), m_ha
     setObjectName(QStringLiteral("mobile-deck-panel"));
 }
 
+QImage DeckPanel::renderBackground(QSize size, double ratio)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter draw(&image);
+    draw.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+    draw.fillPath(outline, QColor(0x10, 0x13, 0x16, 235));
+    draw.setPen(QPen(QColor(255, 255, 255, 26), 1));
+    draw.drawPath(outline);
+    return image;
+}
+
+void DeckPanel::prepareBackgrounds(const std::vector<QSize> &sizes)
+{
+    const double ratio = devicePixelRatioF();
+    std::vector<Background> kept;
+    for (const QSize &wanted : sizes) {
+        if (wanted.isEmpty())
+            continue;
+        const auto held = std::find_if(m_backgrounds.begin(), m_backgrounds.end(), [&](const Background &entry) {
+            return entry.size == wanted && entry.ratio == ratio;
+        });
+        if (held != m_backgrounds.end()) {
+            kept.push_back(std::move(*held)); // ready or on its way
+            continue;
+        }
+        kept.push_back({wanted, ratio, QImage()});
+        // A large antialiased fill on the GUI thread fans out to Qt's paint threads and waits
+        // for them; here it costs the GUI thread nothing.
+        QPointer<DeckPanel> self(this);
+        (void)QtConcurrent::run([self, wanted, ratio] {
+            QImage image = renderBackground(wanted, ratio);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, wanted, ratio, image = std::move(image)]() mutable {
+                    if (!self)
+                        return;
+                    // Dropped meanwhile (another size wanted) or drawn by a paint that came first.
+                    for (Background &entry : self->m_backgrounds)
+                        if (entry.size == wanted && entry.ratio == ratio && entry.image.isNull())
+                            entry.image = std::move(image);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    m_backgrounds = std::move(kept);
+}
+
+const QImage &DeckPanel::background()
+{
+    const double ratio = devicePixelRatioF();
+    auto held = std::find_if(m_backgrounds.begin(), m_backgrounds.end(),
+                             [&](const Background &entry) { return entry.size == size() && entry.ratio == ratio; });
+    if (held == m_backgrounds.end())
+        held = m_backgrounds.insert(m_backgrounds.end(), Background{size(), ratio, QImage()});
+    // Not prepared, or still on its way: drawn here.
+    if (held->image.isNull())
+        held->image = renderBackground(size(), ratio);
+    return held->image;
+}
+
 void DeckPanel::paintEvent(QPaintEvent *event)
 {
     // Tiles repaint often (presses, images arriving); the panel beneath them is only copied.
     const double ratio = devicePixelRatioF();
-    if (m_background.size() != size() * ratio) {
-        m_background = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        m_background.setDevicePixelRatio(ratio);
-        m_background.fill(Qt::transparent);
-        QPainter draw(&m_background);
-        draw.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
-        draw.fillPath(outline, QColor(0x10, 0x13, 0x16, 235));
-        draw.setPen(QPen(QColor(255, 255, 255, 26), 1));
-        draw.drawPath(outline);
-    }
+    const QImage &picture = background();
     QPainter painter(this);
-    const QRect exposed = event->rect();
-    painter.drawImage(exposed, m_background,
-                      QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+    // One copy per exposed rectangle: with a rectangle as the clip the copy is a plain blit,
+    // while a clip of many rectangles takes the span path that fans out to Qt's paint threads.
+    for (const QRect &exposed : event->region()) {
+        painter.setClipRect(exposed);
+        painter.drawImage(exposed, picture, QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+    }
 }
 
 void DeckPanel::mousePressEvent(QMouseEvent *event)

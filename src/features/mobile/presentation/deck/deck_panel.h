@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace bruneld {
 
@@ -27,6 +28,13 @@ public:
 
     static constexpr int innerMargin = 14;
 
+    // Draws the backgrounds of these sizes (logical pixels) on a worker, so that a later resize
+    // to one of them (the pager appearing or going) only copies a ready picture. Pictures of
+    // other sizes are dropped.
+    void prepareBackgrounds(const std::vector<QSize> &sizes);
+    // The panel's background at a size and pixel ratio, as it is drawn.
+    static QImage renderBackground(QSize size, double ratio);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -35,7 +43,16 @@ protected:
 
 private:
     Handlers m_handlers;
-    QImage m_background;
+    struct Background
+    {
+        QSize size; // logical pixels
+        double ratio = 1;
+        QImage image; // null while a worker draws it
+    };
+    // The picture for the current size, drawn now if it is not ready.
+    const QImage &background();
+
+    std::vector<Background> m_backgrounds;
     PointerDrag m_drag;
 };
 
