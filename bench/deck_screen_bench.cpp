@@ -1,7 +1,9 @@
 // The full-window deck's frame: one refresh of the deck after a host notification (as the
 // once-a-second tick of a running timer causes) plus the repaint of the whole window, offscreen,
 // with a page of every live tile kind. Reports the median by Google Benchmark and the p99 and
-// the maximum per frame as counters (milliseconds); the budget is one frame, 16 ms. A second case
+// the maximum per frame as counters (milliseconds); the budget is one frame, 16 ms. Tiles keep
+// their drawing as pictures while it stays the same, so the window's first paint, which draws
+// them all, is reported on its own (first_paint_ms). A second case
 // measures one animation frame of a held wheel: its own repaint only.
 //
 //   build/bench/deck_screen_bench
@@ -93,6 +95,11 @@ struct DeckRig
         QApplication::processEvents();
         frame = QImage(window->size() * window->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
         frame.setDevicePixelRatio(window->devicePixelRatio());
+        // The first paint draws every tile afresh and fills their kept pictures (and the font's
+        // glyph caches): the cost of a first show, reported on its own.
+        const auto start = Clock::now();
+        paintWindow();
+        firstPaintMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
 
     static void awaitTask(QCoro::Task<void> task)
@@ -124,6 +131,7 @@ struct DeckRig
     std::unique_ptr<QWidget> window;
     DesktopFullscreenView *deck = nullptr;
     QImage frame;
+    double firstPaintMs = 0;
 };
 
 void reportPercentiles(benchmark::State &state, std::vector<double> &milliseconds)
@@ -157,7 +165,8 @@ void BM_DeckTick(benchmark::State &state)
 }
 BENCHMARK(BM_DeckTick)->UseManualTime()->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// The worst case: a refresh and a repaint of the whole window (first show, a resize).
+// A refresh and a repaint of the whole window, as when it is uncovered; the first paint after
+// the window shows (every tile drawn afresh) is first_paint_ms.
 void BM_DeckRefreshAndFullRepaint(benchmark::State &state)
 {
     DeckRig rig;
@@ -172,6 +181,7 @@ void BM_DeckRefreshAndFullRepaint(benchmark::State &state)
         state.SetIterationTime(std::chrono::duration<double>(spent).count());
     }
     reportPercentiles(state, frames);
+    state.counters["first_paint_ms"] = rig.firstPaintMs;
 }
 BENCHMARK(BM_DeckRefreshAndFullRepaint)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 

@@ -47,19 +47,24 @@ struct HostRun
 
 // The phone's device services on this platform: the camera and accelerometer through Qt (none
 // on most desktops), the app's lifecycle from Qt, no vibrator and no system sounds; file dialogs
-// as pickers, the system clipboard and the browser.
+// as pickers, the system clipboard and the browser. A program may bring its own camera.
 struct PhoneDevices
 {
+    explicit PhoneDevices(std::unique_ptr<CameraFrameSource> source)
+        : camera(source ? std::move(source) : std::make_unique<QtCameraFrameSource>())
+    {
+    }
+
     DesktopHaptics haptics;
     DesktopSystemSounds sounds;
     QtMotionSensor motion;
     QtAppLifecycle lifecycle;
-    QtCameraFrameSource camera;
+    std::unique_ptr<CameraFrameSource> camera;
     PhoneServices services{.haptics = &haptics,
                            .sounds = &sounds,
                            .motion = &motion,
                            .lifecycle = &lifecycle,
-                           .camera = &camera,
+                           .camera = camera.get(),
                            .mediaPicker = &MediaPicker::desktop(),
                            .clipboard = &Clipboard::system(),
                            .urls = &UrlOpener::system()};
@@ -140,7 +145,7 @@ QCoro::Task<void> catchFailure(QCoro::Task<void> task, std::exception_ptr &failu
 
 } // namespace
 
-int appMain(int argc, char **argv, const AppFrameFactory &makeFrame)
+int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDeviceFactories &devices)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Bruneld"));
@@ -179,7 +184,7 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame)
     if (MobileState *mobile = hostRun.host ? hostRun.mobile.get() : phoneRun.mobile.get())
         scope.setMobile(mobile);
     if (phone) {
-        phoneRun.devices = std::make_unique<PhoneDevices>();
+        phoneRun.devices = std::make_unique<PhoneDevices>(devices.makeCamera ? devices.makeCamera() : nullptr);
         scope.setPhoneServices(phoneRun.devices->services);
     }
     if (hostRun.mobile)

@@ -9,6 +9,8 @@ class QWidget;
 
 namespace bruneld {
 
+class CameraFrameSource;
+
 // The top-level window a program puts around the root view (the runner's, with its notification
 // icon). It is made once the application object exists and before the start-up of the role, so
 // its icon can already end the program while the start-up runs.
@@ -25,8 +27,16 @@ public:
 
 using AppFrameFactory = std::function<std::unique_ptr<AppFrame>(PlatformRole role)>;
 
+// Device services a program puts in place of the platform's own; an empty member keeps the
+// platform's. Each factory is called once the application object exists.
+struct AppDeviceFactories
+{
+    // The phone role's camera (else the default video input through Qt).
+    std::function<std::unique_ptr<CameraFrameSource>()> makeCamera{};
+};
+
 // The application entry: prepares Qt, runs the start-up sequence of the role, then the event
 // loop. Without a frame the root view is a window of its own.
-int appMain(int argc, char **argv, const AppFrameFactory &makeFrame = {});
+int appMain(int argc, char **argv, const AppFrameFactory &makeFrame = {}, const AppDeviceFactories &devices = {});
 
 } // namespace bruneld

@@ -11,6 +11,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <tuple>
 
 namespace bruneld {
 
@@ -43,20 +45,40 @@ int qtArcAngle(double radians)
 constexpr std::array<std::string_view, 8> lampOrder = {"up",   "upRight",  "right", "downRight",
                                                        "down", "downLeft", "left",  "upLeft"};
 
+struct StickFrame
+{
+    double a, e, s, R;
+    QPointF c;
+    QColor accent;
+};
+
+std::optional<StickFrame> stickFrame(const QRectF &rect, const StickSurfaceLook &look)
+{
+    const double side = std::min(rect.width(), rect.height());
+    if (!(side > 0) || !std::isfinite(side))
+        return std::nullopt;
+    return StickFrame{.a = level(look.ambientPhase),
+                      .e = level(look.interaction),
+                      .s = level(look.pulse),
+                      .R = 0.42 * side,
+                      .c = rect.center(),
+                      .accent = look.accent.isValid() ? look.accent : QColor(Qt::white)};
+}
+
 } // namespace
 
 void paintStickSurface(QPainter &painter, const QRectF &rect, const StickSurfaceLook &look)
 {
-    const double side = std::min(rect.width(), rect.height());
-    if (!(side > 0) || !std::isfinite(side))
-        return;
-    const double a = level(look.ambientPhase);
-    const double e = level(look.interaction);
-    const double s = level(look.pulse);
-    const QColor accent = look.accent.isValid() ? look.accent : QColor(Qt::white);
-    const QPointF c = rect.center();
-    const double R = 0.42 * side;
+    paintStickSurfaceBase(painter, rect, look);
+    paintStickSurfaceMotion(painter, rect, look);
+}
 
+void paintStickSurfaceBase(QPainter &painter, const QRectF &rect, const StickSurfaceLook &look)
+{
+    const std::optional<StickFrame> frame = stickFrame(rect, look);
+    if (!frame)
+        return;
+    const auto &[e, s, R, c, accent] = std::tie(frame->e, frame->s, frame->R, frame->c, frame->accent);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
 
@@ -84,6 +106,18 @@ void paintStickSurface(QPainter &painter, const QRectF &rect, const StickSurface
     painter.setPen(QPen(withAlpha(Qt::white, 0.10), 2, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(c - QPointF(0.82 * R, 0), c + QPointF(0.82 * R, 0));
     painter.drawLine(c - QPointF(0, 0.82 * R), c + QPointF(0, 0.82 * R));
+
+    painter.restore();
+}
+
+void paintStickSurfaceMotion(QPainter &painter, const QRectF &rect, const StickSurfaceLook &look)
+{
+    const std::optional<StickFrame> frame = stickFrame(rect, look);
+    if (!frame)
+        return;
+    const auto &[a, e, s, R, c, accent] = std::tie(frame->a, frame->e, frame->s, frame->R, frame->c, frame->accent);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
 
     const double arcRadius = R + 6;
     const QRectF arcBox(c.x() - arcRadius, c.y() - arcRadius, 2 * arcRadius, 2 * arcRadius);

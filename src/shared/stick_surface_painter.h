@@ -28,4 +28,10 @@ struct StickSurfaceLook
 
 void paintStickSurface(QPainter &painter, const QRectF &rect, const StickSurfaceLook &look);
 
+// The same painting in two layers, base first: what paintStickSurface draws. The base
+// (backdrop, halo, rim, dead-zone ring, cross) follows only the accent, the interaction, the
+// pulse and the dead zone, so a tile can keep it as a picture while the lights drift.
+void paintStickSurfaceBase(QPainter &painter, const QRectF &rect, const StickSurfaceLook &look);
+void paintStickSurfaceMotion(QPainter &painter, const QRectF &rect, const StickSurfaceLook &look);
+
 } // namespace bruneld

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <tuple>
 
 namespace bruneld {
 
@@ -40,24 +42,42 @@ int qtArcAngle(double screenRadians)
     return int(std::lround(-screenRadians * 180 / pi * 16));
 }
 
+struct WheelFrame
+{
+    double a, i, p, rho, S, Q;
+    QPointF c;
+    QColor accent;
+};
+
+std::optional<WheelFrame> wheelFrame(const QRectF &rect, const WheelSurfaceLook &look)
+{
+    const double side = std::min(rect.width(), rect.height());
+    if (!(side > 0) || !std::isfinite(side))
+        return std::nullopt;
+    return WheelFrame{.a = level(look.ambientPhase),
+                      .i = level(look.interaction),
+                      .p = level(look.pulse),
+                      .rho = std::isfinite(look.rotation) ? look.rotation : 0.0,
+                      .S = side,
+                      .Q = 0.33 * side,
+                      .c = rect.center(),
+                      .accent = look.accent.isValid() ? look.accent : QColor(Qt::white)};
+}
+
 } // namespace
 
 void paintWheelSurface(QPainter &painter, const QRectF &rect, const WheelSurfaceLook &look)
 {
-    const double side = std::min(rect.width(), rect.height());
-    if (!(side > 0) || !std::isfinite(side))
+    paintWheelSurfaceGlow(painter, rect, look);
+    paintWheelSurfaceDial(painter, rect, look);
+}
+
+void paintWheelSurfaceGlow(QPainter &painter, const QRectF &rect, const WheelSurfaceLook &look)
+{
+    const std::optional<WheelFrame> frame = wheelFrame(rect, look);
+    if (!frame)
         return;
-    const double a = level(look.ambientPhase);
-    const double i = level(look.interaction);
-    const double p = level(look.pulse);
-    const double rho = std::isfinite(look.rotation) ? look.rotation : 0.0;
-    const QColor accent = look.accent.isValid() ? look.accent : QColor(Qt::white);
-    const QColor white(Qt::white);
-
-    const QPointF c = rect.center();
-    const double S = side;
-    const double Q = 0.33 * S;
-
+    const auto &[i, p, S, Q, c, accent] = std::tie(frame->i, frame->p, frame->S, frame->Q, frame->c, frame->accent);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
 
@@ -75,6 +95,20 @@ void paintWheelSurface(QPainter &painter, const QRectF &rect, const WheelSurface
 
     // Halo just outside the dial ring.
     paintBlurredRing(painter, c, Q + 15, 3.5, 10 + 8 * i + 6 * p, withOpacity(accent, 0.10 + 0.18 * i + 0.14 * p));
+
+    painter.restore();
+}
+
+void paintWheelSurfaceDial(QPainter &painter, const QRectF &rect, const WheelSurfaceLook &look)
+{
+    const std::optional<WheelFrame> frame = wheelFrame(rect, look);
+    if (!frame)
+        return;
+    const auto &[a, i, p, rho, Q, c, accent] =
+        std::tie(frame->a, frame->i, frame->p, frame->rho, frame->Q, frame->c, frame->accent);
+    const QColor white(Qt::white);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
 
     // Orbit arcs, drifting with the turn and the ambient phase.
     painter.setBrush(Qt::NoBrush);

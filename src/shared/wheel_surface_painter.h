@@ -27,4 +27,10 @@ struct WheelSurfaceLook
 // spread a little beyond the square, as blurred light does.
 void paintWheelSurface(QPainter &painter, const QRectF &rect, const WheelSurfaceLook &look);
 
+// The same painting in two layers, glow first: what paintWheelSurface draws. The glow and its
+// halo follow only the accent, the interaction and the pulse, so a tile can keep them as a
+// picture while the dial turns.
+void paintWheelSurfaceGlow(QPainter &painter, const QRectF &rect, const WheelSurfaceLook &look);
+void paintWheelSurfaceDial(QPainter &painter, const QRectF &rect, const WheelSurfaceLook &look);
+
 } // namespace bruneld

@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sched.h>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -34,7 +36,22 @@ struct HostProcessOptions
     QByteArray profileFile{};
     // Files written below the root folder before the start (path relative to it, content).
     std::vector<std::pair<QString, QByteArray>> files{};
+    // Variables set last, over the ones above (another screen's DISPLAY, a session bus).
+    std::vector<std::pair<QString, QString>> environment{};
+    // A network namespace file (/proc/PID/ns/net) to run the program in; "" for this one's.
+    QString networkNamespace{};
 };
+
+// For a child process modifier: enters the network namespace in `file`, or ends the child.
+inline void enterNetworkNamespace(const QByteArray &file)
+{
+    if (file.isEmpty())
+        return;
+    const int descriptor = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0 || ::setns(descriptor, CLONE_NEWNET) != 0)
+        ::_exit(126);
+    ::close(descriptor);
+}
 
 class HostProcess
 {
@@ -58,6 +75,8 @@ public:
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         if (!options.onDisplay)
             environment.remove(QStringLiteral("DISPLAY"));
+        for (const auto &[name, value] : options.environment)
+            environment.insert(name, value);
         for (const auto &[path, content] : options.files) {
             const QString file = root + QLatin1Char('/') + path;
             QDir().mkpath(QFileInfo(file).absolutePath());
@@ -76,7 +95,10 @@ public:
         m_process.setWorkingDirectory(m_workingDirectory);
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        m_process.setChildProcessModifier([netns = options.networkNamespace.toLocal8Bit()] {
+            ::setpgid(0, 0);
+            enterNetworkNamespace(netns);
+        });
         m_process.start(program, options.arguments, options.withInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);
         m_started = m_process.waitForStarted(10000);
     }

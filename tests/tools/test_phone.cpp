@@ -1,12 +1,14 @@
 // A phone for tests and benchmarks, made of the project's own signaling client and WebRTC session
-// (loopback candidates, no STUN). It runs the steps given on the command line one after another
-// and prints one JSON object per line on stdout for each thing it saw or measured; a failed step
-// prints {"event":"error",...} and ends the program with status 1.
+// (host candidates on one address, 127.0.0.1 unless told, no STUN). It runs the steps given on the command line one
+// after another and prints one JSON object per line on stdout for each thing it saw or measured; a failed step prints
+// {"event":"error",...} and ends the program with status 1.
 //
 //   test_phone (--payload JSON | --payload-file FILE | --qr PNG) [options] STEP...
 //
 // Options: --device-id ID, --device-name NAME, --device-secret SECRET (a saved "deviceToken"),
-//          --timeout-ms N (limit of each wait, default 30000), --host-pid PID (for "rss").
+//          --timeout-ms N (limit of each wait, default 30000), --host-pid PID (for "rss"),
+//          --candidate-address IPV4 (the one address ICE gathers on, default 127.0.0.1),
+//          --signaling-url URL (tried in place of the payload's addresses; may be repeated).
 // Steps:
 //   pair                        connect, ask to pair, answer the offer, wait for the channel
 //   wait-sync                   wait for the next profileSync and the full timerSync after it
@@ -38,6 +40,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -148,9 +151,10 @@ public:
         std::string deviceSecret;
         int timeoutMs = 30000;
         long hostPid = 0;
+        std::string candidateAddress = "127.0.0.1";
     };
 
-    explicit TestPhone(Settings settings) : m_settings(std::move(settings)), m_rtc(RtcSession::loopbackOptions())
+    explicit TestPhone(Settings settings) : m_settings(std::move(settings)), m_rtc(rtcOptions(m_settings))
     {
         QObject::connect(&m_rtc, &RtcSession::messageReceived, &m_rtc,
                          [this](const DataChannelMessage &message) { m_data.push_back(message); });
@@ -229,6 +233,15 @@ private:
         print({{"event", "pairAccepted"}, {"deviceToken", m_deviceToken}, {"waitedUs", microsSince(started)}});
         waitFor("the data channel", [&] { return m_channelOpen; });
         print({{"event", "channelOpen"}, {"sinceRequestUs", microsSince(started)}});
+    }
+
+    static RtcSession::Options rtcOptions(const Settings &settings)
+    {
+        RtcSession::Options options = RtcSession::loopbackOptions();
+        options.candidateAddresses = [address = settings.candidateAddress] {
+            return std::vector<std::string>{address};
+        };
+        return options;
     }
 
     void connectSignaling()
@@ -589,11 +602,23 @@ PairingPayload readPayload(const std::string &option, const std::string &value)
     return *payload;
 }
 
+// An address the network manager can gather on: dotted IPv4, as it stands in candidates.
+std::string ipv4Address(const std::string &text)
+{
+    QHostAddress address;
+    // Qt also reads shorthands such as "10.1"; only the four-part form is meant.
+    if (!address.setAddress(QString::fromStdString(text)) || address.protocol() != QAbstractSocket::IPv4Protocol
+        || address.toString().toStdString() != text)
+        throw StepError("not an IPv4 address: \"" + text + "\"");
+    return text;
+}
+
 int runPhone(int argc, char **argv)
 {
     TestPhone::Settings settings;
     bool havePayload = false;
     std::vector<std::string> steps;
+    std::vector<std::string> signalingUrls;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const auto value = [&]() -> std::string {
@@ -615,10 +640,18 @@ int runPhone(int argc, char **argv)
             settings.timeoutMs = int(parseCount(value(), argument));
         else if (argument == "--host-pid")
             settings.hostPid = parseCount(value(), argument);
+        else if (argument == "--candidate-address")
+            settings.candidateAddress = ipv4Address(value());
+        else if (argument == "--signaling-url")
+            signalingUrls.push_back(value());
         else if (argument.starts_with("--"))
             throw StepError("unknown option " + argument);
         else
             steps.push_back(argument);
+    }
+    if (!signalingUrls.empty()) {
+        settings.payload.urls = std::move(signalingUrls);
+        print({{"event", "urls"}, {"urls", settings.payload.urls}});
     }
     if (!havePayload && std::any_of(steps.begin(), steps.end(), [](const auto &step) { return step == "pair"; }))
         throw StepError("pairing needs --payload, --payload-file or --qr");

@@ -1,7 +1,9 @@
 // A small titled top-level window that announces its id on stdout and stays until killed.
 // The tests copy this program under different names to have two distinct processes. With
 // "--keys" after the title it also prints every key press it receives as one JSON line:
-// {"keysym":"z","control":true,"shift":false,"alt":false} (the keysym without modifiers).
+// {"keysym":"z","control":true,"shift":false,"alt":false,"monotonicUs":123} (the keysym without
+// modifiers; the CLOCK_MONOTONIC microseconds when the press was read, so a benchmark can time
+// input sent from another namespace of the same kernel).
 // With "--no-input" the window tells the window manager it never takes the keyboard focus.
 
 #include <X11/Xatom.h>
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -50,11 +53,14 @@ int main(int argc, char **argv)
         XNextEvent(display, &event);
         if (event.type != KeyPress)
             continue;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long monotonicUs = static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
         const char *name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
         const unsigned state = event.xkey.state;
-        std::printf("{\"keysym\":\"%s\",\"control\":%s,\"shift\":%s,\"alt\":%s}\n", name ? name : "",
-                    (state & ControlMask) ? "true" : "false", (state & ShiftMask) ? "true" : "false",
-                    (state & Mod1Mask) ? "true" : "false");
+        std::printf("{\"keysym\":\"%s\",\"control\":%s,\"shift\":%s,\"alt\":%s,\"monotonicUs\":%lld}\n",
+                    name ? name : "", (state & ControlMask) ? "true" : "false", (state & ShiftMask) ? "true" : "false",
+                    (state & Mod1Mask) ? "true" : "false", monotonicUs);
         std::fflush(stdout);
     }
 }

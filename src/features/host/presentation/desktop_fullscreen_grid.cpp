@@ -103,12 +103,30 @@ void DesktopFullscreenGrid::paintEvent(QPaintEvent *event)
     painter.setClipRegion(event->region());
     painter.setPen(Qt::NoPen);
     for (const QRect &shadow : m_shadows) {
+        if (!event->region().intersects(shadow.adjusted(-4, 0, 4, 8)))
+            continue;
         const QRectF body(shadow);
-        for (int step = 3; step >= 1; --step) {
-            painter.setBrush(QColor(0, 0, 0, 16));
-            painter.drawRoundedRect(body.adjusted(-step, -step + 4, step, step + 4), 18 + step, 18 + step);
-        }
+        const auto paint = [&body](QPainter &on) {
+            on.setPen(Qt::NoPen);
+            for (int step = 3; step >= 1; --step) {
+                on.setBrush(QColor(0, 0, 0, 16));
+                on.drawRoundedRect(body.adjusted(-step, -step + 4, step, step + 4), 18 + step, 18 + step);
+            }
+        };
+        shadowPicture(shadow.size()).draw(painter, body.adjusted(-4, 0, 4, 8), shadow.size(), paint);
     }
+}
+
+CachedPainting<QSize> &DesktopFullscreenGrid::shadowPicture(QSize size)
+{
+    for (auto &[shown, picture] : m_shadowPictures)
+        if (shown == size)
+            return picture;
+    // Sizes of another layout are not kept: a few at a time.
+    if (m_shadowPictures.size() >= 8)
+        m_shadowPictures.clear();
+    m_shadowPictures.emplace_back(size, CachedPainting<QSize>());
+    return m_shadowPictures.back().second;
 }
 
 bool DesktopFullscreenGrid::eventFilter(QObject *watched, QEvent *event)

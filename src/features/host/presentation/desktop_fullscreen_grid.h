@@ -7,6 +7,7 @@
 
 #include "features/host/presentation/deck_swipe.h"
 #include "features/host/view_models/desktop_deck_view_model.h"
+#include "shared/cached_painting.h"
 
 #include <QWidget>
 
@@ -46,6 +47,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    CachedPainting<QSize> &shadowPicture(QSize size);
     void layoutTiles();
     void observePointer(QObject *watched, QEvent *event);
 
@@ -55,6 +57,8 @@ private:
     DeckGridGeometry m_geometry;
     std::vector<DesktopDeckTile *> m_cells; // by cell within the page; null where a span covers it
     std::vector<QRect> m_shadows;           // of the tiles that are not placeholders
+    // One picture of a shadow per tile size: most tiles share one.
+    std::vector<std::pair<QSize, CachedPainting<QSize>>> m_shadowPictures;
     std::function<void(const ActionDefinition &)> m_onTap;
     std::function<void(double)> m_onSwipe;
     DeckSwipe m_swipe;

@@ -104,8 +104,12 @@ void DesktopDeckTile::setTile(const ActionDefinition &action, bool placeholder, 
     if (!m_icon || m_icon->look() != TileIconLook::of(action)) {
         QObject::disconnect(m_iconRepaint);
         m_icon = empty ? nullptr : TileIcon::shared(action);
+        ++m_iconGeneration;
         if (m_icon)
-            m_iconRepaint = connect(m_icon.get(), &TileIcon::repaintNeeded, this, [this] { update(); });
+            m_iconRepaint = connect(m_icon.get(), &TileIcon::repaintNeeded, this, [this] {
+                ++m_iconGeneration;
+                update();
+            });
     }
 
     const Look target = targetLook();
@@ -215,6 +219,19 @@ void DesktopDeckTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Look look = shownLook();
+    const bool subtitle = showsSubtitle();
+    const PictureKey key{.look = look,
+                         .size = size(),
+                         .label = shownLabel(),
+                         .subtitle = subtitle ? QString::fromStdString(trimmed(m_action.subtitle)) : QString(),
+                         .empty = m_empty,
+                         .content = m_content != nullptr,
+                         .icon = m_iconGeneration};
+    m_picture.draw(painter, QRectF(rect()), key, [&](QPainter &picture) { paintTile(picture, look); });
+}
+
+void DesktopDeckTile::paintTile(QPainter &painter, const Look &look)
+{
     const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(body, cornerRadius, cornerRadius);

@@ -8,8 +8,9 @@
 #include "domain/action_definition.h"
 #include "domain/json.h"
 #include "features/host/presentation/live_tiles/live_tile_content.h"
-#include "shared/tile_animation.h"
 #include "features/host/view_models/desktop_deck_view_model.h"
+#include "shared/cached_painting.h"
+#include "shared/tile_animation.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -68,8 +69,22 @@ private:
         double glow = 0;
         bool operator==(const Look &) const = default;
     };
+    // Everything the tile paints itself: an unchanged tile is one blit.
+    struct PictureKey
+    {
+        Look look;
+        QSize size;
+        QString label;
+        QString subtitle;
+        bool empty = true;
+        bool content = false;
+        int icon = 0;
+        bool operator==(const PictureKey &) const = default;
+    };
+
     Look targetLook() const;
     Look shownLook() const;
+    void paintTile(QPainter &painter, const Look &look);
     void syncContent();
     LiveTileInputs contentInputs() const;
 
@@ -86,6 +101,8 @@ private:
     LiveTileContent *m_content = nullptr;
     std::shared_ptr<TileIcon> m_icon;
     QMetaObject::Connection m_iconRepaint;
+    int m_iconGeneration = 0;
+    CachedPainting<PictureKey> m_picture;
 
     Look m_fromLook;
     Look m_toLook;

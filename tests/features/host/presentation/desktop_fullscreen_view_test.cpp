@@ -294,5 +294,63 @@ TEST_F(DeckTest, AFinishedTimerTileTurnsRed)
     EXPECT_EQ(tile("tea"), teaTile) << "the tile is reused";
 }
 
+// Counts the paint events of every widget it watches.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *child : root->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    std::map<QObject *, int> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
+TEST_F(DeckTest, ARefreshPaintsOnlyWhatChanged)
+{
+    const auto liveKey = [](std::string id, const char *surface) {
+        return ActionDefinition{.id = std::move(id),
+                                .label = surface,
+                                .kind = ActionKind::keyLogic,
+                                .payload = {{"controlSurface", surface}}};
+    };
+    open(deckProfile(
+        "live",
+        {key("save", "ctrl+s"), liveKey("dial", "wheel"), liveKey("stick", "stick3d"),
+         ActionDefinition{.id = "tea", .label = "Tea", .kind = ActionKind::timer, .payload = {{"duration", 60}}},
+         ActionDefinition{.id = "pasta", .label = "Pasta", .kind = ActionKind::timer, .payload = {{"duration", 90}}},
+         ActionDefinition{.id = "price", .label = "Price", .kind = ActionKind::scraping}}));
+    runTask(host->executeActionById("tea", std::string("live")));
+    timers.advance(2s);
+    settle(30);
+
+    PaintCounter counter(deck());
+    deck()->refresh();
+    deck()->refresh();
+    settle(30);
+    EXPECT_TRUE(counter.paints.empty()) << counter.paints.size()
+                                        << " widgets painted after refreshes that changed nothing";
+
+    // A second of the running timer: its ring and number change, no other tile does.
+    timers.advance(1s);
+    settle(30);
+    EXPECT_GT(counter.paints[tile("tea")->liveContent()], 0);
+    for (const char *still : {"save", "dial", "stick", "pasta", "price"}) {
+        EXPECT_EQ(counter.paints[tile(still)], 0) << still;
+        if (QWidget *content = tile(still)->liveContent()) {
+            EXPECT_EQ(counter.paints[content], 0) << still;
+        }
+    }
+}
+
 } // namespace
 } // namespace bruneld::test

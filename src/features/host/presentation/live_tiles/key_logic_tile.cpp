@@ -83,8 +83,11 @@ void KeyLogicTile::setInputs(const LiveTileInputs &inputs)
     if (iconChanged) {
         QObject::disconnect(m_iconRepaint);
         m_icon = TileIcon::shared(inputs.action);
-        m_iconRepaint =
-            connect(m_icon.get(), &TileIcon::repaintNeeded, this, [this] { update(squareRect().toRect()); });
+        ++m_iconGeneration;
+        m_iconRepaint = connect(m_icon.get(), &TileIcon::repaintNeeded, this, [this] {
+            ++m_iconGeneration;
+            update(squareRect().toRect());
+        });
     }
     if (looksDifferent)
         update();

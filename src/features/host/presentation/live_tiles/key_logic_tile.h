@@ -68,6 +68,9 @@ protected:
     AppStateScope &scope() const { return m_scope; }
     Haptics *haptics() const;
     TileIcon *icon() const { return m_icon.get(); }
+    // Counts the icon's changes (another icon, a picture loaded, an animation's frame), for
+    // the square's cached picture.
+    int iconGeneration() const { return m_iconGeneration; }
 
     // Interaction forward, ambient looping; a pulse from 0 when asked.
     void activate(bool pulse);
@@ -93,6 +96,7 @@ private:
     LiveTileInputs m_inputs;
     std::shared_ptr<TileIcon> m_icon;
     QMetaObject::Connection m_iconRepaint;
+    int m_iconGeneration = 0;
     double m_regularReserve;
     std::chrono::milliseconds m_ambientCycle;
     std::chrono::milliseconds m_interactionBack;

@@ -252,6 +252,35 @@ void ScrapingTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const Showing shown = showing();
+    if (shown == Showing::card) {
+        m_lastPicture.reset();
+        paintTile(painter);
+        return;
+    }
+    const PictureKey key{.size = size(),
+                         .compact = m_inputs.compact,
+                         .accent = m_inputs.accent,
+                         .icon = m_inputs.action.iconCodePoint,
+                         .label = m_inputs.action.label,
+                         .showing = int(shown),
+                         .pill = showsPill(),
+                         .refreshSeconds = settings().refreshSeconds,
+                         .value = value(),
+                         .status = statusText(),
+                         .error = error().has_value(),
+                         .spinner = shown == Showing::spinner ? m_spinner.value() : 0.0};
+    // A spinner that turns is drawn as it is; a tile that stays is kept whole.
+    const bool settled = m_lastPicture == key;
+    m_lastPicture = key;
+    if (settled)
+        m_picture.draw(painter, QRectF(rect()), key, [this](QPainter &picture) { paintTile(picture); });
+    else
+        paintTile(painter);
+}
+
+void ScrapingTile::paintTile(QPainter &painter)
+{
     const bool compact = m_inputs.compact;
     const QColor accent = m_inputs.accent;
     const double side = std::min(width(), height());

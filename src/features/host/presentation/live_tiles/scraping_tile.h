@@ -7,6 +7,7 @@
 #include "features/host/presentation/live_tiles/live_tile_content.h"
 #include "features/host/view_models/desktop_scraping_view.h"
 #include "features/host/view_models/scraping_fetch_loop.h"
+#include "shared/cached_painting.h"
 #include "shared/scraped_media_card.h"
 #include "shared/tile_animation.h"
 
@@ -56,6 +57,26 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // Everything the tile shows but a card (whose picture may still be loading): a tile that
+    // stays is one blit.
+    struct PictureKey
+    {
+        QSize size;
+        bool compact = false;
+        QColor accent;
+        std::int64_t icon = 0;
+        std::string label;
+        int showing = 0;
+        bool pill = false;
+        int refreshSeconds = 0;
+        QString value;
+        QString status;
+        bool error = false;
+        double spinner = 0;
+        bool operator==(const PictureKey &) const = default;
+    };
+
+    void paintTile(QPainter &painter);
     // The card on show, with its picture, for painting and the cross-fade.
     struct CardFace
     {
@@ -85,6 +106,8 @@ private:
     TileAnimation m_cardFade;
     TileAnimation m_spinner;
     ScrapingFetchLoop m_loop;
+    CachedPainting<PictureKey> m_picture;
+    std::optional<PictureKey> m_lastPicture;
 };
 
 } // namespace bruneld

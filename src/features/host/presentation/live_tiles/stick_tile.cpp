@@ -131,13 +131,43 @@ void StickTile::paintSquare(QPainter &painter, const QRectF &square)
 {
     const Look now = look();
     m_paintedLook = now;
+    const SquareKey key{.look = now, .square = square, .compact = inputs().compact, .icon = iconGeneration()};
+    // A pad that moves from frame to frame is drawn in its layers; one that stays is kept whole.
+    // The glows reach past the square: the pictures are the whole widget, which clips them anyway.
+    const bool settled = m_lastSquare == key;
+    m_lastSquare = key;
+    if (settled)
+        m_picture.draw(painter, QRectF(rect()), key, [&](QPainter &picture) { drawSquare(picture, square, now); });
+    else
+        drawSquare(painter, square, now);
+}
+
+void StickTile::drawSquare(QPainter &painter, const QRectF &square, const Look &now)
+{
+    const BaseKey base{.accent = now.surface.accent,
+                       .interaction = now.surface.interaction,
+                       .pulse = now.surface.pulse,
+                       .deadZone = now.surface.deadZone,
+                       .square = square};
+    m_basePicture.draw(painter, QRectF(rect()), base,
+                       [&](QPainter &picture) { paintStickSurfaceBase(picture, square, now.surface); });
+    paintStickSurfaceMotion(painter, square, now.surface);
+    const KnobKey knob{.lights = base,
+                       .direction = now.surface.activeDirection,
+                       .knob = now.knob,
+                       .compact = inputs().compact,
+                       .icon = iconGeneration()};
+    m_knobPicture.draw(painter, QRectF(rect()), knob, [&](QPainter &picture) { drawKnob(picture, square, now); });
+}
+
+void StickTile::drawKnob(QPainter &painter, const QRectF &square, const Look &now)
+{
     const double d = square.width();
     const double e = now.surface.interaction;
     const double s = now.surface.pulse;
     const QColor accent = inputs().accent;
     const bool compact = inputs().compact;
 
-    paintStickSurface(painter, square, now.surface);
     if (now.surface.activeDirection)
         paintTilePill(painter, square, desktopStickTriggerLabel(*now.surface.activeDirection), accent, compact);
 

@@ -4,8 +4,9 @@
 // which sends that direction at once and again every "repeatMs" while held; "tap" on a click.
 
 #include "features/host/presentation/live_tiles/key_logic_tile.h"
-#include "shared/stick_surface_painter.h"
+#include "shared/cached_painting.h"
 #include "shared/key_logic_stick_drive.h"
+#include "shared/stick_surface_painter.h"
 
 namespace bruneld {
 
@@ -44,11 +45,47 @@ private:
         QPointF knob;
         bool operator==(const Look &) const = default;
     };
+    // Everything the square shows: an idle or unchanged pad is one blit.
+    struct SquareKey
+    {
+        Look look;
+        QRectF square;
+        bool compact = false;
+        int icon = 0;
+        bool operator==(const SquareKey &) const = default;
+    };
+
+    // While the lights drift, the pad's base below them and the knob above them stay.
+    struct BaseKey
+    {
+        QColor accent;
+        double interaction = 0;
+        double pulse = 0;
+        double deadZone = 0;
+        QRectF square;
+        bool operator==(const BaseKey &) const = default;
+    };
+    struct KnobKey
+    {
+        BaseKey lights;
+        std::optional<std::string_view> direction;
+        QPointF knob;
+        bool compact = false;
+        int icon = 0;
+        bool operator==(const KnobKey &) const = default;
+    };
+
     Look look() const;
+    void drawSquare(QPainter &painter, const QRectF &square, const Look &now);
+    void drawKnob(QPainter &painter, const QRectF &square, const Look &now);
     void updateStick(QPointF position);
 
     KeyLogicStickDrive m_drive;
     Look m_paintedLook;
+    CachedPainting<SquareKey> m_picture;
+    std::optional<SquareKey> m_lastSquare;
+    CachedPainting<BaseKey> m_basePicture;
+    CachedPainting<KnobKey> m_knobPicture;
 };
 
 } // namespace bruneld

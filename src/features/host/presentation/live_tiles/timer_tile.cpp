@@ -123,6 +123,29 @@ void TimerTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const PictureKey key{.size = size(),
+                         .compact = m_inputs.compact,
+                         .colour = colour(),
+                         .ring = m_diameter.value(),
+                         .glow = m_glow.value(),
+                         .arc = m_arc.value(),
+                         .fade = m_numberFade.value(),
+                         .previousCountdown = m_previousCountdown,
+                         .countdown = m_view.countdown,
+                         .caption = m_view.durationCaption,
+                         .status = statusText(),
+                         .label = m_inputs.action.label};
+    // A ring that moves from frame to frame is drawn as it is; one that stays is kept whole.
+    const bool settled = m_lastPicture == key;
+    m_lastPicture = key;
+    if (settled)
+        m_picture.draw(painter, QRectF(rect()), key, [this](QPainter &picture) { paintTile(picture); });
+    else
+        paintTile(painter);
+}
+
+void TimerTile::paintTile(QPainter &painter)
+{
     const TimerSizes sizes = sizesFor(m_inputs.compact);
     const QSizeF natural = naturalSize();
     // Centred, scaled down (never up) to fit.
@@ -137,28 +160,35 @@ void TimerTile::paintEvent(QPaintEvent *)
     const QPointF centre(natural.width() / 2, sizes.ring / 2);
     const double radius = (ring - stroke) / 2;
 
-    // Glow behind the ring, its strength telling the state.
-    {
-        QRadialGradient glow(centre, ring / 2 + 14);
-        glow.setColorAt(0.55, withAlpha(colour, m_glow.value()));
-        glow.setColorAt(1, withAlpha(colour, 0));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(glow);
-        painter.drawEllipse(centre, ring / 2 + 14, ring / 2 + 14);
-    }
     const QRectF arcBox(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(withAlpha(Qt::white, 0.10), stroke, Qt::SolidLine, Qt::RoundCap));
-    painter.drawEllipse(arcBox);
+    const double disc = ring - (sizes.ring - sizes.disc);
+    // What moves only with the state (the glow, the faint ring, the disc) is one picture. The
+    // disc lies inside the ring's stroke, so it may go before the progress arc.
+    const double glowValue = m_glow.value();
+    const double reach = ring / 2 + 14;
+    const RingKey ringKey{.colour = colour, .glow = glowValue, .ring = ring, .stroke = stroke, .centre = centre};
+    m_ringPicture.draw(painter, QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach), ringKey,
+                       [&](QPainter &picture) {
+                           // Glow behind the ring, its strength telling the state.
+                           QRadialGradient glow(centre, reach);
+                           glow.setColorAt(0.55, withAlpha(colour, glowValue));
+                           glow.setColorAt(1, withAlpha(colour, 0));
+                           picture.setPen(Qt::NoPen);
+                           picture.setBrush(glow);
+                           picture.drawEllipse(centre, reach, reach);
+                           picture.setBrush(Qt::NoBrush);
+                           picture.setPen(QPen(withAlpha(Qt::white, 0.10), stroke, Qt::SolidLine, Qt::RoundCap));
+                           picture.drawEllipse(arcBox);
+                           picture.setPen(Qt::NoPen);
+                           picture.setBrush(QColor(0x0B, 0x0F, 0x14, 230));
+                           picture.drawEllipse(centre, disc / 2, disc / 2);
+                       });
     const double progress = std::clamp(m_arc.value(), 0.0, 1.0);
     if (progress > 0) {
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(arcBox, 90 * 16, -int(std::lround(progress * 360 * 16)));
     }
-    const double disc = ring - (sizes.ring - sizes.disc);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x0B, 0x0F, 0x14, 230));
-    painter.drawEllipse(centre, disc / 2, disc / 2);
 
     // The time left, the old number fading out as the new one scales in.
     const QFont countdownFont = tileFont(sizes.countdown, QFont::Bold);

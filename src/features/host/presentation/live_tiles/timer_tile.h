@@ -5,8 +5,9 @@
 // owner hands it the payload merged with the running timer's values on every refresh.
 
 #include "features/host/presentation/live_tiles/live_tile_content.h"
-#include "shared/tile_animation.h"
 #include "features/host/view_models/desktop_timer_view.h"
+#include "shared/cached_painting.h"
+#include "shared/tile_animation.h"
 
 namespace bruneld {
 
@@ -33,6 +34,35 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    struct RingKey
+    {
+        QColor colour;
+        double glow = 0;
+        double ring = 0;
+        double stroke = 0;
+        QPointF centre;
+        bool operator==(const RingKey &) const = default;
+    };
+
+    // Everything the tile shows: a timer that is not moving is one blit.
+    struct PictureKey
+    {
+        QSize size;
+        bool compact = false;
+        QColor colour;
+        double ring = 0;
+        double glow = 0;
+        double arc = 0;
+        double fade = 0;
+        QString previousCountdown;
+        QString countdown;
+        QString caption;
+        QString status;
+        std::string label;
+        bool operator==(const PictureKey &) const = default;
+    };
+
+    void paintTile(QPainter &painter);
     void setPaused(bool paused);
 
     AppStateScope &m_scope;
@@ -47,6 +77,9 @@ private:
     TileAnimation m_glow;
     TileAnimation m_diameter;
     TileAnimation m_colourMix;
+    CachedPainting<RingKey> m_ringPicture;
+    CachedPainting<PictureKey> m_picture;
+    std::optional<PictureKey> m_lastPicture;
 };
 
 } // namespace bruneld

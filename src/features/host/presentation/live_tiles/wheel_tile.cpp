@@ -98,13 +98,36 @@ void WheelTile::paintSquare(QPainter &painter, const QRectF &square)
 {
     const WheelSurfaceLook now = look();
     m_paintedLook = now;
+    const SquareKey key{
+        .look = now, .square = square, .pill = pillText(), .compact = inputs().compact, .icon = iconGeneration()};
+    // A dial that moves from frame to frame is drawn in its layers; one that stays is kept whole.
+    // The glows reach past the square: the pictures are the whole widget, which clips them anyway.
+    const bool settled = m_lastSquare == key;
+    m_lastSquare = key;
+    if (settled)
+        m_picture.draw(painter, QRectF(rect()), key, [&](QPainter &picture) { drawSquare(picture, square, now); });
+    else
+        drawSquare(painter, square, now);
+}
+
+void WheelTile::drawSquare(QPainter &painter, const QRectF &square, const WheelSurfaceLook &now)
+{
+    const GlowKey glow{.accent = now.accent, .interaction = now.interaction, .pulse = now.pulse, .square = square};
+    m_glowPicture.draw(painter, QRectF(rect()), glow,
+                       [&](QPainter &picture) { paintWheelSurfaceGlow(picture, square, now); });
+    paintWheelSurfaceDial(painter, square, now);
+    const KnobKey knob{.lights = glow, .pill = pillText(), .compact = inputs().compact, .icon = iconGeneration()};
+    m_knobPicture.draw(painter, QRectF(rect()), knob, [&](QPainter &picture) { drawKnob(picture, square, now); });
+}
+
+void WheelTile::drawKnob(QPainter &painter, const QRectF &square, const WheelSurfaceLook &now)
+{
     const double d = square.width();
     const double e = now.interaction;
     const double s = now.pulse;
     const QColor accent = inputs().accent;
     const bool compact = inputs().compact;
 
-    paintWheelSurface(painter, square, now);
     paintTilePill(painter, square, pillText(), accent, compact);
 
     const QPointF c = square.center();

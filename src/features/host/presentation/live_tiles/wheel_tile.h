@@ -4,6 +4,7 @@
 // "counterClockwise" step for each whole threshold turned, and "tap" on a click.
 
 #include "features/host/presentation/live_tiles/key_logic_tile.h"
+#include "shared/cached_painting.h"
 #include "shared/key_logic_wheel_drive.h"
 #include "shared/wheel_surface_painter.h"
 
@@ -35,11 +36,45 @@ protected:
     bool squareLookChanged() override;
 
 private:
+    // Everything the square shows: an idle or unchanged dial is one blit.
+    struct SquareKey
+    {
+        WheelSurfaceLook look;
+        QRectF square;
+        QString pill;
+        bool compact = false;
+        int icon = 0;
+        bool operator==(const SquareKey &) const = default;
+    };
+    // While the dial turns and the lights drift, the glow below it and the knob above it stay.
+    struct GlowKey
+    {
+        QColor accent;
+        double interaction = 0;
+        double pulse = 0;
+        QRectF square;
+        bool operator==(const GlowKey &) const = default;
+    };
+    struct KnobKey
+    {
+        GlowKey lights;
+        QString pill;
+        bool compact = false;
+        int icon = 0;
+        bool operator==(const KnobKey &) const = default;
+    };
+
     WheelSurfaceLook look() const;
+    void drawSquare(QPainter &painter, const QRectF &square, const WheelSurfaceLook &now);
+    void drawKnob(QPainter &painter, const QRectF &square, const WheelSurfaceLook &now);
     void sendTrigger(std::string_view trigger);
 
     KeyLogicWheelDrive m_drive;
     WheelSurfaceLook m_paintedLook;
+    CachedPainting<SquareKey> m_picture;
+    std::optional<SquareKey> m_lastSquare;
+    CachedPainting<GlowKey> m_glowPicture;
+    CachedPainting<KnobKey> m_knobPicture;
 };
 
 } // namespace bruneld

@@ -1,0 +1,284 @@
+// The phone-to-host road as the user walks it, with real programs on two screens and two network
+// namespaces (with-phone-namespace.sh): the host (bruneld_e2e_host) on its X display at 198.18.0.1,
+// the phone (bruneld_e2e_phone, the mobile role) on its own display at 198.18.0.2 with a real
+// credential store. The phone's camera sees a picture of the host's screen; every touch on the
+// phone is real pointer input (XTest, bruneld_xpointer) at the rectangle the phone reports for a
+// widget. Pictures of both screens are written to BRUNELD_ROAD_SCREENS.
+
+#include "domain/json.h"
+
+#include "e2e/host_process.h"
+#include "e2e/json_line_process.h"
+#include "e2e/phone_side.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace bruneld::test {
+namespace {
+
+constexpr const char *kHostStartedLine = "[Host] Signaling server started on http://198.18.0.1:9876";
+constexpr const char *kNewDeviceLine = "[Host] New device \xE2\x86\x92 waiting for host approval";
+constexpr const char *kTrustedLine = "[Host] Device already trusted \xE2\x86\x92 auto-accept";
+constexpr int kWaitMs = 60000; // two Qt programs and WebRTC start slowly on a loaded machine
+// XTest under openbox turns a release into a drag when the pointer moves again too soon.
+constexpr int kSettleMs = 400;
+
+Json roadProfile()
+{
+    Json trackpad = Json::object();
+    trackpad["controlSurface"] = "trackpad";
+    trackpad["tapActionId"] = "";
+    trackpad["tapToClick"] = true;
+    trackpad["clickPressure"] = 0.66;
+    trackpad["gestureThreshold"] = 34;
+    trackpad["rowSpan"] = 2;
+    trackpad["columnSpan"] = 2;
+    trackpad["useCase"] = "magicTrackpad";
+    return Json{
+        {"id", "prof-road"},
+        {"name", "Road test"},
+        {"gridRows", 3},
+        {"gridColumns", 5},
+        {"targetProcessName", "Photoshop.exe"},
+        {"targetWindowTitle", "Photoshop"},
+        {"focusBeforeAction", true},
+        {"actions",
+         {{{"id", "act-road-keys"}, {"label", "Road keys"}, {"kind", "keystroke"}, {"payload", {{"value", "ctrl+k"}}}},
+          {{"id", "act-road-pad"}, {"label", "Road pad"}, {"kind", "keyLogic"}, {"payload", trackpad}}}}};
+}
+
+// Sends a hook command and waits for its answer: the first new line starting with one of the
+// prefixes (or nothing when the program ends or time runs out).
+std::optional<std::string> ask(HostProcess &program, const std::string &command,
+                               const std::vector<std::string> &answers, int timeoutMs = kWaitMs)
+{
+    const std::size_t from = program.output().size();
+    program.write(command);
+    std::optional<std::string> found;
+    (void)QTest::qWaitFor(
+        [&] {
+            const std::string &output = program.output();
+            std::size_t start = output.rfind('\n', from == 0 ? 0 : from - 1);
+            start = start == std::string::npos || from == 0 ? 0 : start + 1;
+            for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+                const std::string line = output.substr(start, end - start);
+                for (const std::string &answer : answers)
+                    if (line.starts_with(answer)) {
+                        found = line;
+                        return true;
+                    }
+            }
+            return !program.running();
+        },
+        timeoutMs);
+    return found;
+}
+
+std::optional<QRect> rectOf(HostProcess &phone, const std::string &label)
+{
+    const auto line = ask(phone, "rect " + label, {"Rect " + label + " ", "No widget " + label});
+    if (!line || !line->starts_with("Rect "))
+        return std::nullopt;
+    std::istringstream numbers(line->substr(std::string("Rect " + label + " ").size()));
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!(numbers >> x >> y >> w >> h) || w <= 0 || h <= 0)
+        return std::nullopt;
+    return QRect(x, y, w, h);
+}
+
+bool shows(HostProcess &program, const std::string &text)
+{
+    const auto line = ask(program, "shows " + text, {"Shown " + text, "Not shown " + text});
+    return line && *line == "Shown " + text;
+}
+
+bool grab(HostProcess &program, const std::string &command, const QString &path, int timeoutMs = kWaitMs)
+{
+    const std::string file = path.toStdString();
+    return ask(program, command + " " + file, {"Screenshot written to " + file}, timeoutMs).has_value();
+}
+
+std::optional<QPoint> parsePoint(const std::optional<std::string> &output, const std::string &word)
+{
+    if (!output || !output->starts_with(word + " "))
+        return std::nullopt;
+    std::istringstream numbers(output->substr(word.size() + 1));
+    int x = 0, y = 0;
+    if (!(numbers >> x >> y))
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+class PhoneRoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        side = PhoneSide::fromEnvironment();
+        if (!side.missing.isEmpty())
+            GTEST_SKIP() << "no second network namespace for the phone: " << side.missing.toStdString();
+        ASSERT_TRUE(hostFolders.isValid() && phoneFolders.isValid());
+        screens = QStringLiteral(BRUNELD_ROAD_SCREENS);
+        ASSERT_TRUE(QDir().mkpath(screens));
+        // The program the test profile focuses, by process name and window title.
+        const std::string targets = (hostFolders.path() + "/bin").toStdString();
+        std::filesystem::create_directories(targets);
+        keyWindowProgram = QString::fromStdString(targets + "/Photoshop.exe");
+        std::filesystem::copy_file(BRUNELD_KEY_WINDOW, keyWindowProgram.toStdString());
+    }
+
+    std::unique_ptr<HostProcess> startPhone()
+    {
+        auto phone = std::make_unique<HostProcess>(QStringLiteral(BRUNELD_E2E_PHONE),
+                                                   HostProcess::Options{.root = phoneFolders.path(),
+                                                                        .onDisplay = true,
+                                                                        .withInput = true,
+                                                                        .environment = side.environment(),
+                                                                        .networkNamespace = side.netns});
+        return phone;
+    }
+
+    // A real tap on the phone's screen in the middle of the widget.
+    ::testing::AssertionResult tap(HostProcess &phone, const std::string &label)
+    {
+        // A screen that has just been shown may still lay itself out (a card filled in, a scroll).
+        auto rect = rectOf(phone, label);
+        for (int tries = 0; rect && tries < 20; ++tries) {
+            QTest::qWait(300);
+            const auto again = rectOf(phone, label);
+            if (again == rect)
+                break;
+            rect = again;
+        }
+        if (!rect)
+            return ::testing::AssertionFailure() << "no widget " << label << "\n" << phone.output();
+        std::string errors;
+        const auto released =
+            runTool(QStringLiteral(BRUNELD_XPOINTER),
+                    {QStringLiteral("tap"), QString::number(rect->center().x()), QString::number(rect->center().y())},
+                    &side, &errors);
+        QTest::qWait(kSettleMs);
+        if (!released || !released->starts_with("Released at "))
+            return ::testing::AssertionFailure() << "tap on " << label << " failed: " << errors;
+        return ::testing::AssertionSuccess();
+    }
+
+    std::optional<QPoint> hostPointer()
+    {
+        return parsePoint(runTool(QStringLiteral(BRUNELD_XPOINTER), {QStringLiteral("where")}), "Pointer");
+    }
+
+    QString screen(const char *name) const { return screens + QLatin1Char('/') + QLatin1String(name) + ".png"; }
+
+    PhoneSide side;
+    QTemporaryDir hostFolders;
+    QTemporaryDir phoneFolders;
+    QString screens;
+    QString keyWindowProgram;
+};
+
+TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
+{
+    JsonLineProcess keyWindow(keyWindowProgram, {QStringLiteral("Photoshop"), QStringLiteral("--keys")});
+    ASSERT_TRUE(keyWindow.waitForPlainLine()) << keyWindow.transcript(); // mapped
+
+    HostProcess host(QStringLiteral(BRUNELD_E2E_HOST),
+                     {.root = hostFolders.path(),
+                      .onDisplay = true,
+                      .withInput = true,
+                      .profileFile = QByteArray::fromStdString(roadProfile().dump())});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.waitForLine(kHostStartedLine, kWaitMs)) << host.output();
+    // The first frame may come a moment after the server is up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grab(host, "grab", screen("host-start"), 2000); }, kWaitMs))
+        << host.output();
+
+    // First start of the phone: its camera films the host's screen, it asks, the host approves.
+    std::unique_ptr<HostProcess> phone = startPhone();
+    ASSERT_TRUE(phone->started());
+    ASSERT_TRUE(phone->waitForLine("Window shown", kWaitMs)) << phone->output() << phone->errors();
+    const QString hostScreen = screen("host-pairing");
+    // The code's scan line crosses it now and then: a picture taken then does not read.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return grab(host, "grab-screen", hostScreen)
+                   && ask(*phone, "camera " + hostScreen.toStdString(), {"Camera showing ", "No picture in "})
+                          .value_or("")
+                          .starts_with("Camera showing ")
+                   && host.waitForLine(kNewDeviceLine, 3000);
+        },
+        kWaitMs))
+        << host.output() << phone->output();
+    EXPECT_TRUE(shows(*phone, "Waiting for approval")) << phone->output();
+    EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-waiting"))) << phone->output();
+    EXPECT_TRUE(grab(host, "grab-screen", screen("host-approval"))) << host.output();
+    host.write("click Approve");
+    ASSERT_TRUE(host.waitForLine("Clicked Approve", kWaitMs)) << host.output();
+    ASSERT_TRUE(rectOf(*phone, "mobile-controller-deck")) << phone->output() << host.output();
+
+    // To the test profile by taps: Settings, the profile list, its row, back to the deck.
+    ASSERT_TRUE(tap(*phone, "mobile-nav-settings"));
+    ASSERT_TRUE(tap(*phone, "settingsProfileToggle"));
+    ASSERT_TRUE(tap(*phone, "settingsProfileRow-prof-road"));
+    ASSERT_TRUE(tap(*phone, "mobile-nav-controller"));
+    ASSERT_TRUE(rectOf(*phone, "deck-tile-act-road-pad")) << phone->output();
+    EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-deck"))) << phone->output();
+
+    // The keystroke tile: the window on the host's screen receives the keys.
+    ASSERT_TRUE(tap(*phone, "deck-tile-act-road-keys"));
+    const auto keys = keyWindow.waitFor(
+        [](const Json &line) { return line.value("keysym", std::string()) == "k" && line.value("control", false); });
+    EXPECT_TRUE(keys) << keyWindow.transcript() << host.output() << phone->output();
+
+    // A drag to the right across the trackpad moves the host's pointer to the right.
+    const auto pad = rectOf(*phone, "deck-tile-act-road-pad");
+    ASSERT_TRUE(pad) << phone->output();
+    const auto before = hostPointer();
+    ASSERT_TRUE(before);
+    const int y = pad->center().y();
+    std::string errors;
+    ASSERT_TRUE(runTool(QStringLiteral(BRUNELD_XPOINTER),
+                        {QStringLiteral("drag"), QString::number(pad->left() + pad->width() / 5), QString::number(y),
+                         QString::number(pad->right() - pad->width() / 5), QString::number(y), QStringLiteral("600"),
+                         QStringLiteral("30")},
+                        &side, &errors))
+        << errors;
+    std::optional<QPoint> after;
+    (void)QTest::qWaitFor(
+        [&] {
+            after = hostPointer();
+            return after && after->x() - before->x() >= 20;
+        },
+        10000);
+    ASSERT_TRUE(after);
+    EXPECT_GE(after->x() - before->x(), 20) << "from " << before->x() << "," << before->y() << "\n" << host.output();
+    EXPECT_GT(after->x() - before->x(), std::abs(after->y() - before->y()));
+    QTest::qWait(kSettleMs); // a release still on its way
+    EXPECT_EQ(runTool(QStringLiteral(BRUNELD_XPOINTER), {QStringLiteral("buttons")}), "Buttons 0\n");
+    EXPECT_TRUE(grab(host, "grab-screen", screen("host-after-drag"))) << host.output();
+
+    // The phone starts again with the same folders and keyring; Reconnect needs no approval.
+    phone.reset();
+    phone = startPhone();
+    ASSERT_TRUE(phone->waitForLine("Window shown", kWaitMs)) << phone->output() << phone->errors();
+    ASSERT_TRUE(tap(*phone, "Reconnect"));
+    EXPECT_TRUE(host.waitForLine(kTrustedLine, kWaitMs)) << host.output() << phone->output() << phone->errors();
+    EXPECT_EQ(host.countLines("[Host] New device"), 1) << host.output();
+    EXPECT_TRUE(rectOf(*phone, "mobile-controller-deck")) << phone->output();
+    EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-reconnected"))) << phone->output();
+    EXPECT_TRUE(grab(host, "grab-screen", screen("host-reconnected"))) << host.output();
+}
+
+} // namespace
+} // namespace bruneld::test
