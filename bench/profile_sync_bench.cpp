@@ -198,6 +198,9 @@ void BM_ProfileSyncPushLarge(benchmark::State &state)
                              ++received;
                      });
     const TimePoint now = std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    // What the phone's decoding in this process leaves behind (its message freed, the channel's
+    // buffers) runs for a while after the arrival: before a measured push, let it finish.
+    const auto settle = [] { bench::spinUntil([] { return false; }, std::chrono::milliseconds(200)); };
     double firstSum = 0, editSum = 0, longest = 0, request = 0, handover = 0;
     int edits = 0;
     for (auto _ : state) {
@@ -230,6 +233,7 @@ void BM_ProfileSyncPushLarge(benchmark::State &state)
             }
         };
         const int expected = received + 2;
+        settle();
         const double first = push();
         // The phone decodes in this same process: let it, outside the measured spans.
         if (first < 0 || !bench::spinUntil([&] { return received >= expected - 1; }, std::chrono::seconds(60))) {
@@ -237,6 +241,7 @@ void BM_ProfileSyncPushLarge(benchmark::State &state)
             break;
         }
         workspace.profiles[17].actions[42].label = "Edited " + std::to_string(edits++);
+        settle();
         const double edit = push();
         if (edit < 0 || !bench::spinUntil([&] { return received >= expected; }, std::chrono::seconds(60))) {
             state.SkipWithError("the edit push did not arrive");

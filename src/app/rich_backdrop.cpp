@@ -1,7 +1,7 @@
 #include "app/rich_backdrop.h"
 
 #include "app/app_theme.h"
-#include "platform/window_cover_watch.h"
+#include "app/on_screen_watch.h"
 #include "shared/timer_source.h"
 
 #include <QEasingCurve>
@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +138,16 @@ public:
               [bits, stride](int i) -> QRgb & { return *reinterpret_cast<QRgb *>(bits + i * stride); });
     }
 
+    // One pixel of a line drawn column by column (see coverColumn), for walking it row by row.
+    void coverInColumn(int row, int column, double centre, double halfWidth, double opacity)
+    {
+        const double from = centre - halfWidth, to = centre + halfWidth;
+        const double coverage = std::min<double>(row + 1, to) - std::max<double>(row, from);
+        if (coverage > 0)
+            blend(reinterpret_cast<QRgb *>(m_bits + row * m_stride)[column],
+                  int(opacity * std::min(coverage, 1.0) * 65536 + 0.5));
+    }
+
 private:
     template <typename Pixel>
     void cover(double centre, double halfWidth, double opacity, int count, Pixel pixel)
@@ -196,26 +205,18 @@ class RichBackdrop::DeckBackdropPainter
 public:
     explicit DeckBackdropPainter(const BackdropColors &colors) : m_colors(colors) {}
 
+    // Only the frame of a new moment is made; any other paint (a child's own update over the
+    // backdrop, an expose) copies the part it needs from the last one.
     void paint(QPainter &painter, QSizeF size, double t)
     {
         const qreal ratio = painter.device()->devicePixelRatioF();
-        const QImage &background = gradient(size, ratio, t);
-        if (m_frame.size() != background.size())
-            m_frame = QImage(background.size(), QImage::Format_RGB32);
-        m_frame.setDevicePixelRatio(ratio);
-        paintLayers(background, size.width(), size.height(), ratio, t);
+        if (size != m_frameSize || ratio != m_frameRatio || t != m_frameT || m_frame.isNull()) {
+            makeFrame(size, ratio, t);
+            m_frameSize = size;
+            m_frameRatio = ratio;
+            m_frameT = t;
+        }
         painter.drawImage(QPointF(0, 0), m_frame);
-
-        // The band's gradient spans the whole area, so it shows most near mid-height.
-        const double h = size.height();
-        QLinearGradient band(0, 0, 0, h);
-        band.setColorAt(0, Qt::transparent);
-        band.setColorAt(0.5, withOpacity(AppColors::ink, 0.035));
-        band.setColorAt(1, Qt::transparent);
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(QRectF(0, backdrop::scanBandTop(h, t), size.width(), 76), band);
-        painter.restore();
     }
 
 private:
@@ -274,22 +275,28 @@ private:
         // Hairlines 1 px wide, measured across the line; in device pixels from here.
         const double slant = 0.24, fall = 0.1;
         const double slantedHalf = 0.5 * ratio * std::sqrt(1 + slant * slant);
-        std::vector<double> starts;
+        std::vector<double> slanted, shallow;
         for (double x = firstSlantedLineX(t); x < w; x += gridSpacing)
-            starts.push_back(x * ratio);
+            slanted.push_back(x * ratio);
+        for (double y = firstShallowLineY(t); y < h; y += gridSpacing)
+            shallow.push_back(y * ratio);
+        // The shallow lines are measured column by column but walked row by row with the rest:
+        // each crosses a row within about 1 / fall columns, found from the line's equation.
+        const double shallowHalf = 0.5 * ratio * std::sqrt(1 + fall * fall);
         const auto rowBytes = std::size_t(background.bytesPerLine());
         for (int row = 0; row < rows; ++row) {
             std::memcpy(m_frame.scanLine(row), background.constScanLine(row), rowBytes);
-            for (const double start : starts)
+            for (const double start : slanted)
                 strokes.coverRow(row, start + slant * (row + 0.5), slantedHalf, 0.035);
+            for (const double start : shallow) {
+                // centre(c) = start - fall (c + 0.5) touches the row where it lies within
+                // (row - half, row + 1 + half); a column either side for rounding.
+                const int first = std::max(0, int(std::floor((start - shallowHalf - row - 1) / fall - 0.5)) - 1);
+                const int last = std::min(columns - 1, int(std::ceil((start + shallowHalf - row) / fall - 0.5)) + 1);
+                for (int column = first; column <= last; ++column)
+                    strokes.coverInColumn(row, column, start - fall * (column + 0.5), shallowHalf, 0.035);
+            }
         }
-        const double shallowHalf = 0.5 * ratio * std::sqrt(1 + fall * fall);
-        starts.clear();
-        for (double y = firstShallowLineY(t); y < h; y += gridSpacing)
-            starts.push_back(y * ratio);
-        for (int column = 0; column < columns; ++column)
-            for (const double start : starts)
-                strokes.coverColumn(column, start - fall * (column + 0.5), shallowHalf, 0.035);
 
         {
             QPainter painter(&m_frame);
@@ -316,6 +323,25 @@ private:
                 strokes.coverColumn(column, y * ratio, 0.55 * ratio * std::sqrt(1 + slope * slope), 0.08);
             }
         }
+    }
+
+    void makeFrame(QSizeF size, qreal ratio, double t)
+    {
+        const QImage &background = gradient(size, ratio, t);
+        if (m_frame.size() != background.size())
+            m_frame = QImage(background.size(), QImage::Format_RGB32);
+        m_frame.setDevicePixelRatio(ratio);
+        paintLayers(background, size.width(), size.height(), ratio, t);
+
+        // The band's gradient spans the whole area, so it shows most near mid-height.
+        const double h = size.height();
+        QLinearGradient band(0, 0, 0, h);
+        band.setColorAt(0, Qt::transparent);
+        band.setColorAt(0.5, withOpacity(AppColors::ink, 0.035));
+        band.setColorAt(1, Qt::transparent);
+        QPainter painter(&m_frame);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(0, backdrop::scanBandTop(h, t), size.width(), 76), band);
     }
 
     const std::array<Ribbon, 2> &ribbons(double w, double h, qreal ratio)
@@ -359,7 +385,10 @@ private:
     QSizeF m_gradientSize;
     qreal m_gradientRatio = 0;
     long m_gradientStep = 0;
-    QImage m_frame;
+    QImage m_frame; // every layer at m_frameT
+    QSizeF m_frameSize;
+    qreal m_frameRatio = 0;
+    double m_frameT = -1;
     std::array<Ribbon, 2> m_ribbons;
     QSizeF m_ribbonsSize;
     qreal m_ribbonsRatio = 0;
@@ -370,7 +399,9 @@ RichBackdrop::RichBackdrop(QWidget *parent, BackdropColors colors, TimerSource *
     , m_colors(colors)
     , m_timers(timers ? *timers : TimerSource::system())
     , m_painter(std::make_unique<DeckBackdropPainter>(m_colors))
+    , m_onScreen(std::make_unique<OnScreenWatch>(*this))
 {
+    connect(m_onScreen.get(), &OnScreenWatch::onScreenChanged, this, &RichBackdrop::updateFrames);
     // Every pixel is painted, so Qt need not clear what lies below first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto *layout = new QVBoxLayout(this);
@@ -407,64 +438,9 @@ void RichBackdrop::paintEvent(QPaintEvent *)
     }
 }
 
-void RichBackdrop::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_shown = true;
-    watchWindow();
-    updateFrames();
-}
-
-void RichBackdrop::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    // Also sent, spontaneously, when the window is minimised.
-    m_shown = false;
-    updateFrames();
-}
-
-bool RichBackdrop::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == m_watchedWindow && event->type() == QEvent::Expose)
-        || (watched == m_watchedTop && event->type() == QEvent::WindowStateChange)) {
-        // The state is already the new one; the filter only learns of the change.
-        QMetaObject::invokeMethod(this, &RichBackdrop::updateFrames, Qt::QueuedConnection);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-// The window can change when the backdrop is moved to another; follow the one it is in now.
-void RichBackdrop::watchWindow()
-{
-    QWidget *top = window();
-    QWindow *handle = top->windowHandle();
-    if (top != m_watchedTop) {
-        if (m_watchedTop)
-            m_watchedTop->removeEventFilter(this);
-        m_watchedTop = top;
-        top->installEventFilter(this);
-    }
-    if (handle != m_watchedWindow) {
-        if (m_watchedWindow)
-            m_watchedWindow->removeEventFilter(this);
-        m_watchedWindow = handle;
-        m_coverWatch.reset();
-        if (handle) {
-            handle->installEventFilter(this);
-            // Qt reports a window hidden by others as exposed: the X server's own notice tells.
-            m_coverWatch = WindowCoverWatch::create(*handle);
-            if (m_coverWatch)
-                connect(m_coverWatch.get(), &WindowCoverWatch::coveredChanged, this, &RichBackdrop::updateFrames);
-        }
-    }
-}
-
 void RichBackdrop::updateFrames()
 {
-    const QWidget *top = window();
-    const QWindow *handle = top->windowHandle();
-    const bool covered = m_coverWatch && handle == m_watchedWindow && m_coverWatch->isCovered();
-    const bool wanted = m_shown && !m_frozen && !top->isMinimized() && (!handle || handle->isExposed()) && !covered;
+    const bool wanted = m_onScreen->isOnScreen() && !m_frozen;
     if (wanted == isAnimating())
         return;
     if (!wanted) {

@@ -6,13 +6,14 @@
 //
 // Painted cheaply: the gradient, the one layer that covers every pixel, is drawn into an image
 // once per size and again only when its turn has moved by a visible step; the thin layers are
-// drawn over it. Frames come at the rate the motion needs and stop while the backdrop is hidden,
-// its window minimised, not exposed or fully covered by other windows.
+// drawn over it into a frame image that is made once per moment of the motion, so a child's
+// own repaint over the backdrop copies from it. Frames come at the rate the motion needs and stop
+// while the backdrop is hidden, its window minimised, not exposed or fully covered by other
+// windows.
 
 #include "domain/epoch_time.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -20,13 +21,11 @@
 #include <cstdint>
 #include <memory>
 
-class QWindow;
-
 namespace bruneld {
 
 class TimerHandle;
 class TimerSource;
-class WindowCoverWatch;
+class OnScreenWatch;
 
 using BackdropColors = std::array<QColor, 3>;
 
@@ -75,14 +74,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class DeckBackdropPainter;
 
-    void watchWindow();
     void updateFrames();
     void advance();
 
@@ -90,16 +85,13 @@ private:
     TimerSource &m_timers;
     std::unique_ptr<DeckBackdropPainter> m_painter;
     std::unique_ptr<TimerHandle> m_frames;
+    std::unique_ptr<OnScreenWatch> m_onScreen;
     QWidget *m_content = nullptr;
-    QPointer<QWidget> m_watchedTop;
-    QPointer<QWindow> m_watchedWindow;
-    std::unique_ptr<WindowCoverWatch> m_coverWatch; // of m_watchedWindow, where the platform tells
-    std::chrono::milliseconds m_runningTime{0};     // animated time so far, paused stretches left out
-    TimePoint m_lastTick{};                         // the timer source's clock at the last frame
+    std::chrono::milliseconds m_runningTime{0}; // animated time so far, paused stretches left out
+    TimePoint m_lastTick{};                     // the timer source's clock at the last frame
     double m_t = 0.0;
     double m_paintedT = -1.0;
     std::uint64_t m_paintedFrames = 0;
-    bool m_shown = false;
     bool m_frozen = false;
 };
 

@@ -79,6 +79,33 @@ TEST(RichBackdropTest, DrawsThePictureOfThePainterThatDrewEveryLayerAfresh)
     }
 }
 
+// Each moment's frame is kept for the paints between frames: a new size or moment shows as on a
+// backdrop that has just been made.
+TEST(RichBackdropTest, ItsKeptFrameFollowsSizeAndMoment)
+{
+    const auto drawn = [](QSize size, double phase) {
+        RichBackdrop fresh;
+        fresh.resize(size);
+        fresh.freezeAt(phase);
+        return fresh.grab().toImage();
+    };
+    RichBackdrop backdrop;
+    backdrop.resize(320, 200);
+    backdrop.freezeAt(0.2);
+    const QImage first = backdrop.grab().toImage();
+    EXPECT_EQ(first, drawn(QSize(320, 200), 0.2));
+    backdrop.resize(360, 240);
+    EXPECT_EQ(backdrop.grab().toImage(), drawn(QSize(360, 240), 0.2));
+    backdrop.freezeAt(0.6);
+    EXPECT_EQ(backdrop.grab().toImage(), drawn(QSize(360, 240), 0.6));
+    // A repaint of part of it, as under a child's own update, copies the same frame.
+    QImage part(QSize(360, 240), QImage::Format_RGB32);
+    part.fill(Qt::black);
+    backdrop.render(&part, QPoint(40, 30), QRegion(40, 30, 100, 50));
+    EXPECT_EQ(part.copy(40, 30, 100, 50),
+              drawn(QSize(360, 240), 0.6).convertToFormat(QImage::Format_RGB32).copy(40, 30, 100, 50));
+}
+
 // The frames follow the timer source's clock; they stop, and the motion with them, while the
 // window is minimised or the backdrop hidden, and go on from the same moment afterwards.
 TEST(RichBackdropTest, MakesFramesOnlyWhileItCanBeSeen)

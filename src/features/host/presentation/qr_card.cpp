@@ -1,6 +1,7 @@
 #include "features/host/presentation/qr_card.h"
 
 #include "app/app_theme.h"
+#include "app/on_screen_watch.h"
 #include "app/rich_backdrop.h"
 #include "features/host/presentation/qr_code_image.h"
 #include "shared/timer_source.h"
@@ -44,8 +45,12 @@ double sweepProgress(std::chrono::milliseconds running)
 
 } // namespace
 
-QrCard::QrCard(TimerSource &timers, QWidget *parent) : QWidget(parent), m_timers(timers)
+QrCard::QrCard(TimerSource &timers, QWidget *parent)
+    : QWidget(parent)
+    , m_timers(timers)
+    , m_onScreen(std::make_unique<OnScreenWatch>(*this))
 {
+    connect(m_onScreen.get(), &OnScreenWatch::onScreenChanged, this, &QrCard::updateFrames);
     setObjectName(QStringLiteral("pairingQrCard"));
     setAccessibleName(QStringLiteral("Pairing QR code"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -83,11 +88,13 @@ void QrCard::setContent(const QString &code, const std::string &qrData)
     if (qrData != m_qrData) {
         m_qrData = qrData;
         m_modules = m_qrData.empty() ? QImage() : qrCodeImage(m_qrData, 1);
+        m_picture = QImage();
         update();
     }
     if (codeChanged) {
         m_code = code;
         setAccessibleDescription(code);
+        m_picture = QImage();
         update();
     }
 }
@@ -96,30 +103,12 @@ void QrCard::freezeScanLine(double progress)
 {
     m_frozen = true;
     m_frames.reset();
-    const double clamped = std::clamp(progress, 0.0, 1.0);
-    if (clamped != m_progress) {
-        m_progress = clamped;
-        update(squareRect().toAlignedRect().adjusted(-2, -2, 2, 2));
-    }
-}
-
-void QrCard::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_shown = true;
-    updateFrames();
-}
-
-void QrCard::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_shown = false;
-    updateFrames();
+    moveScanLine(std::clamp(progress, 0.0, 1.0));
 }
 
 void QrCard::updateFrames()
 {
-    const bool wanted = m_shown && !m_frozen;
+    const bool wanted = m_onScreen->isOnScreen() && !m_frozen;
     if (wanted == (m_frames != nullptr))
         return;
     if (!wanted) {
@@ -133,19 +122,53 @@ void QrCard::updateFrames()
 void QrCard::advance()
 {
     const long long now = toEpochMs(m_timers.now());
-    // Only time while shown counts, so the sweep goes on where it stopped.
+    // Only time while on screen counts, so the sweep goes on where it stopped.
     m_runningTime += std::chrono::milliseconds(std::max(0LL, now - m_lastTickMs));
     m_lastTickMs = now;
-    const double progress = sweepProgress(m_runningTime);
+    moveScanLine(sweepProgress(m_runningTime));
+}
+
+// Only the strips the bar leaves and enters are painted again: everything under the card (the
+// backdrop, the tab's card) repaints with it, so the whole square would cost far more.
+void QrCard::moveScanLine(double progress)
+{
     if (progress == m_progress)
         return;
+    const QRect before = scanLineRect(m_progress);
     m_progress = progress;
-    update(squareRect().toAlignedRect().adjusted(-2, -2, 2, 2));
+    update(QRegion(before) | scanLineRect(progress));
+}
+
+QRect QrCard::scanLineRect(double progress) const
+{
+    const double s = scale();
+    const QRectF square = squareRect();
+    const QRectF bar(square.left() + 8 * s, square.top() + square.height() * progress - 2 * s, square.width() - 16 * s,
+                     4 * s);
+    // Antialiasing reaches a pixel beyond the bar.
+    return bar.toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 void QrCard::paintEvent(QPaintEvent *)
 {
+    const double ratio = devicePixelRatioF();
+    if (m_picture.isNull() || m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio) {
+        // The card without its scan line, made again only when its size or content changes: the
+        // line's frames repaint strips of it thirty times a second.
+        m_picture = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter card(&m_picture);
+        paintCard(card);
+    }
     QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), m_picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintScanLine(painter, squareRect(), scale());
+}
+
+void QrCard::paintCard(QPainter &painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.setPen(QPen(withAlpha(0xFFFFFFFF, 0.08), 1));
@@ -200,11 +223,15 @@ void QrCard::paintSquare(QPainter &painter, const QRectF &square, double s) cons
         }
     }
 
-    // The scan line over the whole square.
-    const double w = square.width(), h = square.height();
     painter.setPen(QPen(withAlpha(kTeal, 0.24), 1.4 * s));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(square, 12 * s, 12 * s);
+}
+
+// The scan line over the whole square.
+void QrCard::paintScanLine(QPainter &painter, const QRectF &square, double s) const
+{
+    const double w = square.width(), h = square.height();
     const QRectF bar(square.left() + 8 * s, square.top() + h * m_progress - 2 * s, w - 16 * s, 4 * s);
     QLinearGradient gradient(bar.topLeft(), bar.topRight());
     gradient.setColorAt(0.0, Qt::transparent);

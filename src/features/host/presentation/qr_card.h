@@ -4,7 +4,8 @@
 // and the display code under it) is centred and scaled down to fit, never up. The code is drawn
 // at a whole number of device pixels per module so a camera (or a test) can read it. A scan
 // line sweeps over the square, 2.4 s down and 2.4 s back with ease-in-out, repainting only the
-// square, and only while the card is shown.
+// strips it leaves and enters, and only while the card can be seen (shown, its window neither
+// minimised nor covered).
 
 #include <QImage>
 #include <QWidget>
@@ -15,6 +16,7 @@
 
 namespace bruneld {
 
+class OnScreenWatch;
 class TimerHandle;
 class TimerSource;
 
@@ -53,25 +55,28 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void updateFrames();
     void advance();
+    void moveScanLine(double progress);
+    QRect scanLineRect(double progress) const;
+    void paintCard(QPainter &painter) const;
     void paintSquare(QPainter &painter, const QRectF &square, double scale) const;
+    void paintScanLine(QPainter &painter, const QRectF &square, double scale) const;
     void paintCode(QPainter &painter, const QRectF &square, double scale) const;
 
     TimerSource &m_timers;
+    std::unique_ptr<OnScreenWatch> m_onScreen;
     std::unique_ptr<TimerHandle> m_frames;
     std::string m_qrData;
     QString m_code;
     QImage m_modules; // one pixel per module, quiet zone included
+    QImage m_picture; // the card without its scan line, at the widget's size
     std::chrono::milliseconds m_runningTime{0};
     long long m_lastTickMs = 0;
     double m_progress = 0.0;
     bool m_frozen = false;
-    bool m_shown = false;
 };
 
 } // namespace bruneld

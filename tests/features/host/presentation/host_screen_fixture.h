@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -43,6 +44,8 @@ protected:
         layout->addWidget(screen);
         window->resize(size);
         window->show();
+        // Animations start once the window is on screen.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         settle(20);
         return *screen;
     }

@@ -43,6 +43,8 @@ TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
     fresh.setContent("QU-TEST", host->pairingSession().qrData());
     fresh.resize(400, 400);
     fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    QCoreApplication::processEvents(); // the sweep starts once the card is on screen
     timers.advance(600ms);
     EXPECT_GT(fresh.scanProgress(), 0.0);
     EXPECT_LT(fresh.scanProgress(), 1.0);
@@ -108,8 +110,37 @@ TEST(QrCardTest, AnEmptyTextShowsTheSixteenSquarePlaceholder)
     EXPECT_DOUBLE_EQ(card.scanProgress(), 0.0) << "frozen";
     QrCard running(timers);
     running.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&running));
+    QCoreApplication::processEvents();
     timers.advance(1200ms);
     EXPECT_NEAR(running.scanProgress(), 0.5, 0.05) << "the line still runs without a code";
+}
+
+// The card is kept as a picture between frames of its scan line: a new code, text or size
+// shows as on a card that has just been made.
+TEST(QrCardTest, ItsKeptPictureFollowsCodeTextAndSize)
+{
+    ManualTimerSource timers;
+    const auto drawn = [&](const QString &code, const std::string &data, QSize size, double line) {
+        QrCard card(timers);
+        card.setContent(code, data);
+        card.resize(size);
+        card.freezeScanLine(line);
+        return card.grab().toImage();
+    };
+    QrCard card(timers);
+    card.setContent("QU-AAAA", "first payload");
+    card.resize(QrCard::contentWidth, QrCard::contentHeight());
+    card.freezeScanLine(0.3);
+    EXPECT_EQ(card.grab().toImage(), drawn("QU-AAAA", "first payload", card.size(), 0.3));
+
+    card.setContent("QU-AAAA", "second payload");
+    EXPECT_EQ(card.grab().toImage(), drawn("QU-AAAA", "second payload", card.size(), 0.3));
+    card.setContent("QU-BBBB", "second payload");
+    card.freezeScanLine(0.7);
+    EXPECT_EQ(card.grab().toImage(), drawn("QU-BBBB", "second payload", card.size(), 0.7));
+    card.resize(200, 260);
+    EXPECT_EQ(card.grab().toImage(), drawn("QU-BBBB", "second payload", QSize(200, 260), 0.7));
 }
 
 TEST(QrCardTest, ScaledDownToFitNeverUp)
