@@ -6,6 +6,7 @@
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/view_models/action_library_filter.h"
 #include "state/app_state_scope.h"
+#include "state/settings/ui_settings_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,8 +129,14 @@ void ActionLibrary::setProfiles(const std::vector<Profile> &profiles)
     key.reserve(profiles.size());
     for (const Profile &profile : profiles)
         key.emplace_back(profile.id, profile.name);
-    if (key == m_profileKey && !m_entries.empty())
-        return rebuild();
+    // Nor does an unchanged language: the host refreshes every second while a timer runs, and
+    // rebuilding every card each time costs the grid its frame.
+    const AppLanguage language = m_scope.settings() ? m_scope.settings()->language() : AppLanguage::english;
+    if (key == m_profileKey && !m_entries.empty()) {
+        if (language != m_builtLanguage)
+            rebuild();
+        return;
+    }
     m_profileKey = std::move(key);
     m_entries = buildActionLibraryEntries(profiles);
     rebuild();
@@ -172,6 +179,7 @@ void ActionLibrary::setCategory(const std::string &id)
 
 void ActionLibrary::rebuild()
 {
+    m_builtLanguage = m_scope.settings() ? m_scope.settings()->language() : AppLanguage::english;
     const AppStrings strings = AppStrings::of(m_scope);
     const ActionLibraryFilter filter = filterActionLibrary(m_entries, strings, m_query, m_category);
 

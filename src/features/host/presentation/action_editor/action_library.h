@@ -2,6 +2,7 @@
 
 #include "domain/profile.h"
 #include "features/host/presentation/action_editor/action_library_card.h"
+#include "state/settings/ui_settings_enums.h"
 
 #include <QWidget>
 
@@ -57,6 +58,7 @@ private:
     AppStateScope &m_scope;
     std::vector<std::pair<std::string, std::string>> m_profileKey; // ids and names the catalogue was built for
     std::vector<ActionLibraryEntry> m_entries;
+    AppLanguage m_builtLanguage = AppLanguage::english; // of the texts shown
     QString m_query;
     std::string m_category;
     ActionLibraryCard::Select m_onSelect;

@@ -2,6 +2,7 @@
 
 #include "app/app_theme.h"
 #include "features/host/presentation/material_icon_view.h"
+#include "features/host/presentation/profiles/grid_tile_frame.h"
 #include "features/host/presentation/tile_icon.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextLayout>
 #include <QToolButton>
 
@@ -25,7 +25,6 @@ namespace {
 constexpr QRgb kTeal = 0xFF00A7A0;
 constexpr QRgb kGreen = 0xFF19A96B;
 constexpr QRgb kRed = 0xFFD75A44;
-constexpr double kRadius = 16;
 constexpr auto kFrame = std::chrono::milliseconds(16);
 
 QColor withAlpha(QRgb rgb, double alpha)
@@ -379,64 +378,51 @@ void GridTile::paintEvent(QPaintEvent *)
     if (m_inputs.dragSource)
         painter.setOpacity(0.35);
     // A still tile is one picture: a refresh that changed nothing redraws it by a copy, and the
-    // gradient and path fills below run again only after a change.
-    const bool still = !m_animation && !m_live && !(m_icon && m_icon->showing() == TileIcon::Showing::nothing);
+    // frame under the content is shared by every tile of its size and look. Live content is a
+    // child widget that paints itself, so the frame under it stays still too.
+    const bool still = !m_animation && (m_live || !(m_icon && m_icon->showing() == TileIcon::Showing::nothing));
     if (!still) {
         m_cache = QPixmap();
-        paintTile(painter);
+        // Mid-animation the frame changes every frame: not worth a shared picture.
+        if (m_animation)
+            paintGridTileFrame(painter, size(), frameLook());
+        else
+            painter.drawPixmap(0, 0, sharedGridTileFrame(size(), devicePixelRatioF(), frameLook()));
+        paintContent(painter);
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    if (m_cache.isNull() || m_cache.size() != size() * ratio) {
-        m_cache = QPixmap(size() * ratio);
-        m_cache.setDevicePixelRatio(ratio);
-        m_cache.fill(Qt::transparent);
+    if (m_cache.isNull() || m_cache.size() != size() * ratio || m_cache.devicePixelRatio() != ratio) {
+        // Painting on the shared frame detaches this copy of it.
+        m_cache = sharedGridTileFrame(size(), ratio, frameLook());
         QPainter cache(&m_cache);
-        paintTile(cache);
+        paintContent(cache);
     }
     painter.drawPixmap(0, 0, m_cache);
 }
 
-void GridTile::paintTile(QPainter &painter)
+void GridTile::paintUncached(QPainter &painter)
+{
+    paintGridTileFrame(painter, size(), frameLook());
+    paintContent(painter);
+}
+
+GridTileFrameLook GridTile::frameLook() const
 {
     const Look look = currentLook();
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QPainterPath shape;
-    shape.addRoundedRect(box, kRadius, kRadius);
+    return {.background = look.background,
+            .border = look.border,
+            .borderWidth = look.borderWidth,
+            .glow = look.glow,
+            .wash = look.wash,
+            .barWidth = barWidth(),
+            .bar = m_inputs.accent};
+}
 
-    // The fills go without anti-aliasing, the anti-aliased border drawn over them hides their
-    // edge: Qt spreads an anti-aliased fill of this size over worker threads, which costs more
-    // than the fill itself.
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillPath(shape, look.background);
-    // A faint diagonal wash of the accent.
-    QLinearGradient wash(box.topLeft(), box.bottomRight());
-    wash.setColorAt(0, look.wash);
-    QColor clear = look.wash;
-    clear.setAlpha(0);
-    wash.setColorAt(0.7, clear);
-    painter.fillPath(shape, wash);
-
-    const double bar = barWidth();
-    if (bar > 0) {
-        painter.save();
-        painter.setClipPath(shape);
-        painter.fillRect(QRectF(box.left(), box.top(), bar, box.height()), m_inputs.accent);
-        painter.restore();
-    }
+void GridTile::paintContent(QPainter &painter)
+{
     painter.setRenderHint(QPainter::Antialiasing);
-    if (look.glow > 0) {
-        for (int i = 1; i <= 3; ++i) {
-            painter.setPen(QPen(withAlpha(kTeal, 0.16 * look.glow / i), 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(i * 2, i * 2, -i * 2, -i * 2), kRadius - i * 2, kRadius - i * 2);
-        }
-    }
-    painter.setPen(QPen(look.border, look.borderWidth));
-    painter.setBrush(Qt::NoBrush);
-    const double half = look.borderWidth / 2;
-    painter.drawRoundedRect(box.adjusted(half, half, -half, -half), kRadius, kRadius);
-
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     const QColor iconColor = m_inputs.selected ? QColor::fromRgba(kTeal) : m_inputs.accent;
     if (!m_live)
         paintStandardContent(painter, iconColor);

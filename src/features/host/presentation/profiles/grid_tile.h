@@ -6,6 +6,7 @@
 
 #include "domain/action_definition.h"
 #include "features/host/presentation/live_tiles/live_tile_content.h"
+#include "features/host/presentation/profiles/grid_tile_frame.h"
 #include "features/host/presentation/profiles/tile_drag_controller.h"
 #include "features/host/view_models/action_grid_view_model.h"
 
@@ -85,6 +86,10 @@ public:
     QStringList labelLines() const { return m_labelLines; }
     QStringList subtitleLines() const { return m_subtitleLines; }
 
+    // Draws the tile from scratch, at full opacity, without any cached picture: what its cached
+    // drawing must equal.
+    void paintUncached(QPainter &painter);
+
     bool canAcceptTileDrop(const TileDragPayload &payload) const override;
     void tileDragHover(const TileDragPayload &payload, bool inside) override;
     void tileDropped(const TileDragPayload &payload) override;
@@ -114,7 +119,9 @@ private:
     void layoutContent();
     void placeLiveContent();
     void syncLiveContent();
-    void paintTile(QPainter &painter);
+    GridTileFrameLook frameLook() const;
+    // The standard content and the drop overlay, over the frame.
+    void paintContent(QPainter &painter);
     void paintStandardContent(QPainter &painter, const QColor &iconColor);
 
     AppStateScope &m_scope;

@@ -20,6 +20,7 @@
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/host_state.h"
+#include "state/settings/ui_settings_state.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -35,6 +36,12 @@ constexpr int kGap = 16;
 constexpr auto kFrame = std::chrono::milliseconds(16);
 const QString kSettingsKey = QStringLiteral("settings");
 const QString kInspectKey = QStringLiteral("inspect");
+
+const std::vector<Profile> &noProfiles()
+{
+    static const std::vector<Profile> none;
+    return none;
+}
 
 int pageSizeOf(const Profile &profile)
 {
@@ -307,27 +314,50 @@ void ProfilesTab::refresh()
 void ProfilesTab::refreshSidePane(const std::optional<Profile> &profile)
 {
     const HostState *host = m_scope.host();
-    std::vector<Profile> profiles = host ? host->profiles() : std::vector<Profile>{};
-    m_inspector->setInputs({
-        .profile = profile,
-        .profiles = profiles,
-        .selectedSlotIndex = m_selectedSlot,
-        .onActionChanged = [this](int slot, ActionDefinition action) { placeEditedAction(slot, action); },
-        .onClearSlot = [this](int slot) { clearSlot(slot); },
-        .onProfileChanged = profile ? std::function<void(Profile)>([this](Profile changed) { saveProfile(changed); })
-                                    : std::function<void(Profile)>(),
-    });
-    m_inspectPane->setInputs({
-        .profiles = std::move(profiles),
-        .selectedSlot = m_selectedSlot,
-        .onPlace =
-            [this](const ActionDefinition &templateAction) {
-                if (m_selectedSlot && shownProfile())
-                    assignTemplateToSlot(*m_selectedSlot, templateAction);
-            },
-    });
-
     const QString key = isAssignedActionSelected(profile) ? kSettingsKey : kInspectKey;
+    // Each pane takes a copy of every profile, and the host refreshes once a second while a timer
+    // runs: a pane gets its inputs while it shows or is about to and only when they or the
+    // language changed; the hidden one keeps what it last had until then.
+    const std::vector<Profile> &profiles = host ? host->profiles() : noProfiles();
+    const AppLanguage language = m_scope.settings() ? m_scope.settings()->language() : AppLanguage::english;
+    const ActionInspector::Inputs &inspected = m_inspector->inputs();
+    const bool feedInspector = (key == kSettingsKey || m_paneKey != kInspectKey)
+                               && (!m_inspectorFed || language != m_inspectorLanguage || inspected.profile != profile
+                                   || inspected.selectedSlotIndex != m_selectedSlot || inspected.profiles != profiles);
+    const ActionInspectPane::Inputs &listed = m_inspectPane->inputs();
+    const bool feedInspectPane = (key == kInspectKey || m_paneKey != kSettingsKey)
+                                 && (!m_inspectPaneFed || language != m_inspectPaneLanguage
+                                     || listed.selectedSlot != m_selectedSlot || listed.profiles != profiles);
+    if (feedInspector) {
+        m_inspectorFed = true;
+        m_inspectorLanguage = language;
+    }
+    if (feedInspectPane) {
+        m_inspectPaneFed = true;
+        m_inspectPaneLanguage = language;
+    }
+    if (feedInspector)
+        m_inspector->setInputs({
+            .profile = profile,
+            .profiles = profiles,
+            .selectedSlotIndex = m_selectedSlot,
+            .onActionChanged = [this](int slot, ActionDefinition action) { placeEditedAction(slot, action); },
+            .onClearSlot = [this](int slot) { clearSlot(slot); },
+            .onProfileChanged = profile
+                                    ? std::function<void(Profile)>([this](Profile changed) { saveProfile(changed); })
+                                    : std::function<void(Profile)>(),
+        });
+    if (feedInspectPane)
+        m_inspectPane->setInputs({
+            .profiles = profiles,
+            .selectedSlot = m_selectedSlot,
+            .onPlace =
+                [this](const ActionDefinition &templateAction) {
+                    if (m_selectedSlot && shownProfile())
+                        assignTemplateToSlot(*m_selectedSlot, templateAction);
+                },
+        });
+
     if (key == m_paneKey)
         return;
     const bool first = m_paneKey.isEmpty();

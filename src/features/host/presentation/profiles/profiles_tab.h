@@ -13,6 +13,7 @@
 #include "domain/action_definition.h"
 #include "domain/profile.h"
 #include "shared/dashboard_records.h"
+#include "state/settings/ui_settings_enums.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -116,6 +117,11 @@ private:
     ActionInspectPane *m_inspectPane = nullptr;
     PaneFadeOverlay *m_fadeOverlay = nullptr;
     QString m_paneKey;
+    // What each pane was last given its inputs in.
+    bool m_inspectorFed = false;
+    bool m_inspectPaneFed = false;
+    AppLanguage m_inspectorLanguage = AppLanguage::english;
+    AppLanguage m_inspectPaneLanguage = AppLanguage::english;
     qint64 m_fadeStartMs = 0;
     bool m_fading = false;
     std::unique_ptr<TimerHandle> m_fadeTimer;

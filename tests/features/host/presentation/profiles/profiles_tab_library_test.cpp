@@ -81,5 +81,21 @@ TEST_F(ProfilesTabLibraryTest, ADoubleClickAndADraggedCardPlaceTheSelectedVarian
     EXPECT_NE(dropped.id, placed.id);
 }
 
+TEST_F(ProfilesTabLibraryTest, RefreshesKeepTheCardsAndALanguageChangeRetitlesThem)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}, 15)});
+    openTab();
+    ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
+    ASSERT_NE(hotkeys, nullptr);
+    tab->showSnapshot(host->toSnapshot());
+    EXPECT_EQ(card(QStringLiteral("Hotkeys")), hotkeys) << "a refresh that changed nothing keeps the card";
+
+    settings.setLanguage(AppLanguage::japanese);
+    settle(20);
+    EXPECT_EQ(library().searchField()->placeholderText(), QStringLiteral("アクションを検索"));
+    EXPECT_EQ(card(QStringLiteral("Hotkeys")), hotkeys) << "the same profiles keep the cards in either language";
+}
+
 } // namespace
 } // namespace bruneld::test
