@@ -33,11 +33,13 @@
 // looks at the shown window every 20 ms until it holds a readable QR code and then prints
 // "QR ready after N ms" (N from the launch). File dialogs are Qt's own, whatever the desktop
 // offers, so the hook can fill them; nothing else of the host changes.
+// Reading the commands, the waits and what both test builds answer alike are in input_hook.cpp.
 
 #include "runner/runner_main.h"
 
 #include "app/rich_backdrop.h"
 
+#include "e2e/input_hook.h"
 #include "support/qr_decode.h"
 
 #include <QAbstractButton>
@@ -52,42 +54,28 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QKeySequence>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
-#include <QSaveFile>
-#include <QScreen>
-#include <QScrollArea>
-#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
-#include <functional>
 #include <memory>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
-constexpr int kGiveUpMs = 30000; // a loaded two-core machine builds a screen slowly
-
-void reply(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-QWidget *programWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QStringLiteral("runnerWindow"))
-            return widget;
-    return nullptr;
-}
+using bruneld::test::grabScreen;
+using bruneld::test::grabWindow;
+using bruneld::test::isNamed;
+using bruneld::test::programWindow;
+using bruneld::test::reply;
+using bruneld::test::retry;
+using bruneld::test::scrollIntoView;
+using bruneld::test::shows;
+using bruneld::test::startInputHook;
+using bruneld::test::writePicture;
 
 // The program's window when shown, else any shown one (a test program may have no runner window).
 QWidget *shownWindow()
@@ -98,22 +86,6 @@ QWidget *shownWindow()
         if (widget->isVisible() && !widget->size().isEmpty())
             return widget;
     return nullptr;
-}
-
-bool isNamed(QWidget *widget, const QString &label)
-{
-    if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->text() == label)
-        return true;
-    return widget->toolTip() == label || widget->accessibleName() == label;
-}
-
-// Scrolls every scroll area around `widget` so that it is in view, as the user would.
-void scrollIntoView(QWidget *widget)
-{
-    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(parent);
-            area && area->widget() && area->widget()->isAncestorOf(widget))
-            area->ensureWidgetVisible(widget, 0, 0);
 }
 
 // Shown, enabled and the topmost widget at its own centre: not under a dialog's scrim, not cut
@@ -139,7 +111,7 @@ QWidget *clickableWidget(const QString &label)
                 continue;
             for (QWidget *widget : top->findChildren<QWidget *>()) {
                 if (bool(qobject_cast<QAbstractButton *>(widget)) != buttons || !widget->isVisible()
-                    || !widget->isEnabled() || !isNamed(widget, label))
+                    || !widget->isEnabled() || !isNamed(widget, label, {.toolTip = true}))
                     continue;
                 scrollIntoView(widget);
                 if (canBeClicked(widget))
@@ -148,61 +120,6 @@ QWidget *clickableWidget(const QString &label)
         }
     }
     return nullptr;
-}
-
-void writePicture(const QImage &picture, const QString &path)
-{
-    QSaveFile file(path);
-    if (picture.isNull() || !file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
-        reply(QStringLiteral("Could not write ") + path);
-        return;
-    }
-    reply(QStringLiteral("Screenshot written to ") + path);
-}
-
-void grab(const QString &path)
-{
-    QWidget *window = shownWindow();
-    writePicture(window ? window->grab().toImage() : QImage(), path);
-}
-
-void grabScreen(const QString &path)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    writePicture(screen ? screen->grabWindow(0).toImage() : QImage(), path);
-}
-
-bool showsText(const QString &text)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        for (QLabel *label : top->findChildren<QLabel *>())
-            if (label->isVisible() && label->text().contains(text))
-                return true;
-        for (QWidget *widget : top->findChildren<QWidget *>())
-            if (widget->isVisible() && widget->accessibleName().contains(text))
-                return true;
-    }
-    return false;
-}
-
-// The screen rebuilds when the host state changes: what is asked for may show up a moment later.
-// `attempt` returns true once done; `giveUp` runs after kGiveUpMs without.
-void retry(std::function<bool()> attempt, std::function<void()> giveUp)
-{
-    auto *poll = new QTimer(QCoreApplication::instance());
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, attempt, giveUp] {
-        if (!attempt()) {
-            if (clock->elapsed() < kGiveUpMs)
-                return;
-            giveUp();
-        }
-        poll->deleteLater();
-    });
-    poll->start(50);
 }
 
 void grabQr(const QString &path)
@@ -430,18 +347,6 @@ void fillFileDialog(const QString &path)
         [path] { reply(QStringLiteral("No file dialog for ") + path); });
 }
 
-void shows(const QString &text)
-{
-    retry(
-        [text] {
-            if (!showsText(text))
-                return false;
-            reply(QStringLiteral("Shown ") + text);
-            return true;
-        },
-        [text] { reply(QStringLiteral("Not shown ") + text); });
-}
-
 void closeWindow()
 {
     QWidget *window = programWindow();
@@ -469,22 +374,6 @@ void chooseTrayItem(const QString &label)
     }
     reply(QStringLiteral("No tray item ") + label);
 }
-
-// Reports the program window's Show and Hide events.
-class WindowWatch final : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()
-            && watched->objectName() == QStringLiteral("runnerWindow"))
-            reply(event->type() == QEvent::Show ? QStringLiteral("Window shown") : QStringLiteral("Window hidden"));
-        return false;
-    }
-};
 
 // The program window may hide itself when minimised, so it is found by name, not by being shown.
 void setMinimized(bool minimized)
@@ -519,7 +408,7 @@ void runCommand(const QString &line)
     else if (line.startsWith(QStringLiteral("grab-screen ")))
         grabScreen(line.mid(12));
     else if (line.startsWith(QStringLiteral("grab ")))
-        grab(line.mid(5));
+        grabWindow(shownWindow(), line.mid(5));
     else if (line.startsWith(QStringLiteral("click ")))
         click(line.mid(6));
     else if (line.startsWith(QStringLiteral("double-click ")))
@@ -550,26 +439,6 @@ void runCommand(const QString &line)
         reply(QStringLiteral("Unknown command ") + line);
 }
 
-void listenOnInput()
-{
-    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
-    auto *pending = new std::string;
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pending] {
-        char buffer[4096];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count <= 0) {
-            notifier->setEnabled(false); // the test closed its end
-            return;
-        }
-        pending->append(buffer, std::size_t(count));
-        for (std::size_t end; (end = pending->find('\n')) != std::string::npos;) {
-            const QString line = QString::fromStdString(pending->substr(0, end)).trimmed();
-            pending->erase(0, end + 1);
-            runCommand(line);
-        }
-    });
-}
-
 void watchForQrCode()
 {
     bool valid = false;
@@ -589,8 +458,7 @@ void watchForQrCode()
 
 void startHooks()
 {
-    QCoreApplication::instance()->installEventFilter(new WindowWatch(QCoreApplication::instance()));
-    listenOnInput();
+    startInputHook(runCommand);
     // Timers need the event loop, which runs once the application's constructor has finished.
     QMetaObject::invokeMethod(QCoreApplication::instance(), watchForQrCode, Qt::QueuedConnection);
 }

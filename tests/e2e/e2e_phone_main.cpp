@@ -21,89 +21,37 @@
 //                      PATH", or "No picture in PATH" when the file holds none, the old one staying)
 // Until the first camera command the camera is one that is still starting: it delivers nothing.
 // Every time the phone's window is shown or hidden it prints "Window shown" or "Window hidden".
+// Reading the commands, the waits and what both test builds answer alike are in input_hook.cpp.
 
 #include "runner/runner_main.h"
 
+#include "e2e/input_hook.h"
 #include "e2e/picture_camera_frame_source.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QLabel>
-#include <QPixmap>
-#include <QSaveFile>
 #include <QScreen>
-#include <QScrollArea>
-#include <QSocketNotifier>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <cmath>
-#include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int kGiveUpMs = 30000; // a loaded two-core machine builds a screen slowly
+using bruneld::test::grabScreen;
+using bruneld::test::grabWindow;
+using bruneld::test::isNamed;
+using bruneld::test::programWindow;
+using bruneld::test::reply;
+using bruneld::test::retry;
+using bruneld::test::scrollIntoView;
+using bruneld::test::shows;
+using bruneld::test::startInputHook;
 
 // Made by the program once its application object exists; the program owns it.
 bruneld::test::PictureCameraFrameSource *camera = nullptr;
-
-void reply(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-QWidget *programWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QStringLiteral("runnerWindow"))
-            return widget;
-    return nullptr;
-}
-
-// What the command waits for may come a moment later: the screen rebuilds when the state changes.
-// `attempt` returns true once done; `giveUp` runs after kGiveUpMs without.
-void retry(std::function<bool()> attempt, std::function<void()> giveUp)
-{
-    auto *poll = new QTimer(QCoreApplication::instance());
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, attempt, giveUp] {
-        if (!attempt()) {
-            if (clock->elapsed() < kGiveUpMs)
-                return;
-            giveUp();
-        }
-        poll->deleteLater();
-    });
-    poll->start(50);
-}
-
-bool isNamed(QWidget *widget, const QString &label)
-{
-    if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->text() == label)
-        return true;
-    if (auto *text = qobject_cast<QLabel *>(widget); text && text->text() == label)
-        return true;
-    return widget->accessibleName() == label || widget->objectName() == label;
-}
-
-void scrollIntoView(QWidget *widget)
-{
-    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(parent);
-            area && area->widget() && area->widget()->isAncestorOf(widget))
-            area->ensureWidgetVisible(widget, 0, 0);
-}
 
 // On the screen now: its window mapped, the widget shown and the topmost one at its own centre
 // (not under a dialog's scrim, not cut off by a scroll area), so a pointer there reaches it.
@@ -129,7 +77,7 @@ QWidget *widgetOnScreen(const QString &label)
         for (QWidget *child : top->findChildren<QWidget *>())
             candidates.push_back(child);
         for (QWidget *widget : candidates) {
-            if (!widget->isVisible() || !isNamed(widget, label))
+            if (!widget->isVisible() || !isNamed(widget, label, {.labelText = true, .objectName = true}))
                 continue;
             scrollIntoView(widget);
             if (isOnScreen(widget))
@@ -198,53 +146,10 @@ void rect(const QString &label)
         [label] { reply(QStringLiteral("No widget ") + label); });
 }
 
-bool showsText(const QString &text)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        for (QLabel *label : top->findChildren<QLabel *>())
-            if (label->isVisible() && label->text().contains(text))
-                return true;
-        for (QWidget *widget : top->findChildren<QWidget *>())
-            if (widget->isVisible() && widget->accessibleName().contains(text))
-                return true;
-    }
-    return false;
-}
-
-void shows(const QString &text)
-{
-    retry(
-        [text] {
-            if (!showsText(text))
-                return false;
-            reply(QStringLiteral("Shown ") + text);
-            return true;
-        },
-        [text] { reply(QStringLiteral("Not shown ") + text); });
-}
-
-void writePicture(const QImage &picture, const QString &path)
-{
-    QSaveFile file(path);
-    if (picture.isNull() || !file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
-        reply(QStringLiteral("Could not write ") + path);
-        return;
-    }
-    reply(QStringLiteral("Screenshot written to ") + path);
-}
-
 void grab(const QString &path)
 {
     QWidget *window = programWindow();
-    writePicture(window && window->isVisible() ? window->grab().toImage() : QImage(), path);
-}
-
-void grabScreen(const QString &path)
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    writePicture(screen ? screen->grabWindow(0).toImage() : QImage(), path);
+    grabWindow(window && window->isVisible() ? window : nullptr, path);
 }
 
 // The camera is made with the phone's services, after the start-up: a command that comes
@@ -278,46 +183,9 @@ void runCommand(const QString &line)
         reply(QStringLiteral("Unknown command ") + line);
 }
 
-void listenOnInput()
-{
-    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
-    auto *pending = new std::string;
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pending] {
-        char buffer[4096];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count <= 0) {
-            notifier->setEnabled(false); // the test closed its end
-            return;
-        }
-        pending->append(buffer, std::size_t(count));
-        for (std::size_t end; (end = pending->find('\n')) != std::string::npos;) {
-            const QString line = QString::fromStdString(pending->substr(0, end)).trimmed();
-            pending->erase(0, end + 1);
-            runCommand(line);
-        }
-    });
-}
-
-// Reports the phone window's Show and Hide events.
-class WindowWatch final : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()
-            && watched->objectName() == QStringLiteral("runnerWindow"))
-            reply(event->type() == QEvent::Show ? QStringLiteral("Window shown") : QStringLiteral("Window hidden"));
-        return false;
-    }
-};
-
 void startHooks()
 {
-    QCoreApplication::instance()->installEventFilter(new WindowWatch(QCoreApplication::instance()));
-    listenOnInput();
+    startInputHook(runCommand);
 }
 
 Q_COREAPP_STARTUP_FUNCTION(startHooks)
