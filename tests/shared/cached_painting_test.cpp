@@ -2,6 +2,7 @@
 
 #include "shared/blurred_light.h"
 #include "shared/wheel_surface_painter.h"
+#include "support/image_difference.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,21 +16,7 @@
 namespace bruneld {
 namespace {
 
-// The largest difference of one channel between two pictures of the same size.
-int largestDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
-}
+using test::largestDifference;
 
 // Layers of translucent light composed in a transparent picture round a little differently
 // from the same layers composed on the background; a stale picture differs far more.

@@ -9,6 +9,7 @@
 #include "features/host/presentation/live_tiles/wheel_tile.h"
 
 #include "features/host/presentation/live_tiles/live_tile_fixture.h"
+#include "support/image_difference.h"
 
 #include <QImage>
 
@@ -24,20 +25,7 @@ using namespace std::chrono_literals;
 // layers composed in place; a stale picture differs by far more.
 constexpr int tolerance = 4;
 
-int largestDifference(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
-}
+using test::largestDifference;
 
 QImage picture(QWidget *widget)
 {
