@@ -11,6 +11,7 @@
 #include "e2e/host_process.h"
 #include "e2e/json_line_process.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -251,7 +252,10 @@ TEST_F(WorkflowEndToEndTest, EditsAProfileOnScreenAndMovesTheWorkspaceOutAndBack
     const auto merged =
         phone.waitFor([](const Json &line) { return isProfileSyncWith(line, kImportedLabel); }, kPhoneWaitMs);
     ASSERT_TRUE(merged) << phone.transcript() << host->output();
-    EXPECT_EQ(merged->value("reason", std::string()), "profileBundleMerged") << merged->dump();
+    // The merge's push and the one after the devices were saved both carry the label; a newer
+    // push replaces one still being encoded, so a loaded machine may deliver only the second.
+    EXPECT_THAT(merged->value("reason", std::string()), testing::AnyOf("profileBundleMerged", "workspaceImported"))
+        << merged->dump();
     EXPECT_GT(merged->value("revision", 0), edited->value("revision", 0)) << merged->dump();
     EXPECT_EQ(merged->value("profileId", std::string()), deckId);
     EXPECT_EQ(phone.finish(), 0) << phone.transcript() << host->output();
