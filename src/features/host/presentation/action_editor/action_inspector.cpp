@@ -213,7 +213,7 @@ void ActionInspector::applyUpdatedAction(ActionDefinition action)
         m_inputs.onActionChanged(*m_inputs.selectedSlotIndex, std::move(action));
 }
 
-std::vector<InspectorElement> ActionInspector::buildKindSpecificFields(const ActionDefinition &action)
+std::vector<InspectorElement> ActionInspector::buildKindFields(const ActionDefinition &action)
 {
     KindFieldContext context{
         .strings = AppStrings::of(m_scope),
@@ -375,8 +375,8 @@ void ActionInspector::rebuild()
                            });
 
     m_behavior->setAccent(accent);
-    m_behavior->setTexts(s.t(QStringLiteral("Behavior"), QStringLiteral("動作")), kindSpecificSummary(s, action));
-    m_kindForm->setElements(buildKindSpecificFields(action));
+    m_behavior->setTexts(s.t(QStringLiteral("Behavior"), QStringLiteral("動作")), kindSummary(s, action));
+    m_kindForm->setElements(buildKindFields(action));
 
     m_feedback->setAccent(accent);
     m_feedback->setTexts(s.t(QStringLiteral("Feedback"), QStringLiteral("フィードバック")),

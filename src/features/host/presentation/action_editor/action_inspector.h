@@ -72,7 +72,7 @@ private:
     const ActionDefinition &current() const { return *m_current; }
 
     // The Behavior section's per-kind fields.
-    std::vector<InspectorElement> buildKindSpecificFields(const ActionDefinition &action);
+    std::vector<InspectorElement> buildKindFields(const ActionDefinition &action);
     std::vector<InspectorElement> buildGestureFields(const ActionDefinition &action);
     void extractAppIcon();
 

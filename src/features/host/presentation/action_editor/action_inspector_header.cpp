@@ -129,7 +129,7 @@ void ActionInspectorHeader::setInputs(const AppStrings &s, const ActionDefinitio
     setTextIfChanged(m_title, title.trimmed().isEmpty()
                                   ? s.t(QStringLiteral("Untitled Button"), QStringLiteral("無題ボタン"))
                                   : title);
-    setTextIfChanged(m_summary, kindSpecificSummary(s, *action));
+    setTextIfChanged(m_summary, kindSummary(s, *action));
     m_chips[0]->setTexts(s.t(QStringLiteral("Slot"), QStringLiteral("スロット")), slot);
     m_chips[1]->setTexts(
         s.t(QStringLiteral("Type"), QStringLiteral("種類")),

@@ -66,7 +66,7 @@ std::string_view visualModeIcon(VisualMode mode)
     return "palette";
 }
 
-QString kindSpecificSummary(const AppStrings &s, const ActionDefinition &action)
+QString kindSummary(const AppStrings &s, const ActionDefinition &action)
 {
     switch (action.kind) {
     case ActionKind::keystroke:

@@ -25,7 +25,7 @@ QString visualModeLabel(const AppStrings &strings, const ActionDefinition &actio
 std::string_view visualModeIcon(VisualMode mode);
 
 // One sentence per kind; keyLogic by its control surface.
-QString kindSpecificSummary(const AppStrings &strings, const ActionDefinition &action);
+QString kindSummary(const AppStrings &strings, const ActionDefinition &action);
 
 // A gesture field's text trimmed; nullopt (clearing the link) when nothing is left.
 std::optional<std::string> emptyToNull(const QString &text);

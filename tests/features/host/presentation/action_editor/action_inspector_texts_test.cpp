@@ -68,21 +68,21 @@ TEST(ActionInspectorTexts, KindSummaryPerKindAndKeyLogicSurface)
         ActionDefinition action;
         action.kind = row.kind;
         action.payload = row.payload;
-        EXPECT_EQ(kindSpecificSummary(english, action), QString::fromUtf8(row.english)) << row.name;
-        EXPECT_EQ(kindSpecificSummary(japanese, action), QString::fromUtf8(row.japanese)) << row.name;
+        EXPECT_EQ(kindSummary(english, action), QString::fromUtf8(row.english)) << row.name;
+        EXPECT_EQ(kindSummary(japanese, action), QString::fromUtf8(row.japanese)) << row.name;
     }
     // The trackpad sentence is our own wording; it must differ from the button one and exist in both.
     ActionDefinition trackpad;
     trackpad.kind = ActionKind::keyLogic;
     trackpad.payload = Json{{"controlSurface", "trackpad"}};
-    EXPECT_TRUE(kindSpecificSummary(english, trackpad).contains(QStringLiteral("trackpad")));
-    EXPECT_TRUE(kindSpecificSummary(japanese, trackpad).contains(QStringLiteral("トラックパッド")));
+    EXPECT_TRUE(kindSummary(english, trackpad).contains(QStringLiteral("trackpad")));
+    EXPECT_TRUE(kindSummary(japanese, trackpad).contains(QStringLiteral("トラックパッド")));
     // Every kind has its sentence in both languages.
     for (std::size_t i = 0; i < EnumTraits<ActionKind>::names.size(); ++i) {
         ActionDefinition action;
         action.kind = ActionKind(i);
-        EXPECT_FALSE(kindSpecificSummary(english, action).isEmpty()) << i;
-        EXPECT_NE(kindSpecificSummary(english, action), kindSpecificSummary(japanese, action)) << i;
+        EXPECT_FALSE(kindSummary(english, action).isEmpty()) << i;
+        EXPECT_NE(kindSummary(english, action), kindSummary(japanese, action)) << i;
     }
 }
 
