@@ -22,6 +22,16 @@ AutomationResult runHere(const AutomationQueue::InputCall &call, HostInput &inpu
     }
 }
 
+// A failure to tell is the answer that sends the call to the worker.
+bool targetInFront(HostInput &input, std::string_view processName, std::string_view windowTitle)
+{
+    try {
+        return input.isTargetInFront(processName, windowTitle);
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 class AutomationQueue::DetachedInput final : public HostInput
@@ -130,8 +140,28 @@ QCoro::Task<AutomationResult> AutomationQueue::input(InputCall call)
     co_return co_await future;
 }
 
+bool AutomationQueue::mayCallHere() const
+{
+    return m_worker && m_worker->isIdle();
+}
+
+std::optional<AutomationResult> AutomationQueue::keystrokeAtOnce(std::string_view hotkey)
+{
+    try {
+        return m_automation.sendKeystrokeAtOnce(hotkey);
+    } catch (const std::exception &error) {
+        return AutomationResult::failure(std::string("The automation failed: ") + error.what());
+    } catch (...) {
+        return AutomationResult::failure("The automation failed");
+    }
+}
+
 QCoro::Task<AutomationResult> AutomationQueue::sendKeystroke(std::string hotkey)
 {
+    // A chord that waits for nothing costs less than the hop to the worker and back.
+    if (mayCallHere())
+        if (std::optional<AutomationResult> sent = keystrokeAtOnce(hotkey))
+            co_return std::move(*sent);
     InputCall call = [hotkey = std::move(hotkey)](HostInput &input) { return input.sendKeystroke(hotkey); };
     co_return co_await input(std::move(call));
 }
@@ -175,6 +205,9 @@ QCoro::Task<AutomationResult> AutomationQueue::focusApplication(std::string proc
 QCoro::Task<AutomationQueue::FocusedInput> AutomationQueue::sendKeystrokeTo(std::string processName,
                                                                             std::string windowTitle, std::string hotkey)
 {
+    if (mayCallHere() && targetInFront(m_automation, processName, windowTitle))
+        if (std::optional<AutomationResult> sent = keystrokeAtOnce(hotkey))
+            co_return FocusedInput{.focused = true, .input = std::move(*sent)};
     // Written by the job before its result is handed back, read after it was.
     auto focused = std::make_shared<bool>(false);
     InputCall call = [focused, processName = std::move(processName), windowTitle = std::move(windowTitle),

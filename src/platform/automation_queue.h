@@ -6,7 +6,10 @@
 // pause before a paste, the wait for the window manager to raise a window, a backend's own gaps.
 // With a worker, those calls run one after another, in the order they were made, on one thread
 // of their own, and the GUI thread only awaits their results: it keeps painting and dispatching
-// meanwhile. Programs, commands and the clipboard stay on the calling thread (Qt's clipboard and
+// meanwhile. A keystroke the backend can send without waiting for anything (a chord of keys the
+// layout has, to no target or to the target known to be in front) is sent from the calling
+// thread when the worker has nothing left to run: the order stays the same, and the press saves
+// two thread hops. Programs, commands and the clipboard stay on the calling thread (Qt's clipboard and
 // process start belong to it, and none of them waits). Without a worker every call runs on the
 // calling thread and its task is ready at once: for test doubles, which never block.
 //
@@ -22,7 +25,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace bruneld {
 
@@ -79,6 +84,10 @@ private:
     class DetachedInput;
 
     QCoro::Task<AutomationResult> input(InputCall call);
+    // With a worker that has nothing left to run, the backend's shortcuts that never wait are
+    // called here instead.
+    bool mayCallHere() const;
+    std::optional<AutomationResult> keystrokeAtOnce(std::string_view hotkey);
 
     HostAutomation &m_automation;
     std::unique_ptr<AutomationWorker> m_worker;

@@ -68,7 +68,11 @@ QFuture<AutomationResult> AutomationWorker::submit(Call call)
 {
     auto pending = std::make_shared<PendingResult>();
     auto future = pending->future();
-    enqueue([this, pending, call = std::move(call)] { pending->finish(runGuarded(call, m_input)); });
+    enqueue([this, pending, call = std::move(call)] {
+        AutomationResult result = runGuarded(call, m_input);
+        callReturned();
+        pending->finish(std::move(result));
+    });
     return future;
 }
 
@@ -76,6 +80,7 @@ void AutomationWorker::post(Call call, QObject *context, Failed failed)
 {
     enqueue([this, context, call = std::move(call), failed = std::move(failed)] {
         auto result = runGuarded(call, m_input);
+        callReturned();
         if (!result)
             QMetaObject::invokeMethod(
                 context, [failed, result = std::move(result)] { failed(result); }, Qt::QueuedConnection);
@@ -84,6 +89,7 @@ void AutomationWorker::post(Call call, QObject *context, Failed failed)
 
 void AutomationWorker::enqueue(std::function<void()> job)
 {
+    m_unfinished.fetch_add(1, std::memory_order_relaxed);
     QMetaObject::invokeMethod(m_context.get(), std::move(job), Qt::QueuedConnection);
 }
 

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -35,10 +36,17 @@ public:
 
     const QThread *thread() const { return &m_thread; }
 
+    // True, on the thread that hands calls in, when every call handed in so far has returned:
+    // until that thread hands in another, the backend is free for it to call itself.
+    bool isIdle() const { return m_unfinished.load(std::memory_order_acquire) == 0; }
+
 private:
     void enqueue(std::function<void()> job);
+    // After a call has returned, before its result is handed back.
+    void callReturned() { m_unfinished.fetch_sub(1, std::memory_order_release); }
 
     HostInput &m_input;
+    std::atomic<int> m_unfinished{0};
     QThread m_thread;
     // Lives on m_thread; queued calls to it run there, in order.
     std::unique_ptr<QObject> m_context;

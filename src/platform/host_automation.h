@@ -7,7 +7,9 @@
 // and the trackpad reach it through the AutomationQueue. Every call is synchronous: the short
 // pauses that belong to one operation (50 ms before a paste, 42 ms inside a double click, 16 ms
 // after a volume press, the wait for the window manager to raise a window) happen inside it. The
-// host makes the input calls on one worker thread, one at a time, and the rest on the GUI thread.
+// host makes the input calls on one worker thread, one at a time, and the rest on the GUI thread;
+// the shortcuts that never wait may come from the GUI thread while the worker has nothing to do,
+// so an input backend is called from one thread at a time but not always the same one.
 // Every call answers whether it worked: a failure is never reported as success.
 
 #include <optional>
@@ -77,6 +79,27 @@ public:
     // title contains the fragment in any case; an empty criterion matches anything, both empty
     // match nothing. Fails when no window matched or the window did not come to the foreground.
     virtual AutomationResult focusApplication(std::string_view processName, std::string_view windowTitle) = 0;
+
+    // Shortcuts for a caller that must not be held up (the host's GUI thread, whose alternative
+    // is a hop to the input worker and back). Neither waits for anything: no answer from the
+    // server or the window manager, no pause. A backend that cannot tell keeps these defaults,
+    // and the caller makes the full calls instead.
+    //
+    // True when focusApplication with the same criteria would succeed without looking at any
+    // window: the target it raised or found in front last time is known to be there still.
+    virtual bool isTargetInFront(std::string_view processName, std::string_view windowTitle)
+    {
+        (void)processName;
+        (void)windowTitle;
+        return false;
+    }
+    // sendKeystroke's answer when the chord can be sent without waiting; empty, with nothing
+    // sent, when it would have to wait.
+    virtual std::optional<AutomationResult> sendKeystrokeAtOnce(std::string_view hotkey)
+    {
+        (void)hotkey;
+        return std::nullopt;
+    }
 };
 
 // Everything the engine and the trackpad use: input plus programs, commands and the clipboard.

@@ -126,6 +126,20 @@ AutomationResult ProcessHostAutomationAdapter::focusApplication(std::string_view
     BRUNELD_FORWARD_INPUT(focusApplication(processName, windowTitle));
 }
 
+bool ProcessHostAutomationAdapter::isTargetInFront(std::string_view processName, std::string_view windowTitle)
+{
+    if (m_full)
+        return m_full->isTargetInFront(processName, windowTitle);
+    return m_input && m_input->isTargetInFront(processName, windowTitle);
+}
+
+std::optional<AutomationResult> ProcessHostAutomationAdapter::sendKeystrokeAtOnce(std::string_view hotkey)
+{
+    if (trimmedAscii(hotkey).empty())
+        return AutomationResult::success();
+    BRUNELD_FORWARD_INPUT(sendKeystrokeAtOnce(hotkey));
+}
+
 #undef BRUNELD_FORWARD_INPUT
 
 AutomationResult ProcessHostAutomationAdapter::launchApp(std::string_view path)

@@ -33,6 +33,8 @@ public:
     AutomationResult sendVolumeAction(std::string_view direction, int count) override;
     AutomationResult sendMediaAction(std::string_view operation) override;
     AutomationResult focusApplication(std::string_view processName, std::string_view windowTitle) override;
+    bool isTargetInFront(std::string_view processName, std::string_view windowTitle) override;
+    std::optional<AutomationResult> sendKeystrokeAtOnce(std::string_view hotkey) override;
     AutomationResult launchApp(std::string_view path) override;
     AutomationResult runShell(std::string_view command) override;
     AutomationResult openUrl(std::string_view url) override;

@@ -38,6 +38,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_calls;
     }
+    std::vector<Call> queries() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_queries;
+    }
     std::vector<std::string> lines() const
     {
         std::vector<std::string> result;
@@ -67,6 +72,14 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_focusFailure = std::move(message);
+    }
+    // What the shortcuts that never wait answer: whether a chord goes at once, whether the
+    // target is known to be in front.
+    void offerShortcuts(bool keysAtOnce, bool targetInFront)
+    {
+        std::lock_guard lock(m_mutex);
+        m_keysAtOnce = keysAtOnce;
+        m_targetInFront = targetInFront;
     }
 
     AutomationResult sendKeystroke(std::string_view hotkey) override
@@ -108,6 +121,20 @@ public:
         std::lock_guard lock(m_mutex);
         return m_focusFailure.empty() ? result : AutomationResult::failure(m_focusFailure);
     }
+    bool isTargetInFront(std::string_view processName, std::string_view windowTitle) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_queries.push_back({"isTargetInFront(" + std::string(processName) + ", " + std::string(windowTitle) + ")",
+                             QThread::currentThread()});
+        return m_targetInFront;
+    }
+    std::optional<AutomationResult> sendKeystrokeAtOnce(std::string_view hotkey) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_keysAtOnce)
+            return std::nullopt;
+        return recordLocked("sendKeystrokeAtOnce(" + std::string(hotkey) + ")");
+    }
     AutomationResult launchApp(std::string_view path) override
     {
         return record("launchApp(" + std::string(path) + ")");
@@ -138,9 +165,12 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
     std::vector<Call> m_calls;
+    std::vector<Call> m_queries; // questions that change nothing, kept apart from the calls
     bool m_held = false;
     std::string m_failure;
     std::string m_focusFailure;
+    bool m_keysAtOnce = false;
+    bool m_targetInFront = false;
 };
 
 QCoro::Task<std::vector<std::string>> pressThenFocusThenLaunch(AutomationQueue &queue)
@@ -206,6 +236,73 @@ TEST(AutomationQueue, KeysAfterAFocusGoInOneCallOnlyOnceTheTargetIsInFront)
         EXPECT_EQ(missed.input.error, "no such window");
         EXPECT_EQ(automation.lines().back(), "focusApplication(code, Report)") << "no keys without the target";
     }
+}
+
+// A chord the backend can send without waiting skips the hop to the worker, but never overtakes
+// input still queued there; one it cannot send that way, or a target not known to be in front,
+// takes the full calls on the worker.
+TEST(AutomationQueue, KeysThatWaitForNothingGoFromHereOnceTheWorkerIsIdle)
+{
+    ThreadRecordingAutomation automation;
+    AutomationQueue queue(automation, AutomationQueue::Thread::worker);
+    QThread *const here = QThread::currentThread();
+
+    automation.offerShortcuts(true, false);
+    EXPECT_TRUE(runTask(queue.sendKeystroke("ctrl+z")));
+    const auto noTarget = runTask(queue.sendKeystrokeTo("code", "Report", "ctrl+s"));
+    EXPECT_TRUE(noTarget.focused);
+    automation.offerShortcuts(true, true);
+    const auto inFront = runTask(queue.sendKeystrokeTo("code", "Report", "ctrl+y"));
+    EXPECT_TRUE(inFront.focused);
+    EXPECT_TRUE(inFront.input);
+    automation.failWith("refused");
+    EXPECT_EQ(runTask(queue.sendKeystroke("a")).error, "refused") << "the shortcut's failure is the answer";
+    automation.failWith("");
+    automation.offerShortcuts(false, true);
+    EXPECT_TRUE(runTask(queue.sendKeystrokeTo("code", "Report", "b")).focused);
+
+    const auto calls = automation.calls();
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"sendKeystrokeAtOnce(ctrl+z)", true},
+        {"focusApplication(code, Report)", false}, // not in front: the worker focuses it first
+        {"sendKeystroke(ctrl+s)", false},
+        {"sendKeystrokeAtOnce(ctrl+y)", true},
+        {"sendKeystrokeAtOnce(a)", true},
+        {"focusApplication(code, Report)", false}, // in front, but the chord would wait
+        {"sendKeystroke(b)", false},
+    };
+    ASSERT_EQ(calls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(calls[i].line, expected[i].first) << i;
+        EXPECT_EQ(calls[i].thread == here, expected[i].second) << calls[i].line;
+    }
+    const auto queries = automation.queries();
+    EXPECT_EQ(queries.size(), 3u);
+    for (const auto &query : queries)
+        EXPECT_EQ(query.thread, here) << query.line;
+
+    // Behind a call still running on the worker, a press queues up there instead.
+    automation.offerShortcuts(false, false);
+    automation.hold();
+    auto held = queue.sendKeystroke("1");
+    automation.offerShortcuts(true, true);
+    HostInput &trackpad = queue.detachedInput("Trackpad");
+    auto behind = queue.sendKeystroke("2");
+    EXPECT_TRUE(trackpad.moveMouse(1, 0));
+    auto behindToTarget = queue.sendKeystrokeTo("code", "Report", "3");
+    automation.release();
+    EXPECT_TRUE(runTask(std::move(held)));
+    EXPECT_TRUE(runTask(std::move(behind)));
+    EXPECT_TRUE(runTask(std::move(behindToTarget)).focused);
+    const auto later = automation.calls();
+    std::vector<std::string> lines;
+    for (std::size_t i = expected.size(); i < later.size(); ++i) {
+        lines.push_back(later[i].line);
+        EXPECT_NE(later[i].thread, here) << later[i].line;
+    }
+    EXPECT_THAT(lines, ElementsAre("sendKeystroke(1)", "sendKeystroke(2)", "moveMouse(1, 0)",
+                                   "focusApplication(code, Report)", "sendKeystroke(3)"));
+    EXPECT_EQ(automation.queries().size(), 3u) << "a busy worker is not even asked about";
 }
 
 TEST(AutomationQueue, GuiThreadKeepsRunningWhileTheBackendIsHeldUp)

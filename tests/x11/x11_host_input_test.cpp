@@ -142,6 +142,29 @@ TEST_F(X11Input, RejectedHotkeysPressNothing)
     EXPECT_TRUE(observer->events().empty());
 }
 
+// The shortcut for the GUI thread sends what waits for nothing exactly as the full call would,
+// answers a refusal as the full call does, and leaves a chord that needs a remapped key alone.
+TEST_F(X11Input, ChordsThatWaitForNothingGoAtOnceTheRestAreLeftUntouched)
+{
+    const auto plain = input->sendKeystrokeAtOnce(" Shift+Z+ctrl ");
+    ASSERT_TRUE(plain.has_value());
+    ASSERT_OK(*plain);
+    ASSERT_TRUE(observer->waitForEvents(6, 3000));
+    std::vector<std::string> keys;
+    for (const auto &event : observer->events())
+        keys.push_back((event.type == Type::keyPress ? "+" : "-") + event.keysym);
+    EXPECT_THAT(keys, ::testing::ElementsAre("+Control_L", "+Shift_L", "+Z", "-Z", "-Shift_L", "-Control_L"));
+    EXPECT_EQ(observer->events()[2].modifiers, shiftMask | controlMask);
+    observer->clear();
+
+    const auto rejected = input->sendKeystrokeAtOnce("a+nosuchkey");
+    ASSERT_TRUE(rejected.has_value());
+    EXPECT_EQ(rejected->error, "Invalid argument(s): Unsupported hotkey token: nosuchkey");
+    EXPECT_FALSE(input->sendKeystrokeAtOnce("ctrl+\xC3\xA9").has_value()) << "needs a spare keycode";
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(observer->events().empty()) << "nothing sent, not even the ctrl before the remapped key";
+}
+
 TEST_F(X11Input, VolumeAndMediaKeys)
 {
     ASSERT_TRUE(input->sendVolumeAction("up", 2));
@@ -283,6 +306,32 @@ TEST_F(FocusWindows, TheTargetInFrontIsCheckedAgainOnceSomethingChanged)
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(input->focusApplication("", "alpha")) << "the old title no longer matches";
     ASSERT_OK(input->focusApplication("", "renamed"));
+}
+
+// What the GUI thread may trust without asking: only the target found last time, only until the
+// window manager reports another active window.
+TEST_F(FocusWindows, TargetKnownInFrontOnlyUntilTheWindowManagerSaysOtherwise)
+{
+    ASSERT_OK(input->focusApplication("", "beta"));
+    EXPECT_FALSE(input->isTargetInFront("", "alpha")) << "never found";
+    ASSERT_OK(input->focusApplication("", "alpha"));
+    ASSERT_EQ(activeWindowSettled(alpha.window), alpha.window);
+    ASSERT_OK(input->focusApplication("", "alpha")); // after the window manager's late notices
+    EXPECT_TRUE(input->isTargetInFront("", "alpha"));
+    EXPECT_FALSE(input->isTargetInFront("bruneld-alpha", "alpha")) << "other criteria are looked up";
+
+    testing::requestActiveWindow(beta.window);
+    ASSERT_EQ(activeWindowSettled(beta.window), beta.window);
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    bool trusted = true;
+    while (trusted && std::chrono::steady_clock::now() < deadline) {
+        trusted = input->isTargetInFront("", "alpha");
+        if (trusted)
+            std::this_thread::sleep_for(20ms); // the notice is on its way
+    }
+    EXPECT_FALSE(trusted);
+    ASSERT_OK(input->focusApplication("", "alpha"));
+    EXPECT_EQ(activeWindowSettled(alpha.window), alpha.window);
 }
 
 TEST_F(FocusWindows, NothingMatchingAnswersFalse)

@@ -111,6 +111,9 @@ public:
             m_xkbEventBase = -1;
             m_group = -1; // unknown: every key goes through libxdo
         }
+        // Both keymaps are loaded now rather than by the first press.
+        if (const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L); shift != 0 && m_group >= 0)
+            XkbKeycodeToKeysym(m_display, shift, 0, 0);
         m_activeAtom = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
         for (const char *name : {"WM_NAME", "_NET_WM_NAME", "_NET_WM_STATE", "WM_STATE", "_NET_WM_PID"})
             m_targetAtoms.push_back(XInternAtom(m_display, name, False));
@@ -120,88 +123,17 @@ public:
     }
     ~X11HostInput() override { xdo_free(m_xdo); } // closes the display too
 
-    AutomationResult sendKeystroke(std::string_view hotkey) override
+    AutomationResult sendKeystroke(std::string_view hotkey) override { return *pressChord(hotkey, Waiting::allowed); }
+
+    std::optional<AutomationResult> sendKeystrokeAtOnce(std::string_view hotkey) override
     {
-        const auto text = trimmedAscii(hotkey);
-        if (text.empty())
-            return AutomationResult::success();
-        const auto plan = planX11Chord(text);
-        if (plan.outcome == Outcome::unsupported)
-            return AutomationResult::failure(unsupportedHotkeyMessage(plan.unsupportedName));
-        if (plan.outcome == Outcome::notAChord) {
-            const auto names = splitKeystrokeParts(text);
-            std::string first;
-            for (const auto &name : names)
-                if (!modifierFromLabel(name)) {
-                    first = name;
-                    break;
-                }
-            return AutomationResult::failure(unsupportedHotkeyMessage(first.empty() ? std::string(text) : first));
-        }
-        for (const auto &keysym : plan.keysyms)
-            if (XStringToKeysym(keysym.c_str()) == NoSymbol)
-                return AutomationResult::failure(unsupportedHotkeyMessage(keysym));
+        return pressChord(hotkey, Waiting::refused);
+    }
 
+    bool isTargetInFront(std::string_view processName, std::string_view windowTitle) override
+    {
         drainEvents();
-        // Keysyms the layout lacks get spare keycodes for the whole chord, so a client still
-        // reads them correctly when it looks at the press after the chord's other keys. Keys the
-        // layout has at the first or shifted level of the active group go out as plain XTest
-        // events; only the rest go through libxdo, which asks the server about the keyboard
-        // state and waits for it on every event.
-        std::vector<ChordKey> keys;
-        std::vector<KeyCode> bound;
-        bool shiftNamed = false;
-        bool shiftImplied = false;
-        for (const auto &keysym : plan.keysyms) {
-            const KeySym symbol = XStringToKeysym(keysym.c_str());
-            ChordKey key{&keysym};
-            shiftNamed = shiftNamed || keysym == "Shift_L";
-            if (const KeyCode code = XKeysymToKeycode(m_display, symbol); code != 0) {
-                if (m_group == 0 && XkbKeycodeToKeysym(m_display, code, 0, 0) == symbol) {
-                    key.code = code;
-                } else if (m_group == 0 && XkbKeycodeToKeysym(m_display, code, 0, 1) == symbol) {
-                    key.code = code;
-                    shiftImplied = true;
-                }
-            } else {
-                key.code = bindSpareKeycode(symbol, bound);
-                if (key.code == 0) {
-                    unbind(bound);
-                    return AutomationResult::failure("No spare key code for " + keysym);
-                }
-            }
-            keys.push_back(key);
-        }
-        if (shiftImplied && !shiftNamed) {
-            // As on Windows, a key that implies shift holds it for the whole chord, pressed in
-            // the modifiers' order: after ctrl, before alt and win.
-            const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
-            if (shift == 0) {
-                unbind(bound);
-                return AutomationResult::failure("The keyboard has no shift key");
-            }
-            static const std::string shiftName = "Shift_L";
-            const bool afterCtrl = !plan.keysyms.empty() && plan.keysyms.front() == "Control_L";
-            keys.insert(keys.begin() + (afterCtrl ? 1 : 0), ChordKey{&shiftName, shift});
-        }
-
-        // Keys down in order; on a refusal release what is down, in reverse, so no modifier
-        // stays held. Then every key up in reverse.
-        std::vector<ChordKey> pressed;
-        bool accepted = true;
-        for (const auto &key : keys) {
-            if (!sendKey(key, true)) {
-                accepted = false;
-                break;
-            }
-            pressed.push_back(key);
-        }
-        for (auto key = pressed.rbegin(); key != pressed.rend(); ++key)
-            accepted = sendKey(*key, false) && accepted;
-        // Handing the events to the server is enough: nothing waits for it to process them.
-        XFlush(m_display);
-        unbind(bound);
-        return accepted ? AutomationResult::success() : refused("key input");
+        return targetStillInFront(processName, windowTitle);
     }
 
     // Runs of characters the layout has go through xdo; each other character gets a spare
@@ -302,7 +234,7 @@ public:
         drainEvents();
         // The target found last time is still in front: nothing about it has changed since, or
         // a notice would have said so.
-        if (m_target != 0 && m_targetProcessName == processName && m_targetWindowTitle == windowTitle)
+        if (targetStillInFront(processName, windowTitle))
             return AutomationResult::success();
         // A target already in front (and not minimised) needs neither a search nor a wait.
         if (const Window active = managedActiveWindow(); active != 0) {
@@ -358,6 +290,103 @@ protected:
     }
 
 private:
+    enum class Waiting { allowed, refused };
+
+    // sendKeystroke; with waiting refused, empty (and nothing sent) for a chord that needs
+    // libxdo or a spare keycode, the two ways a chord waits for the server.
+    std::optional<AutomationResult> pressChord(std::string_view hotkey, Waiting waiting)
+    {
+        const auto text = trimmedAscii(hotkey);
+        if (text.empty())
+            return AutomationResult::success();
+        const auto plan = planX11Chord(text);
+        if (plan.outcome == Outcome::unsupported)
+            return AutomationResult::failure(unsupportedHotkeyMessage(plan.unsupportedName));
+        if (plan.outcome == Outcome::notAChord) {
+            const auto names = splitKeystrokeParts(text);
+            std::string first;
+            for (const auto &name : names)
+                if (!modifierFromLabel(name)) {
+                    first = name;
+                    break;
+                }
+            return AutomationResult::failure(unsupportedHotkeyMessage(first.empty() ? std::string(text) : first));
+        }
+        for (const auto &keysym : plan.keysyms)
+            if (XStringToKeysym(keysym.c_str()) == NoSymbol)
+                return AutomationResult::failure(unsupportedHotkeyMessage(keysym));
+
+        drainEvents();
+        // Keysyms the layout lacks get spare keycodes for the whole chord, so a client still
+        // reads them correctly when it looks at the press after the chord's other keys. Keys the
+        // layout has at the first or shifted level of the active group go out as plain XTest
+        // events; only the rest go through libxdo, which asks the server about the keyboard
+        // state and waits for it on every event.
+        std::vector<ChordKey> keys;
+        std::vector<KeyCode> bound;
+        bool shiftNamed = false;
+        bool shiftImplied = false;
+        for (const auto &keysym : plan.keysyms) {
+            const KeySym symbol = XStringToKeysym(keysym.c_str());
+            ChordKey key{&keysym};
+            shiftNamed = shiftNamed || keysym == "Shift_L";
+            if (const KeyCode code = XKeysymToKeycode(m_display, symbol); code != 0) {
+                if (m_group == 0 && XkbKeycodeToKeysym(m_display, code, 0, 0) == symbol) {
+                    key.code = code;
+                } else if (m_group == 0 && XkbKeycodeToKeysym(m_display, code, 0, 1) == symbol) {
+                    key.code = code;
+                    shiftImplied = true;
+                }
+            } else {
+                if (waiting == Waiting::refused)
+                    return std::nullopt; // the binding must be read back before the mapping goes
+                key.code = bindSpareKeycode(symbol, bound);
+                if (key.code == 0) {
+                    unbind(bound);
+                    return AutomationResult::failure("No spare key code for " + keysym);
+                }
+            }
+            if (key.code == 0 && waiting == Waiting::refused)
+                return std::nullopt; // libxdo waits for the server on every event
+            keys.push_back(key);
+        }
+        if (shiftImplied && !shiftNamed) {
+            // As on Windows, a key that implies shift holds it for the whole chord, pressed in
+            // the modifiers' order: after ctrl, before alt and win.
+            const KeyCode shift = XKeysymToKeycode(m_display, XK_Shift_L);
+            if (shift == 0) {
+                unbind(bound);
+                return AutomationResult::failure("The keyboard has no shift key");
+            }
+            static const std::string shiftName = "Shift_L";
+            const bool afterCtrl = !plan.keysyms.empty() && plan.keysyms.front() == "Control_L";
+            keys.insert(keys.begin() + (afterCtrl ? 1 : 0), ChordKey{&shiftName, shift});
+        }
+
+        // Keys down in order; on a refusal release what is down, in reverse, so no modifier
+        // stays held. Then every key up in reverse.
+        std::vector<ChordKey> pressed;
+        bool accepted = true;
+        for (const auto &key : keys) {
+            if (!sendKey(key, true)) {
+                accepted = false;
+                break;
+            }
+            pressed.push_back(key);
+        }
+        for (auto key = pressed.rbegin(); key != pressed.rend(); ++key)
+            accepted = sendKey(*key, false) && accepted;
+        // Handing the events to the server is enough: nothing waits for it to process them.
+        XFlush(m_display);
+        unbind(bound);
+        return accepted ? AutomationResult::success() : refused("key input");
+    }
+
+    bool targetStillInFront(std::string_view processName, std::string_view windowTitle) const
+    {
+        return m_target != 0 && m_targetProcessName == processName && m_targetWindowTitle == windowTitle;
+    }
+
     bool matches(Window window, const WindowFocusSearch &criteria)
     {
         const auto title = windowTitleOf(window);
