@@ -9,8 +9,8 @@
 // meanwhile. A keystroke the backend can send without waiting for anything (a chord of keys the
 // layout has, to no target or to the target known to be in front) is sent from the calling
 // thread when the worker has nothing left to run: the order stays the same, and the press saves
-// two thread hops. Programs, commands and the clipboard stay on the calling thread (Qt's clipboard and
-// process start belong to it, and none of them waits). Without a worker every call runs on the
+// two thread hops. Programs, commands and the clipboard stay on the calling thread (Qt's
+// clipboard and process start belong to it, and none of them waits). Without a worker every call runs on the
 // calling thread and its task is ready at once: for test doubles, which never block.
 //
 // Made, used and destroyed on the GUI thread; every task resumes there. Nothing but the backend's
