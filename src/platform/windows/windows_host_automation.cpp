@@ -192,6 +192,25 @@ public:
                              std::chrono::seconds(10));
     }
 
+    // SendInput only queues the events, so a chord waits for nothing; the SendKeys fallback waits
+    // for its PowerShell and is left to the full call.
+    std::optional<AutomationResult> sendKeystrokeAtOnce(std::string_view hotkey) override
+    {
+        const auto text = trimmedAscii(hotkey);
+        if (text.empty())
+            return AutomationResult::success();
+        const auto plan = planWindowsChord(text);
+        switch (plan.outcome) {
+        case Outcome::chord:
+            return sendChordEvents(plan.events);
+        case Outcome::unsupported:
+            return AutomationResult::failure(unsupportedHotkeyMessage(plan.unsupportedName));
+        case Outcome::notAChord:
+            break;
+        }
+        return std::nullopt;
+    }
+
     AutomationResult sendText(std::string_view text) override
     {
         if (text.empty())
