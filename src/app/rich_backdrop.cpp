@@ -102,6 +102,7 @@ double eased(double linear)
 namespace {
 
 const char *const kCoverRadius = "backdropCoverRadius";
+const char *const kCoverInset = "backdropCoverInset";
 
 // The corner radius of a widget that covers the backdrop, or a negative number.
 qreal coverRadius(const QWidget &widget)
@@ -117,17 +118,19 @@ void subtractCovers(const QWidget &parent, QPoint offset, const QRect &clip, QRe
 {
     for (QObject *object : parent.children()) {
         auto *child = qobject_cast<QWidget *>(object);
-        if (!child || child->isHidden() || child->isWindow())
+        // What a graphics effect draws (a fade) may let the backdrop show through.
+        if (!child || child->isHidden() || child->isWindow() || child->graphicsEffect())
             continue;
-        const QRect rect(offset + child->pos(), child->size());
-        const QRect visible = rect & clip;
+        const QRect placed(offset + child->pos(), child->size());
+        const QRect visible = placed & clip;
         if (visible.isEmpty())
             continue;
         const qreal radius = coverRadius(*child);
         if (radius < 0) {
-            subtractCovers(*child, rect.topLeft(), visible, region);
+            subtractCovers(*child, placed.topLeft(), visible, region);
             continue;
         }
+        const QRect rect = placed.marginsRemoved(child->property(kCoverInset).value<QMargins>());
         // The rounded corners show what lies behind; a pixel in from every edge for the
         // antialiased border.
         const int corner = std::max(1, int(std::ceil(radius)));
@@ -409,7 +412,7 @@ private:
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setClipRect(
                 QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio));
-            painter.fillRect(QRectF(0, backdrop::scanBandTop(h, t), size.width(), 76), band);
+            painter.fillRect(QRectF(0, backdrop::scanBandTop(h, t), size.width(), backdrop::scanBandHeight), band);
         }
     }
 
@@ -464,9 +467,10 @@ private:
     qreal m_ribbonsRatio = 0;
 };
 
-void markBackdropCover(QWidget *widget, qreal cornerRadius)
+void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset)
 {
     widget->setProperty(kCoverRadius, cornerRadius);
+    widget->setProperty(kCoverInset, QVariant::fromValue(inset));
 }
 
 RichBackdrop::RichBackdrop(QWidget *parent, BackdropColors colors, TimerSource *timers)
@@ -534,12 +538,22 @@ void RichBackdrop::advance()
     m_runningTime += std::max(now - m_lastTick, std::chrono::milliseconds(0));
     m_lastTick = now;
     const double t = backdrop::eased(backdrop::linearProgress(m_runningTime));
-    if (t != m_t) {
-        m_t = t;
-        // The motion behind a cover stays below a colour level: repainting it, and every widget
-        // on it, fifteen times a second would cost most of the window's idle time for nothing.
-        update(uncoveredRegion());
+    if (t == m_t)
+        return;
+    const double h = height();
+    const double before = backdrop::scanBandTop(h, m_t), after = backdrop::scanBandTop(h, t);
+    m_t = t;
+    // The motion behind a cover stays below a colour level: repainting it, and every widget
+    // on it, fifteen times a second would cost most of the window's idle time for nothing.
+    QRegion changed = uncoveredRegion();
+    if (++m_ticks % wholeAreaEvery != 0) {
+        // The rows the band leaves and enters, a pixel more either side for its antialiased edges.
+        const int top = int(std::floor(std::min(before, after))) - 1;
+        const int bottom = int(std::ceil(std::max(before, after) + backdrop::scanBandHeight)) + 1;
+        changed &= QRect(0, top, width(), bottom - top + 1);
     }
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 QRegion RichBackdrop::uncoveredRegion() const

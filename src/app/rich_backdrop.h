@@ -14,6 +14,7 @@
 #include "domain/epoch_time.h"
 
 #include <QColor>
+#include <QMargins>
 #include <QWidget>
 
 #include <array>
@@ -35,6 +36,7 @@ BackdropColors defaultBackdropColors();
 // Geometry of a frame at eased progress t (0 to 1), for the painter and its tests.
 namespace backdrop {
 inline constexpr double gridSpacing = 56.0;
+inline constexpr double scanBandHeight = 76.0;
 double firstSlantedLineX(double t);
 double firstShallowLineY(double t);
 double scanBandTop(double height, double t);
@@ -44,10 +46,10 @@ double eased(double linear);       // ease-in-out
 double linearProgress(std::chrono::milliseconds runningTime);
 } // namespace backdrop
 
-// Marks a widget that covers the backdrop: it fills its rectangle at the card's opacity (94 %) or
-// more, with corners of `cornerRadius`. What moves behind it changes its pixels by about one colour
+// Marks a widget that covers the backdrop: it fills its rectangle less `inset` at the card's
+// opacity (94 %) or more, with corners of `cornerRadius`. What moves behind it changes its pixels by about one colour
 // level, so the backdrop's frames leave it and its children unpainted.
-void markBackdropCover(QWidget *widget, qreal cornerRadius);
+void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset = {});
 
 class RichBackdrop final : public QWidget
 {
@@ -58,6 +60,9 @@ public:
     // About 15 frames a second: the drift is a few pixels a second, the scan band the fastest
     // layer at a few pixels a frame, so more frames would look the same and cost more.
     static constexpr std::chrono::milliseconds frameInterval{66};
+    // Only the scan band's rows need every frame; the rest moves under a pixel in three frames
+    // (about a fifth of a second), so the whole area is repainted every third frame.
+    static constexpr int wholeAreaEvery = 3;
 
     // Frames are timed by `timers` (the system's when none is given).
     explicit RichBackdrop(QWidget *parent = nullptr, BackdropColors colors = defaultBackdropColors(),
@@ -98,6 +103,7 @@ private:
     TimePoint m_lastTick{};                     // the timer source's clock at the last frame
     double m_t = 0.0;
     double m_paintedT = -1.0;
+    std::uint64_t m_ticks = 0; // frames advanced, for wholeAreaEvery
     std::uint64_t m_paintedFrames = 0;
     bool m_frozen = false;
 };

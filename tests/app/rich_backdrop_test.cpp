@@ -197,6 +197,9 @@ TEST(RichBackdropTest, FramesLeaveTheCardsOverItUnpainted)
     onCard->setGeometry(20, 20, 200, 100);
     auto *outside = new PaintCount(content);
     outside->setGeometry(440, 24, 40, 300);
+    // Below the rows the scan band crosses in these four seconds (it starts above the top).
+    auto *belowTheBand = new PaintCount(content);
+    belowTheBand->setGeometry(440, 200, 40, 100);
     window.resize(500, 360);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -211,13 +214,18 @@ TEST(RichBackdropTest, FramesLeaveTheCardsOverItUnpainted)
 
     const auto shown = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
     const QImage before = shown();
-    const int onCardPaints = onCard->paints, outsidePaints = outside->paints;
-    for (int i = 0; i < 60; ++i) {
+    const int onCardPaints = onCard->paints, outsidePaints = outside->paints, belowPaints = belowTheBand->paints;
+    const std::uint64_t frames = backdrop->paintedFrames();
+    constexpr int ticks = 20 * RichBackdrop::wholeAreaEvery;
+    for (int i = 0; i < ticks; ++i) {
         timers.advance(RichBackdrop::frameInterval);
         QTest::qWait(1);
     }
     EXPECT_GT(outside->paints, outsidePaints);
     EXPECT_EQ(onCard->paints, onCardPaints);
+    // Away from the band the area is repainted every third frame; the band's rows every frame.
+    EXPECT_EQ(belowTheBand->paints - belowPaints, 20);
+    EXPECT_GE(backdrop->paintedFrames() - frames, std::uint64_t(20));
 
     const QImage after = shown();
     const QImage fresh = window.grab().toImage();

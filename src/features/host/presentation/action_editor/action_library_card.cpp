@@ -3,6 +3,7 @@
 #include "app/app_strings.h"
 #include "app/app_theme.h"
 #include "app/flow_layout.h"
+#include "app/rich_backdrop.h"
 #include "features/host/presentation/action_editor/action_variant_chip.h"
 #include "features/host/presentation/tile_icon_view.h"
 #include "features/host/presentation/tile_look.h"
@@ -14,10 +15,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace bruneld {
 
@@ -225,6 +228,14 @@ void ActionLibraryCard::setDragging(bool dragging)
         setGraphicsEffect(nullptr); // deletes the effect
         m_dragFade = nullptr;
     }
+}
+
+void ActionLibraryCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The white box at rest (hover only grows it) covers the backdrop; its shadow does not.
+    const int x = 2 + int(std::ceil(width() * 0.005)), y = int(std::ceil(height() * 0.005));
+    markBackdropCover(this, 18, QMargins(x, 2 + y, x, 4 + y));
 }
 
 void ActionLibraryCard::paintEvent(QPaintEvent *)

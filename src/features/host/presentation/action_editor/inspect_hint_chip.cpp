@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/inspect_hint_chip.h"
 
 #include "app/app_theme.h"
+#include "app/rich_backdrop.h"
 #include "features/host/presentation/material_icon_view.h"
 
 #include <QHBoxLayout>
@@ -30,6 +31,12 @@ void InspectHintChip::setLabel(const QString &label)
 QString InspectHintChip::label() const
 {
     return m_label->text();
+}
+
+void InspectHintChip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    markBackdropCover(this, height() / 2.0);
 }
 
 void InspectHintChip::paintEvent(QPaintEvent *)

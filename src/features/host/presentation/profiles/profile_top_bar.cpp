@@ -3,6 +3,7 @@
 #include "app/app_strings.h"
 #include "app/app_theme.h"
 #include "app/flow_layout.h"
+#include "app/rich_backdrop.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "shared/rive_accent_badge.h"
 #include "state/app_state_scope.h"
@@ -37,7 +38,10 @@ QIcon starIcon()
 
 } // namespace
 
-TopBarMetricChip::TopBarMetricChip(std::string_view icon, QWidget *parent) : QWidget(parent), m_icon(icon) {}
+TopBarMetricChip::TopBarMetricChip(std::string_view icon, QWidget *parent) : QWidget(parent), m_icon(icon)
+{
+    markBackdropCover(this, 14);
+}
 
 void TopBarMetricChip::setValues(const QString &label, const QString &value)
 {
