@@ -140,11 +140,14 @@ void GridTile::setInputs(GridTileInputs inputs)
     if (m_hasInputs && inputs == m_inputs)
         return;
     const Look before = currentLook();
+    // A tile is its action at its slot (its key). Another action there is another tile, shown at
+    // its own look at once: choosing another profile must not fade every tile from the last one.
+    const bool sameTile = m_hasInputs && inputs.action.id == m_inputs.action.id && inputs.slot == m_inputs.slot;
     const bool lookMayChange =
-        m_hasInputs
+        sameTile
         && (inputs.selected != m_inputs.selected || inputs.isEmpty != m_inputs.isEmpty
             || inputs.finishedTimer != m_inputs.finishedTimer || inputs.accent != m_inputs.accent);
-    const bool barChanges = m_hasInputs && inputs.selected != m_inputs.selected;
+    const bool barChanges = sameTile && inputs.selected != m_inputs.selected;
     const double barBefore = barWidth();
     const bool actionChanged = !m_hasInputs || inputs.action != m_inputs.action;
     const bool textChanged = !m_hasInputs || inputs.emptyLabel != m_inputs.emptyLabel
@@ -168,6 +171,10 @@ void GridTile::setInputs(GridTileInputs inputs)
     if (actionChanged || textChanged)
         layoutContent();
     syncLiveContent();
+    if (!sameTile) {
+        m_animation.reset();
+        m_barStartMs = 0;
+    }
     if (barChanges) {
         m_barFrom = barBefore;
         m_barStartMs = nowMs(m_scope);
