@@ -232,6 +232,7 @@ void ProfilesTab::setFileDialogs(HostFileDialogs &dialogs)
 void ProfilesTab::showSnapshot(const HostDashboardSnapshot &snapshot)
 {
     m_previews = snapshot.profiles;
+    ++m_snapshots;
     refresh();
 }
 
@@ -320,14 +321,23 @@ void ProfilesTab::refreshSidePane(const std::optional<Profile> &profile)
     // language changed; the hidden one keeps what it last had until then.
     const std::vector<Profile> &profiles = host ? host->profiles() : noProfiles();
     const AppLanguage language = m_scope.settings() ? m_scope.settings()->language() : AppLanguage::english;
+    const ProfilesSeen seen{.snapshots = m_snapshots, .revision = host ? host->syncRevision() : SyncRevision{}};
     const ActionInspector::Inputs &inspected = m_inspector->inputs();
-    const bool feedInspector = (key == kSettingsKey || m_paneKey != kInspectKey)
+    const bool checkInspector = key == kSettingsKey || m_paneKey != kInspectKey;
+    const bool feedInspector = checkInspector
                                && (!m_inspectorFed || language != m_inspectorLanguage || inspected.profile != profile
-                                   || inspected.selectedSlotIndex != m_selectedSlot || inspected.profiles != profiles);
+                                   || inspected.selectedSlotIndex != m_selectedSlot
+                                   || (m_inspectorSaw != seen && inspected.profiles != profiles));
     const ActionInspectPane::Inputs &listed = m_inspectPane->inputs();
-    const bool feedInspectPane = (key == kInspectKey || m_paneKey != kSettingsKey)
-                                 && (!m_inspectPaneFed || language != m_inspectPaneLanguage
-                                     || listed.selectedSlot != m_selectedSlot || listed.profiles != profiles);
+    const bool checkInspectPane = key == kInspectKey || m_paneKey != kSettingsKey;
+    const bool feedInspectPane =
+        checkInspectPane
+        && (!m_inspectPaneFed || language != m_inspectPaneLanguage || listed.selectedSlot != m_selectedSlot
+            || (m_inspectPaneSaw != seen && listed.profiles != profiles));
+    if (checkInspector)
+        m_inspectorSaw = seen;
+    if (checkInspectPane)
+        m_inspectPaneSaw = seen;
     if (feedInspector) {
         m_inspectorFed = true;
         m_inspectorLanguage = language;
