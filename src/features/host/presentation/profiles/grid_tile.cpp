@@ -164,7 +164,7 @@ void GridTile::setInputs(GridTileInputs inputs)
         m_icon = m_inputs.isEmpty ? nullptr : TileIcon::shared(m_inputs.action);
         if (m_icon)
             m_iconRepaint = connect(m_icon.get(), &TileIcon::repaintNeeded, this, [this] {
-                m_cache = QPixmap();
+                m_cacheStale = true;
                 update();
             });
     }
@@ -183,7 +183,7 @@ void GridTile::setInputs(GridTileInputs inputs)
         startAnimation(before);
     else
         m_to = targetLook();
-    m_cache = QPixmap();
+    m_cacheStale = true;
     update();
 }
 
@@ -267,7 +267,7 @@ void GridTile::hideEvent(QHideEvent *event)
 void GridTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_cache = QPixmap();
+    m_cacheStale = true;
     layoutContent();
     placeLiveContent();
 }
@@ -389,7 +389,7 @@ void GridTile::paintEvent(QPaintEvent *)
     // child widget that paints itself, so the frame under it stays still too.
     const bool still = !m_animation && (m_live || !(m_icon && m_icon->showing() == TileIcon::Showing::nothing));
     if (!still) {
-        m_cache = QPixmap();
+        m_cacheStale = true;
         // Mid-animation the frame changes every frame: not worth a shared picture.
         if (m_animation)
             paintGridTileFrame(painter, size(), frameLook());
@@ -399,11 +399,21 @@ void GridTile::paintEvent(QPaintEvent *)
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    if (m_cache.isNull() || m_cache.size() != size() * ratio || m_cache.devicePixelRatio() != ratio) {
-        // Painting on the shared frame detaches this copy of it.
-        m_cache = sharedGridTileFrame(size(), ratio, frameLook());
+    const QSize pixels = size() * ratio;
+    if (m_cacheStale || m_cache.size() != pixels || m_cache.devicePixelRatio() != ratio) {
+        // The tile's own picture is drawn again in place: a new one for every change (a profile
+        // chosen changes every tile) costs an allocation, fresh pages and a copy of the frame.
+        if (m_cache.size() != pixels) {
+            m_cache = QPixmap(pixels);
+            m_cache.fill(Qt::transparent); // with an alpha channel from here on
+        }
+        m_cache.setDevicePixelRatio(ratio);
         QPainter cache(&m_cache);
+        cache.setCompositionMode(QPainter::CompositionMode_Source);
+        cache.drawPixmap(0, 0, sharedGridTileFrame(size(), ratio, frameLook()));
+        cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
         paintContent(cache);
+        m_cacheStale = false;
     }
     painter.drawPixmap(0, 0, m_cache);
 }
@@ -548,7 +558,7 @@ void GridTile::tileDragHover(const TileDragPayload &payload, bool inside)
 {
     m_dropHover = inside;
     m_dropAccepted = inside && canAcceptTileDrop(payload);
-    m_cache = QPixmap();
+    m_cacheStale = true;
     update();
     if (m_handlers.hover)
         m_handlers.hover(m_inputs.slot, payload, inside);
@@ -558,7 +568,7 @@ void GridTile::tileDropped(const TileDragPayload &payload)
 {
     m_dropHover = false;
     m_dropAccepted = false;
-    m_cache = QPixmap();
+    m_cacheStale = true;
     update();
     if (m_handlers.dropped)
         m_handlers.dropped(m_inputs.slot, payload);

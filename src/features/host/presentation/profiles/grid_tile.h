@@ -151,6 +151,7 @@ private:
     QFont m_numberFont;
 
     QPixmap m_cache; // the still tile as last painted
+    bool m_cacheStale = true;
 
     // Look changes animate from the look drawn at the change.
     Look m_from{};
