@@ -155,11 +155,21 @@ void GridTile::setInputs(GridTileInputs inputs)
     m_inputs = std::move(inputs);
     m_hasInputs = true;
 
-    setObjectName(QStringLiteral("grid-tile-%1-%2").arg(QString::fromStdString(m_inputs.action.id)).arg(m_inputs.slot));
-    setAccessibleName(m_inputs.accessibleName);
-    m_menuButton->setToolTip(m_inputs.menuTooltip);
-    m_menuButton->setAccessibleName(m_inputs.menuTooltip);
-    if (actionChanged) {
+    // Each of these setters announces itself (accessibility, tooltip events) even when nothing
+    // changed.
+    if (!sameTile)
+        setObjectName(
+            QStringLiteral("grid-tile-%1-%2").arg(QString::fromStdString(m_inputs.action.id)).arg(m_inputs.slot));
+    if (accessibleName() != m_inputs.accessibleName)
+        setAccessibleName(m_inputs.accessibleName);
+    if (m_menuButton->toolTip() != m_inputs.menuTooltip) {
+        m_menuButton->setToolTip(m_inputs.menuTooltip);
+        m_menuButton->setAccessibleName(m_inputs.menuTooltip);
+    }
+    const bool iconChanged =
+        actionChanged
+        && (m_inputs.isEmpty != !m_icon || (m_icon && m_icon->look() != TileIconLook::of(m_inputs.action)));
+    if (iconChanged) {
         QObject::disconnect(m_iconRepaint);
         m_icon = m_inputs.isEmpty ? nullptr : TileIcon::shared(m_inputs.action);
         if (m_icon)
