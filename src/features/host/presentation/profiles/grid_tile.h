@@ -37,9 +37,9 @@ struct GridTileInputs
     bool finishedTimer = false;
     QColor accent{};
     std::string profileId{};
-    Json timerPayload = Json::object();
-    bool dragSource = false; // drawn faded while it is being dragged
-    QString emptyLabel{};    // "Empty" in the current language
+    Json timerPayload = Json::object(); // timers only: the payload merged with the running values
+    bool dragSource = false;            // drawn faded while it is being dragged
+    QString emptyLabel{};               // "Empty" in the current language
     QString accessibleName{};
     QString menuTooltip{};
 

@@ -257,7 +257,7 @@ void ProfilesTab::refresh()
 {
     if (!m_selectedProfileId && !m_previews.empty())
         m_selectedProfileId = m_previews.front().id;
-    const std::optional<Profile> profile = shownProfile();
+    std::optional<Profile> profile = shownProfile();
     const int shownPage = std::min(m_pageIndex, gridPageCount(profile ? &*profile : nullptr) - 1);
     const bool hasProfile = profile.has_value();
 
@@ -290,8 +290,10 @@ void ProfilesTab::refresh()
         .onSetActive = hasProfile ? std::function<void()>([this] { setActiveProfile(); }) : std::function<void()>(),
     });
 
+    // The side pane compares with the profile before the grid takes it.
+    refreshSidePane(profile);
     m_grid->setInputs({
-        .profile = profile,
+        .profile = std::move(profile),
         .pageIndex = shownPage,
         .selectedSlot = m_selectedSlot,
         .onSelectSlot = [this](int slot) { selectSlot(slot); },
@@ -308,7 +310,6 @@ void ProfilesTab::refresh()
         .showProfileBar = m_showProfileBar,
         .onToggleProfileBar = [this] { toggleProfileBar(); },
     });
-    refreshSidePane(profile);
     layoutAreas();
 }
 
