@@ -77,25 +77,24 @@ QString AppTheme::styleSheet()
 {
     using namespace AppColors;
     return QStringLiteral(
-               "QFrame[card=\"true\"] { background: %1; border: 1px solid %2; border-radius: 18px; }\n"
-               "QPushButton { background: %3; color: white; border: none; border-radius: 12px;"
+               "QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
                " padding: 8px 18px; font-weight: 700; }\n"
-               "QPushButton:disabled { background: %4; color: %5; }\n"
-               "QPushButton[outlined=\"true\"] { background: transparent; color: %6; border: 1px solid %4; }\n"
-               "QPushButton[chip=\"true\"], QLabel[chip=\"true\"] { background: %7; color: %6;"
-               " border: 1px solid %4; border-radius: 14px; padding: 4px 12px; font-weight: 600; }\n"
-               "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: %8;"
-               " border: 1px solid %4; border-radius: 12px; padding: 6px 10px; color: %6; }\n"
+               "QPushButton:disabled { background: %2; color: %3; }\n"
+               "QPushButton[outlined=\"true\"] { background: transparent; color: %4; border: 1px solid %2; }\n"
+               "QPushButton[chip=\"true\"], QLabel[chip=\"true\"] { background: %5; color: %4;"
+               " border: 1px solid %2; border-radius: 14px; padding: 4px 12px; font-weight: 600; }\n"
+               "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox { background: %6;"
+               " border: 1px solid %2; border-radius: 12px; padding: 6px 10px; color: %4; }\n"
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
-               " QComboBox:focus { border: 1.4px solid %9; }\n"
-               "QLabel[messageBar=\"true\"] { background: %10; color: %11; border-radius: 12px; padding: 12px 16px; }\n"
-               "QTabBar[navigation=\"true\"] { background: %12; }\n"
-               "QTabBar[navigation=\"true\"]::tab { background: transparent; color: %13; font-weight: 700;"
+               " QComboBox:focus { border: 1.4px solid %7; }\n"
+               "QLabel[messageBar=\"true\"] { background: %8; color: %9; border-radius: 12px; padding: 12px 16px; }\n"
+               "QTabBar[navigation=\"true\"] { background: %10; }\n"
+               "QTabBar[navigation=\"true\"]::tab { background: transparent; color: %11; font-weight: 700;"
                " padding: 10px 16px; }\n"
-               "QTabBar[navigation=\"true\"]::tab:selected { color: %11; font-weight: 800; background: %14;"
+               "QTabBar[navigation=\"true\"]::tab:selected { color: %9; font-weight: 800; background: %12;"
                " border-radius: 14px; }\n")
-        .arg(css(0xFFFFFFFF, 0.94), css(hairline, 0.86), css(secondary), css(hairline), css(muted), css(ink),
-             css(chipBackground), css(0xFFFFFFFF, 0.82), css(primary))
+        .arg(css(secondary), css(hairline), css(muted), css(ink), css(chipBackground), css(0xFFFFFFFF, 0.82),
+             css(primary))
         .arg(css(messageBarBackground), css(navigationInk), css(navigationBackground), css(navigationInk, 0.64),
              css(primary, 0.18));
 }

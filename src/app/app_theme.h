@@ -47,10 +47,13 @@ class AppTheme
 {
 public:
     static inline const QString fontFamily = QStringLiteral("IBM Plex Sans JP");
+    // Cards (CardFrame): white at this opacity, with corners of this radius.
+    static constexpr double cardOpacity = 0.94;
+    static constexpr int cardRadius = 18;
 
     static QPalette palette();
-    // Widgets opt into a look with a dynamic property: "card", "outlined", "chip", "messageBar",
-    // "navigation" set to true.
+    // Widgets opt into a look with a dynamic property: "outlined", "chip", "messageBar",
+    // "navigation" set to true. Cards are CardFrame.
     static QString styleSheet();
     static QFont font(TextStyle style);
     static QColor textColor(TextStyle style);

@@ -6,6 +6,7 @@
 
 #include <QEasingCurve>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -100,6 +101,42 @@ double eased(double linear)
 
 namespace {
 
+const char *const kCoverRadius = "backdropCoverRadius";
+
+// The corner radius of a widget that covers the backdrop, or a negative number.
+qreal coverRadius(const QWidget &widget)
+{
+    const QVariant radius = widget.property(kCoverRadius);
+    return radius.isValid() ? radius.toReal() : -1;
+}
+
+// Takes the covered part of every shown cover under `parent` out of `region`; `offset` is the
+// parent's place in the backdrop and `clip` what of it is visible there (a scroll area's
+// viewport shows part of its content). A cover's children lie on it and need no walk.
+void subtractCovers(const QWidget &parent, QPoint offset, const QRect &clip, QRegion &region)
+{
+    for (QObject *object : parent.children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isHidden() || child->isWindow())
+            continue;
+        const QRect rect(offset + child->pos(), child->size());
+        const QRect visible = rect & clip;
+        if (visible.isEmpty())
+            continue;
+        const qreal radius = coverRadius(*child);
+        if (radius < 0) {
+            subtractCovers(*child, rect.topLeft(), visible, region);
+            continue;
+        }
+        // The rounded corners show what lies behind; a pixel in from every edge for the
+        // antialiased border.
+        const int corner = std::max(1, int(std::ceil(radius)));
+        QRegion covered(rect.adjusted(corner, 1, -corner, -1));
+        covered += rect.adjusted(1, corner, -1, -corner);
+        region -= covered & visible;
+    }
+}
+
 // Thin strokes (the hairlines and the contours) drawn straight into an RGB32 image, one
 // coverage run per row or column. Qt's raster engine hands long runs of small spans to its
 // thread pool, and for strokes a pixel wide the waking of those threads costs many times the
@@ -108,11 +145,11 @@ namespace {
 class InkStrokes
 {
 public:
-    InkStrokes(QImage &image, QRgb ink)
+    // Strokes touch only the pixels within `area` (inside the image).
+    InkStrokes(QImage &image, QRgb ink, const QRect &area)
         : m_bits(image.bits())
         , m_stride(image.bytesPerLine())
-        , m_width(image.width())
-        , m_height(image.height())
+        , m_area(area)
         , m_red(qRed(ink))
         , m_green(qGreen(ink))
         , m_blue(qBlue(ink))
@@ -122,19 +159,20 @@ public:
     // A line with the centre `centre` and `halfWidth` on each side, across one row or column.
     void coverRow(int row, double centre, double halfWidth, double opacity)
     {
-        if (row < 0 || row >= m_height)
+        if (row < m_area.top() || row > m_area.bottom())
             return;
         auto *pixels = reinterpret_cast<QRgb *>(m_bits + row * m_stride);
-        cover(centre, halfWidth, opacity, m_width, [pixels](int i) -> QRgb & { return pixels[i]; });
+        cover(centre, halfWidth, opacity, m_area.left(), m_area.right(),
+              [pixels](int i) -> QRgb & { return pixels[i]; });
     }
 
     void coverColumn(int column, double centre, double halfWidth, double opacity)
     {
-        if (column < 0 || column >= m_width)
+        if (column < m_area.left() || column > m_area.right())
             return;
         uchar *bits = m_bits + column * sizeof(QRgb);
         const qsizetype stride = m_stride;
-        cover(centre, halfWidth, opacity, m_height,
+        cover(centre, halfWidth, opacity, m_area.top(), m_area.bottom(),
               [bits, stride](int i) -> QRgb & { return *reinterpret_cast<QRgb *>(bits + i * stride); });
     }
 
@@ -150,10 +188,10 @@ public:
 
 private:
     template <typename Pixel>
-    void cover(double centre, double halfWidth, double opacity, int count, Pixel pixel)
+    void cover(double centre, double halfWidth, double opacity, int lowest, int highest, Pixel pixel)
     {
         const double from = centre - halfWidth, to = centre + halfWidth;
-        const int first = std::max(0, int(std::floor(from))), last = std::min(count - 1, int(std::floor(to)));
+        const int first = std::max(lowest, int(std::floor(from))), last = std::min(highest, int(std::floor(to)));
         for (int i = first; i <= last; ++i) {
             const double coverage = std::min<double>(i + 1, to) - std::max<double>(i, from);
             if (coverage > 0)
@@ -170,7 +208,7 @@ private:
 
     uchar *m_bits;
     qsizetype m_stride;
-    int m_width, m_height;
+    QRect m_area;
     int m_red, m_green, m_blue;
 };
 
@@ -205,18 +243,32 @@ class RichBackdrop::DeckBackdropPainter
 public:
     explicit DeckBackdropPainter(const BackdropColors &colors) : m_colors(colors) {}
 
-    // Only the frame of a new moment is made; any other paint (a child's own update over the
-    // backdrop, an expose) copies the part it needs from the last one.
-    void paint(QPainter &painter, QSizeF size, double t)
+    // The frame of a moment is made only where a paint needs it (mostly the margins the covers
+    // leave); any other paint of that moment (a child's own update, an expose) copies from it.
+    void paint(QPainter &painter, QSizeF size, double t, const QRegion &region)
     {
         const qreal ratio = painter.device()->devicePixelRatioF();
         if (size != m_frameSize || ratio != m_frameRatio || t != m_frameT || m_frame.isNull()) {
-            makeFrame(size, ratio, t);
+            m_made = QRegion();
             m_frameSize = size;
             m_frameRatio = ratio;
             m_frameT = t;
         }
-        painter.drawImage(QPointF(0, 0), m_frame);
+        QRegion wanted;
+        for (const QRect &rect : region)
+            wanted +=
+                QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect();
+        const QRegion missing = wanted - m_made;
+        if (!missing.isEmpty()) {
+            makeFrame(size, ratio, t, missing);
+            m_made += missing;
+        }
+        // One rectangle at a time: under a clip of a single rectangle Qt copies the image
+        // straight, under a region it blends span by span on its thread pool.
+        for (const QRect &rect : region) {
+            painter.setClipRect(rect);
+            painter.drawImage(QPointF(0, 0), m_frame);
+        }
     }
 
 private:
@@ -266,11 +318,10 @@ private:
 
     // Row by row and column by column, so that the frame is walked through memory in order
     // rather than once per line.
-    void paintLayers(const QImage &background, double w, double h, qreal ratio, double t)
+    void paintLayers(const QImage &background, double w, double h, qreal ratio, double t, const QRect &area)
     {
         using namespace backdrop;
-        InkStrokes strokes(m_frame, AppColors::ink);
-        const int rows = m_frame.height(), columns = m_frame.width();
+        InkStrokes strokes(m_frame, AppColors::ink, area);
 
         // Hairlines 1 px wide, measured across the line; in device pixels from here.
         const double slant = 0.24, fall = 0.1;
@@ -283,16 +334,25 @@ private:
         // The shallow lines are measured column by column but walked row by row with the rest:
         // each crosses a row within about 1 / fall columns, found from the line's equation.
         const double shallowHalf = 0.5 * ratio * std::sqrt(1 + fall * fall);
-        const auto rowBytes = std::size_t(background.bytesPerLine());
-        for (int row = 0; row < rows; ++row) {
-            std::memcpy(m_frame.scanLine(row), background.constScanLine(row), rowBytes);
-            for (const double start : slanted)
-                strokes.coverRow(row, start + slant * (row + 0.5), slantedHalf, 0.035);
-            for (const double start : shallow) {
+        const auto offset = std::size_t(area.left()) * sizeof(QRgb);
+        const auto rowBytes = std::size_t(area.width()) * sizeof(QRgb);
+        for (int row = area.top(); row <= area.bottom(); ++row) {
+            std::memcpy(m_frame.scanLine(row) + offset, background.constScanLine(row) + offset, rowBytes);
+            // Only the lines that can reach the area's columns on this row (the starts ascend);
+            // a pixel of margin either side, as a line beyond the area touches nothing in it.
+            const double along = slant * (row + 0.5);
+            for (auto line = std::lower_bound(slanted.begin(), slanted.end(), area.left() - slantedHalf - along - 1);
+                 line != slanted.end() && *line <= area.right() + 1 + slantedHalf - along + 1; ++line)
+                strokes.coverRow(row, *line + along, slantedHalf, 0.035);
+            for (auto line =
+                     std::lower_bound(shallow.begin(), shallow.end(), fall * (area.left() - 3) + row - shallowHalf - 1);
+                 line != shallow.end() && *line <= fall * (area.right() + 3) + row + 2 + shallowHalf; ++line) {
+                const double start = *line;
                 // centre(c) = start - fall (c + 0.5) touches the row where it lies within
                 // (row - half, row + 1 + half); a column either side for rounding.
-                const int first = std::max(0, int(std::floor((start - shallowHalf - row - 1) / fall - 0.5)) - 1);
-                const int last = std::min(columns - 1, int(std::ceil((start + shallowHalf - row) / fall - 0.5)) + 1);
+                const int first =
+                    std::max(area.left(), int(std::floor((start - shallowHalf - row - 1) / fall - 0.5)) - 1);
+                const int last = std::min(area.right(), int(std::ceil((start + shallowHalf - row) / fall - 0.5)) + 1);
                 for (int column = first; column <= last; ++column)
                     strokes.coverInColumn(row, column, start - fall * (column + 0.5), shallowHalf, 0.035);
             }
@@ -300,6 +360,8 @@ private:
 
         {
             QPainter painter(&m_frame);
+            painter.setClipRect(
+                QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio));
             const double swing = std::sin(2 * pi * t) * 0.32;
             for (const Ribbon &ribbon : ribbons(w, h, ratio))
                 painter.drawImage(QPointF(0, std::round((ribbon.top + swing * ribbon.swing) * ratio) / ratio),
@@ -316,7 +378,7 @@ private:
             {{0.7 * w, h * (0.88 - 0.02 * t)}, {0.88 * w, h * (0.93 - 0.04 * t)}, {w, h * (0.84 - 0.03 * t)}},
         }};
         for (const auto *contour : {&upper, &lower}) {
-            for (int column = 0; column < columns; ++column) {
+            for (int column = area.left(); column <= area.right(); ++column) {
                 const double x = (column + 0.5) / ratio;
                 const QuadraticOverX &part = x < (*contour)[0].to.x() ? (*contour)[0] : (*contour)[1];
                 const auto [y, slope] = part.at(x);
@@ -325,23 +387,30 @@ private:
         }
     }
 
-    void makeFrame(QSizeF size, qreal ratio, double t)
+    void makeFrame(QSizeF size, qreal ratio, double t, const QRegion &missing)
     {
         const QImage &background = gradient(size, ratio, t);
         if (m_frame.size() != background.size())
             m_frame = QImage(background.size(), QImage::Format_RGB32);
         m_frame.setDevicePixelRatio(ratio);
-        paintLayers(background, size.width(), size.height(), ratio, t);
-
+        const QRect device = m_frame.rect();
         // The band's gradient spans the whole area, so it shows most near mid-height.
         const double h = size.height();
         QLinearGradient band(0, 0, 0, h);
         band.setColorAt(0, Qt::transparent);
         band.setColorAt(0.5, withOpacity(AppColors::ink, 0.035));
         band.setColorAt(1, Qt::transparent);
-        QPainter painter(&m_frame);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(QRectF(0, backdrop::scanBandTop(h, t), size.width(), 76), band);
+        for (const QRect &wanted : missing) {
+            const QRect area = wanted & device;
+            if (area.isEmpty())
+                continue;
+            paintLayers(background, size.width(), h, ratio, t, area);
+            QPainter painter(&m_frame);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipRect(
+                QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio));
+            painter.fillRect(QRectF(0, backdrop::scanBandTop(h, t), size.width(), 76), band);
+        }
     }
 
     const std::array<Ribbon, 2> &ribbons(double w, double h, qreal ratio)
@@ -385,7 +454,8 @@ private:
     QSizeF m_gradientSize;
     qreal m_gradientRatio = 0;
     long m_gradientStep = 0;
-    QImage m_frame; // every layer at m_frameT
+    QImage m_frame; // every layer at m_frameT, made where m_made says
+    QRegion m_made; // in device pixels
     QSizeF m_frameSize;
     qreal m_frameRatio = 0;
     double m_frameT = -1;
@@ -393,6 +463,11 @@ private:
     QSizeF m_ribbonsSize;
     qreal m_ribbonsRatio = 0;
 };
+
+void markBackdropCover(QWidget *widget, qreal cornerRadius)
+{
+    widget->setProperty(kCoverRadius, cornerRadius);
+}
 
 RichBackdrop::RichBackdrop(QWidget *parent, BackdropColors colors, TimerSource *timers)
     : QWidget(parent)
@@ -428,10 +503,10 @@ void RichBackdrop::freezeAt(double linear)
     update();
 }
 
-void RichBackdrop::paintEvent(QPaintEvent *)
+void RichBackdrop::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    m_painter->paint(painter, size(), m_t);
+    m_painter->paint(painter, size(), m_t, event->region());
     if (m_t != m_paintedT) {
         m_paintedT = m_t;
         ++m_paintedFrames;
@@ -461,8 +536,17 @@ void RichBackdrop::advance()
     const double t = backdrop::eased(backdrop::linearProgress(m_runningTime));
     if (t != m_t) {
         m_t = t;
-        update();
+        // The motion behind a cover stays below a colour level: repainting it, and every widget
+        // on it, fifteen times a second would cost most of the window's idle time for nothing.
+        update(uncoveredRegion());
     }
+}
+
+QRegion RichBackdrop::uncoveredRegion() const
+{
+    QRegion region(rect());
+    subtractCovers(*this, QPoint(0, 0), rect(), region);
+    return region;
 }
 
 } // namespace bruneld

@@ -44,6 +44,11 @@ double eased(double linear);       // ease-in-out
 double linearProgress(std::chrono::milliseconds runningTime);
 } // namespace backdrop
 
+// Marks a widget that covers the backdrop: it fills its rectangle at the card's opacity (94 %) or
+// more, with corners of `cornerRadius`. What moves behind it changes its pixels by about one colour
+// level, so the backdrop's frames leave it and its children unpainted.
+void markBackdropCover(QWidget *widget, qreal cornerRadius);
+
 class RichBackdrop final : public QWidget
 {
     Q_OBJECT
@@ -71,6 +76,8 @@ public:
     bool isAnimating() const { return m_frames != nullptr; }
     // Paints that showed a new moment of the motion, for measuring the frame rate.
     std::uint64_t paintedFrames() const { return m_paintedFrames; }
+    // What a frame repaints: the backdrop less the covers over it.
+    QRegion uncoveredRegion() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

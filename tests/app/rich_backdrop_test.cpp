@@ -1,6 +1,9 @@
 #include "app/rich_backdrop.h"
 
+#include "app/app_theme.h"
+#include "app/card_frame.h"
 #include "shared/timer_source.h"
+#include "support/image_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -104,6 +108,15 @@ TEST(RichBackdropTest, ItsKeptFrameFollowsSizeAndMoment)
     backdrop.render(&part, QPoint(40, 30), QRegion(40, 30, 100, 50));
     EXPECT_EQ(part.copy(40, 30, 100, 50),
               drawn(QSize(360, 240), 0.6).convertToFormat(QImage::Format_RGB32).copy(40, 30, 100, 50));
+    // A new moment is made only where a paint needs it, piece by piece, and the pieces match.
+    backdrop.freezeAt(0.7);
+    const QImage whole = drawn(QSize(360, 240), 0.7).convertToFormat(QImage::Format_RGB32);
+    const QRegion margins = QRegion(0, 0, 360, 240) - QRegion(20, 20, 320, 200);
+    part.fill(Qt::black);
+    backdrop.render(&part, QPoint(), margins);
+    for (const QRect &rect : margins)
+        EXPECT_EQ(part.copy(rect), whole.copy(rect));
+    EXPECT_EQ(backdrop.grab().toImage().convertToFormat(QImage::Format_RGB32), whole);
 }
 
 // The frames follow the timer source's clock; they stop, and the motion with them, while the
@@ -151,6 +164,69 @@ TEST(RichBackdropTest, MakesFramesOnlyWhileItCanBeSeen)
     EXPECT_FALSE(backdrop->isAnimating());
     timers.advance(10s);
     EXPECT_DOUBLE_EQ(backdrop->progress(), backdrop::eased(0.8));
+}
+
+class PaintCount final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// A card over the backdrop is not repainted by its frames: the motion behind its 94 % white
+// changes it by about one colour level. What the window shows stays within that of a picture
+// drawn afresh at the same moment, while the uncovered margins follow every frame.
+TEST(RichBackdropTest, FramesLeaveTheCardsOverItUnpainted)
+{
+    using namespace std::chrono_literals;
+    ManualTimerSource timers;
+    QWidget window;
+    AppTheme::apply(window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *backdrop = new RichBackdrop(&window, defaultBackdropColors(), &timers);
+    layout->addWidget(backdrop);
+    auto *content = new QWidget;
+    backdrop->setContent(content);
+    auto *card = new CardFrame(content);
+    card->setGeometry(24, 24, 400, 300);
+    auto *onCard = new PaintCount(card);
+    onCard->setGeometry(20, 20, 200, 100);
+    auto *outside = new PaintCount(content);
+    outside->setGeometry(440, 24, 40, 300);
+    window.resize(500, 360);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(backdrop->isAnimating());
+
+    const QRegion uncovered = backdrop->uncoveredRegion();
+    EXPECT_FALSE(uncovered.contains(QPoint(224, 174)));               // the card's middle
+    EXPECT_TRUE(uncovered.contains(QPoint(25, 25)));                  // its rounded corner
+    EXPECT_TRUE(uncovered.contains(QPoint(460, 100)));                // beside it
+    EXPECT_FALSE(uncovered.contains(QPoint(24 + 200, 24 + 300 - 2))); // near its bottom edge
+
+    const auto shown = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
+    const QImage before = shown();
+    const int onCardPaints = onCard->paints, outsidePaints = outside->paints;
+    for (int i = 0; i < 60; ++i) {
+        timers.advance(RichBackdrop::frameInterval);
+        QTest::qWait(1);
+    }
+    EXPECT_GT(outside->paints, outsidePaints);
+    EXPECT_EQ(onCard->paints, onCardPaints);
+
+    const QImage after = shown();
+    const QImage fresh = window.grab().toImage();
+    ASSERT_EQ(after.size(), fresh.size());
+    EXPECT_LE(test::largestDifference(after, fresh.convertToFormat(after.format())), 2);
+    // Four seconds of motion do show in the margin.
+    const QRect margin(440, 0, 60, 360);
+    EXPECT_GT(test::largestDifference(before.copy(margin), after.copy(margin)), 2);
+    EXPECT_EQ(after.copy(margin), fresh.convertToFormat(after.format()).copy(margin));
 }
 
 TEST(RichBackdropTest, ScreenshotShowsTheLayersAndMovesWithTime)

@@ -1,6 +1,7 @@
 #include "features/host/presentation/host_tab_bar.h"
 
 #include "app/app_theme.h"
+#include "app/rich_backdrop.h"
 #include "features/host/presentation/material_icon_view.h"
 
 #include <QLinearGradient>
@@ -48,30 +49,36 @@ void HostTabButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor ink = QColor::fromRgba(AppColors::navigationInk);
-    if (!m_selected)
-        ink.setAlphaF(0.56f);
-    QFont font = AppTheme::font(TextStyle::labelLarge);
-    font.setWeight(m_selected ? QFont::ExtraBold : QFont::Bold);
-    const QFontMetrics metrics(font);
-    const int iconSize = 20, iconGap = 8;
-    const int textWidth = metrics.horizontalAdvance(text());
-    const int total = textWidth + (m_showsIcon ? iconSize + iconGap : 0);
-    int x = (width() - total) / 2;
-    if (m_showsIcon) {
-        paintNamedIcon(painter, QRectF(x, (height() - iconSize) / 2.0, iconSize, iconSize), m_icon, ink,
-                       m_icon == "qr_code_2");
-        x += iconSize + iconGap;
-    }
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    // Kept as a picture: the backdrop's frames repaint the bar's rounded ends under the outer
+    // buttons fifteen times a second, and shaping the label each time costs more than the rest.
+    const QRectF bounds = rect();
+    m_picture.draw(painter, bounds, std::tuple(text(), m_selected, m_showsIcon), [this](QPainter &picture) {
+        QColor ink = QColor::fromRgba(AppColors::navigationInk);
+        if (!m_selected)
+            ink.setAlphaF(0.56f);
+        QFont font = AppTheme::font(TextStyle::labelLarge);
+        font.setWeight(m_selected ? QFont::ExtraBold : QFont::Bold);
+        const QFontMetrics metrics(font);
+        const int iconSize = 20, iconGap = 8;
+        const int textWidth = metrics.horizontalAdvance(text());
+        const int total = textWidth + (m_showsIcon ? iconSize + iconGap : 0);
+        int x = (width() - total) / 2;
+        if (m_showsIcon) {
+            paintNamedIcon(picture, QRectF(x, (height() - iconSize) / 2.0, iconSize, iconSize), m_icon, ink,
+                           m_icon == "qr_code_2");
+            x += iconSize + iconGap;
+        }
+        picture.setFont(font);
+        picture.setPen(ink);
+        picture.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    });
 }
 
 HostTabBar::HostTabBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("hostTabBar"));
     setFixedHeight(barHeight);
+    markBackdropCover(this, cornerRadius);
     for (int i = 0; i < tabCount; ++i) {
         auto *button = new HostTabButton(kIcons[std::size_t(i)], this);
         button->setObjectName(QStringLiteral("hostTab-") + QLatin1String(kNames[std::size_t(i)]));
@@ -120,17 +127,20 @@ void HostTabBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor card = QColor::fromRgba(AppColors::navigationBackground);
-    card.setAlphaF(0.94f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(card);
-    painter.drawRoundedRect(rect(), 22, 22);
     const QRectF tab = m_buttons[std::size_t(m_current)]->geometry();
-    QLinearGradient gradient(tab.topLeft(), tab.bottomRight());
-    gradient.setColorAt(0, QColor::fromRgba(AppColors::primary));
-    gradient.setColorAt(1, QColor::fromRgba(AppColors::secondary));
-    painter.setBrush(gradient);
-    painter.drawRoundedRect(tab, 16, 16);
+    const QRectF bounds = rect();
+    m_picture.draw(painter, bounds, tab, [&](QPainter &picture) {
+        QColor card = QColor::fromRgba(AppColors::navigationBackground);
+        card.setAlphaF(float(AppTheme::cardOpacity));
+        picture.setPen(Qt::NoPen);
+        picture.setBrush(card);
+        picture.drawRoundedRect(bounds, cornerRadius, cornerRadius);
+        QLinearGradient gradient(tab.topLeft(), tab.bottomRight());
+        gradient.setColorAt(0, QColor::fromRgba(AppColors::primary));
+        gradient.setColorAt(1, QColor::fromRgba(AppColors::secondary));
+        picture.setBrush(gradient);
+        picture.drawRoundedRect(tab, 16, 16);
+    });
 }
 
 } // namespace bruneld

@@ -3,11 +3,14 @@
 // The host window's tab bar: a dark rounded card with one button per tab and a teal-to-blue
 // indicator the size of the selected tab.
 
+#include "shared/cached_painting.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
 #include <array>
 #include <string_view>
+#include <tuple>
 
 namespace bruneld {
 
@@ -31,6 +34,7 @@ private:
     std::string_view m_icon;
     bool m_showsIcon = true;
     bool m_selected = false;
+    CachedPainting<std::tuple<QString, bool, bool>> m_picture; // text, selected, shows icon
 };
 
 class HostTabBar final : public QWidget
@@ -40,6 +44,7 @@ class HostTabBar final : public QWidget
 public:
     static constexpr int tabCount = 3;
     static constexpr int barHeight = 60;
+    static constexpr int cornerRadius = 22;
 
     explicit HostTabBar(QWidget *parent = nullptr);
 
@@ -59,6 +64,7 @@ protected:
 private:
     std::array<HostTabButton *, tabCount> m_buttons{};
     int m_current = 0;
+    CachedPainting<QRectF> m_picture; // the bar with its indicator under that tab
 };
 
 } // namespace bruneld

@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/card_frame.h"
 #include "features/host/presentation/qr_card.h"
 #include "features/host/presentation/section_header.h"
 #include "features/host/view_models/host_frame_layout.h"
@@ -93,8 +94,7 @@ public:
 PairingTab::PairingTab(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("pairingTab"));
-    m_card = new QFrame(this);
-    m_card->setProperty("card", true);
+    m_card = new CardFrame(this);
     m_header = new SectionHeader(m_card);
     m_header->setObjectName(QStringLiteral("pairingHeader"));
     m_qrCard = new QrCard(scope.timers(), m_card);

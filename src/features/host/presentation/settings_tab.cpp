@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/card_frame.h"
 #include "domain/profile_bundle.h"
 #include "features/host/presentation/ask_yes_no.h"
 #include "features/host/presentation/background_job.h"
@@ -41,9 +42,8 @@ constexpr const char *kTag = "Host";
 
 QFrame *makeCard(QWidget *parent, const QString &name, int margin, QVBoxLayout *&layout)
 {
-    auto *card = new QFrame(parent);
+    auto *card = new CardFrame(parent);
     card->setObjectName(name);
-    card->setProperty("card", true);
     layout = new QVBoxLayout(card);
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);

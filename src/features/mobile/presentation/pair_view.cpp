@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/card_frame.h"
 #include "features/mobile/presentation/camera_block.h"
 #include "features/mobile/presentation/glyph_icon.h"
 #include "features/mobile/presentation/inline_hint.h"
@@ -24,8 +25,7 @@ namespace {
 
 QFrame *card(QWidget *parent)
 {
-    auto *frame = new QFrame(parent);
-    frame->setProperty("card", true);
+    auto *frame = new CardFrame(parent);
     return frame;
 }
 

@@ -74,10 +74,9 @@ int reorder(const std::function<int(int, int)> &callback, int from, int to)
 
 } // namespace
 
-ActionGrid::ActionGrid(AppStateScope &scope, QWidget *parent) : QFrame(parent), m_scope(scope)
+ActionGrid::ActionGrid(AppStateScope &scope, QWidget *parent) : CardFrame(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("actionGrid"));
-    setProperty("card", true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(0);

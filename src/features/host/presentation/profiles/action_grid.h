@@ -6,6 +6,7 @@
 // Preview, the drag in progress); the profile, page and selection come in through setInputs at
 // every refresh, and every change goes out through the callbacks.
 
+#include "app/card_frame.h"
 #include "domain/action_definition.h"
 #include "domain/profile.h"
 #include "features/host/presentation/profiles/tile_drag_controller.h"
@@ -55,7 +56,7 @@ struct ActionGridInputs
     std::function<void()> onToggleProfileBar;
 };
 
-class ActionGrid final : public QFrame
+class ActionGrid final : public CardFrame
 {
     Q_OBJECT
 

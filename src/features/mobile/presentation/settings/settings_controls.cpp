@@ -48,9 +48,8 @@ QLabel *sectionHeading(QWidget *parent, const char *name)
     return label;
 }
 
-SettingsCard::SettingsCard(QWidget *parent) : QFrame(parent), m_layout(new QVBoxLayout(this))
+SettingsCard::SettingsCard(QWidget *parent) : CardFrame(parent), m_layout(new QVBoxLayout(this))
 {
-    setProperty("card", true);
     m_layout->setContentsMargins(4, 4, 4, 4);
     m_layout->setSpacing(0);
 }

@@ -3,6 +3,8 @@
 // The building blocks of the phone's Settings tab: section headings, cards with dividers between
 // their rows, list rows, switches and segment rows.
 
+#include "app/card_frame.h"
+
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
@@ -26,7 +28,7 @@ QColor segmentMarkColor();
 QLabel *sectionHeading(QWidget *parent, const char *name);
 
 // A card whose rows are parted by hairlines; a hidden row takes its divider with it.
-class SettingsCard final : public QFrame
+class SettingsCard final : public CardFrame
 {
     Q_OBJECT
 
