@@ -332,8 +332,6 @@ void ActionGrid::layoutTiles()
                 const std::optional<Json> runtime = host->timerRuntimePayloadForAction(tile->item, *m_inputs.profile);
                 in.timerPayload = mergeTimerRuntimePayload(tile->item.payload, runtime ? &*runtime : nullptr);
                 in.finishedTimer = timerIsFinishedPayload(in.timerPayload);
-            } else {
-                in.timerPayload = tile->item.payload;
             }
             in.accent = in.finishedTimer ? harmonizeAccent(QColor::fromRgba(kFinishedRed), surface, 0.08)
                                          : harmonizeAccent(accentColor(tile->item.accentValue), surface);

@@ -140,11 +140,14 @@ void GridTile::setInputs(GridTileInputs inputs)
     if (m_hasInputs && inputs == m_inputs)
         return;
     const Look before = currentLook();
+    // A tile is its action at its slot (its key). Another action there is another tile, shown at
+    // its own look at once: choosing another profile must not fade every tile from the last one.
+    const bool sameTile = m_hasInputs && inputs.action.id == m_inputs.action.id && inputs.slot == m_inputs.slot;
     const bool lookMayChange =
-        m_hasInputs
+        sameTile
         && (inputs.selected != m_inputs.selected || inputs.isEmpty != m_inputs.isEmpty
             || inputs.finishedTimer != m_inputs.finishedTimer || inputs.accent != m_inputs.accent);
-    const bool barChanges = m_hasInputs && inputs.selected != m_inputs.selected;
+    const bool barChanges = sameTile && inputs.selected != m_inputs.selected;
     const double barBefore = barWidth();
     const bool actionChanged = !m_hasInputs || inputs.action != m_inputs.action;
     const bool textChanged = !m_hasInputs || inputs.emptyLabel != m_inputs.emptyLabel
@@ -152,22 +155,36 @@ void GridTile::setInputs(GridTileInputs inputs)
     m_inputs = std::move(inputs);
     m_hasInputs = true;
 
-    setObjectName(QStringLiteral("grid-tile-%1-%2").arg(QString::fromStdString(m_inputs.action.id)).arg(m_inputs.slot));
-    setAccessibleName(m_inputs.accessibleName);
-    m_menuButton->setToolTip(m_inputs.menuTooltip);
-    m_menuButton->setAccessibleName(m_inputs.menuTooltip);
-    if (actionChanged) {
+    // Each of these setters announces itself (accessibility, tooltip events) even when nothing
+    // changed.
+    if (!sameTile)
+        setObjectName(
+            QStringLiteral("grid-tile-%1-%2").arg(QString::fromStdString(m_inputs.action.id)).arg(m_inputs.slot));
+    if (accessibleName() != m_inputs.accessibleName)
+        setAccessibleName(m_inputs.accessibleName);
+    if (m_menuButton->toolTip() != m_inputs.menuTooltip) {
+        m_menuButton->setToolTip(m_inputs.menuTooltip);
+        m_menuButton->setAccessibleName(m_inputs.menuTooltip);
+    }
+    const bool iconChanged =
+        actionChanged
+        && (m_inputs.isEmpty != !m_icon || (m_icon && m_icon->look() != TileIconLook::of(m_inputs.action)));
+    if (iconChanged) {
         QObject::disconnect(m_iconRepaint);
         m_icon = m_inputs.isEmpty ? nullptr : TileIcon::shared(m_inputs.action);
         if (m_icon)
             m_iconRepaint = connect(m_icon.get(), &TileIcon::repaintNeeded, this, [this] {
-                m_cache = QPixmap();
+                m_cacheStale = true;
                 update();
             });
     }
     if (actionChanged || textChanged)
         layoutContent();
     syncLiveContent();
+    if (!sameTile) {
+        m_animation.reset();
+        m_barStartMs = 0;
+    }
     if (barChanges) {
         m_barFrom = barBefore;
         m_barStartMs = nowMs(m_scope);
@@ -176,7 +193,7 @@ void GridTile::setInputs(GridTileInputs inputs)
         startAnimation(before);
     else
         m_to = targetLook();
-    m_cache = QPixmap();
+    m_cacheStale = true;
     update();
 }
 
@@ -260,7 +277,7 @@ void GridTile::hideEvent(QHideEvent *event)
 void GridTile::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_cache = QPixmap();
+    m_cacheStale = true;
     layoutContent();
     placeLiveContent();
 }
@@ -382,7 +399,7 @@ void GridTile::paintEvent(QPaintEvent *)
     // child widget that paints itself, so the frame under it stays still too.
     const bool still = !m_animation && (m_live || !(m_icon && m_icon->showing() == TileIcon::Showing::nothing));
     if (!still) {
-        m_cache = QPixmap();
+        m_cacheStale = true;
         // Mid-animation the frame changes every frame: not worth a shared picture.
         if (m_animation)
             paintGridTileFrame(painter, size(), frameLook());
@@ -392,11 +409,21 @@ void GridTile::paintEvent(QPaintEvent *)
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    if (m_cache.isNull() || m_cache.size() != size() * ratio || m_cache.devicePixelRatio() != ratio) {
-        // Painting on the shared frame detaches this copy of it.
-        m_cache = sharedGridTileFrame(size(), ratio, frameLook());
+    const QSize pixels = size() * ratio;
+    if (m_cacheStale || m_cache.size() != pixels || m_cache.devicePixelRatio() != ratio) {
+        // The tile's own picture is drawn again in place: a new one for every change (a profile
+        // chosen changes every tile) costs an allocation, fresh pages and a copy of the frame.
+        if (m_cache.size() != pixels) {
+            m_cache = QPixmap(pixels);
+            m_cache.fill(Qt::transparent); // with an alpha channel from here on
+        }
+        m_cache.setDevicePixelRatio(ratio);
         QPainter cache(&m_cache);
+        cache.setCompositionMode(QPainter::CompositionMode_Source);
+        cache.drawPixmap(0, 0, sharedGridTileFrame(size(), ratio, frameLook()));
+        cache.setCompositionMode(QPainter::CompositionMode_SourceOver);
         paintContent(cache);
+        m_cacheStale = false;
     }
     painter.drawPixmap(0, 0, m_cache);
 }
@@ -541,7 +568,7 @@ void GridTile::tileDragHover(const TileDragPayload &payload, bool inside)
 {
     m_dropHover = inside;
     m_dropAccepted = inside && canAcceptTileDrop(payload);
-    m_cache = QPixmap();
+    m_cacheStale = true;
     update();
     if (m_handlers.hover)
         m_handlers.hover(m_inputs.slot, payload, inside);
@@ -551,7 +578,7 @@ void GridTile::tileDropped(const TileDragPayload &payload)
 {
     m_dropHover = false;
     m_dropAccepted = false;
-    m_cache = QPixmap();
+    m_cacheStale = true;
     update();
     if (m_handlers.dropped)
         m_handlers.dropped(m_inputs.slot, payload);

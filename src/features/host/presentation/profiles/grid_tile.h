@@ -37,9 +37,9 @@ struct GridTileInputs
     bool finishedTimer = false;
     QColor accent{};
     std::string profileId{};
-    Json timerPayload = Json::object();
-    bool dragSource = false; // drawn faded while it is being dragged
-    QString emptyLabel{};    // "Empty" in the current language
+    Json timerPayload = Json::object(); // timers only: the payload merged with the running values
+    bool dragSource = false;            // drawn faded while it is being dragged
+    QString emptyLabel{};               // "Empty" in the current language
     QString accessibleName{};
     QString menuTooltip{};
 
@@ -151,6 +151,7 @@ private:
     QFont m_numberFont;
 
     QPixmap m_cache; // the still tile as last painted
+    bool m_cacheStale = true;
 
     // Look changes animate from the look drawn at the change.
     Look m_from{};

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <unordered_map>
+
 namespace bruneld {
 
 namespace {
@@ -211,37 +213,83 @@ void ProfileTopBar::rebuildSelectorMenu()
     // An open menu stays as the user sees it until it closes.
     if (m_selectorMenu->isVisible())
         return;
-    m_selectorMenu->clear();
     const AppStrings strings = AppStrings::of(m_scope);
-    bool any = false;
+    // One entry per profile, kept across refreshes: choosing a profile swaps two entries instead
+    // of making the whole menu again (and never deletes the entry whose signal is running).
+    std::unordered_map<std::string, QAction *> kept;
+    kept.swap(m_selectorEntries);
+    QList<QAction *> wanted;
     for (const ProfilePreview &preview : m_inputs.profiles) {
         if (m_inputs.selectedProfileId && preview.id == *m_inputs.selectedProfileId)
             continue;
-        any = true;
-        QAction *action = m_selectorMenu->addAction(QString::fromStdString(preview.name));
-        action->setData(QString::fromStdString(preview.id));
-        if (preview.isActive)
-            action->setIcon(starIcon());
-        action->setIconVisibleInMenu(preview.isActive);
-        const std::string id = preview.id;
-        connect(action, &QAction::triggered, this, [this, id] {
-            if (const auto callback = m_inputs.onSelectProfile)
-                callback(id);
-        });
+        QAction *&entry = m_selectorEntries[preview.id];
+        if (const auto found = kept.find(preview.id); found != kept.end()) {
+            entry = found->second;
+            kept.erase(found);
+        }
+        if (!entry) {
+            entry = new QAction(this);
+            entry->setData(QString::fromStdString(preview.id));
+            const std::string id = preview.id;
+            connect(entry, &QAction::triggered, this, [this, id] {
+                if (const auto callback = m_inputs.onSelectProfile)
+                    callback(id);
+            });
+        }
+        const QString name = QString::fromStdString(preview.name);
+        if (entry->text() != name)
+            entry->setText(name);
+        if (entry->isIconVisibleInMenu() != preview.isActive || entry->icon().isNull() == preview.isActive) {
+            entry->setIcon(preview.isActive ? starIcon() : QIcon());
+            entry->setIconVisibleInMenu(preview.isActive);
+        }
+        wanted.append(entry);
     }
-    if (!any) {
-        QAction *none = m_selectorMenu->addAction(
+    // Entries of profiles that are neither listed nor shown any more.
+    for (auto &[id, entry] : kept) {
+        if (m_inputs.selectedProfileId && id == *m_inputs.selectedProfileId)
+            m_selectorEntries[id] = entry;
+        else
+            entry->deleteLater();
+    }
+    if (wanted.isEmpty()) {
+        if (!m_noOtherProfiles) {
+            m_noOtherProfiles = new QAction(this);
+            m_noOtherProfiles->setEnabled(false);
+        }
+        m_noOtherProfiles->setText(
             strings.t(QStringLiteral("No other profiles"), QStringLiteral("他のプロファイルはありません")));
-        none->setEnabled(false);
+        wanted.append(m_noOtherProfiles);
     }
+    const QList<QAction *> shown = m_selectorMenu->actions();
+    if (shown == wanted)
+        return;
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const QList<QAction *> now = m_selectorMenu->actions();
+        if (i < now.size() && now[i] == wanted[i])
+            continue;
+        m_selectorMenu->insertAction(i < now.size() ? now[i] : nullptr, wanted[i]);
+    }
+    const QList<QAction *> now = m_selectorMenu->actions();
+    for (qsizetype i = wanted.size(); i < now.size(); ++i)
+        m_selectorMenu->removeAction(now[i]);
 }
 
 void ProfileTopBar::rebuildMoreMenu()
 {
     if (m_moreMenu->isVisible())
         return;
-    m_moreMenu->clear();
     const AppStrings strings = AppStrings::of(m_scope);
+    // The items' texts and which of them are enabled: the menu is made again only when they change.
+    const QString shown = strings.t(QStringLiteral("Import JSON"), QStringLiteral("JSON を読み込む"))
+                          + QChar(bool(m_inputs.onImport) ? '1' : '0') + QChar(bool(m_inputs.onExport) ? '1' : '0')
+                          + QChar(bool(m_inputs.onEditProfile) ? '1' : '0')
+                          + QChar(bool(m_inputs.onSetActive) ? '1' : '0')
+                          + QChar(bool(m_inputs.onDeleteProfile) ? '1' : '0');
+    if (shown == m_moreMenuShows && !m_moreMenu->actions().isEmpty())
+        return;
+    m_moreMenuShows = shown;
+    m_moreMenu->clear();
     const auto add = [this](const QString &text, const char *value, std::string_view icon, bool enabled,
                             QRgb color = AppColors::ink) {
         QAction *action = m_moreMenu->addAction(namedIcon(icon, QColor::fromRgba(color), 18), text);

@@ -12,8 +12,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -76,6 +78,9 @@ private:
     QToolButton *m_newProfile = nullptr;
     QToolButton *m_more = nullptr;
     QMenu *m_moreMenu = nullptr;
+    std::unordered_map<std::string, QAction *> m_selectorEntries; // by profile id
+    QAction *m_noOtherProfiles = nullptr;
+    QString m_moreMenuShows; // what the more menu was last made for
 };
 
 // A light rounded chip: a teal icon, the label in small grey over the value in heavy type.

@@ -232,6 +232,7 @@ void ProfilesTab::setFileDialogs(HostFileDialogs &dialogs)
 void ProfilesTab::showSnapshot(const HostDashboardSnapshot &snapshot)
 {
     m_previews = snapshot.profiles;
+    ++m_snapshots;
     refresh();
 }
 
@@ -256,7 +257,7 @@ void ProfilesTab::refresh()
 {
     if (!m_selectedProfileId && !m_previews.empty())
         m_selectedProfileId = m_previews.front().id;
-    const std::optional<Profile> profile = shownProfile();
+    std::optional<Profile> profile = shownProfile();
     const int shownPage = std::min(m_pageIndex, gridPageCount(profile ? &*profile : nullptr) - 1);
     const bool hasProfile = profile.has_value();
 
@@ -289,8 +290,10 @@ void ProfilesTab::refresh()
         .onSetActive = hasProfile ? std::function<void()>([this] { setActiveProfile(); }) : std::function<void()>(),
     });
 
+    // The side pane compares with the profile before the grid takes it.
+    refreshSidePane(profile);
     m_grid->setInputs({
-        .profile = profile,
+        .profile = std::move(profile),
         .pageIndex = shownPage,
         .selectedSlot = m_selectedSlot,
         .onSelectSlot = [this](int slot) { selectSlot(slot); },
@@ -307,7 +310,6 @@ void ProfilesTab::refresh()
         .showProfileBar = m_showProfileBar,
         .onToggleProfileBar = [this] { toggleProfileBar(); },
     });
-    refreshSidePane(profile);
     layoutAreas();
 }
 
@@ -320,14 +322,23 @@ void ProfilesTab::refreshSidePane(const std::optional<Profile> &profile)
     // language changed; the hidden one keeps what it last had until then.
     const std::vector<Profile> &profiles = host ? host->profiles() : noProfiles();
     const AppLanguage language = m_scope.settings() ? m_scope.settings()->language() : AppLanguage::english;
+    const ProfilesSeen seen{.snapshots = m_snapshots, .revision = host ? host->syncRevision() : SyncRevision{}};
     const ActionInspector::Inputs &inspected = m_inspector->inputs();
-    const bool feedInspector = (key == kSettingsKey || m_paneKey != kInspectKey)
+    const bool checkInspector = key == kSettingsKey || m_paneKey != kInspectKey;
+    const bool feedInspector = checkInspector
                                && (!m_inspectorFed || language != m_inspectorLanguage || inspected.profile != profile
-                                   || inspected.selectedSlotIndex != m_selectedSlot || inspected.profiles != profiles);
+                                   || inspected.selectedSlotIndex != m_selectedSlot
+                                   || (m_inspectorSaw != seen && inspected.profiles != profiles));
     const ActionInspectPane::Inputs &listed = m_inspectPane->inputs();
-    const bool feedInspectPane = (key == kInspectKey || m_paneKey != kSettingsKey)
-                                 && (!m_inspectPaneFed || language != m_inspectPaneLanguage
-                                     || listed.selectedSlot != m_selectedSlot || listed.profiles != profiles);
+    const bool checkInspectPane = key == kInspectKey || m_paneKey != kSettingsKey;
+    const bool feedInspectPane =
+        checkInspectPane
+        && (!m_inspectPaneFed || language != m_inspectPaneLanguage || listed.selectedSlot != m_selectedSlot
+            || (m_inspectPaneSaw != seen && listed.profiles != profiles));
+    if (checkInspector)
+        m_inspectorSaw = seen;
+    if (checkInspectPane)
+        m_inspectPaneSaw = seen;
     if (feedInspector) {
         m_inspectorFed = true;
         m_inspectorLanguage = language;

@@ -12,6 +12,7 @@
 
 #include "domain/action_definition.h"
 #include "domain/profile.h"
+#include "domain/sync_revision.h"
 #include "shared/dashboard_records.h"
 #include "state/settings/ui_settings_enums.h"
 
@@ -19,6 +20,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,6 +122,18 @@ private:
     // What each pane was last given its inputs in.
     bool m_inspectorFed = false;
     bool m_inspectPaneFed = false;
+    // When each pane's copy of the host's profiles was last found equal to them or replaced. The
+    // host's profiles change only with a notification (each arrives here as a snapshot) or an
+    // edit, which raises the revision: between those, refreshes skip comparing every action.
+    struct ProfilesSeen
+    {
+        std::uint64_t snapshots = 0;
+        SyncRevision revision{};
+        bool operator==(const ProfilesSeen &) const = default;
+    };
+    std::uint64_t m_snapshots = 0;
+    std::optional<ProfilesSeen> m_inspectorSaw;
+    std::optional<ProfilesSeen> m_inspectPaneSaw;
     AppLanguage m_inspectorLanguage = AppLanguage::english;
     AppLanguage m_inspectPaneLanguage = AppLanguage::english;
     qint64 m_fadeStartMs = 0;

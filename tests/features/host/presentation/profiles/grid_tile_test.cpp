@@ -222,5 +222,46 @@ TEST_F(GridTileCacheTest, CachedTileEqualsTheTileDrawnAfreshAfterEveryChange)
     }
 }
 
+TEST_F(GridTileCacheTest, OnlyTheSameActionAtTheSameSlotAnimatesItsLook)
+{
+    // Another action at the slot is another tile: it shows its own look at once, so choosing
+    // another profile does not fade the whole page from the last one.
+    GridTileInputs other = filled(0xFF3D7BFF);
+    other.action.id = "b";
+    GridTileInputs moved = filled(0xFF3D7BFF);
+    moved.slot = 4;
+    struct Row
+    {
+        const char *name;
+        GridTileInputs next;
+        bool animates;
+    };
+    const std::vector<Row> rows{
+        {"same action selected", filled(0xFFE1A13C, true), true},
+        {"same action, accent edited", filled(0xFF3D7BFF), true},
+        {"another action at the slot", other, false},
+        {"the same action at another slot", moved, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        tile->setInputs(filled(0xFFE1A13C));
+        timers.advance(400ms);
+        ASSERT_FALSE(tile->isAnimating());
+        tile->setInputs(row.next);
+        EXPECT_EQ(tile->isAnimating(), row.animates);
+        if (!row.animates) {
+            EXPECT_EQ(tile->barWidth(), 4);
+            EXPECT_LE(largestDifference(cached(), uncached()), kTolerance);
+            GridTile fresh(scope, {}, nullptr);
+            fresh.resize(tile->size());
+            fresh.setInputs(row.next);
+            QImage drawn = blank(fresh.size());
+            fresh.render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+            EXPECT_LE(largestDifference(cached(), drawn), kTolerance) << "drawn as a new tile would be";
+        }
+        timers.advance(400ms);
+    }
+}
+
 } // namespace
 } // namespace bruneld

@@ -275,5 +275,38 @@ TEST_F(ProfilesTabTest, APressOnTheProfileBarClearsTheSelection)
     EXPECT_EQ(tab->selectedSlot(), std::nullopt);
 }
 
+TEST_F(ProfilesTabTest, BothSidePanesKeepUpWithTheHostsProfiles)
+{
+    useProfiles(
+        {profile("p1", 3, 5, {{0, action("a", "Copy")}}, 15), profile("p2", 3, 5, {{0, action("b", "Paste")}}, 15)});
+    openTab();
+    const auto rename = [&](const std::string &id, const std::string &name) {
+        Profile changed = stored(id);
+        changed.name = name;
+        return host->updateProfile(changed); // in memory before the save's first wait
+    };
+
+    // An edit from elsewhere, before its notification arrives, then a refresh of the tab's own.
+    QCoro::Task<void> early = rename("p2", "Renamed early");
+    QAction *entry = menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_EQ(tab->inspectPane()->inputs().profiles, host->profiles());
+    runTask(std::move(early));
+    settle();
+
+    // The library pane is hidden while an action is selected; it catches up when it shows again.
+    click(tile(0));
+    settle();
+    ASSERT_EQ(tab->paneKey(), QStringLiteral("settings"));
+    runTask(rename("p1", "Renamed while hidden"));
+    settle();
+    EXPECT_EQ(tab->inspector()->inputs().profiles, host->profiles());
+    click(tile(1));
+    settle();
+    ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    EXPECT_EQ(tab->inspectPane()->inputs().profiles, host->profiles());
+}
+
 } // namespace
 } // namespace bruneld::test
