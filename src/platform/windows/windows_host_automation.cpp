@@ -171,19 +171,9 @@ class WindowsHostAutomation final : public HostAutomationBackend, public HostAut
 public:
     AutomationResult sendKeystroke(std::string_view hotkey) override
     {
-        const auto text = trimmedAscii(hotkey);
-        if (text.empty())
-            return AutomationResult::success();
-        const auto plan = planWindowsChord(text);
-        switch (plan.outcome) {
-        case Outcome::chord:
-            return sendChordEvents(plan.events);
-        case Outcome::unsupported:
-            return AutomationResult::failure(unsupportedHotkeyMessage(plan.unsupportedName));
-        case Outcome::notAChord:
-            break;
-        }
-        const auto keys = toSendKeys(text);
+        if (std::optional<AutomationResult> sent = sendKeystrokeAtOnce(hotkey))
+            return *sent;
+        const auto keys = toSendKeys(trimmedAscii(hotkey));
         if (keys.empty())
             return AutomationResult::success();
         // Waited for, so the keys land before whatever the caller sends next.
