@@ -270,8 +270,10 @@ void ScrapingTile::paintEvent(QPaintEvent *)
                          .status = statusText(),
                          .error = error().has_value(),
                          .spinner = shown == Showing::spinner ? m_spinner.value() : 0.0};
-    // A spinner that turns is drawn as it is; a tile that stays is kept whole.
-    const bool settled = m_lastPicture == key;
+    // A spinner that turns is drawn as it is until it stops; anything else is kept whole from its
+    // first paint on, so that paint and the later ones give the same pixels (a glyph drawn into
+    // a transparent picture is smoothed a little differently from one drawn in place).
+    const bool settled = shown != Showing::spinner || m_lastPicture == key;
     m_lastPicture = key;
     if (settled)
         m_picture.draw(painter, QRectF(rect()), key, [this](QPainter &picture) { paintTile(picture); });

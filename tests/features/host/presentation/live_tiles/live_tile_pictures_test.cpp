@@ -8,6 +8,7 @@
 #include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
 
+#include "app/app_fonts.h"
 #include "features/host/presentation/live_tiles/live_tile_fixture.h"
 #include "support/image_difference.h"
 
@@ -41,6 +42,7 @@ const QColor amber(0xE1, 0xA1, 0x3C);
 class LiveTilePictureTest : public LiveTileTest
 {
 protected:
+    void SetUp() override { loadAppFonts(); }
     LiveTileInputs keyLogic(const char *surface, QColor accent, bool compact = false)
     {
         return {.action = {.id = "dial",
