@@ -1,5 +1,10 @@
 # Every third-party dependency, found once; scripts/setup installs them all.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Concurrent Test Multimedia Sensors)
+# QTest's data-file lookup (QFINDTESTDATA, unused here) would put the clone's own folders on the
+# command line of every source that links QtTest: no other clone could reuse their compiled objects.
+get_target_property(_qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER _qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${_qt_test_definitions}")
 find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(SQLite3 REQUIRED)

@@ -1,4 +1,5 @@
 #include "app/rich_backdrop.h"
+#include "test_paths.h"
 
 #include "app/app_theme.h"
 #include "app/card_frame.h"

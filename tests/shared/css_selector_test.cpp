@@ -1,5 +1,6 @@
 #include "shared/css_selector.h"
 #include "shared/html_document.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

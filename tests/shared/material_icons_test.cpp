@@ -1,4 +1,5 @@
 #include "shared/material_icons.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

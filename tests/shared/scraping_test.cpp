@@ -1,4 +1,5 @@
 #include "shared/scraping.h"
+#include "test_paths.h"
 
 #include "support/local_http_server.h"
 #include "support/run_task.h"

@@ -1,4 +1,5 @@
 #include "shared/wheel_surface_painter.h"
+#include "test_paths.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,4 +1,5 @@
 #include "infrastructure/persistence/host_database.h"
+#include "test_paths.h"
 
 #include "support/run_task.h"
 #include "tools/host_database_writer_rounds.h"

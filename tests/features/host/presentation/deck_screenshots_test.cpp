@@ -6,6 +6,7 @@
 #include "features/host/presentation/desktop_fullscreen_tile.h"
 #include "features/host/presentation/desktop_fullscreen_view.h"
 #include "features/host/presentation/live_tiles/scraping_tile.h"
+#include "test_paths.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
 #include "support/glyph_check.h"

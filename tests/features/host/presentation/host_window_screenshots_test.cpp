@@ -7,6 +7,7 @@
 #include "features/host/presentation/pairing_tab.h"
 #include "features/host/presentation/qr_card.h"
 #include "features/host/presentation/settings_tab.h"
+#include "test_paths.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
 #include "support/glyph_check.h"

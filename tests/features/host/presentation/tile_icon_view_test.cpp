@@ -1,4 +1,5 @@
 #include "features/host/presentation/tile_icon_view.h"
+#include "test_paths.h"
 
 #include "app/app_fonts.h"
 #include "app/app_strings.h"

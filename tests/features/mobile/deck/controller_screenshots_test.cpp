@@ -18,6 +18,7 @@
 #include "state/host/seed_workspace.h"
 #include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "test_paths.h"
 
 #include "support/glyph_check.h"
 #include "support/local_http_server.h"

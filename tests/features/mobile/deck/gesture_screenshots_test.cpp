@@ -14,6 +14,7 @@
 #include "state/app_state_scope.h"
 #include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "test_paths.h"
 
 #include "support/glyph_check.h"
 #include "support/run_task.h"

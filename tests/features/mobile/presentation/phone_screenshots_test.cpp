@@ -6,6 +6,7 @@
 #include "features/mobile/presentation/scanner_reticle.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 #include "features/mobile/view_models/scanner_reticle_geometry.h"
+#include "test_paths.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 #include "support/glyph_check.h"

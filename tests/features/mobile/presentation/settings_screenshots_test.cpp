@@ -6,6 +6,7 @@
 #include "features/mobile/presentation/settings/mobile_settings_tab.h"
 #include "features/mobile/presentation/settings/settings_controls.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
+#include "test_paths.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 #include "support/glyph_check.h"

@@ -1,4 +1,5 @@
 #include "features/host/presentation/action_editor/action_inspect_pane.h"
+#include "test_paths.h"
 
 #include "app/app_fonts.h"
 #include "app/app_theme.h"

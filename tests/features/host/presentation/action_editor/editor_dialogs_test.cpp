@@ -3,6 +3,7 @@
 #include "features/host/presentation/action_editor/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/inspector_field.h"
 #include "features/host/presentation/action_editor/profile_editor_dialog.h"
+#include "test_paths.h"
 
 #include "app/app_fonts.h"
 #include "app/app_theme.h"

@@ -1,4 +1,5 @@
 #include "features/host/presentation/action_editor/icon_search.h"
+#include "test_paths.h"
 
 #include "support/local_http_server.h"
 #include "support/run_task.h"

@@ -10,6 +10,7 @@
 #include "features/host/presentation/action_editor/key_capture_dialog.h"
 #include "features/host/presentation/action_editor/sequential_key_capture_dialog.h"
 #include "features/host/presentation/modal_card.h"
+#include "test_paths.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 #include "features/host/presentation/tile_fixtures.h"

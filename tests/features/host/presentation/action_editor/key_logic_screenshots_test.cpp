@@ -4,6 +4,7 @@
 #include "app/app_fonts.h"
 #include "features/host/presentation/action_editor/key_logic_preset_block.h"
 #include "features/host/presentation/action_editor/key_logic_preset_chip.h"
+#include "test_paths.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 #include "support/glyph_check.h"

@@ -4,6 +4,7 @@
 #include "app/app_fonts.h"
 #include "features/host/presentation/action_editor/inspector_section_card.h"
 #include "features/host/presentation/action_editor/macro_editor.h"
+#include "test_paths.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 #include "support/glyph_check.h"

@@ -7,6 +7,7 @@
 #include "app/rich_backdrop.h"
 #include "features/host/presentation/live_tiles/scraping_tile.h"
 #include "features/host/presentation/profiles/expand_controls.h"
+#include "test_paths.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "support/local_http_server.h"
