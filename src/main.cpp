@@ -198,10 +198,12 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
     // The phone role stands for a phone held upright.
     const QSize size = phone ? QSize(390, 844) : QSize(1280, 800);
     if (frame) {
-        QWidget *root = window.get();
+        // Sized before it is shown: a window resized once shown keeps its first size until the
+        // window manager has answered.
+        auto *frameWindow = dynamic_cast<QWidget *>(frame.get());
+        if (phone && frameWindow)
+            frameWindow->resize(size);
         frame->mount(std::move(window));
-        if (phone)
-            root->window()->resize(size);
     } else {
         window->resize(size);
         window->show();

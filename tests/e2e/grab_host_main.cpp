@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <vector>
@@ -21,10 +22,13 @@ namespace {
 
 QString screenshotPath;
 
+// Shown and on the screen: on a display with a window manager, exposed only once the manager has
+// placed and sized it.
 QWidget *shownWindow()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && !widget->size().isEmpty())
+        if (widget->isVisible() && !widget->size().isEmpty() && widget->windowHandle()
+            && widget->windowHandle()->isExposed())
             return widget;
     return nullptr;
 }
