@@ -116,7 +116,10 @@ TEST_F(AdapterFixture, OpenUrlHandsTheAddressOverAsData)
 
 TEST_F(AdapterFixture, CloseAppStopsExactlyThatName)
 {
-    const auto sleeper = folder.filePath("bruneld-sleeper");
+    // A name of this run's own: the same test running elsewhere on the machine closes its
+    // sleeper by name too.
+    const QString name = QStringLiteral("bruneld-sleeper-%1").arg(QCoreApplication::applicationPid());
+    const auto sleeper = folder.filePath(name);
     ASSERT_TRUE(QFile::copy("/bin/sleep", sleeper));
     QProcess process;
     process.start(sleeper, {"30"});
@@ -126,7 +129,7 @@ TEST_F(AdapterFixture, CloseAppStopsExactlyThatName)
     EXPECT_TRUE(adapter->closeApp("bruneld-.*"));    // no pattern either
     EXPECT_FALSE(process.waitForFinished(300));
 
-    EXPECT_TRUE(adapter->closeApp("C:\\Apps\\Bruneld-Sleeper.exe"));
+    EXPECT_TRUE(adapter->closeApp(("C:\\Apps\\" + name.toUpper() + ".exe").toStdString()));
     EXPECT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit); // ended by SIGTERM
     EXPECT_TRUE(adapter->closeApp("   "));
