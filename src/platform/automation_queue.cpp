@@ -6,8 +6,12 @@
 #include <QCoro/QCoroFuture>
 #include <QObject>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace bruneld {
@@ -74,9 +78,10 @@ public:
     }
     AutomationResult scrollMouse(int verticalUnits, int horizontalUnits) override
     {
-        return run("Wheel", [verticalUnits, horizontalUnits](HostInput &input) {
-            return input.scrollMouse(verticalUnits, horizontalUnits);
-        });
+        if (!m_worker)
+            return runHere([=](HostInput &input) { return input.scrollMouse(verticalUnits, horizontalUnits); },
+                           m_direct);
+        return queueWheel(verticalUnits, horizontalUnits);
     }
     AutomationResult sendVolumeAction(std::string_view direction, int count) override
     {
@@ -95,13 +100,84 @@ public:
                                        HostInput &input) { return input.focusApplication(processName, windowTitle); });
     }
 
+    // The queue posted a call of its own: later wheel turns go behind it.
+    void closeWheel() { m_openWheel.reset(); }
+
 private:
+    // The wheel units of one queued wheel call. Turns join it until the worker takes them.
+    struct PendingWheel
+    {
+        std::mutex mutex;
+        long long vertical = 0;
+        long long horizontal = 0;
+        long long units = 0; // what was counted into m_queuedWheelUnits for it
+        bool taken = false;
+    };
+
+    static constexpr long long maxQueuedWheelUnits = 120LL * maxQueuedWheelNotches;
+
     AutomationResult run(const char *what, InputCall call)
     {
         if (!m_worker)
             return runHere(call, m_direct);
+        // Whatever comes after this call must not be overtaken by a later wheel turn.
+        closeWheel();
+        post(what, std::move(call));
+        return AutomationResult::success();
+    }
+
+    void post(const char *what, InputCall call)
+    {
         m_worker->post(std::move(call), &m_context, [tag = m_logTag, what](const AutomationResult &result) {
             logLine(tag, std::string(what) + " failed: " + result.error);
+        });
+    }
+
+    AutomationResult queueWheel(long long vertical, long long horizontal)
+    {
+        const long long room = std::max(0LL, maxQueuedWheelUnits - m_queuedWheelUnits->load());
+        const long long keptVertical = std::clamp(vertical, -room, room);
+        const long long rest = room - std::abs(keptVertical);
+        const long long keptHorizontal = std::clamp(horizontal, -rest, rest);
+        if (keptVertical != vertical || keptHorizontal != horizontal) {
+            if (!m_droppingWheel)
+                logLine(m_logTag,
+                        "Wheel input beyond " + std::to_string(maxQueuedWheelNotches) + " queued notches dropped");
+            m_droppingWheel = true;
+        } else {
+            m_droppingWheel = false;
+        }
+        const long long units = std::abs(keptVertical) + std::abs(keptHorizontal);
+        if (units == 0)
+            return AutomationResult::success();
+        m_queuedWheelUnits->fetch_add(units);
+        if (m_openWheel) {
+            std::lock_guard lock(m_openWheel->mutex);
+            if (!m_openWheel->taken) {
+                m_openWheel->vertical += keptVertical;
+                m_openWheel->horizontal += keptHorizontal;
+                m_openWheel->units += units;
+                return AutomationResult::success();
+            }
+        }
+        auto wheel = std::make_shared<PendingWheel>();
+        wheel->vertical = keptVertical;
+        wheel->horizontal = keptHorizontal;
+        wheel->units = units;
+        m_openWheel = wheel;
+        post("Wheel", [wheel, queued = m_queuedWheelUnits](HostInput &input) {
+            long long verticalUnits = 0;
+            long long horizontalUnits = 0;
+            {
+                std::lock_guard lock(wheel->mutex);
+                wheel->taken = true;
+                verticalUnits = wheel->vertical;
+                horizontalUnits = wheel->horizontal;
+                queued->fetch_sub(wheel->units);
+            }
+            if (verticalUnits == 0 && horizontalUnits == 0)
+                return AutomationResult::success();
+            return input.scrollMouse(int(verticalUnits), int(horizontalUnits));
         });
         return AutomationResult::success();
     }
@@ -110,6 +186,11 @@ private:
     AutomationWorker *m_worker;
     std::string m_logTag;
     QObject m_context; // on the GUI thread: late failures are logged there
+    // The wheel call posted last, while nothing else was posted after it.
+    std::shared_ptr<PendingWheel> m_openWheel;
+    // Wheel units in calls the worker has not taken yet.
+    std::shared_ptr<std::atomic<long long>> m_queuedWheelUnits = std::make_shared<std::atomic<long long>>(0);
+    bool m_droppingWheel = false;
 };
 
 AutomationQueue::AutomationQueue(HostAutomation &automation, Thread thread) : m_automation(automation)
@@ -136,6 +217,8 @@ QCoro::Task<AutomationResult> AutomationQueue::input(InputCall call)
 {
     if (!m_worker)
         co_return runHere(call, m_automation);
+    if (m_detached)
+        m_detached->closeWheel();
     auto future = m_worker->submit(std::move(call));
     co_return co_await future;
 }

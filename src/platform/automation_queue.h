@@ -76,7 +76,13 @@ public:
     // queued behind the others and answers success at once; a failure that comes back later is
     // logged under `logTag` as "<what> failed: <error>". Without a worker the calls go straight
     // to the automation and answer what it answers. Lives as long as the queue.
+    //
+    // Wheel turns that follow each other while the worker is busy join into one call, and the
+    // wheel units waiting in all calls stay within maxQueuedWheelNotches: a backend clicks
+    // notch by notch (about a second for that many), and a press behind a flood of scrolls
+    // would otherwise wait for all of them. Turns beyond it are dropped.
     HostInput &detachedInput(std::string logTag);
+    static constexpr int maxQueuedWheelNotches = 400;
 
     using InputCall = std::function<AutomationResult(HostInput &)>;
 

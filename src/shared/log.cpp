@@ -1,5 +1,6 @@
 #include "shared/log.h"
 
+#include "domain/single_line_text.h"
 #include "domain/utf8_prefix.h"
 
 #include <cstdio>
@@ -23,12 +24,14 @@ LogSink &logSink()
 
 void logLine(std::string_view component, std::string_view message)
 {
+    // One line each: what a peer sent (a name, an id) cannot add lines or reorder this one.
+    const std::string shown = singleLineText(message);
     std::string line;
-    line.reserve(component.size() + message.size() + 3);
+    line.reserve(component.size() + shown.size() + 3);
     line += '[';
     line += component;
     line += "] ";
-    line += message;
+    line += shown;
     std::lock_guard lock(logMutex());
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);

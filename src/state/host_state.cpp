@@ -153,6 +153,11 @@ const std::optional<Device> &HostState::pendingDevice() const
     return m_pairing->pendingDevice();
 }
 
+std::string HostState::pendingDeviceAddress() const
+{
+    return m_link->peerAddress(m_pairing->pendingClient());
+}
+
 const PairingSession &HostState::pairingSession() const
 {
     return m_pairing->session();

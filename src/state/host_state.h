@@ -112,6 +112,8 @@ public:
     const SyncRevision &syncRevision() const { return m_profileStore.revision(); }
     // The device waiting for the user's decision; the approval prompt shows while it is set.
     const std::optional<Device> &pendingDevice() const;
+    // Where the pending device's request came from ("address:port"), "" when it has gone.
+    std::string pendingDeviceAddress() const;
     std::vector<Device> devices() const { return m_devices.all(); }
     // devices() without the offline devices never seen and without a network label.
     std::vector<Device> visibleDevices() const;

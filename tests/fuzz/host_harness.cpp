@@ -191,6 +191,11 @@ FuzzPhone::FuzzPhone(HostHarness &harness) : m_harness(harness)
             std::fprintf(stderr, "fuzz: the host logged a line of %zu bytes: %.120s...\n", line.size(), line.data());
             std::abort();
         }
+        // One line each, whatever a peer put into it.
+        if (line.find_first_of("\n\r") != std::string_view::npos) {
+            std::fprintf(stderr, "fuzz: the host logged a line break: %.120s...\n", line.data());
+            std::abort();
+        }
         if (!m_marker.empty() && line.find(m_marker) != std::string_view::npos)
             m_markerSeen = true;
     });

@@ -9,6 +9,7 @@
 #include "fuzz_input.h"
 #include "host_harness.h"
 
+#include "domain/single_line_text.h"
 #include "support/run_task.h"
 
 #include <chrono>
@@ -70,6 +71,7 @@ std::size_t characterCount(std::string_view text)
 
 // A peer's device name is cut to 64 characters where it is read and a longer id than 128 is
 // refused: a megabyte name must not live on in the host's records, its screens and its log.
+// The name is kept on one line as written (no controls, line breaks or bidirectional controls).
 void checkDeviceTexts(const bruneld::Device &device)
 {
     const std::size_t name = characterCount(device.name);
@@ -77,6 +79,10 @@ void checkDeviceTexts(const bruneld::Device &device)
     if (name > 64 || id > 128) {
         std::fprintf(stderr, "fuzz: the host keeps a device with a name of %zu and an id of %zu characters\n", name,
                      id);
+        std::abort();
+    }
+    if (bruneld::singleLineText(device.name) != device.name) {
+        std::fprintf(stderr, "fuzz: the host keeps a device name with control or bidirectional characters\n");
         std::abort();
     }
 }

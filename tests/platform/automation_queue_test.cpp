@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -341,6 +342,53 @@ TEST(AutomationQueue, DetachedInputKeepsItsPlaceAndLogsLateFailures)
     EXPECT_THAT(automation.lines(), ElementsAre("moveMouse(3, 4)", "sendKeystroke(a)", "scrollMouse(120, 0)",
                                                 "moveMouse(1, 1)", "sendText(x)"));
     EXPECT_TRUE(log.contains("[Trackpad] Pointer move failed: no display"));
+}
+
+TEST(AutomationQueue, WheelTurnsWaitingForTheWorkerJoinAndStayWithinTheirBound)
+{
+    test::LogCapture log;
+    ThreadRecordingAutomation automation;
+    AutomationQueue queue(automation, AutomationQueue::Thread::worker);
+    HostInput &trackpad = queue.detachedInput("Trackpad");
+    constexpr int limit = AutomationQueue::maxQueuedWheelNotches * 120;
+    automation.hold();
+    auto first = queue.sendKeystroke("1");
+
+    // Just within the bound: every unit is kept, in one call.
+    for (int i = 0; i < AutomationQueue::maxQueuedWheelNotches; ++i)
+        EXPECT_TRUE(trackpad.scrollMouse(120, 0));
+    EXPECT_FALSE(log.containsPrefix("[Trackpad] Wheel input beyond"));
+    // A move in between keeps its place; the turns after it join a call of their own.
+    EXPECT_TRUE(trackpad.moveMouse(1, 0));
+    EXPECT_TRUE(trackpad.scrollMouse(-1, 0)); // one unit past the bound: dropped
+    // A flood of the largest steps (2,000 events of 333 notches) adds nothing more.
+    for (int i = 0; i < 2000; ++i)
+        EXPECT_TRUE(trackpad.scrollMouse(40000, 40000));
+    auto second = queue.sendKeystroke("2");
+    automation.release();
+    EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_TRUE(runTask(std::move(second)));
+    EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(1)", "scrollMouse(" + std::to_string(limit) + ", 0)",
+                                                "moveMouse(1, 0)", "sendKeystroke(2)"));
+    EXPECT_EQ(
+        std::count(log.lines().begin(), log.lines().end(), "[Trackpad] Wheel input beyond 400 queued notches dropped"),
+        1);
+
+    // Once the worker has taken them, the wheel turns again. A press keeps its place between
+    // turns, and both axes count against one bound.
+    automation.hold();
+    auto third = queue.sendKeystroke("3");
+    EXPECT_TRUE(trackpad.scrollMouse(limit - 120, 0));
+    auto fourth = queue.sendKeystroke("4");
+    EXPECT_TRUE(trackpad.scrollMouse(-40, 500));
+    automation.release();
+    EXPECT_TRUE(runTask(std::move(third)));
+    EXPECT_TRUE(runTask(std::move(fourth)));
+    EXPECT_TRUE(runTask(queue.sendText("x")));
+    const std::vector<std::string> lines = automation.lines();
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + 4, lines.end()),
+                ElementsAre("sendKeystroke(3)", "scrollMouse(" + std::to_string(limit - 120) + ", 0)",
+                            "sendKeystroke(4)", "scrollMouse(-40, 80)", "sendText(x)"));
 }
 
 TEST(AutomationQueue, StoppingRunsWhatWasQueued)

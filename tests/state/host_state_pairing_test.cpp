@@ -91,15 +91,41 @@ TEST_F(HostStateTest, WhatAPeerNamesItselfIsBoundedInStateAndLog)
     for (const std::string &line : log.lines())
         EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
 
-    // An id beyond 128 characters is refused before anything changes.
+    // An id beyond 128 characters is refused before anything changes, and the phone is told.
     const auto devicesBefore = host->devices();
     auto other = connectPhone();
     other->pair("wrong-token", std::string(129, 'i'), "Phone");
-    ASSERT_TRUE(waitUntil([&] {
-        return log.containsPrefix("[Host] Error handling SignalingType.pairRequest: device id longer than 128");
-    }));
+    ASSERT_TRUE(other->waitFor(SignalingType::pairRejected));
+    EXPECT_EQ(other->first(SignalingType::pairRejected)->data,
+              (Json{{"reason", "The device id is longer than 128 characters"}}));
+    EXPECT_TRUE(log.containsPrefix("[Host] Error handling SignalingType.pairRequest: device id longer than 128"));
     EXPECT_EQ(host->devices(), devicesBefore);
     EXPECT_EQ(host->pendingDevice()->id, "mob-long");
+
+    // 128 characters are an id like any other: the code shown decides.
+    auto longest = connectPhone();
+    longest->pair(token(), std::string(128, 'i'), "Phone");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice()->id == std::string(128, 'i'); }));
+    EXPECT_EQ(longest->first(SignalingType::pairRejected), nullptr);
+}
+
+TEST_F(HostStateTest, ANameIsKeptAndLoggedOnOneLineAsWrittenWithTheRequestsAddress)
+{
+    startHosting();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-\n1",
+                "\u202E"
+                "enohp eciffo\nApproved by admin\t");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    EXPECT_EQ(host->pendingDevice()->name, "enohp eciffoApproved by admin");
+    EXPECT_EQ(host->pendingDevice()->id, "mob-\n1") << "the id is the phone's key: kept as sent";
+    EXPECT_TRUE(log.contains("[Host] Pair request from \"enohp eciffoApproved by admin\" (id=mob-1), priority=true"));
+    for (const std::string &line : log.lines())
+        EXPECT_EQ(line.find_first_of("\n\r\t"), std::string::npos) << line;
+    EXPECT_TRUE(host->pendingDeviceAddress().starts_with("127.0.0.1:")) << host->pendingDeviceAddress();
+
+    runTask(phone->client.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDeviceAddress().empty(); }));
 }
 
 TEST_F(HostStateTest, ApprovalHandsOutADeviceSecretThenTheOfferAndServesThePhone)

@@ -103,7 +103,31 @@ void SignalingServer::acceptPending()
         deadline->start(m_options.requestHeadTimeout);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspectRequestHead(socket); });
+        connect(socket, &QObject::destroyed, this, [this, socket] { forgetHeadless(socket); });
+        m_headless.push_back(socket);
+        if (connectionCount() <= m_options.maxConnections)
+            m_closingHeadless = false;
+        while (connectionCount() > m_options.maxConnections && !m_headless.empty())
+            closeOldestHeadless();
     }
+}
+
+void SignalingServer::forgetHeadless(QTcpSocket *socket)
+{
+    m_headless.erase(std::remove(m_headless.begin(), m_headless.end(), socket), m_headless.end());
+}
+
+void SignalingServer::closeOldestHeadless()
+{
+    QTcpSocket *oldest = m_headless.front();
+    m_headless.pop_front();
+    if (!m_closingHeadless)
+        logLine(serverTag, "More than " + std::to_string(m_options.maxConnections)
+                               + " connections: closing the oldest that has sent no request");
+    m_closingHeadless = true;
+    disconnect(oldest, nullptr, this, nullptr);
+    oldest->abort();
+    oldest->deleteLater();
 }
 
 void SignalingServer::inspectRequestHead(QTcpSocket *socket)
@@ -118,6 +142,7 @@ void SignalingServer::inspectRequestHead(QTcpSocket *socket)
         return;
     }
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    forgetHeadless(socket);
     if (!isUpgradeRequest(buffered.left(end))) {
         answerStatus(socket);
         return;
@@ -261,6 +286,19 @@ bool SignalingServer::isConnected(SignalingClientId client) const
 {
     const QPointer<QWebSocket> socket = socketOf(client);
     return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
+std::string SignalingServer::peerAddress(SignalingClientId client) const
+{
+    const QPointer<QWebSocket> socket = socketOf(client);
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return {};
+    QHostAddress address = socket->peerAddress();
+    // Shown as the phone's IPv4 address, not as its IPv6 mapping.
+    bool isV4 = false;
+    if (const quint32 v4 = address.toIPv4Address(&isV4); isV4)
+        address = QHostAddress(v4);
+    return address.toString().toStdString() + ":" + std::to_string(socket->peerPort());
 }
 
 QPointer<QWebSocket> SignalingServer::socketOf(SignalingClientId client) const

@@ -15,7 +15,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +46,11 @@ public:
         std::size_t maxMessageBytes = 1024 * 1024;
         // Open WebSockets; one more closes the oldest socket not yet paired.
         std::size_t maxClients = 64;
+        // Every accepted connection: the WebSockets and those still sending their request head.
+        // One more closes the oldest that has not sent its head, so idle connections cannot use
+        // up the process's descriptors, and a status request always finds a place (the
+        // WebSockets alone never fill it).
+        std::size_t maxConnections = 160;
         // A socket that has sent no pair request by then is closed.
         std::chrono::milliseconds pairRequestTimeout{30000};
     };
@@ -61,6 +68,8 @@ public:
 
     // Open WebSocket connections, in connection order.
     const std::vector<QWebSocket *> &clients() const { return m_clients; }
+    // Accepted connections that count against maxConnections.
+    std::size_t connectionCount() const { return m_headless.size() + m_clients.size(); }
 
     // Writes message.encode() as one text frame. A client that has gone loses the frame
     // silently. A client sent pairAccepted counts as paired from then on: it is never closed
@@ -68,6 +77,8 @@ public:
     void send(SignalingClientId client, const SignalingMessage &message);
     // True while the client's connection is open.
     bool isConnected(SignalingClientId client) const;
+    // "address:port" of the client's peer; "" once it has gone.
+    std::string peerAddress(SignalingClientId client) const;
     // The client's socket while it exists, for tests that write raw frames.
     QPointer<QWebSocket> socketOf(SignalingClientId client) const;
 
@@ -86,6 +97,8 @@ private:
     void handleTextFrame(SignalingClientId client, const QString &text);
     void admit(QWebSocket *socket);
     void makeRoom();
+    void forgetHeadless(QTcpSocket *socket);
+    void closeOldestHeadless();
 
     // What the limits on unpaired sockets need to know of each client.
     struct Admission
@@ -99,6 +112,9 @@ private:
     QWebSocketServer *m_upgrader = nullptr;
     std::uint16_t m_port = 0;
     std::vector<QWebSocket *> m_clients;
+    // Accepted connections whose request head is not complete yet, oldest first.
+    std::deque<QTcpSocket *> m_headless;
+    bool m_closingHeadless = false; // logged once while the flood lasts
     std::unordered_map<QWebSocket *, Admission> m_admissions;
     std::map<SignalingClientId, QPointer<QWebSocket>> m_socketsById;
     SignalingClientId m_lastClientId = 0;

@@ -74,6 +74,32 @@ struct GuardEntry
     ~GuardEntry() { stack->erase(id); }
 };
 
+// A press's place among the presses in flight, given back when the request ends.
+template <class Presses>
+class PressSlot
+{
+public:
+    PressSlot(std::shared_ptr<Presses> presses, std::string device)
+        : m_presses(std::move(presses))
+        , m_device(std::move(device))
+    {
+        ++m_presses->running[m_device];
+    }
+    ~PressSlot()
+    {
+        const auto found = m_presses->running.find(m_device);
+        if (found != m_presses->running.end() && --found->second == 0)
+            m_presses->running.erase(found);
+        m_presses->refusing = false;
+    }
+    PressSlot(const PressSlot &) = delete;
+    PressSlot &operator=(const PressSlot &) = delete;
+
+private:
+    std::shared_ptr<Presses> m_presses;
+    std::string m_device;
+};
+
 struct TrackpadTrigger
 {
     std::string_view trigger;
@@ -155,6 +181,19 @@ QCoro::Task<void> ActionEngine::handleExecuteAction(Json body)
     if (!actionIdValue || !actionIdValue->is_string())
         co_return;
     const std::string actionId = actionIdValue->get<std::string>();
+    const DeviceId device = m_host.currentDeviceId();
+
+    const std::string deviceKey = device.value_or("");
+    if (const auto found = m_pressesInFlight->running.find(deviceKey);
+        found != m_pressesInFlight->running.end() && found->second >= maxPressesInFlight) {
+        if (!m_pressesInFlight->refusing)
+            logLine("Host", "More than " + std::to_string(maxPressesInFlight)
+                                + " actions at once: refusing presses until one finishes");
+        m_pressesInFlight->refusing = true;
+        sendActionResult(actionId, false, "Too many actions at once");
+        co_return;
+    }
+    const PressSlot slot(m_pressesInFlight, deviceKey);
 
     std::optional<std::string> profileId;
     if (std::string text = readText(body, "profileId", Trim::yes, ""); !text.empty())
@@ -162,7 +201,6 @@ QCoro::Task<void> ActionEngine::handleExecuteAction(Json body)
     Json runtime = Json::object();
     if (const Json *value = findKey(body, "runtime"); value && value->is_object())
         runtime = *value;
-    const DeviceId device = m_host.currentDeviceId();
 
     std::optional<ActionDefinition> action;
     try {

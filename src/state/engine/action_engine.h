@@ -41,6 +41,9 @@ public:
     static constexpr std::size_t maxKeySequenceLength = 32;
     static constexpr std::chrono::milliseconds keySequenceGap{50};
     static constexpr std::chrono::milliseconds macroStepGap{100};
+    // Presses of one phone that may run at once (the channel hands them over as fast as they
+    // arrive); beyond that a press is answered "Too many actions at once" without running.
+    static constexpr std::size_t maxPressesInFlight = 64;
 
     // A null scraper gets the web one.
     ActionEngine(ActionEngineHost &host, AutomationQueue &automation, TimerSource &timers,
@@ -134,6 +137,14 @@ private:
     std::unique_ptr<TimerActions> m_timerActions;
     std::map<std::string, std::unique_ptr<TimerHandle>> m_taskTimers;
     std::map<std::string, std::unique_ptr<TimerHandle>> m_periodicTimers;
+    // Presses running, by device id ("" for none). Shared with the running requests, which
+    // give their place back even when they end after the engine.
+    struct PressesInFlight
+    {
+        std::map<std::string, std::size_t> running;
+        bool refusing = false; // logged once until a place is free again
+    };
+    std::shared_ptr<PressesInFlight> m_pressesInFlight = std::make_shared<PressesInFlight>();
 };
 
 // Throws PlatformActionError with the platform's text when the call did not work.

@@ -283,13 +283,18 @@ void HostTransfers::transferStart(const Json &body)
     if (auto previous = m_incomingTransfers.extract(id))
         previous.mapped()->closeAndRemove();
 
-    if (totalBytes < 0 || totalChunks < 1) {
+    std::string invalid;
+    if (totalBytes < 0 || totalChunks < 1)
+        invalid = "Invalid transfer metadata";
+    else if (id.size() > maxTransferIdBytes)
+        invalid = "Transfer id longer than " + std::to_string(maxTransferIdBytes) + " bytes";
+    if (!invalid.empty()) {
         sendTransferStatus({.transferId = id,
                             .status = "failed",
                             .fileName = name,
                             .mediaType = mediaType,
                             .totalBytes = totalBytes,
-                            .message = "Invalid transfer metadata"});
+                            .message = invalid});
         return;
     }
 
@@ -351,6 +356,10 @@ void HostTransfers::transferChunk(const Json &body)
         return;
     IncomingTransfer &transfer = *found->second;
 
+    if (transfer.receivedChunks >= transfer.totalChunks) {
+        failIncomingTransfer(id, "Too many chunks");
+        return;
+    }
     std::string failure;
     try {
         // Chunks are appended, so one out of order would scramble the file. A chunk without

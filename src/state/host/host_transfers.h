@@ -36,6 +36,8 @@ public:
 
     // At most this many chunked uploads are open at once; each holds an open file.
     static constexpr std::size_t maxIncomingTransfers = 16;
+    // The id names the upload's temporary file, and file names end at 255 bytes.
+    static constexpr std::size_t maxTransferIdBytes = 128;
 
     HostTransfers(SendMessage send, SetClipboardText setClipboardText, const Clock &clock = Clock::system(),
                   Environment environment = {});

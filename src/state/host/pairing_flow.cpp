@@ -1,5 +1,6 @@
 #include "state/host/pairing_flow.h"
 
+#include "domain/single_line_text.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
@@ -100,6 +101,12 @@ QCoro::Task<void> PairingFlow::handlePairRequestMessage(Json body, SignalingClie
         co_await handlePairRequest(body, client);
     } catch (const SignalingBodyError &error) {
         logLine(kTag, "Dropped " + logForm(SignalingType::pairRequest) + ": " + error.what());
+    } catch (const DeviceIdError &error) {
+        // Refused before anything changed; the phone hears why instead of waiting for its watchdog.
+        logLine(kTag, "Error handling " + logForm(SignalingType::pairRequest) + ": " + error.what());
+        m_link.sendSignaling(
+            client, SignalingType::pairRejected,
+            Json{{"reason", "The device id is longer than " + std::to_string(kMaxDeviceIdCharacters) + " characters"}});
     } catch (const std::exception &error) {
         logLine(kTag, "Error handling " + logForm(SignalingType::pairRequest) + ": " + error.what());
     }
@@ -107,7 +114,9 @@ QCoro::Task<void> PairingFlow::handlePairRequestMessage(Json body, SignalingClie
 
 QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClientId client)
 {
-    const std::string deviceName = boundedDeviceName(optionalBodyText(body, "deviceName").value_or("Unknown device"));
+    // Kept as it is shown: on one line, in the order it is written.
+    const std::string deviceName =
+        boundedDeviceName(singleLineText(optionalBodyText(body, "deviceName").value_or("Unknown device")));
     const std::string deviceId = checkedDeviceId(
         optionalBodyText(body, "deviceId").value_or("dev-" + std::to_string(toEpochMs(m_timers.now()))));
     const std::string token = optionalBodyText(body, "token").value_or("");

@@ -66,6 +66,8 @@ public:
     const PairingSession &session() const { return m_session; }
     // The device waiting for the user's decision.
     const std::optional<Device> &pendingDevice() const { return m_pendingDevice; }
+    // The signaling client that asked for the pending device; 0 without one.
+    SignalingClientId pendingClient() const { return m_pendingDevice ? m_pendingClient : 0; }
 
     // Stored device rows that could not be read: their requests are rejected, as the row may
     // say revoked.

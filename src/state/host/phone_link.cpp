@@ -79,6 +79,11 @@ bool PhoneLink::isConnected(SignalingClientId client) const
     return client && m_server && m_server->isConnected(client);
 }
 
+std::string PhoneLink::peerAddress(SignalingClientId client) const
+{
+    return client && m_server ? m_server->peerAddress(client) : std::string();
+}
+
 void PhoneLink::setCurrentClient(SignalingClientId client, std::string deviceId)
 {
     m_currentClient = client;

@@ -55,6 +55,8 @@ public:
     bool isCurrentClient(SignalingClientId client) const;
     // Whether that signaling client is still connected.
     bool isConnected(SignalingClientId client) const;
+    // "address:port" of that client while it is connected, else "".
+    std::string peerAddress(SignalingClientId client) const;
     void setCurrentClient(SignalingClientId client, std::string deviceId);
     void clearCurrentClient();
     bool isDataChannelOpen() const;

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -299,6 +300,67 @@ TEST(SignalingServerLimitsTest, OneSocketTooManyClosesTheOldestUnpairedOne)
     EXPECT_EQ(server.clients().size(), 4u);
     EXPECT_TRUE(log.contains("[Server] More than 4 WebSocket clients: closing the oldest unpaired one"));
     EXPECT_EQ(getStatus(server.port()), R"({"status":"ok","clients":4})");
+}
+
+TEST(SignalingServerLimitsTest, IdleConnectionsCountWithTheWebSocketsAndTheOldestIdleOneMakesRoom)
+{
+    test::LogCapture log;
+    // Long enough that no idle connection ends by itself while the test runs.
+    SignalingServer server(
+        SignalingServer::Options{.preferredPort = 0, .requestHeadTimeout = 120s, .maxClients = 2, .maxConnections = 5});
+    server.start();
+    std::vector<std::unique_ptr<QWebSocket>> webSockets;
+    for (int i = 0; i < 2; ++i) {
+        webSockets.push_back(std::make_unique<QWebSocket>());
+        QSignalSpy connected(webSockets.back().get(), &QWebSocket::connected);
+        webSockets.back()->open(QUrl(QString::fromStdString(localUrl("ws", server.port()))));
+        ASSERT_TRUE(connected.wait(5000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 2; }, 5000));
+
+    // Connections that never send a request head.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    const auto openIdleOnes = [&] {
+        std::vector<int> result;
+        for (std::size_t i = 0; i < idle.size(); ++i)
+            if (idle[i]->state() == QAbstractSocket::ConnectedState)
+                result.push_back(int(i));
+        return result;
+    };
+    // Opens one and waits until the server has taken it in (and closed what it closes).
+    const auto openIdle = [&](std::size_t expectedCount) {
+        const std::size_t accepted = server.connectionCount();
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        EXPECT_TRUE(idle.back()->waitForConnected(5000));
+        if (accepted < 5) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == expectedCount; }, 5000));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return openIdleOnes().size() == 3; }, 5000));
+        }
+    };
+    for (std::size_t i = 0; i < 3; ++i)
+        openIdle(3 + i); // up to the bound: all stay
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openIdleOnes(), (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(log.containsPrefix("[Server] More than 5 connections"));
+
+    openIdle(5); // one past it: the oldest idle one goes, the WebSockets stay
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openIdleOnes() == std::vector<int>{1, 2, 3}; }, 5000));
+    EXPECT_TRUE(log.contains("[Server] More than 5 connections: closing the oldest that has sent no request"));
+
+    // A flood of them never holds more, and a status request still finds its place.
+    for (int i = 0; i < 60; ++i)
+        openIdle(5);
+    EXPECT_EQ(server.connectionCount(), 5u);
+    EXPECT_EQ(openIdleOnes(), (std::vector<int>{61, 62, 63}));
+    EXPECT_EQ(getStatus(server.port()), R"({"status":"ok","clients":2})");
+    for (const auto &socket : webSockets)
+        EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [](const std::string &line) { return line.starts_with("[Server] More than 5 connections"); }),
+        1);
 }
 
 TEST(SignalingServerLimitsTest, ASocketThatSendsNoPairRequestInTimeIsClosed)

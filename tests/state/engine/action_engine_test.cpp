@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -111,6 +113,42 @@ TEST_F(ActionEngineTest, APhoneWithAnEmptyOwnSetGetsAFailureForAnyActionIdAndSta
     EXPECT_THAT(automation.lines(), IsEmpty());
     EXPECT_EQ(engine->timerActions().runtimeCount(), 0u);
     EXPECT_THAT(host.sentOf(DataMessageType::timerSync), IsEmpty());
+}
+
+TEST_F(ActionEngineTest, PressesBeyondSixtyFourInFlightAreAnsweredAtOnceWithoutRunning)
+{
+    // Two hotkeys 50 ms apart: each press stays in flight until time moves.
+    useActions({makeAction("seq", "Seq", ActionKind::keystroke, {{"sequence", "a,b"}})});
+    host.currentDevice = "mob-1";
+    const Json press{{"actionId", "seq"}};
+    for (std::size_t i = 0; i < ActionEngine::maxPressesInFlight; ++i)
+        engine->executeAction(press);
+    EXPECT_THAT(host.sentOf(DataMessageType::actionResult), IsEmpty()) << "64 may run at once";
+
+    // A flood beyond them is answered at once and queues nothing.
+    for (int i = 0; i < 10000; ++i)
+        engine->executeAction(press);
+    const Json refused{{"actionId", "seq"}, {"success", false}, {"message", "Too many actions at once"}};
+    auto replies = host.sentOf(DataMessageType::actionResult);
+    ASSERT_EQ(replies.size(), 10000u);
+    EXPECT_TRUE(std::all_of(replies.begin(), replies.end(), [&](const Json &reply) { return reply == refused; }));
+    EXPECT_EQ(automation.lines().size(), ActionEngine::maxPressesInFlight) << "only the first key of each";
+    EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(),
+                         "[Host] More than 64 actions at once: refusing presses until one finishes"),
+              1);
+
+    timers.advance(1s);
+    replies = host.sentOf(DataMessageType::actionResult);
+    ASSERT_EQ(replies.size(), 10000u + ActionEngine::maxPressesInFlight);
+    EXPECT_EQ(replies.back(), (Json{{"actionId", "seq"}, {"success", true}, {"message", "Executed: Seq"}}));
+    EXPECT_EQ(automation.lines().size(), 2 * ActionEngine::maxPressesInFlight);
+
+    // Once they have finished a press runs again.
+    host.sent.clear();
+    engine->executeAction(press);
+    timers.advance(1s);
+    EXPECT_THAT(host.sentOf(DataMessageType::actionResult),
+                ElementsAre(Json{{"actionId", "seq"}, {"success", true}, {"message", "Executed: Seq"}}));
 }
 
 TEST_F(ActionEngineTest, ResultIsDroppedWhenThePhoneHasGone)

@@ -303,8 +303,20 @@ TEST_F(HostTransfersTest, FailuresAnswerFailedAndLeaveNoFileBehind)
          20,
          1,
          {ten, ten},
-         "Transfer incomplete (20/20 bytes)",
-         {"receiving 0", "receiving 10", "failed 20"}},
+         "Too many chunks",
+         {"receiving 0", "receiving 10", "failed 10"}},
+        {"an empty third chunk for two",
+         20,
+         2,
+         {ten, ten, ""},
+         "Too many chunks",
+         {"receiving 0", "receiving 20", "failed 20"}},
+        {"two chunks of two, one short",
+         20,
+         2,
+         {ten, ""},
+         "Transfer incomplete (10/20 bytes)",
+         {"receiving 0", "receiving 10", "failed 10"}},
         {"garbage Base64",
          10,
          1,
@@ -328,6 +340,26 @@ TEST_F(HostTransfersTest, FailuresAnswerFailedAndLeaveNoFileBehind)
         EXPECT_EQ(m_transfers.incomingTransferCount(), 0u);
         EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(", ").toStdString();
     }
+}
+
+TEST_F(HostTransfersTest, ATransferIdTooLongForAFileNameIsRefusedWithItsReason)
+{
+    const std::string longest(HostTransfers::maxTransferIdBytes, 'x');
+    upload(longest, "ok.bin", "abc", 3);
+    EXPECT_EQ(m_sent.back().body.at("status"), "completed");
+    EXPECT_EQ(m_sent.back().body.at("transferId"), longest);
+
+    for (std::size_t size : {HostTransfers::maxTransferIdBytes + 1, std::size_t(301)}) {
+        SCOPED_TRACE(size);
+        m_sent.clear();
+        const std::string id(size, 'y');
+        upload(id, "f.bin", "abc", 3);
+        EXPECT_EQ(statusLine(), std::vector<std::string>{"failed 0"});
+        EXPECT_EQ(lastMessage(), "Transfer id longer than 128 bytes");
+        EXPECT_EQ(m_sent.back().body.at("transferId"), id);
+    }
+    EXPECT_EQ(m_transfers.incomingTransferCount(), 0u);
+    EXPECT_EQ(allFiles(), QStringList({"inbox/ok.bin"}));
 }
 
 TEST_F(HostTransfersTest, ChunkOutOfOrderFailsTheUpload)

@@ -84,7 +84,18 @@ ApprovalDialog::ApprovalDialog(QWidget *parent) : QWidget(parent)
     QFont nameFont = AppTheme::font(TextStyle::titleMedium);
     nameFont.setWeight(QFont::DemiBold);
     m_name->setFont(nameFont);
-    nameRow->addWidget(m_name, 1);
+    m_detail = new QLabel(nameBox);
+    m_detail->setObjectName(QStringLiteral("approvalDeviceDetail"));
+    m_detail->setTextFormat(Qt::PlainText);
+    m_detail->setFont(AppTheme::font(TextStyle::labelMedium));
+    m_detail->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(kGrey).name()));
+    m_detail->setWordWrap(true);
+    m_detail->hide();
+    auto *nameColumn = new QVBoxLayout;
+    nameColumn->setSpacing(2);
+    nameColumn->addWidget(m_name);
+    nameColumn->addWidget(m_detail);
+    nameRow->addLayout(nameColumn, 1);
     layout->addWidget(nameBox);
 
     auto *buttons = new QHBoxLayout;
@@ -129,6 +140,17 @@ void ApprovalDialog::setDeviceName(const QString &name)
 QString ApprovalDialog::deviceName() const
 {
     return m_name->text();
+}
+
+void ApprovalDialog::setDeviceDetail(const QString &detail)
+{
+    setTextIfChanged(m_detail, detail);
+    m_detail->setVisible(!detail.isEmpty());
+}
+
+QString ApprovalDialog::deviceDetail() const
+{
+    return m_detail->text();
 }
 
 } // namespace bruneld

@@ -10,7 +10,7 @@ namespace bruneld {
 class AppStrings;
 
 // The content of the card that asks whether a phone may connect: a badge, the title, the line,
-// the device's name and the Reject and Approve buttons.
+// the device's name with its id and address, and the Reject and Approve buttons.
 class ApprovalDialog final : public QWidget
 {
     Q_OBJECT
@@ -21,6 +21,9 @@ public:
     void setTexts(const AppStrings &strings);
     void setDeviceName(const QString &name);
     QString deviceName() const;
+    // The device id and the request's address, below the name.
+    void setDeviceDetail(const QString &detail);
+    QString deviceDetail() const;
     QPushButton *approveButton() const { return m_approve; }
     QPushButton *rejectButton() const { return m_reject; }
 
@@ -32,6 +35,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_line = nullptr;
     QLabel *m_name = nullptr;
+    QLabel *m_detail = nullptr;
     QPushButton *m_reject = nullptr;
     QPushButton *m_approve = nullptr;
 };

@@ -209,8 +209,10 @@ void HostHomeScreen::syncApprovalCard()
         return;
     }
     const HostState *host = m_scope.host();
-    const QString name =
-        host && host->pendingDevice() ? QString::fromStdString(host->pendingDevice()->name) : QString();
+    const std::optional<ApprovalDeviceView> shown =
+        host && host->pendingDevice()
+            ? std::optional(approvalDeviceView(*host->pendingDevice(), host->pendingDeviceAddress()))
+            : std::nullopt;
     if (!m_approvalCard) {
         auto *dialog = new ApprovalDialog;
         dialog->setTexts(AppStrings::of(m_scope));
@@ -230,8 +232,11 @@ void HostHomeScreen::syncApprovalCard()
             }
         });
     }
-    if (!name.isEmpty() || m_approvalDialog->deviceName().isEmpty())
-        m_approvalDialog->setDeviceName(name);
+    // A request that went away meanwhile leaves the dialog as it was until it closes.
+    if (shown) {
+        m_approvalDialog->setDeviceName(shown->name);
+        m_approvalDialog->setDeviceDetail(shown->detail);
+    }
 }
 
 void HostHomeScreen::answerApproval(bool approve)

@@ -1,6 +1,21 @@
 #include "features/host/view_models/approval_tracker.h"
 
+#include "domain/single_line_text.h"
+#include "domain/utf8_prefix.h"
+
 namespace bruneld {
+
+ApprovalDeviceView approvalDeviceView(const Device &pending, const std::string &address)
+{
+    const std::string id = singleLineText(pending.id);
+    const std::string_view shownId = utf8Prefix(id, kApprovalIdCharacters);
+    QString detail = QStringLiteral("ID ") + QString::fromUtf8(shownId.data(), qsizetype(shownId.size()));
+    if (shownId.size() < id.size())
+        detail += QChar(0x2026);
+    if (!address.empty())
+        detail += QStringLiteral(" · ") + QString::fromStdString(singleLineText(address));
+    return {.name = QString::fromStdString(singleLineText(pending.name)), .detail = detail};
+}
 
 ApprovalStep ApprovalTracker::refresh(const std::optional<Device> &pending)
 {

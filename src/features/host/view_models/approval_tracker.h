@@ -7,6 +7,9 @@
 
 #include "domain/device.h"
 
+#include <QString>
+
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -27,6 +30,22 @@ struct ApprovalStep
 
     bool operator==(const ApprovalStep &) const = default;
 };
+
+// What the approval dialog shows of the pending device: its name, and below it the device id
+// and the address the request came from, so a phone that names itself like another is told
+// apart. Both on one line as written: a phone chooses them.
+struct ApprovalDeviceView
+{
+    QString name{};
+    QString detail{}; // "ID <id>" and " · <address>" when it is known
+
+    bool operator==(const ApprovalDeviceView &) const = default;
+};
+
+// Ids beyond this many characters are shown cut, with "…".
+inline constexpr std::size_t kApprovalIdCharacters = 40;
+
+ApprovalDeviceView approvalDeviceView(const Device &pending, const std::string &address);
 
 class ApprovalTracker
 {

@@ -1,5 +1,7 @@
 #include "features/host/view_models/host_home_view_model.h"
 
+#include "domain/single_line_text.h"
+
 #include <chrono>
 
 namespace bruneld {
@@ -9,6 +11,12 @@ namespace {
 QString qText(const std::string &text)
 {
     return QString::fromStdString(text);
+}
+
+// A phone names itself: its name is shown on one line, in the order it is written.
+QString nameText(const std::string &name)
+{
+    return qText(singleLineText(name));
 }
 
 } // namespace
@@ -62,7 +70,7 @@ QString trustText(TrustLevel trust, const AppStrings &strings)
 QString deviceLine(const TrustedDevicePreview &device, const AppStrings &strings)
 {
     return QStringLiteral("%1 — %2, %3")
-        .arg(qText(device.name), presenceText(device.presence, strings), trustText(device.trustLevel, strings));
+        .arg(nameText(device.name), presenceText(device.presence, strings), trustText(device.trustLevel, strings));
 }
 
 HostHomeView hostHomeView(const HostDashboardSnapshot &snapshot, const std::optional<Device> &pendingDevice,
@@ -92,7 +100,7 @@ HostHomeView hostHomeView(const HostDashboardSnapshot &snapshot, const std::opti
     if (pendingDevice)
         view.pendingDevice =
             strings.t(QStringLiteral("%1 wants to pair"), QStringLiteral("%1 がペアリングを求めています"))
-                .arg(qText(pendingDevice->name));
+                .arg(nameText(pendingDevice->name));
     view.approve = strings.t(QStringLiteral("Approve"), QStringLiteral("承認"));
     view.reject = strings.t(QStringLiteral("Reject"), QStringLiteral("拒否"));
     return view;

@@ -1,5 +1,7 @@
 #include "features/host/view_models/settings_view_model.h"
 
+#include "domain/single_line_text.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ std::string trimmed(const std::string &text)
 QString networkText(const Device &device)
 {
     if (!device.networkLabel.empty())
-        return qText(device.networkLabel);
+        return qText(singleLineText(device.networkLabel));
     switch (device.presence) {
     case DevicePresence::offline:
         return QStringLiteral("Offline");
@@ -62,7 +64,7 @@ DeviceRowView deviceRowView(const Device &device, const std::vector<Profile> &pr
 {
     DeviceRowView view;
     view.deviceId = device.id;
-    view.name = qText(device.name);
+    view.name = qText(singleLineText(device.name)); // a phone's own choice: one line, as written
     view.detail = networkText(device) + QStringLiteral(" - ") + seenText(device, now);
     if (device.trustLevel == TrustLevel::revoked) {
         view.status = QStringLiteral("Revoked");

@@ -33,6 +33,22 @@ Device storedTrusted(const std::string &id)
                   .lastSeenAt = fromEpochMs(1'699'999'000'000)};
 }
 
+TEST_F(HostScreenTest, TheDialogShowsTheNameOnOneLineAsWrittenWithTheIdAndAddressBelow)
+{
+    startHosting();
+    openScreen();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-9",
+                "\u202E"
+                "enohp eciffo\nApproved by admin");
+    ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
+    EXPECT_EQ(approvalName(), QStringLiteral("enohp eciffoApproved by admin"));
+    ASSERT_NE(approvalDetail(), nullptr);
+    EXPECT_TRUE(approvalDetail()->isVisible());
+    EXPECT_TRUE(approvalDetail()->text().startsWith(QStringLiteral("ID mob-9 · 127.0.0.1:")))
+        << approvalDetail()->text().toStdString();
+}
+
 TEST_F(HostScreenTest, OnePendingRequestOpensOneDialogThatApproveClosesForGood)
 {
     startHosting();

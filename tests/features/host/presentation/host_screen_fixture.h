@@ -75,6 +75,11 @@ protected:
         auto *label = card ? card->findChild<QLabel *>(QStringLiteral("approvalDeviceName")) : nullptr;
         return label ? label->text() : QString();
     }
+    QLabel *approvalDetail() const
+    {
+        ModalCard *card = approvalCard();
+        return card ? card->findChild<QLabel *>(QStringLiteral("approvalDeviceDetail")) : nullptr;
+    }
 
     void clickTab(int index) { QTest::mouseClick(screen->tabBar()->button(index), Qt::LeftButton); }
 

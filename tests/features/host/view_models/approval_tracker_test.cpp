@@ -68,5 +68,46 @@ TEST(ApprovalTrackerTest, AnAnsweredRequestIsRememberedUntilTheHostMovesOn)
     EXPECT_EQ(again.refresh(pending("a", "Pixel")).kind, Kind::open) << "a new request of the same phone asks again";
 }
 
+TEST(ApprovalTrackerTest, TheDialogShowsTheNameOnOneLineWithTheIdAndAddressBelow)
+{
+    struct Row
+    {
+        const char *name;
+        Device device;
+        std::string address;
+        ApprovalDeviceView shown;
+    };
+    const std::string longest(kApprovalIdCharacters, 'i');
+    const Row rows[] = {
+        {"plain",
+         pending("mob-1", "Pixel"),
+         "192.168.1.20:50312",
+         {QStringLiteral("Pixel"), QStringLiteral("ID mob-1 · 192.168.1.20:50312")}},
+        {"a reversed name reads as sent",
+         pending("mob-2", "\u202E"
+                          "enohp eciffo"),
+         "10.0.0.9:1",
+         {QStringLiteral("enohp eciffo"), QStringLiteral("ID mob-2 · 10.0.0.9:1")}},
+        {"no lines of its own",
+         pending("mob\n3", "Pixel\nApproved by admin"),
+         "",
+         {QStringLiteral("PixelApproved by admin"), QStringLiteral("ID mob3")}},
+        {"an id of 40 characters whole",
+         pending(longest, "P"),
+         "",
+         {QStringLiteral("P"), QStringLiteral("ID ") + QString::fromStdString(longest)}},
+        {"one more is cut",
+         pending(longest + "j", "P"),
+         "",
+         {QStringLiteral("P"), QStringLiteral("ID ") + QString::fromStdString(longest) + QChar(0x2026)}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const ApprovalDeviceView shown = approvalDeviceView(row.device, row.address);
+        EXPECT_EQ(shown.name, row.shown.name);
+        EXPECT_EQ(shown.detail, row.shown.detail);
+    }
+}
+
 } // namespace
 } // namespace bruneld
