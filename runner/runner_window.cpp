@@ -120,15 +120,32 @@ void RunnerWindow::exitFromTray()
     m_tray->hide();
     hide();
     logLine("App", "Exit from the notification icon");
+    if (!mayQuit()) {
+        // Kept running: back as it was before Exit.
+        m_exiting = false;
+        showTrayIcon();
+        restoreFromTray();
+        return;
+    }
     // While the start-up still runs, leaving the event loops would abandon it half way: the
     // start-up ends the run as soon as it returns.
     if (m_mounted)
         QCoreApplication::exit(0);
 }
 
+bool RunnerWindow::mayQuit()
+{
+    return !m_mounted || !m_quitCheck || m_quitCheck();
+}
+
 void RunnerWindow::closeEvent(QCloseEvent *event)
 {
     if (hideToTray()) {
+        event->ignore();
+        return;
+    }
+    // The host without an icon to come back from ends here, unless its changes keep it.
+    if (m_tray && !m_exiting && !m_applicationQuitting && !mayQuit()) {
         event->ignore();
         return;
     }

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -44,6 +45,7 @@ public:
 
     void mount(std::unique_ptr<QWidget> rootView) override;
     bool exitRequested() const override { return m_exiting; }
+    void setQuitCheck(std::function<bool()> check) override { m_quitCheck = std::move(check); }
 
     QMenu *trayMenu() const { return m_trayMenu; }
 
@@ -60,6 +62,8 @@ private:
     void restoreFromTray();
     void exitFromTray();
     void checkTrayWhileHidden();
+    // The quit check's answer; true while the start-up runs (the start-up ends the run).
+    bool mayQuit();
 
     std::unique_ptr<RunnerTray> m_tray;
     TimerSource &m_timers;
@@ -67,6 +71,7 @@ private:
     QVBoxLayout *m_layout = nullptr;
     QMenu *m_trayMenu = nullptr;
     std::unique_ptr<TimerHandle> m_trayCheck;
+    std::function<bool()> m_quitCheck;
     bool m_mounted = false;
     bool m_exiting = false;
     bool m_applicationQuitting = false;

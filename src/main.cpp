@@ -1,6 +1,8 @@
 #include "main.h"
 
 #include "app/app_fonts.h"
+#include "app/app_strings.h"
+#include "app/quit_on_signals.h"
 #include "app/save_on_exit.h"
 #include "infrastructure/credentials/keychain_credential_store.h"
 #include "infrastructure/persistence/host_database.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 #include <exception>
@@ -143,6 +146,46 @@ QCoro::Task<void> catchFailure(QCoro::Task<void> task, std::exception_ptr &failu
     }
 }
 
+// A start-up that fails ends the program; before that the user is told in plain words (the
+// details are in the log), so a program that never showed up does not just vanish.
+void showStartUpFailure(const AppStateScope &scope, const QString &databaseFile, const std::exception_ptr &failure)
+{
+    QString english = QStringLiteral("BRUNELD could not start. The log has the details.");
+    QString japanese = QStringLiteral("BRUNELD を起動できませんでした。詳しくはログをご覧ください。");
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError &error) {
+        const QString file = QDir::toNativeSeparators(databaseFile);
+        if (databaseFile.isEmpty()) {
+            // Not the host's file: the general words above.
+        } else if (error.isDamagedFile()) {
+            english = QStringLiteral("BRUNELD could not start: its data file is damaged and cannot be read:\n%1\n\n"
+                                     "The file was left as it is. Move it elsewhere (or restore a copy) to start "
+                                     "with a new one.")
+                          .arg(file);
+            japanese =
+                QStringLiteral("BRUNELD を起動できませんでした。データファイルが壊れていて読み込めません:\n%1\n\n"
+                               "ファイルはそのまま残してあります。別の場所へ移す (またはコピーを戻す) と、"
+                               "新しいファイルで起動します。")
+                    .arg(file);
+        } else {
+            english = QStringLiteral("BRUNELD could not start: its data file cannot be opened:\n%1\n\n"
+                                     "The file was left as it is. The log has the details.")
+                          .arg(file);
+            japanese = QStringLiteral("BRUNELD を起動できませんでした。データファイルを開けません:\n%1\n\n"
+                                      "ファイルはそのまま残してあります。詳しくはログをご覧ください。")
+                           .arg(file);
+        }
+    } catch (...) {
+        // Not the data file: the general words above.
+    }
+    QMessageBox message(QMessageBox::Critical, QStringLiteral("BRUNELD"), pickText(scope, english, japanese));
+    message.setObjectName(QStringLiteral("startUpFailure"));
+    message.addButton(pickText(scope, QStringLiteral("Close"), QStringLiteral("閉じる")), QMessageBox::AcceptRole);
+    logLine("App", "Showing the start-up failure");
+    message.exec();
+}
+
 } // namespace
 
 int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDeviceFactories &devices)
@@ -162,19 +205,23 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
     // Before the start-up, so its notification icon can end the program while it runs; gone
     // (and its icon with it) before the scope and the state it shows.
     std::unique_ptr<AppFrame> frame = makeFrame ? makeFrame(role) : nullptr;
-    try {
-        std::exception_ptr failure;
-        if (role == PlatformRole::desktopHost)
-            QCoro::waitFor(catchFailure(startHost(hostRun, settings), failure));
-        else
-            QCoro::waitFor(catchFailure(startPhone(phoneRun, settings, credentials), failure));
-        if (failure)
+    std::exception_ptr failure;
+    if (role == PlatformRole::desktopHost)
+        QCoro::waitFor(catchFailure(startHost(hostRun, settings), failure));
+    else
+        QCoro::waitFor(catchFailure(startPhone(phoneRun, settings, credentials), failure));
+    if (failure) {
+        try {
             std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        logLine("App", std::string("Start-up failed: ") + error.what());
-        return 1;
-    } catch (...) {
-        logLine("App", "Start-up failed");
+        } catch (const std::exception &error) {
+            logLine("App", std::string("Start-up failed: ") + error.what());
+        } catch (...) {
+            logLine("App", "Start-up failed");
+        }
+        // The user who already chose Exit is not held up by it.
+        if (!frame || !frame->exitRequested())
+            showStartUpFailure(scope, role == PlatformRole::desktopHost ? hostRun.database.filePath() : QString(),
+                               failure);
         return 1;
     }
     if (frame && frame->exitRequested())
@@ -192,8 +239,11 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
                            + logForm(hostRun.mobile->status()));
     // An edit's save still running when the run ends is waited for (a few seconds at most).
     std::optional<SaveOnExit> saveOnExit;
-    if (hostRun.host)
-        saveOnExit.emplace(*hostRun.host, TimerSource::system());
+    if (hostRun.host) {
+        saveOnExit.emplace(*hostRun.host, TimerSource::system(), &scope);
+        if (frame)
+            frame->setQuitCheck([&saveOnExit] { return saveOnExit->confirmQuit(); });
+    }
     auto window = std::make_unique<QuilletApp>(role, scope);
     // The phone role stands for a phone held upright.
     const QSize size = phone ? QSize(390, 844) : QSize(1280, 800);
@@ -208,7 +258,14 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
         window->resize(size);
         window->show();
     }
-    return application.exec();
+    // From here on an end signal quits through the event loop, with the save wait; before, it
+    // ends the start-up at once (nothing is edited yet).
+    const QuitOnSignals quitOnSignals;
+    const int code = application.exec();
+    // Changes the store never got: whoever started the program learns of it.
+    if (code == 0 && saveOnExit && saveOnExit->lostChanges())
+        return 2;
+    return code;
 }
 
 } // namespace bruneld

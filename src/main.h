@@ -23,6 +23,9 @@ public:
     virtual void mount(std::unique_ptr<QWidget> rootView) = 0;
     // The user ended the program before the start-up had finished; nothing is to be shown.
     virtual bool exitRequested() const = 0;
+    // Asked before a quit the user starts from the frame (Exit, closing the window); false keeps
+    // the program running. A quit by the application or the session is not asked about.
+    virtual void setQuitCheck(std::function<bool()> check) = 0;
 };
 
 using AppFrameFactory = std::function<std::unique_ptr<AppFrame>(PlatformRole role)>;

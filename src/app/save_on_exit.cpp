@@ -1,11 +1,15 @@
 #include "app/save_on_exit.h"
 
+#include "app/app_strings.h"
+
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/host_state.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSessionManager>
 
 #include <exception>
@@ -39,14 +43,61 @@ QCoro::Task<void> watchSave(QCoro::Task<void> save, std::shared_ptr<SaveWait> wa
 
 } // namespace
 
-SaveOnExit::SaveOnExit(HostState &host, TimerSource &timers, QObject *parent)
+SaveOnExit::SaveOnExit(HostState &host, TimerSource &timers, const AppStateScope *scope, QObject *parent)
     : QObject(parent)
     , m_host(host)
     , m_timers(timers)
+    , m_scope(scope)
 {
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SaveOnExit::finishSaving);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &SaveOnExit::finishOnQuit);
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(application, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { finishSaving(); });
+}
+
+void SaveOnExit::finishOnQuit()
+{
+    // Once the user chose to quit without them, no second wait.
+    if (!m_lost && !finishSaving())
+        noteLost();
+}
+
+bool SaveOnExit::confirmQuit()
+{
+    if (finishSaving())
+        return true;
+    if (!askQuitAnyway()) {
+        logLine("App", "Quitting cancelled: the changes are not saved yet");
+        m_gaveUp = false; // the next try waits again
+        return false;
+    }
+    noteLost();
+    return true;
+}
+
+bool SaveOnExit::askQuitAnyway()
+{
+    const auto text = [this](const char *english, const char *japanese) {
+        return m_scope ? pickText(*m_scope, QString::fromUtf8(english), QString::fromUtf8(japanese))
+                       : QString::fromUtf8(english);
+    };
+    QMessageBox question(
+        QMessageBox::Warning, text("BRUNELD", "BRUNELD"),
+        text("Your changes could not be saved. Quit anyway?", "変更を保存できませんでした。このまま終了しますか?"));
+    question.setObjectName(questionName);
+    QPushButton *quit = question.addButton(text("Quit", "終了"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = question.addButton(text("Cancel", "キャンセル"), QMessageBox::RejectRole);
+    question.setDefaultButton(cancel);
+    question.setEscapeButton(cancel);
+    logLine("App", "Asking whether to quit without the unsaved changes");
+    question.exec();
+    return question.clickedButton() == quit;
+}
+
+void SaveOnExit::noteLost()
+{
+    m_lost = true;
+    const std::string unsaved = m_host.unsavedChanges();
+    logLine("App", "Ending without saving " + (unsaved.empty() ? std::string("the last changes") : unsaved));
 }
 
 bool SaveOnExit::finishSaving()

@@ -89,7 +89,7 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
             .device = [this](const std::string &id) { return deviceById(id); },
             .profile = [this](const std::string &id) { return m_profileStore.find(id); },
         },
-        [this] { notify(); });
+        m_timers, [this] { notify(); });
     m_pairing = std::make_unique<PairingFlow>(
         std::move(session), m_hostIdentity, m_devices, *m_link, *m_saver, m_timers,
         PairingFlow::Hooks{
@@ -244,6 +244,16 @@ QCoro::Task<void> HostState::initPersistence(WorkspaceStore &store)
 const std::string &HostState::lastSaveError() const
 {
     return m_saver->lastError();
+}
+
+const std::optional<StoreProblem> &HostState::saveProblem() const
+{
+    return m_saver->lastProblem();
+}
+
+std::string HostState::unsavedChanges() const
+{
+    return m_saver->unsavedSummary();
 }
 
 QCoro::Task<void> HostState::persistState()

@@ -37,6 +37,7 @@
 #include "state/host/pairing_flow.h"
 #include "state/host/peer_session.h"
 #include "state/host/profile_store.h"
+#include "state/host/workspace_store.h"
 #endif
 
 #include <QObject>
@@ -155,6 +156,11 @@ public:
     // Every change notifies whether or not its save worked; what could not be written is
     // written by the next pass.
     const std::string &lastSaveError() const;
+    // What the last failed save means for the user (the data folder cannot be written, ...);
+    // empty once a later pass has written everything. The saver tries again on its own.
+    const std::optional<StoreProblem> &saveProblem() const;
+    // What the store does not have yet, named for a log line; "" when it has everything.
+    std::string unsavedChanges() const;
 
     HostDashboardSnapshot toSnapshot() const;
     // The host's "now", against which the screens word the snapshot's times.

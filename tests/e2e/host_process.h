@@ -121,6 +121,8 @@ public:
     }
 
     bool started() const { return m_started; }
+    // Asks the program to end, as the session does at log-off (SIGTERM).
+    void terminate() { m_process.terminate(); }
     // Waits for the process to end by itself; false when it still runs after `timeoutMs`.
     bool waitForExit(int timeoutMs = 30000)
     {

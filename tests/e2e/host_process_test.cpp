@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -92,6 +95,69 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
 
 // The namespace of run-in-namespace.sh has its own mounts: a tiny file system stands in for a
 // full disk.
+// A second handle on the host's database file, as another program would hold it.
+class DatabaseHandle
+{
+public:
+    explicit DatabaseHandle(const QString &file)
+    {
+        sqlite3_open_v2(file.toLocal8Bit().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~DatabaseHandle() { sqlite3_close_v2(m_db); }
+    DatabaseHandle(const DatabaseHandle &) = delete;
+    DatabaseHandle &operator=(const DatabaseHandle &) = delete;
+
+    bool execute(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // The stored name of the profile, "" when there is no such row.
+    std::string profileName(const char *id)
+    {
+        sqlite3_stmt *statement = nullptr;
+        std::string name;
+        if (sqlite3_prepare_v2(m_db, "SELECT name FROM profiles WHERE id = ?", -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, id, -1, SQLITE_STATIC);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                name = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        }
+        sqlite3_finalize(statement);
+        return name;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+TEST(HostProcessEndTest, SigtermWaitsForTheSaveOfAnEditNotStoredYet)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    HostProcess host(QStringLiteral(BRUNELD_HOST),
+                     {.root = root.path(), .profileFile = R"({"id":"prof-end","name":"Before","actions":[]})"});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
+    const QString file = root.filePath(QStringLiteral("XDG_DATA_HOME/Bruneld/quillet/quillet.db"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return DatabaseHandle(file).profileName("prof-end") == "Before"; }, 30000))
+        << host.output();
+
+    // Another program holds the write lock: the edit below stays in the host's memory only.
+    DatabaseHandle other(file);
+    ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
+    {
+        QFile deck(host.profilesFolder() + QStringLiteral("/deck.json"));
+        ASSERT_TRUE(deck.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        deck.write(R"({"id":"prof-end","name":"Edited just before the end","actions":[]})");
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return host.output().find("[Host] Could not save the workspace") != std::string::npos; }, 30000))
+        << host.output();
+
+    host.terminate();
+    ASSERT_TRUE(host.waitForLine("[App] Ending on SIGTERM")) << host.output();
+    ASSERT_TRUE(other.execute("ROLLBACK"));
+    ASSERT_TRUE(host.waitForExit(30000)) << host.output();
+    EXPECT_EQ(host.exitCode(), 0) << host.output();
+    EXPECT_EQ(DatabaseHandle(file).profileName("prof-end"), "Edited just before the end") << host.output();
+}
+
 TEST(FullReceiveFolderTest, UploadFailsWithTheSystemsReason)
 {
     QTemporaryDir folder;

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
@@ -99,17 +101,33 @@ TEST(RunnerProcessTest, WithoutANotificationAreaCloseEndsTheProgram)
     EXPECT_TRUE(host.hasLine("Closing")) << host.output();
 }
 
-TEST(RunnerProcessTest, AFailedStartUpShowsNothingAndEndsWithCodeOne)
+TEST(RunnerProcessTest, ADamagedDatabaseIsNamedInAMessageLeftAsItIsAndEndsWithCodeOne)
 {
     // A stored database that is no database stops the start-up.
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString relative = QStringLiteral("XDG_DATA_HOME/Bruneld/quillet/quillet.db");
+    const QByteArray damaged(4096, 'x');
     HostProcess::Options options = onDisplayWithHooks();
-    options.files = {{QStringLiteral("XDG_DATA_HOME/Bruneld/quillet/quillet.db"), QByteArray(4096, 'x')}};
+    options.root = root.path();
+    options.files = {{relative, damaged}};
     HostProcess host(QStringLiteral(BRUNELD_E2E_HOST), options);
     ASSERT_TRUE(host.started());
+
+    const std::string file = root.filePath(relative).toStdString();
+    host.write("shows " + file);
+    ASSERT_TRUE(host.waitForLine("Shown " + file)) << host.output();
+    host.write("shows The file was left as it is.");
+    ASSERT_TRUE(host.waitForLine("Shown The file was left as it is.")) << host.output();
+    EXPECT_TRUE(host.running()) << "the message waits for the user\n" << host.output();
+    host.write("click Close");
     ASSERT_TRUE(host.waitForExit(30000)) << host.output();
     EXPECT_EQ(host.exitCode(), 1) << host.output();
     EXPECT_NE(host.output().find("[App] Start-up failed: "), std::string::npos) << host.output();
     EXPECT_FALSE(host.hasLine("Window shown")) << host.output();
+    QFile stored(root.filePath(relative));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), damaged) << "the file is left as it was";
 }
 
 } // namespace

@@ -12,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTest>
 #include <QTimer>
@@ -363,6 +366,58 @@ TEST_F(RunnerExitTest, ExitGivesUpOnTheSaveAfterFiveSeconds)
 
     store.releaseSaves();
     EXPECT_TRUE(waitUntil([&] { return storedEdit(); })) << "the held pass still ends";
+}
+
+// Clicks `answer` in the quit question once it is up.
+void answerQuitQuestion(const QString &answer, bool *asked)
+{
+    auto *poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [poll, answer, asked] {
+        auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!question || question->objectName() != SaveOnExit::questionName)
+            return;
+        *asked = question->text() == QStringLiteral("Your changes could not be saved. Quit anyway?");
+        for (QAbstractButton *button : question->buttons())
+            if (button->text() == answer)
+                button->click();
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+
+TEST_F(RunnerExitTest, ExitWithChangesThatCannotBeSavedAsksAndCancelKeepsTheProgramRunning)
+{
+    startHosting();
+    store.failSavesWith = "attempt to write a readonly database";
+    const Profile renamed = host->profiles().front().copyWith({.name = std::string("Renamed, never saved")});
+    EXPECT_THROW(runTask(host->updateProfile(renamed)), SaveFailure);
+    auto recording = std::make_unique<RecordingTray>();
+    RecordingTray *icon = recording.get();
+    RunnerWindow window(std::move(recording), timers, testIcon());
+    window.mount(std::make_unique<QLabel>(QStringLiteral("root view")));
+    SaveOnExit saveOnExit(*host, timers);
+    window.setQuitCheck([&] { return saveOnExit.confirmQuit(); });
+
+    bool asked = false;
+    answerQuitQuestion(QStringLiteral("Cancel"), &asked);
+    menuItem(window, "trayExit")->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(window.isVisible()) << "back as before Exit";
+    EXPECT_TRUE(icon->shown);
+    EXPECT_FALSE(window.exitRequested());
+    EXPECT_FALSE(saveOnExit.lostChanges());
+
+    asked = false;
+    const int code = runApplication([&] {
+        answerQuitQuestion(QStringLiteral("Quit"), &asked);
+        menuItem(window, "trayExit")->trigger();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(saveOnExit.lostChanges());
+    // Nothing was ever stored: every profile is named, the renamed one first.
+    EXPECT_TRUE(
+        log.containsPrefix("[App] Ending without saving profile \"Renamed, never saved\" (" + renamed.id + ")"));
 }
 
 TEST_F(RunnerExitTest, NothingRunningMeansOneQuickPass)

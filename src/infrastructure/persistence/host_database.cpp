@@ -3,8 +3,15 @@
 #include "infrastructure/persistence/host_database_schema.h"
 #include "infrastructure/persistence/host_store.h"
 
+#include "shared/log.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#include <chrono>
 
 namespace bruneld {
 
@@ -30,7 +37,38 @@ HostStore &HostDatabase::store()
 {
     if (!m_store)
         throw DatabaseError("The host database is not open");
+    if (m_reconnect) {
+        // A connection that met a write fault can stay stuck in it (opened read-only, say) after
+        // the folder is fine again; a new one sees the folder as it is now.
+        m_store->closeConnection();
+        m_store->replaceConnection(openConnection(m_filePath));
+        m_reconnect = false;
+        logLine("Host", "Opened the host database again");
+    }
     return *m_store;
+}
+
+sqlite::Connection HostDatabase::openConnection(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw DatabaseError("Could not create the folder " + folder.toStdString(), SQLITE_CANTOPEN);
+    const std::string file = QDir::toNativeSeparators(path).toStdString();
+    try {
+        sqlite::Connection connection = sqlite::Connection::open(file);
+        // Another program reading the file (a backup, a database browser) holds its lock only
+        // briefly: a save waits for it rather than fail, well within the wait at exit.
+        connection.setBusyTimeout(std::chrono::seconds(3));
+        prepareHostSchema(connection, file);
+        // The host rewrites every profile after each change. A write-ahead log keeps each
+        // commit atomic across a crash without a disk flush per save; only a power cut can
+        // lose the last commits, never half of one.
+        connection.execute("PRAGMA journal_mode = WAL");
+        connection.execute("PRAGMA synchronous = NORMAL");
+        return connection;
+    } catch (const DatabaseError &error) {
+        throw DatabaseError("Could not open the host database " + file + ": " + error.what(), error.code());
+    }
 }
 
 QCoro::Task<> HostDatabase::open()
@@ -40,66 +78,58 @@ QCoro::Task<> HostDatabase::open()
             throw DatabaseError("The host database is already open");
         // Fails early, with a clear message, when the SQLite library itself is unusable.
         sqlite::Connection::open(":memory:");
-
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(folder))
-            throw DatabaseError("Could not create the folder " + folder.toStdString());
-        const std::string file = QDir::toNativeSeparators(path).toStdString();
-        try {
-            sqlite::Connection connection = sqlite::Connection::open(file);
-            prepareHostSchema(connection, file);
-            // The host rewrites every profile after each change. A write-ahead log keeps each
-            // commit atomic across a crash without a disk flush per save; only a power cut can
-            // lose the last commits, never half of one.
-            connection.execute("PRAGMA journal_mode = WAL");
-            connection.execute("PRAGMA synchronous = NORMAL");
-            m_store = std::make_unique<HostStore>(std::move(connection));
-        } catch (const DatabaseError &error) {
-            throw DatabaseError("Could not open the host database " + file + ": " + error.what());
-        }
+        m_store = std::make_unique<HostStore>(openConnection(path));
     };
     co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<std::vector<Device>> HostDatabase::loadDevices()
 {
-    auto job = [this] { return store().loadDevices(); };
+    auto job = [this] { return guarded([&](HostStore &store) { return store.loadDevices(); }); };
     co_return co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<std::vector<std::string>> HostDatabase::unreadableDeviceIds()
 {
-    auto job = [this]() -> std::vector<std::string> { return store().unreadableDeviceIds(); };
+    auto job = [this]() -> std::vector<std::string> {
+        return guarded([&](HostStore &store) { return store.unreadableDeviceIds(); });
+    };
     co_return co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<std::vector<Profile>> HostDatabase::loadProfiles()
 {
-    auto job = [this] { return store().loadProfiles(); };
+    auto job = [this] { return guarded([&](HostStore &store) { return store.loadProfiles(); }); };
     co_return co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<> HostDatabase::saveDevice(Device device)
 {
-    auto job = [this, device = std::move(device)] { store().saveDevice(device); };
+    auto job = [this, device = std::move(device)] {
+        return guarded([&](HostStore &store) { return store.saveDevice(device); });
+    };
     co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<> HostDatabase::saveProfile(Profile profile)
 {
-    auto job = [this, profile = std::move(profile)] { store().saveProfile(profile); };
+    auto job = [this, profile = std::move(profile)] {
+        return guarded([&](HostStore &store) { return store.saveProfile(profile); });
+    };
     co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<> HostDatabase::deleteDevice(std::string id)
 {
-    auto job = [this, id = std::move(id)] { store().deleteDevice(id); };
+    auto job = [this, id = std::move(id)] { return guarded([&](HostStore &store) { return store.deleteDevice(id); }); };
     co_await m_worker.run(std::move(job));
 }
 
 QCoro::Task<> HostDatabase::deleteProfile(std::string id)
 {
-    auto job = [this, id = std::move(id)] { store().deleteProfile(id); };
+    auto job = [this, id = std::move(id)] {
+        return guarded([&](HostStore &store) { return store.deleteProfile(id); });
+    };
     co_await m_worker.run(std::move(job));
 }
 

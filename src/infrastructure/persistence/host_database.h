@@ -5,7 +5,9 @@
 //
 // Every call runs on one background thread of its own, in the order the calls are made; the
 // returned tasks start at once and resume the awaiting coroutine on its own (the GUI) thread.
-// Failures arrive as DatabaseError when the task is awaited.
+// Failures arrive as DatabaseError when the task is awaited. After a write fault (read-only
+// folder, full disk, I/O error) the next call opens the file again, so a folder that can be
+// written again is written without a restart.
 
 #include "domain/device.h"
 #include "domain/profile.h"
@@ -61,9 +63,23 @@ public:
 private:
     // Only on the worker thread.
     HostStore &store();
+    static sqlite::Connection openConnection(const QString &path);
+    // Runs `call` on the store; a write fault has the next call open the file again.
+    template <typename Call>
+    auto guarded(Call call)
+    {
+        try {
+            return call(store());
+        } catch (const DatabaseError &error) {
+            if (error.isWriteFault())
+                m_reconnect = true;
+            throw;
+        }
+    }
 
     QString m_filePath;
     std::unique_ptr<HostStore> m_store;
+    bool m_reconnect = false; // worker thread only
     // Last, so it is destroyed first: its queued calls finish while the store still exists.
     DatabaseWorker m_worker;
 };

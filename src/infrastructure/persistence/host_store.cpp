@@ -5,7 +5,9 @@
 #include "shared/log.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace bruneld {
@@ -214,6 +216,29 @@ bool isPlaceholder(const ActionDefinition &action)
     return !action.isEnabled && action.id.starts_with("empty-slot-");
 }
 
+// An insert that updates the row with the same key in place: the row keeps its rowid, so the
+// list it belongs to keeps its order (INSERT OR REPLACE would move it to the end).
+std::string upsertSql(std::string_view table, std::initializer_list<std::string_view> columns,
+                      std::initializer_list<std::string_view> key)
+{
+    std::string keyNames;
+    for (const std::string_view column : key)
+        keyNames += (keyNames.empty() ? "" : ", ") + std::string(column);
+    std::string names;
+    std::string marks;
+    std::string updates;
+    for (const std::string_view column : columns) {
+        const bool first = names.empty();
+        names += (first ? "" : ", ") + std::string(column);
+        marks += first ? "?" : ", ?";
+        if (std::find(key.begin(), key.end(), column) != key.end())
+            continue;
+        updates += (updates.empty() ? "" : ", ") + std::string(column) + " = excluded." + std::string(column);
+    }
+    return "INSERT INTO " + std::string(table) + " (" + names + ") VALUES (" + marks + ") ON CONFLICT(" + keyNames
+           + ") DO UPDATE SET " + updates;
+}
+
 void logSkipped(std::string_view what, std::string_view ids, std::string_view reason)
 {
     std::string line = "Skipped unreadable ";
@@ -231,9 +256,10 @@ void HostStore::saveDevice(const Device &device)
 {
     sqlite::Transaction transaction(m_connection);
     m_connection
-        .prepare("INSERT OR REPLACE INTO devices (id, name, trust_level, network_label, assigned_profile_id, "
-                 "profile_bundle_json, profile_bundle_label, last_seen_at, paired_at, secret_hash) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .prepare(upsertSql("devices",
+                           {"id", "name", "trust_level", "network_label", "assigned_profile_id", "profile_bundle_json",
+                            "profile_bundle_label", "last_seen_at", "paired_at", "secret_hash"},
+                           {"id"}))
         .bindAll(device.id, device.name, name(device.trustLevel), device.networkLabel, device.assignedProfileId,
                  device.profileBundleJson, device.profileBundleLabel, epochMsOf(device.lastSeenAt),
                  epochMsOf(device.pairedAt), device.secretHash)
@@ -271,37 +297,43 @@ void HostStore::writeProfile(const Profile &profile)
     const std::vector<KeptRow> &kept = keptEntry == m_keptActionRows.end() ? noneKept : keptEntry->second;
 
     m_connection
-        .prepare("INSERT OR REPLACE INTO profiles (id, name, is_primary, grid_rows, grid_columns, updated_at, "
-                 "target_process_name, target_window_title, focus_before_action, current_page_number) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .prepare(upsertSql("profiles",
+                           {"id", "name", "is_primary", "grid_rows", "grid_columns", "updated_at",
+                            "target_process_name", "target_window_title", "focus_before_action", "current_page_number"},
+                           {"id"}))
         .bindAll(profile.id, profile.name, profile.isPrimary, profile.gridRows, profile.gridColumns,
                  toEpochMs(profile.updatedAt), profile.targetProcessName, profile.targetWindowTitle,
                  profile.focusBeforeAction, profile.currentPageNumber)
         .run();
-    if (kept.empty()) {
-        m_connection.prepare("DELETE FROM actions WHERE profile_id = ?").bindAll(profile.id).run();
-    } else {
-        // Every row of the profile but the ones this build could not read.
-        std::vector<std::int64_t> stale;
-        sqlite::Statement rows = m_connection.prepare("SELECT rowid FROM actions WHERE profile_id = ?");
+    // Rows of actions no longer in the profile go, but not the ones this build could not read;
+    // the others are updated in place.
+    std::set<std::string> writtenIds;
+    for (const ActionDefinition &action : profile.actions)
+        writtenIds.insert(action.id);
+    std::vector<std::int64_t> stale;
+    {
+        sqlite::Statement rows = m_connection.prepare("SELECT rowid, id FROM actions WHERE profile_id = ?");
         rows.bindAll(profile.id);
         while (rows.step()) {
             const std::int64_t rowid = rows.integer(0);
-            if (std::none_of(kept.begin(), kept.end(), [&](const KeptRow &row) { return row.rowid == rowid; }))
+            const bool written = rows.columnType(1) == sqlite::ColumnType::text && writtenIds.count(rows.text(1)) != 0;
+            if (!written
+                && std::none_of(kept.begin(), kept.end(), [&](const KeptRow &row) { return row.rowid == rowid; }))
                 stale.push_back(rowid);
         }
-        sqlite::Statement remove = m_connection.prepare("DELETE FROM actions WHERE rowid = ?");
-        for (const std::int64_t rowid : stale) {
-            remove.reset();
-            remove.bindAll(rowid).run();
-        }
+    }
+    sqlite::Statement remove = m_connection.prepare("DELETE FROM actions WHERE rowid = ?");
+    for (const std::int64_t rowid : stale) {
+        remove.reset();
+        remove.bindAll(rowid).run();
     }
 
-    sqlite::Statement insert = m_connection.prepare(
-        "INSERT OR REPLACE INTO actions (id, profile_id, label, subtitle, kind, icon_code_point, accent_value, "
-        "is_enabled, payload_json, sort_order, on_double_tap_id, on_long_press_id, on_swipe_up_id, "
-        "on_swipe_down_id, on_swipe_left_id, on_swipe_right_id, image_path, rive_path, haptic_pattern) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    sqlite::Statement insert = m_connection.prepare(upsertSql(
+        "actions",
+        {"id", "profile_id", "label", "subtitle", "kind", "icon_code_point", "accent_value", "is_enabled",
+         "payload_json", "sort_order", "on_double_tap_id", "on_long_press_id", "on_swipe_up_id", "on_swipe_down_id",
+         "on_swipe_left_id", "on_swipe_right_id", "image_path", "rive_path", "haptic_pattern"},
+        {"profile_id", "id"}));
     std::int64_t sortOrder = 0;
     for (const ActionDefinition &original : profile.actions) {
         const auto slot = static_cast<std::size_t>(sortOrder);

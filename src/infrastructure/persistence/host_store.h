@@ -38,6 +38,10 @@ public:
     const std::vector<std::string> &unreadableDeviceIds() const { return m_unreadableDeviceIds; }
 
     sqlite::Connection &connection() { return m_connection; }
+    // For a fresh connection on the same file: the old one goes first (see Connection::close);
+    // what was learnt at load (the kept rows) stays.
+    void closeConnection() { m_connection.close(); }
+    void replaceConnection(sqlite::Connection connection) { m_connection = std::move(connection); }
 
 private:
     // An action row of a profile that could not be read at load.

@@ -4,6 +4,31 @@
 
 #include <utility>
 
+namespace bruneld {
+
+DatabaseError::WriteFault DatabaseError::writeFault() const
+{
+    switch (m_code) {
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+        return WriteFault::notWritable;
+    case SQLITE_FULL:
+        return WriteFault::full;
+    case SQLITE_IOERR:
+        return WriteFault::io;
+    default:
+        return WriteFault::none;
+    }
+}
+
+bool DatabaseError::isDamagedFile() const
+{
+    return m_code == SQLITE_CORRUPT || m_code == SQLITE_NOTADB;
+}
+
+} // namespace bruneld
+
 namespace bruneld::sqlite {
 
 namespace {
@@ -16,7 +41,7 @@ namespace {
     message += " (SQLite code ";
     message += std::to_string(result);
     message += ')';
-    throw DatabaseError(message);
+    throw DatabaseError(message, result & 0xff);
 }
 
 } // namespace
@@ -146,7 +171,7 @@ Connection Connection::open(const std::string &path)
         // The handle carries the reason even when opening failed; it must be closed all the same.
         const std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(result);
         sqlite3_close_v2(db);
-        throw DatabaseError(message + ": " + reason);
+        throw DatabaseError(message + ": " + reason, result & 0xff);
     }
     sqlite3_extended_result_codes(db, 1);
     return Connection(db);
@@ -168,8 +193,15 @@ Connection::~Connection()
     sqlite3_close_v2(m_db);
 }
 
+void Connection::close()
+{
+    sqlite3_close_v2(std::exchange(m_db, nullptr));
+}
+
 Statement Connection::prepare(std::string_view sql)
 {
+    if (!m_db)
+        throw DatabaseError("The database connection is closed", SQLITE_CANTOPEN);
     sqlite3_stmt *statement = nullptr;
     const int result = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
     if (result != SQLITE_OK) {
@@ -186,6 +218,11 @@ void Connection::execute(std::string_view sql)
     prepare(sql).run();
 }
 
+void Connection::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    sqlite3_busy_timeout(m_db, static_cast<int>(timeout.count()));
+}
+
 int Connection::userVersion()
 {
     Statement statement = prepare("PRAGMA user_version");
@@ -200,7 +237,7 @@ void Connection::setUserVersion(int version)
 
 bool Connection::inTransaction() const
 {
-    return sqlite3_get_autocommit(m_db) == 0;
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
 // --- Transaction ---

@@ -4,6 +4,7 @@
 // parameters, and a transaction guard. Values reach SQL only through bind(); statement texts
 // are constants of the caller. Not thread-safe: one connection belongs to one thread.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -19,7 +20,27 @@ namespace bruneld {
 class DatabaseError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    // code: SQLite's primary result code (SQLITE_READONLY, SQLITE_FULL, ...), 0 when the error
+    // did not come from SQLite.
+    explicit DatabaseError(const std::string &message, int code = 0) : std::runtime_error(message), m_code(code) {}
+
+    int code() const { return m_code; }
+
+    // A fault of the place rather than of the data, which a fresh connection may get past once
+    // the place is fine again.
+    enum class WriteFault {
+        none,
+        notWritable, // read-only file or folder, no permission, cannot be opened
+        full,        // the disk (or a size limit) is full
+        io,          // any other input/output error
+    };
+    WriteFault writeFault() const;
+    // The file is not a database of ours or its pages are damaged (as opposed to unreachable).
+    bool isDamagedFile() const;
+    bool isWriteFault() const { return writeFault() != WriteFault::none; }
+
+private:
+    int m_code = 0;
 };
 
 namespace sqlite {
@@ -92,9 +113,16 @@ public:
     Connection &operator=(const Connection &) = delete;
     ~Connection();
 
+    // Closes the file now; any later call fails. For a reopen: SQLite shares one file handle
+    // between the connections of a process, so a new connection sees the old one's until then.
+    void close();
+
     Statement prepare(std::string_view sql);
     // One statement without parameters, rows ignored.
     void execute(std::string_view sql);
+
+    // How long a statement waits for another connection's lock before failing as busy.
+    void setBusyTimeout(std::chrono::milliseconds timeout);
 
     int userVersion();
     void setUserVersion(int version);

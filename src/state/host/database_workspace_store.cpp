@@ -2,6 +2,9 @@
 
 #include "infrastructure/persistence/host_database.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace bruneld {
 
 QCoro::Task<std::vector<Device>> DatabaseWorkspaceStore::loadDevices()
@@ -34,6 +37,26 @@ QCoro::Task<void> DatabaseWorkspaceStore::deleteDevice(std::string deviceId)
 QCoro::Task<void> DatabaseWorkspaceStore::deleteProfile(std::string profileId)
 {
     co_await m_database.deleteProfile(std::move(profileId));
+}
+
+} // namespace bruneld
+
+namespace bruneld {
+
+StoreProblem DatabaseWorkspaceStore::describe(const std::exception_ptr &failure) const
+{
+    StoreProblem problem{.folder =
+                             QDir::toNativeSeparators(QFileInfo(m_database.filePath()).absolutePath()).toStdString()};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError &error) {
+        if (error.writeFault() == DatabaseError::WriteFault::full)
+            problem.kind = StoreProblem::Kind::full;
+        else if (error.writeFault() == DatabaseError::WriteFault::notWritable)
+            problem.kind = StoreProblem::Kind::notWritable;
+    } catch (...) {
+    }
+    return problem;
 }
 
 } // namespace bruneld

@@ -21,6 +21,7 @@ public:
     QCoro::Task<void> deleteDevice(std::string deviceId) override;
     QCoro::Task<void> deleteProfile(std::string profileId) override;
     std::vector<std::string> unreadableDeviceIds() const override { return m_unreadableDeviceIds; }
+    StoreProblem describe(const std::exception_ptr &failure) const override;
 
 private:
     HostDatabase &m_database;

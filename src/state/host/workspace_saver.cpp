@@ -2,6 +2,7 @@
 
 #include "shared/detached_task.h"
 #include "shared/log.h"
+#include "shared/timer_source.h"
 #include "state/host/workspace_store.h"
 
 #include <QTimer>
@@ -28,8 +29,9 @@ std::string errorText(const std::exception_ptr &failure)
 
 } // namespace
 
-WorkspaceSaver::WorkspaceSaver(Records records, std::function<void()> onErrorChanged)
+WorkspaceSaver::WorkspaceSaver(Records records, TimerSource &timers, std::function<void()> onErrorChanged)
     : m_records(std::move(records))
+    , m_timers(timers)
     , m_onErrorChanged(std::move(onErrorChanged))
 {
 }
@@ -51,9 +53,9 @@ QCoro::Task<void> WorkspaceSaver::deleteDevice(std::string id)
         co_return;
     try {
         co_await m_store->deleteDevice(id);
-    } catch (const std::exception &error) {
+    } catch (...) {
         m_deletedDevices.insert(id);
-        report(error.what());
+        report(std::current_exception());
     }
 }
 
@@ -64,9 +66,9 @@ QCoro::Task<void> WorkspaceSaver::deleteProfile(std::string id)
         co_return;
     try {
         co_await m_store->deleteProfile(id);
-    } catch (const std::exception &error) {
+    } catch (...) {
         m_deletedProfiles.insert(id);
-        report(error.what());
+        report(std::current_exception());
     }
 }
 
@@ -148,12 +150,10 @@ QCoro::Task<void> WorkspaceSaver::runPasses()
             // What this pass did not write still differs, so the next pass writes it.
             if (everything)
                 m_writeEverything = true;
-            report(errorText(failure));
+            report(failure);
+            failure = std::make_exception_ptr(SaveFailure(m_lastError, m_lastProblem.value_or(StoreProblem{})));
         } else if (!m_lastError.empty() && m_deletedDevices.empty() && m_deletedProfiles.empty()) {
-            m_lastError.clear();
-            logLine(kTag, "The workspace is saved again");
-            if (m_onErrorChanged)
-                m_onErrorChanged();
+            cleared();
         }
         // Resumed from the event loop, not from inside this pass.
         QTimer::singleShot(0, &m_context, [waiters, failure] {
@@ -168,13 +168,61 @@ QCoro::Task<void> WorkspaceSaver::runPasses()
     m_running = false;
 }
 
-void WorkspaceSaver::report(const std::string &error)
+QCoro::Task<void> WorkspaceSaver::retry()
 {
+    co_await trySave(); // logged and reported by the pass
+}
+
+void WorkspaceSaver::report(const std::exception_ptr &failure)
+{
+    const std::string error = errorText(failure);
     logLine(kTag, "Could not save the workspace (kept for the next save): " + error);
-    const bool changed = m_lastError != error;
+    const StoreProblem problem = m_store ? m_store->describe(failure) : StoreProblem{};
+    const bool changed = m_lastError != error || m_lastProblem != problem;
     m_lastError = error;
+    m_lastProblem = problem;
+    if (!m_retry)
+        m_retry = m_timers.periodic(retryInterval, [this] {
+            if (!m_running)
+                startDetached(retry(), kTag);
+        });
     if (changed && m_onErrorChanged)
         m_onErrorChanged();
+}
+
+void WorkspaceSaver::cleared()
+{
+    m_lastError.clear();
+    m_lastProblem.reset();
+    m_retry.reset();
+    logLine(kTag, "The workspace is saved again");
+    if (m_onErrorChanged)
+        m_onErrorChanged();
+}
+
+std::string WorkspaceSaver::unsavedSummary() const
+{
+    std::vector<std::string> parts;
+    for (const std::string &id : m_deletedDevices)
+        parts.push_back("the removal of device " + id);
+    for (const std::string &id : m_deletedProfiles)
+        parts.push_back("the removal of profile " + id);
+    for (const std::string &id : m_records.deviceIds()) {
+        const Device *device = m_records.device(id);
+        const auto stored = m_storedDevices.find(id);
+        if (device && (stored == m_storedDevices.end() || !(stored->second == *device)))
+            parts.push_back("device " + id);
+    }
+    for (const std::string &id : m_records.profileIds()) {
+        const Profile *profile = m_records.profile(id);
+        const auto stored = m_storedProfiles.find(id);
+        if (profile && (stored == m_storedProfiles.end() || !(stored->second == *profile)))
+            parts.push_back("profile \"" + profile->name + "\" (" + id + ")");
+    }
+    std::string summary;
+    for (const std::string &part : parts)
+        summary += (summary.empty() ? "" : ", ") + part;
+    return summary;
 }
 
 } // namespace bruneld

@@ -3,30 +3,38 @@
 // Writes the host's workspace to its store: only the records that differ from what the store
 // was last given (or loaded from it), in passes that never overlap. A pass asked for while one
 // runs gets one more pass after it. A record whose write failed still differs, so the next pass
-// writes it again; the failure is logged and kept as the last save error until a pass succeeds.
-// GUI thread only.
+// writes it again; the failure is logged and kept as the last save error until a pass succeeds,
+// and while it stands a pass runs again every `retryInterval` on its own, so a folder that can
+// be written again gets everything without another edit. GUI thread only.
 
 #include "domain/device.h"
 #include "domain/profile.h"
 #include "shared/completion.h"
+#include "state/host/workspace_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace bruneld {
 
-class WorkspaceStore;
+class TimerHandle;
+class TimerSource;
 
 class WorkspaceSaver final
 {
 public:
+    static constexpr std::chrono::seconds retryInterval{5};
+
     // How a pass reads the live records when their turn comes, so one removed meanwhile is
     // skipped rather than written back after its row was deleted.
     struct Records
@@ -38,7 +46,7 @@ public:
     };
 
     // onErrorChanged runs when the last save error is set or cleared.
-    WorkspaceSaver(Records records, std::function<void()> onErrorChanged);
+    WorkspaceSaver(Records records, TimerSource &timers, std::function<void()> onErrorChanged);
     ~WorkspaceSaver();
     WorkspaceSaver(const WorkspaceSaver &) = delete;
     WorkspaceSaver &operator=(const WorkspaceSaver &) = delete;
@@ -69,12 +77,20 @@ public:
 
     // The text of the last failed write ("" after a pass that wrote everything).
     const std::string &lastError() const { return m_lastError; }
+    // What the last failed write means for the user; empty while nothing failed.
+    const std::optional<StoreProblem> &lastProblem() const { return m_lastProblem; }
+    // The records (and deletions) the store does not have yet, named for a log line; "" when
+    // it has everything.
+    std::string unsavedSummary() const;
 
 private:
     QCoro::Task<void> runPasses();
-    void report(const std::string &error);
+    QCoro::Task<void> retry();
+    void report(const std::exception_ptr &failure);
+    void cleared();
 
     Records m_records;
+    TimerSource &m_timers;
     std::function<void()> m_onErrorChanged;
     WorkspaceStore *m_store = nullptr;
     std::map<std::string, Device> m_storedDevices;
@@ -85,6 +101,8 @@ private:
     bool m_running = false;
     std::vector<Completion<bool>> m_waiters;
     std::string m_lastError;
+    std::optional<StoreProblem> m_lastProblem;
+    std::unique_ptr<TimerHandle> m_retry; // runs while m_lastError stands
     // Waiters are resumed only while the saver (and the host state owning it) still exists.
     QObject m_context;
 };

@@ -10,10 +10,42 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace bruneld {
+
+// Why a write to the store failed, in the words the user is told.
+struct StoreProblem
+{
+    enum class Kind {
+        notWritable, // the folder or file is read-only, or cannot be opened
+        full,        // no room left on the disk
+        writeFailed, // any other failure of the store
+    };
+    Kind kind = Kind::writeFailed;
+    std::string folder; // where the store keeps its file, "" when it has none
+
+    bool operator==(const StoreProblem &) const = default;
+};
+
+// A failed save as the callers of the host state see it: the store's own text (for the log)
+// with what it means for the user. The changes stay unsaved and are tried again.
+class SaveFailure : public std::runtime_error
+{
+public:
+    SaveFailure(const std::string &storeText, StoreProblem problem)
+        : std::runtime_error(storeText)
+        , m_problem(std::move(problem))
+    {
+    }
+    const StoreProblem &problem() const { return m_problem; }
+
+private:
+    StoreProblem m_problem;
+};
 
 class WorkspaceStore
 {
@@ -32,6 +64,8 @@ public:
     virtual QCoro::Task<void> deleteProfile(std::string profileId) = 0;
     // Ids of the device rows the last loadDevices could not read (kept in the store as they are).
     virtual std::vector<std::string> unreadableDeviceIds() const { return {}; }
+    // What a failure thrown by one of the calls above means for the user.
+    virtual StoreProblem describe(const std::exception_ptr &) const { return {}; }
 };
 
 } // namespace bruneld

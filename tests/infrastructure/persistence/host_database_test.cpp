@@ -192,6 +192,36 @@ TEST_F(HostDatabaseTest, ResavingReplacesTheActionsAndTheirOrder)
     EXPECT_THAT(column("SELECT id || '=' || sort_order FROM actions ORDER BY sort_order"), ElementsAre("c=0", "a=1"));
 }
 
+TEST_F(HostDatabaseTest, SavingAgainKeepsEveryListInItsOrderAcrossARestart)
+{
+    {
+        auto database = openDatabase();
+        for (const char *id : {"p1", "p2", "p3", "p4"})
+            runTask(database->saveProfile(profile(id, id, {action("a", "A"), action("b", "B")})));
+        for (const char *id : {"d1", "d2", "d3"})
+            runTask(database->saveDevice(device(id, TrustLevel::trusted)));
+        // Edits of the first ones, a delete in the middle, a new one at the end.
+        runTask(database->saveProfile(profile("p1", "p1 renamed", {action("b", "B2"), action("c", "C")})));
+        runTask(database->saveProfile(profile("p3", "p3 renamed", {action("a", "A3"), action("b", "B")})));
+        runTask(database->deleteProfile("p2"));
+        runTask(database->saveProfile(profile("p5", "p5", {})));
+        Device renamed = device("d1", TrustLevel::revoked);
+        renamed.name = "Renamed";
+        runTask(database->saveDevice(renamed));
+    }
+    auto database = openDatabase();
+    std::vector<std::string> order;
+    for (const Profile &p : runTask(database->loadProfiles()))
+        order.push_back(p.name);
+    EXPECT_THAT(order, ElementsAre("p1 renamed", "p3 renamed", "p4", "p5"));
+    std::vector<std::string> devices;
+    for (const Device &d : runTask(database->loadDevices()))
+        devices.push_back(d.id + ":" + d.name);
+    EXPECT_THAT(devices, ElementsAre("d1:Renamed", "d2:Pixel 8", "d3:Pixel 8"));
+    EXPECT_THAT(column("SELECT profile_id || '/' || id || '=' || label FROM actions ORDER BY profile_id, sort_order"),
+                ElementsAre("p1/b=B2", "p1/c=C", "p3/a=A3", "p3/b=B", "p4/a=A", "p4/b=B"));
+}
+
 TEST_F(HostDatabaseTest, RepeatedActionIdsInOneProfileKeepTheLaterOne)
 {
     auto database = openDatabase();

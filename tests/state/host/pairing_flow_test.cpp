@@ -63,7 +63,7 @@ protected:
                     .device = [this](const std::string &id) { return devices.find(id); },
                     .profile = [](const std::string &) -> const Profile * { return nullptr; },
                 },
-                [] {})
+                timers, [] {})
         , flow(PairingSession{}, identity, devices, link, saver, timers,
                PairingFlow::Hooks{.notify = [this] { ++notifications; },
                                   .clientDropped = [this] { ++drops; },

@@ -78,13 +78,14 @@ protected:
     CountingStore store;
     int errorChanges = 0;
     LogCapture log;
+    ManualTimerSource timers;
     WorkspaceSaver saver{WorkspaceSaver::Records{
                              .deviceIds = [this] { return idsOf(devices); },
                              .profileIds = [this] { return idsOf(profiles); },
                              .device = [this](const std::string &id) { return byId(devices, id); },
                              .profile = [this](const std::string &id) { return byId(profiles, id); },
                          },
-                         [this] { ++errorChanges; }};
+                         timers, [this] { ++errorChanges; }};
 };
 
 TEST_F(WorkspaceSaverTest, APassWritesOnlyTheRecordsThatDifferFromTheStoredOnesInWorkspaceOrder)
@@ -147,6 +148,40 @@ TEST_F(WorkspaceSaverTest, AFailedDeleteIsTriedAgainAndARemovedRecordIsNotWritte
     ASSERT_TRUE(save());
     EXPECT_THAT(store.writes, ElementsAre("delete profile p2"));
     EXPECT_EQ(saver.lastError(), "");
+}
+
+TEST_F(WorkspaceSaverTest, WhileAWriteFailsAPassRunsAgainEveryFewSecondsUntilEverythingIsStored)
+{
+    saver.remember(devices, profiles);
+    profiles[0].name = "One edited";
+    devices.push_back(Device{.id = "d3"});
+    store.failWith = "attempt to write a readonly database";
+    EXPECT_FALSE(save());
+    EXPECT_EQ(saver.unsavedSummary(), "device d3, profile \"One edited\" (p1)");
+
+    // Still failing: the timer's pass fails too and the timer goes on.
+    const auto failures = [&] {
+        return std::count(log.lines().begin(), log.lines().end(),
+                          "[Host] Could not save the workspace (kept for the next save): attempt to write a readonly "
+                          "database");
+    };
+    timers.advance(WorkspaceSaver::retryInterval);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failures() == 2; }, 10000));
+    EXPECT_THAT(store.writes, IsEmpty());
+
+    // Writable again: the next tick stores both without any further edit or save call.
+    store.failWith.clear();
+    timers.advance(WorkspaceSaver::retryInterval);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saver.lastError().empty(); }, 10000));
+    EXPECT_THAT(store.writes, ElementsAre("device d3", "profile p1 One edited"));
+    EXPECT_EQ(saver.unsavedSummary(), "");
+    EXPECT_FALSE(saver.lastProblem());
+
+    // Nothing unsaved: no more passes.
+    store.writes.clear();
+    timers.advance(WorkspaceSaver::retryInterval * 3);
+    QCoreApplication::processEvents();
+    EXPECT_THAT(store.writes, IsEmpty());
 }
 
 } // namespace

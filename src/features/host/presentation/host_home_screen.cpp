@@ -11,6 +11,7 @@
 #include "features/host/presentation/modal_card.h"
 #include "features/host/presentation/pairing_tab.h"
 #include "features/host/presentation/profiles/profiles_tab.h"
+#include "features/host/presentation/save_failure_text.h"
 #include "features/host/presentation/settings_tab.h"
 #include "features/host/presentation/widget_task.h"
 #include "features/host/view_models/host_frame_layout.h"
@@ -264,12 +265,8 @@ void HostHomeScreen::showSaveError()
     if (error == m_shownSaveError)
         return;
     m_shownSaveError = error;
-    if (error.empty())
-        return;
-    MessageBar::show(this,
-                     pickText(m_scope, QStringLiteral("Could not save: "), QStringLiteral("保存できませんでした: "))
-                         + QString::fromStdString(error),
-                     MessageBar::Kind::failure, m_scope.timers());
+    // The store's text is in the log; the bar says what it means and stays until it is saved.
+    syncSaveFailureBar(this, m_scope);
 }
 
 bool HostHomeScreen::eventFilter(QObject *watched, QEvent *event)

@@ -28,19 +28,37 @@ MessageBar *MessageBar::current(const QWidget *anchor)
 
 MessageBar *MessageBar::show(QWidget *anchor, const QString &text, Kind kind, TimerSource &timers)
 {
+    return replace(anchor, text, kind, &timers);
+}
+
+MessageBar *MessageBar::showLasting(QWidget *anchor, const QString &text)
+{
+    return replace(anchor, text, Kind::failure, nullptr);
+}
+
+void MessageBar::dismissLasting(const QWidget *anchor)
+{
+    if (MessageBar *bar = current(anchor); bar && bar->isLasting()) {
+        bar->hide();
+        bar->deleteLater();
+    }
+}
+
+MessageBar *MessageBar::replace(QWidget *anchor, const QString &text, Kind kind, TimerSource *expiryTimers)
+{
     QWidget *window = anchor->window();
     for (QObject *child : window->children())
         if (auto *old = qobject_cast<MessageBar *>(child)) {
             old->hide();
             old->deleteLater();
         }
-    auto *bar = new MessageBar(window, text, kind, timers);
+    auto *bar = new MessageBar(window, text, kind, expiryTimers);
     bar->QLabel::show();
     bar->raise();
     return bar;
 }
 
-MessageBar::MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource &timers)
+MessageBar::MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource *expiryTimers)
     : QLabel(text, window)
     , m_kind(kind)
 {
@@ -54,10 +72,11 @@ MessageBar::MessageBar(QWidget *window, const QString &text, Kind kind, TimerSou
             QStringLiteral("QLabel { background: %1; color: white; }").arg(QColor::fromRgba(AppColors::error).name()));
     window->installEventFilter(this);
     place();
-    m_expiry = timers.singleShot(lifetime, [this] {
-        hide();
-        deleteLater();
-    });
+    if (expiryTimers)
+        m_expiry = expiryTimers->singleShot(lifetime, [this] {
+            hide();
+            deleteLater();
+        });
 }
 
 MessageBar::~MessageBar() = default;

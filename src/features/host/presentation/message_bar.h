@@ -1,7 +1,8 @@
 #pragma once
 
 // The one message bar at the bottom of a host window: a new message replaces the shown one, and
-// each goes away after `lifetime` on the scope's clock. Failures are red.
+// each goes away after `lifetime` on the scope's clock, but a lasting one stays until it is
+// dismissed or replaced. Failures are red.
 
 #include <QLabel>
 
@@ -23,18 +24,24 @@ public:
 
     // Shows `text` over `anchor`'s window, replacing the bar shown there.
     static MessageBar *show(QWidget *anchor, const QString &text, Kind kind, TimerSource &timers);
+    // A failure that stands until dismissLasting (a save that keeps failing).
+    static MessageBar *showLasting(QWidget *anchor, const QString &text);
+    // Removes the lasting bar shown over that window, if it is the one shown.
+    static void dismissLasting(const QWidget *anchor);
     // The bar shown over that window, or null.
     static MessageBar *current(const QWidget *anchor);
 
     ~MessageBar() override;
 
     Kind kind() const { return m_kind; }
+    bool isLasting() const { return !m_expiry; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource &timers);
+    MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource *expiryTimers);
+    static MessageBar *replace(QWidget *anchor, const QString &text, Kind kind, TimerSource *expiryTimers);
     void place();
 
     Kind m_kind;

@@ -8,6 +8,7 @@
 #include "features/host/presentation/host_file_dialogs.h"
 #include "features/host/presentation/import_file.h"
 #include "features/host/presentation/message_bar.h"
+#include "features/host/presentation/save_failure_text.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
@@ -32,6 +33,7 @@ struct ParsedImport
     ProfileBundle bundle{};
     std::size_t profileCount = 0;
     std::string failure{};
+    bool notJson = false; // the failure is the parser's text, for the log only
 };
 
 ParsedImport parseImport(const ReadFile &read, TimePoint now)
@@ -48,6 +50,8 @@ ParsedImport parseImport(const ReadFile &read, TimePoint now)
         const auto profiles = parsed.root.find("profiles");
         parsed.profileCount = profiles != parsed.root.end() && profiles->is_array() ? profiles->size() : 0;
         return parsed;
+    } catch (const JsonTextError &error) {
+        return {.failure = error.what(), .notJson = !error.tooDeep()};
     } catch (const std::exception &error) {
         return {.failure = error.what()};
     }
@@ -191,11 +195,19 @@ void ProfileImportExport::showExportFailure(const std::string &error)
 
 namespace {
 
-void showImportFailure(QWidget *tab, AppStateScope &scope, const std::string &error)
+void showImportFailure(QWidget *tab, AppStateScope &scope, const std::string &error, bool notJson = false)
 {
     logLine(kTag, "Could not import the profile file: " + error);
     if (!tab)
         return;
+    if (notJson) {
+        MessageBar::show(
+            tab,
+            pickText(scope, QStringLiteral("Could not import the profile file: it is not a JSON file."),
+                     QStringLiteral("プロファイルファイルを読み込めませんでした: JSON ファイルではありません。")),
+            MessageBar::Kind::failure, scope.timers());
+        return;
+    }
     const QString text = QString::fromStdString(error);
     MessageBar::show(tab,
                      pickText(scope, QStringLiteral("Could not import the profile file: ") + text,
@@ -208,6 +220,7 @@ QCoro::Task<void> mergeImport(QPointer<QWidget> tab, AppStateScope *scope, QPoin
                               std::function<void(const std::string &)> showProfile)
 {
     std::string failure;
+    bool saved = true;
     try {
         if (!host)
             co_return;
@@ -215,6 +228,10 @@ QCoro::Task<void> mergeImport(QPointer<QWidget> tab, AppStateScope *scope, QPoin
             co_await host->mergeWorkspaceExport(std::move(parsed->root));
         else
             co_await host->mergeProfileBundle(parsed->bundle);
+    } catch (const SaveFailure &error) {
+        // Imported all the same; it is kept and saved as soon as the store can be written.
+        logLine(kTag, std::string("The imported profiles are not saved yet: ") + error.what());
+        saved = false;
     } catch (const std::exception &error) {
         failure = error.what();
     }
@@ -228,6 +245,10 @@ QCoro::Task<void> mergeImport(QPointer<QWidget> tab, AppStateScope *scope, QPoin
         showProfile(*parsed->bundle.activeProfileId);
     if (!tab)
         co_return;
+    if (!saved) {
+        syncSaveFailureBar(tab, *scope);
+        co_return;
+    }
     const QString count = QString::number(parsed->profileCount);
     MessageBar::show(tab,
                      pickText(*scope, QStringLiteral("Imported ") + count + QStringLiteral(" shared profiles."),
@@ -255,7 +276,7 @@ void ProfileImportExport::importProfiles(std::function<void(const std::string &p
                     if (!m_tab)
                         return;
                     if (!parsed->failure.empty()) {
-                        showImportFailure(m_tab, m_scope, parsed->failure);
+                        showImportFailure(m_tab, m_scope, parsed->failure, parsed->notJson);
                         return;
                     }
                     startDetached(mergeImport(m_tab, &m_scope, m_scope.host(), std::move(parsed), showProfile), kTag);

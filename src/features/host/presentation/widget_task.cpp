@@ -3,6 +3,7 @@
 #include "features/host/presentation/message_bar.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
+#include "state/host/workspace_store.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,6 +21,12 @@ QCoro::Task<void> runForWidget(QPointer<QWidget> widget, QCoro::Task<void> task,
     std::string failure;
     try {
         co_await std::move(task);
+    } catch (const SaveFailure &error) {
+        // The change itself is made and kept; the window's lasting bar tells of the save.
+        logLine("Host", std::string("Operation not saved yet: ") + error.what());
+        if (widget && done)
+            done();
+        co_return;
     } catch (const std::exception &error) {
         failure = error.what();
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "features/host/presentation/message_bar.h"
 #include "features/host/presentation/pairing_tab.h"
 #include "features/host/presentation/settings_tab.h"
+#include "state/host/workspace_saver.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
 
@@ -268,11 +269,11 @@ TEST_F(HostScreenTest, TabsAreMadeWhenShownAndDeletedWhenLeft)
     EXPECT_EQ(screen->currentTab(), HostHomeScreen::pairingTab);
 }
 
-TEST_F(HostScreenTest, AFailedSaveShowsTheRedMessageBar)
+TEST_F(HostScreenTest, AFailedSaveShowsARedBarInPlainWordsUntilTheChangesAreSaved)
 {
     startHosting();
     openScreen();
-    store.failSavesWith = "disk full";
+    store.failSavesWith = "disk I/O error (SQLite code 10)";
     try {
         runTask(host->setActiveProfile("prof-002"));
     } catch (const std::exception &) {
@@ -280,11 +281,18 @@ TEST_F(HostScreenTest, AFailedSaveShowsTheRedMessageBar)
     }
     ASSERT_TRUE(waitUntil([&] { return MessageBar::current(screen) != nullptr; }));
     MessageBar *bar = MessageBar::current(screen);
-    EXPECT_TRUE(bar->text().contains("disk full")) << bar->text().toStdString();
+    EXPECT_EQ(bar->text(), QStringLiteral("Could not save your changes: the data file could not be written. They are "
+                                          "kept and saved as soon as it can."));
     EXPECT_EQ(bar->kind(), MessageBar::Kind::failure);
     timers.advance(4100ms);
     settle(5);
-    EXPECT_EQ(MessageBar::current(screen), nullptr);
+    EXPECT_EQ(MessageBar::current(screen), bar) << "it stays while the changes are not saved";
+
+    // The store can be written again: the next timed pass saves and the bar goes.
+    store.failSavesWith.clear();
+    timers.advance(WorkspaceSaver::retryInterval);
+    EXPECT_TRUE(waitUntil([&] { return MessageBar::current(screen) == nullptr; }));
+    EXPECT_EQ(host->lastSaveError(), "");
 }
 
 } // namespace

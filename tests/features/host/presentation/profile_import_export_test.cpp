@@ -217,7 +217,7 @@ TEST_F(ProfileImportExportTest, ABadFileShowsTheRedBarAndChangesNothing)
     const Case cases[] = {
         {"[]", QStringLiteral("Root JSON must be an object")},
         {"{\"version\":2,\"profiles\":[{\"id\":\"x\",\"gridRows\":\"three\"}]}", {}},
-        {"{not json", {}},
+        {"{not json", QStringLiteral("it is not a JSON file.")},
         {"{\"workspaceVersion\":2,\"profiles\":[],\"devices\":[{\"id\":\"mob-1\",\"trustLevel\":\"boss\"}]}", {}},
     };
     for (const Case &each : cases) {
@@ -229,6 +229,7 @@ TEST_F(ProfileImportExportTest, ABadFileShowsTheRedBarAndChangesNothing)
         EXPECT_EQ(bar->kind(), MessageBar::Kind::failure);
         EXPECT_TRUE(bar->text().startsWith(QStringLiteral("Could not import the profile file: ")));
         EXPECT_TRUE(bar->text().contains(each.error)) << bar->text().toStdString();
+        EXPECT_FALSE(bar->text().contains(QStringLiteral("exception"))) << "the parser's text is for the log";
         delete bar;
     }
     EXPECT_EQ(profileIds(), before);

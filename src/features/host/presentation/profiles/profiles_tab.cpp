@@ -14,6 +14,7 @@
 #include "features/host/presentation/profiles/action_grid.h"
 #include "features/host/presentation/profiles/profile_top_bar.h"
 #include "features/host/presentation/profiles/tile_drag_controller.h"
+#include "features/host/presentation/save_failure_text.h"
 #include "features/host/presentation/slot_grid.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
@@ -71,11 +72,27 @@ std::string failureText(const std::exception_ptr &failure)
     }
 }
 
-void showSaveFailure(QPointer<ProfilesTab> tab, AppStateScope *scope, const std::string &error)
+bool isSaveFailure(const std::exception_ptr &failure)
 {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SaveFailure &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void showSaveFailure(QPointer<ProfilesTab> tab, AppStateScope *scope, const std::exception_ptr &failure)
+{
+    const std::string error = failureText(failure);
     logLine("Host", "Could not save the profile: " + error);
     if (!tab)
         return;
+    if (isSaveFailure(failure)) {
+        afterFrame(tab, [tab, scope] { syncSaveFailureBar(tab, *scope); });
+        return;
+    }
     // After the refresh the save's notification asked for, so this bar is the one left showing.
     afterFrame(tab, [tab, scope, error] {
         MessageBar::show(tab,
@@ -95,7 +112,7 @@ QCoro::Task<void> watchSave(QPointer<ProfilesTab> tab, AppStateScope *scope, QCo
         failure = std::current_exception();
     }
     if (failure)
-        showSaveFailure(tab, scope, failureText(failure));
+        showSaveFailure(tab, scope, failure);
 }
 
 QCoro::Task<void> runProfileAction(QPointer<ProfilesTab> tab, AppStateScope *scope, HostState *host,
@@ -136,7 +153,7 @@ QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateSco
     if (tab)
         tab->showProfileAfterRemoval(next);
     if (failure)
-        showSaveFailure(tab, scope, failureText(failure));
+        showSaveFailure(tab, scope, failure);
 }
 
 } // namespace

@@ -249,15 +249,19 @@ TEST_F(ProfilesTabTest, AFailedSaveShowsTheRedBarAndTheEditStaysInMemory)
     openTab();
     store.failSavesWith = "disk full";
     click(grid().pageBar()->addButton());
-    ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("Could not save the profile")); }));
-    EXPECT_EQ(barText(), QStringLiteral("Could not save the profile: disk full"));
+    // Plain words; the store's own text is for the log.
+    ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("Could not save your changes")); }));
+    EXPECT_EQ(barText(), QStringLiteral("Could not save your changes: the data file could not be written. They are "
+                                        "kept and saved as soon as it can."));
     EXPECT_EQ(barKind(), MessageBar::Kind::failure);
     EXPECT_EQ(stored("p1").actions.size(), 30u);
 
     settings.setLanguage(AppLanguage::japanese);
     click(grid().pageBar()->addButton());
-    ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("プロファイルを保存できませんでした")); }));
-    EXPECT_EQ(barText(), QStringLiteral("プロファイルを保存できませんでした: disk full"));
+    ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("変更を保存できませんでした")); }));
+    EXPECT_EQ(barText(),
+              QStringLiteral("変更を保存できませんでした: データファイルに書き込めませんでした。変更は保持され、"
+                             "書き込めるようになりしだい保存されます。"));
 }
 
 TEST_F(ProfilesTabTest, APressOnTheProfileBarClearsTheSelection)
