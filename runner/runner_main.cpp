@@ -9,6 +9,13 @@
 #include <QApplication>
 #include <QIcon>
 
+// The icon's resource sits in this static library with nothing referring to it: without this
+// call the linker leaves it out, and the window and notification icons come out blank.
+static void initRunnerResources()
+{
+    Q_INIT_RESOURCE(runner);
+}
+
 namespace bruneld {
 
 int runnerMain(int argc, char **argv, const AppDeviceFactories &devices)
@@ -19,6 +26,7 @@ int runnerMain(int argc, char **argv, const AppDeviceFactories &devices)
     return appMain(
         argc, argv,
         [](PlatformRole role) -> std::unique_ptr<AppFrame> {
+            initRunnerResources();
             const QIcon icon(QStringLiteral(":/runner/bruneld.png"));
             QApplication::setWindowIcon(icon);
             // The phone role has no icon: it closes like any window.

@@ -3,9 +3,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <X11/Xutil.h>
+
 #include <chrono>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace bruneld::test {
 
@@ -53,25 +58,73 @@ long windowPid(Display *display, Window window)
     return pid;
 }
 
+std::vector<Window> childrenOf(Display *display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int childCount = 0;
+    std::vector<Window> found;
+    if (XQueryTree(display, window, &root, &parent, &children, &childCount) && children)
+        found.assign(children, children + childCount);
+    if (children)
+        XFree(children);
+    return found;
+}
+
 int countInside(Display *display, Window window, long iconOwner, long area, bool insideArea)
 {
     const long pid = windowPid(display, window);
     int count = insideArea && pid == iconOwner ? 1 : 0;
     insideArea = insideArea || pid == area;
-    Window root = 0;
-    Window parent = 0;
-    Window *children = nullptr;
-    unsigned int childCount = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &childCount))
-        return count;
-    for (unsigned int i = 0; i < childCount; ++i)
-        count += countInside(display, children[i], iconOwner, area, insideArea);
-    if (children)
-        XFree(children);
+    for (const Window child : childrenOf(display, window))
+        count += countInside(display, child, iconOwner, area, insideArea);
     return count;
 }
 
+// The first window of `iconOwner` inside a window of `area`, 0 when there is none.
+Window findEmbedded(Display *display, Window window, long iconOwner, long area, bool insideArea)
+{
+    const long pid = windowPid(display, window);
+    if (insideArea && pid == iconOwner)
+        return window;
+    insideArea = insideArea || pid == area;
+    for (const Window child : childrenOf(display, window))
+        if (const Window found = findEmbedded(display, child, iconOwner, area, insideArea))
+            return found;
+    return 0;
+}
+
 } // namespace
+
+IconPicture embeddedIconPicture(long iconOwner, long area)
+{
+    const Connection connection;
+    Display *display = connection.display();
+    if (!display)
+        return {};
+    const Window icon = findEmbedded(display, DefaultRootWindow(display), iconOwner, area, false);
+    XWindowAttributes attributes{};
+    if (!icon || !XGetWindowAttributes(display, icon, &attributes) || attributes.map_state != IsViewable
+        || attributes.width <= 0 || attributes.height <= 0)
+        return {};
+    XImage *image =
+        XGetImage(display, icon, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    IconPicture picture{.width = attributes.width, .height = attributes.height, .rgb = {}};
+    picture.rgb.reserve(std::size_t(attributes.width) * std::size_t(attributes.height));
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x)
+            picture.rgb.push_back(std::uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+    return picture;
+}
+
+int IconPicture::colours() const
+{
+    return int(std::set<std::uint32_t>(rgb.begin(), rgb.end()).size());
+}
 
 bool waitForNotificationArea(int timeoutMs)
 {

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -75,6 +77,24 @@ TEST(RunnerProcessTest, WithANotificationAreaCloseHidesAndExitEndsTheProgram)
     expectShownAfterStartUp(host);
     EXPECT_TRUE(QTest::qWaitFor([&] { return embeddedWindows(long(host.pid()), area.pid()) > 0; }, 10000))
         << "the host's icon is in the notification area";
+    // The picture, not a blank square: the icon's colours on the area's background.
+    IconPicture icon;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            icon = embeddedIconPicture(long(host.pid()), area.pid());
+            return icon.colours() > 8;
+        },
+        10000))
+        << "the icon shows " << icon.colours() << " colours";
+    if (icon.width > 0) {
+        QImage picture(icon.width, icon.height, QImage::Format_RGB32);
+        for (int y = 0; y < icon.height; ++y)
+            for (int x = 0; x < icon.width; ++x)
+                picture.setPixel(x, y, 0xFF000000u | icon.rgb[std::size_t(y * icon.width + x)]);
+        QDir().mkpath(QStringLiteral(BRUNELD_SCREENSHOTS));
+        EXPECT_TRUE(picture.scaled(icon.width * 4, icon.height * 4)
+                        .save(QStringLiteral(BRUNELD_SCREENSHOTS "/host_tray_icon.png")));
+    }
 
     host.write("close");
     ASSERT_TRUE(host.waitForLine("Window hidden")) << host.output();

@@ -1,7 +1,8 @@
 #pragma once
 
-// The full-window deck's page swipe: a horizontal drag read, when it ends, by its velocity at
-// the end. Positions are global (the drag may cross tiles); times come from the scope's clock.
+// A horizontal page or tab swipe: a drag read, when it ends, by its velocity over its last
+// 100 ms, not over its last step (a mouse's release comes where its last move was). Positions are
+// global (the drag may cross tiles); times come from the caller's clock.
 
 #include "domain/epoch_time.h"
 

@@ -1,6 +1,7 @@
 #include "features/host/presentation/device_row.h"
 
 #include "app/app_theme.h"
+#include "app/elided_label.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/section_header.h"
 
@@ -14,6 +15,8 @@
 namespace bruneld {
 
 namespace {
+
+constexpr int kProfileOptionWidth = 320;
 
 QColor tinted(QRgb rgb, double alpha)
 {
@@ -67,10 +70,9 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
     firstLine->addWidget(m_avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = new QLabel(this);
+    m_name = new ElidedLabel(this);
     m_name->setObjectName(QStringLiteral("device-name"));
     m_name->setFont(AppTheme::font(TextStyle::titleMedium));
-    m_name->setTextFormat(Qt::PlainText);
     m_detail = new QLabel(this);
     m_detail->setObjectName(QStringLiteral("device-detail"));
     m_detail->setFont(AppTheme::font(TextStyle::bodyMedium));
@@ -146,7 +148,7 @@ void DeviceRow::showView(const DeviceRowView &view)
         return;
     m_shown = true;
     m_view = view;
-    setTextIfChanged(m_name, view.name);
+    m_name->setFullText(view.name);
     setTextIfChanged(m_detail, view.detail);
     setTextIfChanged(m_status, view.status);
     m_status->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(view.statusColor).name()));
@@ -161,8 +163,13 @@ void DeviceRow::showView(const DeviceRowView &view)
     if (view.profileOptions != m_shownOptions) {
         const QSignalBlocker blocker(m_profiles);
         m_profiles->clear();
-        for (const ProfileOptionView &option : view.profileOptions)
-            m_profiles->addItem(option.name, QString::fromStdString(option.id));
+        // Long names are cut: the box and its popup would grow past the window.
+        const QFontMetrics metrics = m_profiles->fontMetrics();
+        for (const ProfileOptionView &option : view.profileOptions) {
+            m_profiles->addItem(metrics.elidedText(option.name, Qt::ElideRight, kProfileOptionWidth),
+                                QString::fromStdString(option.id));
+            m_profiles->setItemData(m_profiles->count() - 1, option.name, Qt::ToolTipRole);
+        }
         m_shownOptions = view.profileOptions;
     }
     const int chosen = view.chosenProfileId ? m_profiles->findData(QString::fromStdString(*view.chosenProfileId)) : -1;

@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace bruneld {
 
+class ElidedLabel;
+
 class MaterialIconView;
 
 class DeviceRow final : public QWidget
@@ -46,7 +48,7 @@ private:
 
     DeviceRowView m_view;
     Avatar *m_avatar = nullptr;
-    QLabel *m_name = nullptr;
+    ElidedLabel *m_name = nullptr;
     QLabel *m_detail = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_revoke = nullptr;

@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -112,7 +113,8 @@ void HostHomeScreen::showBody(bool fullscreen)
         layout()->addWidget(m_fullscreen);
         m_backdrop->hide();
         // The deck replaces the tabs: the shown tab ends with them.
-        delete m_tabView;
+        delete m_tabFrame;
+        m_tabFrame = nullptr;
         m_tabView = nullptr;
         m_shownTab = -1;
     } else {
@@ -138,7 +140,8 @@ void HostHomeScreen::showTabView(const HostDashboardSnapshot &snapshot)
         return;
     if (m_shownTab != m_currentTab) {
         // A tab keeps no state once left: the next visit starts it afresh.
-        delete m_tabView;
+        delete m_tabFrame;
+        m_tabFrame = nullptr;
         m_tabView = nullptr;
         switch (m_currentTab) {
         case pairingTab:
@@ -155,8 +158,24 @@ void HostHomeScreen::showTabView(const HostDashboardSnapshot &snapshot)
         }
         }
         m_shownTab = m_currentTab;
-        m_tabView->setGeometry(m_tabHost->rect());
-        m_tabView->show();
+        m_tabFrame = m_tabView;
+        if (m_currentTab != settingsTab) {
+            // A window too low for the tab scrolls it (Settings scrolls by itself); the tab is
+            // always as wide as the window allows, its minimum width does not count.
+            auto *scroll = new QScrollArea(m_tabHost);
+            scroll->setObjectName(QStringLiteral("hostTabScroll"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setWidgetResizable(true);
+            scroll->setStyleSheet(QStringLiteral("QScrollArea#hostTabScroll { background: transparent; }"));
+            scroll->viewport()->setAutoFillBackground(false);
+            scroll->setWidget(m_tabView);
+            m_tabView->setAutoFillBackground(false);
+            m_tabView->setMinimumWidth(1);
+            m_tabFrame = scroll;
+        }
+        m_tabFrame->setGeometry(m_tabHost->rect());
+        m_tabFrame->show();
     }
     if (auto *pairing = qobject_cast<PairingTab *>(m_tabView))
         pairing->showSnapshot(snapshot);
@@ -174,8 +193,8 @@ void HostHomeScreen::layoutFrame()
     m_tabBar->setGeometry(area.left(), area.top(), area.width(), HostTabBar::barHeight);
     const int top = area.top() + HostTabBar::barHeight + frame.gap;
     m_tabHost->setGeometry(area.left(), top, area.width(), std::max(0, area.bottom() + 1 - top));
-    if (m_tabView)
-        m_tabView->setGeometry(m_tabHost->rect());
+    if (m_tabFrame)
+        m_tabFrame->setGeometry(m_tabHost->rect());
 }
 
 void HostHomeScreen::maybeOpenProfilesTab()
@@ -279,37 +298,32 @@ bool HostHomeScreen::eventFilter(QObject *watched, QEvent *event)
         || (widget != m_tabView && !m_tabView->isAncestorOf(widget)))
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
+    // An event nobody takes passes every parent on its way up: read it once.
+    const std::tuple<int, quint64, QPointF> identity{int(type), mouse->timestamp(), mouse->globalPosition()};
+    if (identity == m_lastEvent)
+        return false;
+    m_lastEvent = identity;
     const QPointF position = mouse->globalPosition();
-    const qint64 time = qint64(mouse->timestamp());
+    // The window system's time of the event: the speed holds when events are handled late.
+    const TimePoint time = fromEpochMs(qint64(mouse->timestamp()));
     if (type == QEvent::MouseButtonPress) {
-        if (mouse->button() == Qt::LeftButton)
-            m_drag = Drag{.active = true,
-                          .start = position,
-                          .last = position,
-                          .lastTime = time,
-                          .previous = position,
-                          .previousTime = time};
+        if (mouse->button() == Qt::LeftButton) {
+            m_swipe.begin(position, time);
+            m_swipeStart = position;
+        }
         return false;
     }
-    if (!m_drag.active)
+    if (!m_swipe.isActive())
         return false;
     if (type == QEvent::MouseMove) {
-        m_drag.previous = m_drag.last;
-        m_drag.previousTime = m_drag.lastTime;
-        m_drag.last = position;
-        m_drag.lastTime = time;
+        m_swipe.move(position, time);
         return false;
     }
-    m_drag.active = false;
-    const QPointF moved = position - m_drag.start;
-    if (std::abs(moved.x()) < kSwipeMinDistance || std::abs(moved.x()) <= std::abs(moved.y()))
+    const std::optional<double> velocity = m_swipe.end(position, time);
+    if (!velocity || std::abs(position.x() - m_swipeStart.x()) < kSwipeMinDistance
+        || std::abs(*velocity) <= swipeVelocity)
         return false;
-    // The speed at the end of the drag: over its last step.
-    const qint64 elapsed = std::max<qint64>(1, time - m_drag.previousTime);
-    const double velocity = (position.x() - m_drag.previous.x()) * 1000.0 / double(elapsed);
-    if (std::abs(velocity) <= swipeVelocity)
-        return false;
-    const int next = m_currentTab + (velocity < 0 ? 1 : -1);
+    const int next = m_currentTab + (*velocity < 0 ? 1 : -1);
     afterFrame(this, [this, next] { setCurrentTab(next); });
     return false;
 }

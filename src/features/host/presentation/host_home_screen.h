@@ -9,6 +9,7 @@
 // the scope hands it one fresh snapshot, which it shows by updating its widgets in place.
 
 #include "features/host/presentation/approval_dialog.h"
+#include "features/host/presentation/deck_swipe.h"
 #include "features/host/presentation/modal_card.h"
 #include "features/host/view_models/approval_tracker.h"
 #include "shared/dashboard_records.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <string>
+#include <tuple>
 
 namespace bruneld {
 
@@ -81,6 +83,7 @@ private:
     Frame *m_frame = nullptr;
     HostTabBar *m_tabBar = nullptr;
     QWidget *m_tabHost = nullptr;
+    QWidget *m_tabFrame = nullptr; // the tab view, or the scroll area holding it
     QWidget *m_tabView = nullptr;
     DesktopFullscreenView *m_fullscreen = nullptr;
     int m_currentTab = pairingTab;
@@ -93,15 +96,9 @@ private:
     std::string m_shownSaveError;
 
     // The drag over the tab content that may turn the page.
-    struct Drag
-    {
-        bool active = false;
-        QPointF start{};
-        QPointF last{};
-        qint64 lastTime = 0;
-        QPointF previous{};
-        qint64 previousTime = 0;
-    } m_drag;
+    DeckSwipe m_swipe;
+    QPointF m_swipeStart;
+    std::tuple<int, quint64, QPointF> m_lastEvent{};
 };
 
 } // namespace bruneld

@@ -67,9 +67,12 @@ MessageBar::MessageBar(QWidget *window, const QString &text, Kind kind, TimerSou
     setProperty("messageBar", true);
     setWordWrap(true);
     setFont(AppTheme::font(TextStyle::bodyLarge));
-    if (kind == Kind::failure)
-        setStyleSheet(
-            QStringLiteral("QLabel { background: %1; color: white; }").arg(QColor::fromRgba(AppColors::error).name()));
+    // Its own look, not the window's style sheet: the bar floats over whatever the window shows
+    // (the dark full-window deck, a card's edge), themed or not.
+    const QRgb background = kind == Kind::failure ? AppColors::error : AppColors::messageBarBackground;
+    const QRgb ink = kind == Kind::failure ? 0xFFFFFFFF : AppColors::navigationInk;
+    setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 12px; padding: 12px 16px; }")
+                      .arg(QColor::fromRgba(background).name(), QColor::fromRgba(ink).name()));
     window->installEventFilter(this);
     place();
     if (expiryTimers)

@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 namespace bruneld {
@@ -59,6 +60,85 @@ QLabel *mutedLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// A heading at the left and a control at the right, or the control under the heading when the
+// row is too narrow for both: a narrow window never needs to scroll sideways for it.
+class HeadingRow final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    void setParts(QWidget *heading, QWidget *control)
+    {
+        m_heading = heading;
+        m_control = control;
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        updateGeometry();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QSize heading = m_heading->sizeHint();
+        const QSize control = m_control->sizeHint();
+        return fitsBeside(width) ? std::max(heading.height(), control.height())
+                                 : heading.height() + kSpacing + control.height();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize heading = m_heading->sizeHint();
+        const QSize control = m_control->sizeHint();
+        return {heading.width() + kSpacing + control.width(), std::max(heading.height(), control.height())};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {std::max(m_heading->minimumSizeHint().width(), m_control->minimumSizeHint().width()),
+                heightForWidth(width())};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    bool event(QEvent *event) override
+    {
+        // A part's new text changes its size: lay the row out again.
+        if (event->type() == QEvent::LayoutRequest && m_heading) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    void place()
+    {
+        if (!m_heading)
+            return;
+        const QSize heading = m_heading->sizeHint();
+        const QSize control = m_control->sizeHint();
+        if (fitsBeside(width())) {
+            const int row = std::max(heading.height(), control.height());
+            m_heading->setGeometry(0, (row - heading.height()) / 2, width() - control.width() - kSpacing,
+                                   heading.height());
+            m_control->setGeometry(width() - control.width(), (row - control.height()) / 2, control.width(),
+                                   control.height());
+        } else {
+            m_heading->setGeometry(0, 0, width(), heading.height());
+            m_control->setGeometry(0, heading.height() + kSpacing, std::min(width(), control.width()),
+                                   control.height());
+        }
+    }
+
+    static constexpr int kSpacing = 18;
+    bool fitsBeside(int width) const
+    {
+        return m_heading->sizeHint().width() + kSpacing + m_control->sizeHint().width() <= width;
+    }
+
+    QWidget *m_heading = nullptr;
+    QWidget *m_control = nullptr;
+};
+
 } // namespace
 
 SettingsTab::SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, UrlOpener &urls, QWidget *parent)
@@ -82,17 +162,14 @@ SettingsTab::SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, Url
     // 1. Language.
     QVBoxLayout *languageLayout = nullptr;
     layout->addWidget(makeCard(column, QStringLiteral("languageCard"), 20, languageLayout));
-    auto *languageRow = new QHBoxLayout;
-    languageRow->setSpacing(18);
-    m_languageHeading = new QLabel(column);
+    auto *languageRow = new HeadingRow(column);
+    m_languageHeading = new QLabel(languageRow);
     QFont heading = AppTheme::font(TextStyle::titleMedium);
     heading.setWeight(QFont::ExtraBold);
     m_languageHeading->setFont(heading);
-    m_language = new LanguageSelector(column);
-    languageRow->addWidget(m_languageHeading);
-    languageRow->addStretch(1);
-    languageRow->addWidget(m_language);
-    languageLayout->addLayout(languageRow);
+    m_language = new LanguageSelector(languageRow);
+    languageRow->setParts(m_languageHeading, m_language);
+    languageLayout->addWidget(languageRow);
     connect(m_language, &LanguageSelector::languageChosen, this, [this](AppLanguage language) {
         if (UiSettingsState *settings = m_scope.settings(); settings && !settings->setLanguage(language))
             MessageBar::show(this, QStringLiteral("Could not store the language setting"), MessageBar::Kind::failure,

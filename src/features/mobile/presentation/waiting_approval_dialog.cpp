@@ -11,25 +11,53 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace bruneld {
 
-WaitingApprovalDialog::WaitingApprovalDialog(AppStateScope &scope, QWidget *parent) : QDialog(parent)
+namespace {
+
+constexpr int kCardWidth = 320;
+constexpr int kCardRadius = 28;
+
+// The card's rounded surface.
+class ApprovalCard final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(AppColors::surface));
+        painter.drawRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+    }
+};
+
+} // namespace
+
+WaitingApprovalDialog::WaitingApprovalDialog(AppStateScope &scope, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("waitingApprovalDialog"));
-    setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedWidth(320);
+    hide();
+    m_card = new ApprovalCard(this);
+    m_card->setObjectName(QStringLiteral("waitingApprovalCard"));
+    m_card->setFixedWidth(kCardWidth);
+    parent->installEventFilter(this);
     const QColor amber = QColor::fromRgba(kAmber);
 
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(24, 28, 24, 20);
     layout->setSpacing(14);
-    auto *badge = new QLabel(this);
+    auto *badge = new QLabel(m_card);
     badge->setObjectName(QStringLiteral("waitingApprovalBadge"));
     badge->setFixedSize(64, 64);
     badge->setAlignment(Qt::AlignCenter);
@@ -41,7 +69,7 @@ WaitingApprovalDialog::WaitingApprovalDialog(AppStateScope &scope, QWidget *pare
     layout->addWidget(badge, 0, Qt::AlignHCenter);
 
     m_title =
-        new QLabel(pickText(scope, QStringLiteral("Waiting for approval"), QStringLiteral("接続の承認待ち")), this);
+        new QLabel(pickText(scope, QStringLiteral("Waiting for approval"), QStringLiteral("接続の承認待ち")), m_card);
     m_title->setObjectName(QStringLiteral("waitingApprovalTitle"));
     m_title->setFont(AppTheme::font(TextStyle::titleLarge));
     m_title->setAlignment(Qt::AlignCenter);
@@ -52,19 +80,19 @@ WaitingApprovalDialog::WaitingApprovalDialog(AppStateScope &scope, QWidget *pare
                                                 "A confirmation popup is visible on the host screen."),
                                  QStringLiteral("ホスト PC 側で接続を承認してください。\n"
                                                 "ホストの画面に確認ポップアップが表示されています。")),
-                        this);
+                        m_card);
     m_text->setObjectName(QStringLiteral("waitingApprovalText"));
     m_text->setFont(AppTheme::font(TextStyle::bodyMedium));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     layout->addWidget(m_text);
 
-    auto *spinner = new BusySpinner(scope.timers(), amber, 36, this);
+    auto *spinner = new BusySpinner(scope.timers(), amber, 36, m_card);
     spinner->setObjectName(QStringLiteral("waitingApprovalSpinner"));
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
 
     const QString cancelText = pickText(scope, QStringLiteral("Cancel"), QStringLiteral("キャンセル"));
-    m_cancel = new QPushButton(cancelText, this);
+    m_cancel = new QPushButton(cancelText, m_card);
     m_cancel->setObjectName(QStringLiteral("waitingApprovalCancel"));
     m_cancel->setAccessibleName(cancelText);
     m_cancel->setFont(AppTheme::font(TextStyle::labelLarge));
@@ -81,23 +109,57 @@ WaitingApprovalDialog::WaitingApprovalDialog(AppStateScope &scope, QWidget *pare
     });
 }
 
+void WaitingApprovalDialog::open()
+{
+    place();
+    show();
+    raise();
+    m_cancel->setFocus();
+}
+
+QRect WaitingApprovalDialog::cardRect() const
+{
+    return m_card->geometry();
+}
+
+void WaitingApprovalDialog::place()
+{
+    if (QWidget *over = parentWidget())
+        setGeometry(over->rect());
+    const int height =
+        m_card->heightForWidth(kCardWidth) > 0 ? m_card->heightForWidth(kCardWidth) : m_card->sizeHint().height();
+    const int width = std::min(kCardWidth, std::max(0, this->width() - 32));
+    m_card->setFixedWidth(width);
+    m_card->setGeometry((this->width() - width) / 2, std::max(0, (this->height() - height) / 2), width, height);
+}
+
+bool WaitingApprovalDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return false;
+}
+
 void WaitingApprovalDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Only Cancel ends the wait; Escape would close the dialog and leave the request standing.
+    // Only Cancel ends the wait; Escape leaves the request standing and the card open.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
         return;
     }
-    QDialog::keyPressEvent(event);
+    QWidget::keyPressEvent(event);
+}
+
+void WaitingApprovalDialog::mousePressEvent(QMouseEvent *event)
+{
+    // The scrim takes the click: nothing behind it is reached while the host decides.
+    event->accept();
 }
 
 void WaitingApprovalDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(AppColors::surface));
-    painter.drawRoundedRect(QRectF(rect()), 28, 28);
+    painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 
 } // namespace bruneld

@@ -1,9 +1,12 @@
 #pragma once
 
 // Shown while the host decides on this phone: an amber hourglass, the title, two lines, an amber
-// spinner and a red Cancel. Opened with open(), never exec(); a click outside it does nothing.
+// spinner and a red Cancel, on a card in the middle of the phone's window over a dark scrim that
+// covers it all. Inside the window, not a window of its own: without a compositor a window's
+// corners outside its rounded shape would be black. Opened with open(); a click outside the card
+// does nothing.
 
-#include <QDialog>
+#include <QWidget>
 
 class QLabel;
 class QPushButton;
@@ -12,12 +15,17 @@ namespace bruneld {
 
 class AppStateScope;
 
-class WaitingApprovalDialog final : public QDialog
+class WaitingApprovalDialog final : public QWidget
 {
     Q_OBJECT
 
 public:
+    // Covers `parent` and follows its size.
     WaitingApprovalDialog(AppStateScope &scope, QWidget *parent);
+
+    void open();
+    // The card in the middle, in this widget's coordinates.
+    QRect cardRect() const;
 
     QLabel *titleLabel() const { return m_title; }
     QLabel *textLabel() const { return m_text; }
@@ -26,8 +34,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void place();
+
+    QWidget *m_card;
     QLabel *m_title;
     QLabel *m_text;
     QPushButton *m_cancel;

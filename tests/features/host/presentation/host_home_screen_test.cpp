@@ -235,7 +235,8 @@ TEST_F(HostScreenTest, FrameSizes)
         settle(5);
         EXPECT_EQ(screen->tabBar()->geometry().left(), row.margin);
         EXPECT_EQ(screen->tabBar()->button(0)->showsIcon(), row.icons);
-        EXPECT_EQ(screen->currentTabView()->parentWidget()->geometry().right(), row.window.width() - row.margin - 1);
+        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("hostTabContent"))->geometry().right(),
+                  row.window.width() - row.margin - 1);
     }
 }
 

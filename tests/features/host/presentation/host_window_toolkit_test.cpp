@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,6 +154,32 @@ TEST_F(HostWindowToolkitTest, OneMessageBarPerWindowGoneAfterFourSecondsOnTheSco
     timers.advance(200ms);
     drain();
     EXPECT_EQ(MessageBar::current(&window), nullptr);
+}
+
+// A success bar brings its own dark card and light text, over any window: an unthemed light one
+// and the near-black full-window deck.
+TEST_F(HostWindowToolkitTest, AnInfoBarIsReadableOverLightAndDarkWindows)
+{
+    ManualTimerSource timers;
+    for (const QColor backdrop : {QColor(Qt::white), QColor(0x0D, 0x11, 0x17)}) {
+        QWidget plain;
+        plain.setStyleSheet(QStringLiteral("background: %1;").arg(backdrop.name()));
+        plain.resize(700, 400);
+        plain.show();
+        MessageBar *bar = MessageBar::show(&plain, QStringLiteral("Scraped: ¥1,280"), MessageBar::Kind::info, timers);
+        drain();
+        const QImage picture = bar->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, 2).rgb() & 0xFFFFFF, 0x1A2328u)
+            << backdrop.name().toStdString();
+        int lightText = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                lightText += qGray(picture.pixel(x, y)) > 200;
+        EXPECT_GT(lightText, 20) << "light text on the bar over " << backdrop.name().toStdString();
+        QDir().mkpath(QStringLiteral(BRUNELD_BINARY_DIR "/screenshots"));
+        EXPECT_TRUE(plain.grab().save(QStringLiteral(BRUNELD_BINARY_DIR "/screenshots/host_message_bar_over_")
+                                      + backdrop.name().mid(1) + QStringLiteral(".png")));
+    }
 }
 
 TEST_F(HostWindowToolkitTest, AfterFrameRunsLaterAndOnlyWhileTheWidgetLives)

@@ -173,6 +173,32 @@ TEST_F(ControllerDeckTest, FullScreenHidesThePagerButHorizontalSwipesStillTurnPa
     EXPECT_TRUE(deck().pager()->isVisible());
 }
 
+// The full-screen button sits clear of the tiles, upright, in landscape and in full screen.
+TEST_F(ControllerDeckTest, TheFullScreenButtonCoversNoTile)
+{
+    useDeck(keys(6), 2, 3);
+    connectAndShow();
+    for (const QSize size : {QSize(390, 844), QSize(844, 390)}) {
+        showDeck(size);
+        for (int round = 0; round < 2; ++round) {
+            QWidget *button = view->fullscreenButton();
+            const QRect buttonRect(button->mapTo(view, QPoint(0, 0)), button->size());
+            int tiles = 0;
+            for (DeckTileView *tile : deck().findChildren<DeckTileView *>()) {
+                if (!tile->isVisible())
+                    continue;
+                ++tiles;
+                const QRect tileRect(tile->mapTo(view, QPoint(0, 0)), tile->size());
+                EXPECT_FALSE(buttonRect.intersects(tileRect))
+                    << size.width() << "x" << size.height() << (round ? " full screen" : "");
+            }
+            EXPECT_EQ(tiles, 6);
+            QTest::mouseClick(button, Qt::LeftButton);
+            settle();
+        }
+    }
+}
+
 TEST_F(ControllerDeckTest, AFingerOnAControlSurfaceRefusesDeckSwipes)
 {
     std::vector<ActionDefinition> actions = keys(3);

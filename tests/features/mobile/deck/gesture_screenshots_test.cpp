@@ -124,6 +124,21 @@ TEST_P(GestureScreenshots, GestureDeck)
                              + QStringLiteral("/phone_gesture_tiles_390x844_%1.png")
                                    .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"))));
     QTest::mouseRelease(stick, Qt::LeftButton, {}, centre + QPoint(0, -60), 1);
+
+    // Landscape: short cells, the stick's pad and caption scaled to them.
+    window->resize(size.transposed());
+    view->setGeometry(QRect(QPoint(0, 0), size.transposed()));
+    QTest::qWait(50);
+    stick = qobject_cast<KeyLogicStickCard *>(deck.tileFor("act-stick"));
+    ASSERT_TRUE(stick);
+    const QPoint middle = stick->rect().center();
+    QTest::mousePress(stick, Qt::LeftButton, {}, middle, 5);
+    QTest::mouseMove(stick, middle + QPoint(0, -60), 10);
+    EXPECT_EQ(stick->caption(), "UP");
+    EXPECT_TRUE(window->grab().save(folderPath
+                                    + QStringLiteral("/phone_gesture_tiles_844x390_%1.png")
+                                          .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"))));
+    QTest::mouseRelease(stick, Qt::LeftButton, {}, middle + QPoint(0, -60), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GestureScreenshots, ::testing::Values(AppLanguage::english, AppLanguage::japanese),

@@ -165,6 +165,23 @@ TEST_F(GestureTileTest, AHeldStickDirectionRepeatsUntilItChangesOrLifts)
     EXPECT_TRUE(hostInput().empty());
 }
 
+// The knob at full travel and the caption under the label stay inside the cell, portrait and
+// landscape; a roomy cell keeps the full sizes.
+TEST(StickCardLayoutTest, PadKnobAndCaptionFitTheCell)
+{
+    const double label = QFontMetricsF(gestureTileFont(13, QFont::Black)).height();
+    const double caption = 4 + QFontMetricsF(gestureTileFont(10, QFont::Medium)).height();
+    for (const QSizeF size : {QSizeF(107, 112), QSizeF(180, 96), QSizeF(120, 80), QSizeF(260, 260)}) {
+        const StickCardLayout layout = stickCardLayout(size, label, caption);
+        const double travel = keyLogicPhoneStickRadius(size) * layout.fit + layout.knobRadius;
+        const std::string name = std::to_string(int(size.width())) + "x" + std::to_string(int(size.height()));
+        EXPECT_GE(layout.pad.center().y() - travel, 4) << name << ": the knob leaves the top";
+        EXPECT_LE(layout.textTop + label + caption, size.height() - 4) << name << ": the caption is cut";
+        EXPECT_GT(layout.pad.height(), 0) << name;
+    }
+    EXPECT_EQ(stickCardLayout({260, 260}, label, caption).fit, 1);
+}
+
 TEST_F(GestureTileTest, StickRepeatPeriodIsClampedAndHidingEndsTheHold)
 {
     startSession(stickAction());
@@ -288,6 +305,23 @@ TEST_F(GestureTileTest, WheelStepsSpendTheTurnInThresholds)
     wheel->hide();
     EXPECT_FALSE(wheel->isDragging());
     EXPECT_EQ(wheel->accumulatedDegrees(), 0);
+}
+
+// A half turn as a mouse makes it, on whole pixels from the press to the opposite side, is ten
+// steps of 18 degrees: counted from the press, with nothing lost to rounding at the end.
+TEST_F(GestureTileTest, AHalfTurnFromThePressIsTenSteps)
+{
+    startSession(wheelAction());
+    place<KeyLogicWheelCard>(previewOf("act-wheel"));
+    for (const double sign : {1.0, -1.0}) {
+        const auto pixel = [](QPointF point) { return QPointF(std::round(point.x()), std::round(point.y())); };
+        press(pixel(onCircle(0)));
+        for (int degrees = 3; degrees <= 180; degrees += 3)
+            moveTo(pixel(onCircle(sign * degrees)));
+        release(pixel(onCircle(sign * 180)));
+        const std::vector<std::string> sent = hostInput();
+        EXPECT_EQ(sent, std::vector<std::string>(10, sign > 0 ? "sendKeystroke(right)" : "sendKeystroke(left)"));
+    }
 }
 
 TEST_F(GestureTileTest, WheelThresholdClampsAndUntargetedSteps)

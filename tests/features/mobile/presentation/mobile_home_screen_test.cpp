@@ -11,6 +11,7 @@
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 
+#include <QDialog>
 #include <QTcpServer>
 
 namespace bruneld::test {
@@ -41,7 +42,7 @@ TEST_F(PhoneScreenTest, AScannedCodeConnectsOnceAndApprovalSwitchesToTheControll
     EXPECT_EQ(block().lineLabel()->text(),
               QStringLiteral("Ask the host to approve \"%1\"").arg(QString::fromStdString(host->hostIdentity().name)));
     EXPECT_TRUE(shown("mobile-cancel-button"));
-    EXPECT_TRUE(screen->approvalDialog()->isModal());
+    EXPECT_FALSE(screen->approvalDialog()->isWindow()) << "a card inside the phone's window";
     EXPECT_EQ(screen->approvalDialog()->titleLabel()->text(), QStringLiteral("Waiting for approval"));
 
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));

@@ -312,9 +312,9 @@ TEST_F(MobileSettingsTabTest, MarketFieldsSubmitOnlyOnTheCheckMarkOrReturnAndKee
     EXPECT_EQ(find<SettingsTextField>("settingsMarketEndpoint")->edit()->text(), "https://other.test/q");
     EXPECT_TRUE(find<ToggleSwitch>("settingsMarketAcknowledge")->isChecked());
 
-    // This build names no author address: the row shows none and a tap opens nothing.
-    EXPECT_FALSE(find<SettingsRow>("settingsAuthorRow")->subtitleLabel()->isVisible());
-    click("settingsAuthorRow");
+    // This build names no author address: the row is left out, and the ABOUT section with it.
+    EXPECT_FALSE(find<SettingsRow>("settingsAuthorRow")->isVisible());
+    EXPECT_FALSE(find<QLabel>("settingsAboutHeading")->isVisible());
     EXPECT_TRUE(urls.opened.empty());
     click("settingsMarketDocs");
     click("settingsMarketTerms");

@@ -65,19 +65,12 @@ protected:
                + (japanese() ? QStringLiteral("_ja.png") : QStringLiteral("_en.png"));
     }
 
-    QImage take(const QString &name, QWidget *overlay = nullptr)
+    QImage take(const QString &name)
     {
         screen->backdrop()->freezeAt(0.35);
         block().reticle()->freezeAt(0.4);
         settle(20);
         QImage picture = window->grab().toImage();
-        if (overlay) {
-            // The dialog is a window of its own; it is drawn where it stands over the phone.
-            QPainter painter(&picture);
-            painter.fillRect(picture.rect(), QColor(0, 0, 0, 90));
-            const QPoint at = window->mapFromGlobal(overlay->mapToGlobal(QPoint(0, 0)));
-            painter.drawImage(at, overlay->grab().toImage());
-        }
         EXPECT_EQ(picture.size(), QSize(390, 844));
         EXPECT_TRUE(picture.save(path(name)));
         return picture;
@@ -167,7 +160,14 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
     scanAndWaitForApproval();
     settle();
     WaitingApprovalDialog *dialog = screen->approvalDialog();
-    const QImage waiting = take(QStringLiteral("waiting_dialog"), dialog);
+    // A card inside the phone's window over a scrim: no window of its own, no black corners.
+    ASSERT_FALSE(dialog->isWindow());
+    EXPECT_EQ(dialog->geometry(), screen->rect());
+    EXPECT_EQ(dialog->cardRect().center().x(), screen->rect().center().x());
+    const QImage waiting = take(QStringLiteral("waiting_dialog"));
+    const QColor corner = waiting.pixelColor(dialog->mapTo(window.get(), QPoint(4, 4)));
+    EXPECT_GT(corner.lightness(), 60) << "the scrim lets the backdrop through";
+    EXPECT_LT(corner.lightness(), 220) << "the scrim darkens the phone's screen";
     expectRealGlyphs(*dialog->titleLabel());
     expectRealGlyphs(*dialog->textLabel());
     EXPECT_EQ(dialog->titleLabel()->text(), t("Waiting for approval", "接続の承認待ち"));

@@ -102,7 +102,7 @@ TEST_P(SettingsScreenshots, TopOfTheTabAndTheTransferSection)
     settle(40);
     expectHeading(take(QStringLiteral("market")), "settingsMarketHeading", t("MARKET DATA", "市場データ"));
 
-    scroll->ensureWidgetVisible(find("settingsAboutHeading"), 0, 0);
+    scroll->ensureWidgetVisible(find("settingsSendClipboardRow"), 0, 0);
     scroll->ensureWidgetVisible(find("settingsHostHeading"), 0, 20);
     settle(40);
     ASSERT_GT(scroll->verticalScrollBar()->value(), 0);

@@ -544,27 +544,22 @@ bool ActionGrid::eventFilter(QObject *watched, QEvent *event)
         return false;
     m_lastEvent = identity;
     const QPointF global = mouse->globalPosition();
-    const qint64 now = toEpochMs(m_scope.timers().now());
+    const TimePoint now = m_scope.timers().now();
     const bool overPage = widget == m_scroll || m_scroll->isAncestorOf(widget);
     if (type == QEvent::MouseButtonPress) {
         if (mouse->button() != Qt::LeftButton)
             return false;
-        m_swipe = {};
+        m_swipe.cancel();
         if (overPage && !TileDragController::of(this).isDragging())
-            m_swipe = Swipe{
-                .active = true, .start = global, .last = global, .lastMs = now, .previous = global, .previousMs = now};
+            m_swipe.begin(global, now);
+        m_swipeStart = global;
         m_backgroundPress = widget == this || widget == m_controls || widget == m_pageArea
                             || widget == m_scroll->viewport() || widget == m_pageBar;
         m_backgroundPressAt = global;
         return false;
     }
     if (type == QEvent::MouseMove) {
-        if (m_swipe.active && global != m_swipe.last) {
-            m_swipe.previous = m_swipe.last;
-            m_swipe.previousMs = m_swipe.lastMs;
-            m_swipe.last = global;
-            m_swipe.lastMs = now;
-        }
+        m_swipe.move(global, now);
         return false;
     }
     if (mouse->button() != Qt::LeftButton)
@@ -574,28 +569,18 @@ bool ActionGrid::eventFilter(QObject *watched, QEvent *event)
         if ((global - m_backgroundPressAt).manhattanLength() <= QApplication::startDragDistance())
             call(m_inputs.onClearSelection);
     }
-    if (m_swipe.active) {
-        if (global != m_swipe.last || now != m_swipe.lastMs) {
-            m_swipe.previous = m_swipe.last;
-            m_swipe.previousMs = m_swipe.lastMs;
-            m_swipe.last = global;
-            m_swipe.lastMs = now;
-        }
-        m_swipe.active = false;
-        handleSwipeRelease(global);
-    }
+    if (m_swipe.isActive())
+        handleSwipeRelease(global, now);
     return false;
 }
 
-void ActionGrid::handleSwipeRelease(QPointF globalPosition)
+void ActionGrid::handleSwipeRelease(QPointF globalPosition, TimePoint at)
 {
-    const QPointF moved = globalPosition - m_swipe.start;
-    if (std::abs(moved.x()) <= QApplication::startDragDistance() || std::abs(moved.x()) <= std::abs(moved.y()))
+    // The speed over the drag's last moments, not its last step: a mouse's release comes where
+    // its last move was.
+    const std::optional<double> velocity = m_swipe.end(globalPosition, at);
+    if (!velocity || std::abs(globalPosition.x() - m_swipeStart.x()) <= QApplication::startDragDistance())
         return;
-    std::optional<double> velocity;
-    const qint64 elapsed = m_swipe.lastMs - m_swipe.previousMs;
-    if (elapsed > 0)
-        velocity = (m_swipe.last.x() - m_swipe.previous.x()) * 1000.0 / double(elapsed);
     const std::optional<int> page = pageAfterSwipe(velocity, m_view.shownPage, m_view.pageCount);
     if (page)
         call(m_inputs.onPageChanged, *page);

@@ -9,6 +9,7 @@
 #include "app/card_frame.h"
 #include "domain/action_definition.h"
 #include "domain/profile.h"
+#include "features/host/presentation/deck_swipe.h"
 #include "features/host/presentation/profiles/tile_drag_controller.h"
 #include "features/host/view_models/action_grid_view_model.h"
 
@@ -111,7 +112,7 @@ private:
     void adjustSelectedSpan(int columnDelta, int rowDelta);
     void applyMenuEntry(const TileMenuEntry &entry, int slot);
     void moveActionToPage(int slot, int targetPage);
-    void handleSwipeRelease(QPointF globalPosition);
+    void handleSwipeRelease(QPointF globalPosition, TimePoint at);
 
     AppStateScope &m_scope;
     ActionGridInputs m_inputs;
@@ -143,15 +144,8 @@ private:
     bool m_styledOnce = false;
 
     // The press over the page view that may become a swipe, sampled on the scope's clock.
-    struct Swipe
-    {
-        bool active = false;
-        QPointF start;
-        QPointF last;
-        qint64 lastMs = 0;
-        QPointF previous;
-        qint64 previousMs = 0;
-    } m_swipe;
+    DeckSwipe m_swipe;
+    QPointF m_swipeStart;
     std::tuple<int, quint64, QPointF> m_lastEvent{};
     // A press on the card's background that may become a tap clearing the selection.
     bool m_backgroundPress = false;

@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/elided_label.h"
 #include "app/flow_layout.h"
 #include "app/rich_backdrop.h"
 #include "features/host/presentation/material_icon_view.h"
@@ -14,9 +15,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace bruneld {
@@ -24,6 +27,11 @@ namespace bruneld {
 namespace {
 
 constexpr QRgb kStarOrange = 0xFFF39C12;
+constexpr int kItemSpacing = 12;
+constexpr int kSelectorMinimumWidth = 180;
+constexpr int kSpareRoom = 64;
+// Menu entries are cut to this width: a long name would make the menu as wide as the screen.
+constexpr int kMenuEntryWidth = 420;
 
 const ProfilePreview *shownEntry(const ProfileTopBar::Inputs &inputs)
 {
@@ -37,6 +45,25 @@ QIcon starIcon()
 {
     return namedIcon("star", QColor::fromRgba(kStarOrange), 14);
 }
+
+// A menu whose items marked "destructive" are drawn in red, text and all.
+class MoreMenu final : public QMenu
+{
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        if (!action || !action->property("destructive").toBool() || !action->isEnabled())
+            return;
+        const QColor red = QColor::fromRgba(AppColors::error);
+        // The hovered item keeps the highlight's own text colour.
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            option->palette.setColor(role, red);
+    }
+};
 
 } // namespace
 
@@ -91,7 +118,7 @@ void TopBarMetricChip::paintEvent(QPaintEvent *)
 ProfileTopBar::ProfileTopBar(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("profileTopBar"));
-    auto *flow = new FlowLayout(this, 12, 12);
+    auto *flow = new FlowLayout(this, kItemSpacing, kItemSpacing);
     flow->setContentsMargins(0, 0, 0, 0);
 
     m_badgeTile = new QWidget(this);
@@ -123,7 +150,7 @@ ProfileTopBar::ProfileTopBar(AppStateScope &scope, QWidget *parent) : QWidget(pa
     m_selectorCaption = new QLabel(m_selector);
     m_selectorCaption->setFont(AppTheme::font(TextStyle::labelMedium));
     m_selectorCaption->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::muted).name()));
-    m_selectorName = new QLabel(m_selector);
+    m_selectorName = new ElidedLabel(m_selector);
     m_selectorName->setObjectName(QStringLiteral("selectedProfileName"));
     QFont nameFont = AppTheme::font(TextStyle::titleMedium);
     nameFont.setWeight(QFont::Bold);
@@ -134,7 +161,7 @@ ProfileTopBar::ProfileTopBar(AppStateScope &scope, QWidget *parent) : QWidget(pa
     selectorLayout->addWidget(dashboard);
     selectorLayout->addLayout(texts);
     selectorLayout->addWidget(arrow);
-    for (QLabel *label : {m_selectorCaption, m_selectorName})
+    for (QLabel *label : {m_selectorCaption, static_cast<QLabel *>(m_selectorName)})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     flow->addWidget(m_selector);
     m_selectorMenu = new QMenu(this);
@@ -167,7 +194,7 @@ ProfileTopBar::ProfileTopBar(AppStateScope &scope, QWidget *parent) : QWidget(pa
     m_more->setIconSize(QSize(22, 22));
     m_more->setFixedSize(48, 48);
     m_more->setCursor(Qt::PointingHandCursor);
-    m_moreMenu = new QMenu(this);
+    m_moreMenu = new MoreMenu(this);
     m_moreMenu->setObjectName(QStringLiteral("profileMoreMenu"));
     m_moreMenu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 24px; }"));
     connect(m_more, &QToolButton::clicked, this,
@@ -182,14 +209,14 @@ void ProfileTopBar::setInputs(Inputs inputs)
     const ProfilePreview *shown = shownEntry(m_inputs);
     m_selector->setToolTip(strings.t(QStringLiteral("Select profile"), QStringLiteral("プロファイルを選択")));
     m_selectorCaption->setText(strings.t(QStringLiteral("Selected Profile"), QStringLiteral("選択中のプロファイル")));
-    m_selectorName->setText(shown
-                                ? QString::fromStdString(shown->name)
-                                : strings.t(QStringLiteral("Select a profile"), QStringLiteral("プロファイルを選択")));
-    m_selector->setAccessibleName(m_selectorCaption->text() + QStringLiteral(": ") + m_selectorName->text());
+    m_selectorName->setFullText(
+        shown ? QString::fromStdString(shown->name)
+              : strings.t(QStringLiteral("Select a profile"), QStringLiteral("プロファイルを選択")));
+    m_selector->setAccessibleName(m_selectorCaption->text() + QStringLiteral(": ") + m_selectorName->fullText());
     // A push button sizes itself by its own text, not by the labels laid out inside it. The
     // labels' column keeps the size of the old texts until the next layout pass: drop it first.
     m_selectorTexts->invalidate();
-    m_selector->setFixedSize(m_selector->layout()->sizeHint().expandedTo(QSize(180, 64)));
+    fitSelector(width());
     m_profilesChip->setValues(strings.t(QStringLiteral("Profiles"), QStringLiteral("プロファイル")),
                               QString::number(m_inputs.profiles.size()));
     m_actionsChip->setValues(strings.t(QStringLiteral("Actions"), QStringLiteral("アクション")),
@@ -205,7 +232,41 @@ void ProfileTopBar::setInputs(Inputs inputs)
 
 QString ProfileTopBar::selectorName() const
 {
-    return m_selectorName->text();
+    return m_selectorName->fullText();
+}
+
+void ProfileTopBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitSelector(width());
+}
+
+int ProfileTopBar::heightForWidth(int width) const
+{
+    // The owner asks before it sets the width: the selector is fitted to that width first, so
+    // the answer is the bar's height once laid out there.
+    const_cast<ProfileTopBar *>(this)->fitSelector(width);
+    return QWidget::heightForWidth(width);
+}
+
+void ProfileTopBar::fitSelector(int width)
+{
+    // The selector takes what the row's other items leave, so a long name is cut (with an
+    // ellipsis) instead of wrapping the bar onto more rows; it never gets narrower than 180.
+    int others = 0;
+    int items = 0;
+    for (QWidget *item : {static_cast<QWidget *>(m_badgeTile), static_cast<QWidget *>(m_profilesChip),
+                          static_cast<QWidget *>(m_actionsChip), static_cast<QWidget *>(m_newProfile),
+                          static_cast<QWidget *>(m_more)}) {
+        others += item->sizeHint().width();
+        ++items;
+    }
+    // Some room spare: the buttons' own widths may differ a little from their hints.
+    const int room = width - others - items * kItemSpacing - kSpareRoom;
+    const QSize natural = m_selector->layout()->sizeHint().expandedTo(QSize(kSelectorMinimumWidth, 64));
+    const QSize fitted(std::max(kSelectorMinimumWidth, std::min(natural.width(), room)), natural.height());
+    if (m_selector->size() != fitted || m_selector->minimumSize() != fitted)
+        m_selector->setFixedSize(fitted);
 }
 
 void ProfileTopBar::rebuildSelectorMenu()
@@ -237,8 +298,11 @@ void ProfileTopBar::rebuildSelectorMenu()
             });
         }
         const QString name = QString::fromStdString(preview.name);
-        if (entry->text() != name)
-            entry->setText(name);
+        const QString shownName = m_selectorMenu->fontMetrics().elidedText(name, Qt::ElideRight, kMenuEntryWidth);
+        if (entry->text() != shownName) {
+            entry->setText(shownName);
+            entry->setToolTip(name);
+        }
         if (entry->isIconVisibleInMenu() != preview.isActive || entry->icon().isNull() == preview.isActive) {
             entry->setIcon(preview.isActive ? starIcon() : QIcon());
             entry->setIconVisibleInMenu(preview.isActive);
@@ -296,6 +360,7 @@ void ProfileTopBar::rebuildMoreMenu()
         action->setData(QLatin1String(value));
         action->setObjectName(QLatin1String(value));
         action->setEnabled(enabled);
+        action->setProperty("destructive", color == AppColors::error);
         const QString chosen = QLatin1String(value);
         connect(action, &QAction::triggered, this, [this, chosen] { chooseMoreValue(chosen); });
     };

@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace bruneld {
 
 class AppStateScope;
+class ElidedLabel;
 class TopBarMetricChip;
 
 class ProfileTopBar final : public QWidget
@@ -50,6 +51,7 @@ public:
     void setInputs(Inputs inputs);
 
     QPushButton *selector() const { return m_selector; }
+    // The shown name in full, also when the selector shows it cut.
     QString selectorName() const;
     QMenu *selectorMenu() const { return m_selectorMenu; }
     QToolButton *newProfileButton() const { return m_newProfile; }
@@ -61,7 +63,13 @@ public:
     // The more menu hands back the value of its item; an unknown value does nothing.
     void chooseMoreValue(const QString &value);
 
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void fitSelector(int width);
     void rebuildSelectorMenu();
     void rebuildMoreMenu();
 
@@ -70,7 +78,7 @@ private:
     QWidget *m_badgeTile = nullptr;
     QPushButton *m_selector = nullptr;
     QLabel *m_selectorCaption = nullptr;
-    QLabel *m_selectorName = nullptr;
+    ElidedLabel *m_selectorName = nullptr;
     QVBoxLayout *m_selectorTexts = nullptr;
     QMenu *m_selectorMenu = nullptr;
     TopBarMetricChip *m_profilesChip = nullptr;

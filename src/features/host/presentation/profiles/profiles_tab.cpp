@@ -34,6 +34,10 @@ namespace bruneld {
 namespace {
 
 constexpr int kGap = 16;
+// The least the grid and the pane are given before the window scrolls the tab.
+constexpr int kRowMinimumHeight = 360;
+constexpr int kGridMinimumWidth = 360;
+constexpr int kStackedPaneHeight = 520;
 constexpr auto kFrame = std::chrono::milliseconds(16);
 const QString kSettingsKey = QStringLiteral("settings");
 const QString kInspectKey = QStringLiteral("inspect");
@@ -454,6 +458,14 @@ void ProfilesTab::resizeEvent(QResizeEvent *event)
     layoutAreas();
 }
 
+QSize ProfilesTab::minimumSizeHint() const
+{
+    // Below this the window scrolls the tab: the grid keeps room to be used.
+    const int bar = m_showProfileBar ? m_topBar->heightForWidth(width()) + kGap : 0;
+    const bool stacked = width() < kGridMinimumWidth + kGap + minPaneWidth;
+    return {0, bar + kRowMinimumHeight + (stacked ? kGap + kStackedPaneHeight : 0)};
+}
+
 void ProfilesTab::layoutAreas()
 {
     int top = 0;
@@ -464,6 +476,16 @@ void ProfilesTab::layoutAreas()
         top = barHeight + kGap;
     }
     m_row->setGeometry(0, top, width(), std::max(0, height() - top));
+    updateGeometry();
+    if (width() < kGridMinimumWidth + kGap + minPaneWidth) {
+        // Too narrow for both side by side: the pane goes under the grid.
+        const int gridHeight = std::max(kRowMinimumHeight, m_row->height() - kGap - kStackedPaneHeight);
+        m_grid->setGeometry(0, 0, width(), gridHeight);
+        m_pane->setGeometry(0, gridHeight + kGap, width(), std::max(0, m_row->height() - gridHeight - kGap));
+        m_inspector->setGeometry(m_pane->rect());
+        m_inspectPane->setGeometry(m_pane->rect());
+        return;
+    }
     const int paneWidth = std::clamp(int(width() * 0.3), minPaneWidth, maxPaneWidth);
     const int gridWidth = std::max(0, width() - kGap - paneWidth);
     m_grid->setGeometry(0, 0, gridWidth, m_row->height());

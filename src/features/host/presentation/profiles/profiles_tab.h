@@ -47,6 +47,8 @@ public:
     static constexpr int minPaneWidth = 320;
     static constexpr int maxPaneWidth = 520;
 
+    QSize minimumSizeHint() const override;
+
     explicit ProfilesTab(AppStateScope &scope, QWidget *parent = nullptr);
     ~ProfilesTab() override;
 

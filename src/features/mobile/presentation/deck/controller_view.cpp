@@ -89,11 +89,14 @@ void ControllerView::refresh()
         .showPager = !fullscreen,
         .language = settings ? settings->language() : AppLanguage::english,
     };
-    const QRect deckRect = rect().adjusted(margin, margin, -margin, -margin);
+    // The button has a strip of its own above the deck: over the deck it would hide the corner
+    // tile's face and take its taps.
+    const int buttonStrip = FullscreenToggleButton::side + margin;
+    const QRect deckRect = rect().adjusted(margin, margin + buttonStrip, -margin, -margin);
     m_deck->setGeometry(deckRect);
     m_deck->setContent(std::move(snapshot), storedPage, inputs);
     m_fullscreen->setFullscreen(fullscreen);
-    m_fullscreen->move(deckRect.right() + 1 - margin - FullscreenToggleButton::side, deckRect.top() + margin);
+    m_fullscreen->move(deckRect.right() + 1 - FullscreenToggleButton::side, margin);
     m_fullscreen->raise();
 }
 

@@ -44,7 +44,10 @@ PagePagerRow::PagePagerRow(std::function<void()> previous, std::function<void()>
     m_label->setObjectName(QStringLiteral("mobile-deck-page-label"));
     QFont font = AppTheme::font(TextStyle::labelLarge);
     m_label->setFont(font);
-    m_label->setStyleSheet(QStringLiteral("color: white;"));
+    // On the same dark pill as the buttons: the backdrop behind the row is light.
+    m_label->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(16,19,22,200); border-radius: 14px; "
+                                          "padding: 4px 12px; }"));
+    m_label->setMinimumHeight(28);
     m_label->setAlignment(Qt::AlignCenter);
     m_next = chevronButton(chevronRight, QStringLiteral("mobile-deck-next-page"), QStringLiteral("Next page"), this);
     row->addStretch(1);

@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
+
 namespace bruneld {
 
 namespace {
@@ -116,6 +118,21 @@ void KeyLogicStickCard::lightsMoved()
         update();
 }
 
+StickCardLayout stickCardLayout(QSizeF size, double labelHeight, double captionHeight)
+{
+    // Inside the frame's clip, with a little air.
+    constexpr double inset = 6;
+    constexpr double textGap = 14;
+    const double r = keyLogicPhoneStickRadius(size);
+    const double natural = 3.35 * r;
+    const double room = size.height() - 2 * inset - textGap - labelHeight - captionHeight;
+    const double padSide = std::clamp(room, 0.0, natural);
+    const double fit = natural > 0 ? padSide / natural : 1;
+    const double block = padSide + textGap + labelHeight + captionHeight;
+    const QRectF pad(size.width() / 2 - padSide / 2, size.height() / 2 - block / 2, padSide, padSide);
+    return {.pad = pad, .knobRadius = r * fit / 2, .fit = fit, .textTop = pad.bottom() + textGap};
+}
+
 void KeyLogicStickCard::paintEvent(QPaintEvent *)
 {
     const Look now = look();
@@ -139,8 +156,6 @@ void KeyLogicStickCard::paintEvent(QPaintEvent *)
     clip.addRoundedRect(frame.adjusted(3, 3, -3, -3), 24, 24);
     painter.setClipPath(clip);
 
-    const double r = keyLogicPhoneStickRadius(QSizeF(size()));
-    const double padSide = 3.35 * r;
     const QFont labelFont = gestureTileFont(13, QFont::Black);
     const QFont captionFont = gestureTileFont(10, QFont::Medium);
     const double textWidth = std::max(1.0, frame.width() - 24);
@@ -149,12 +164,13 @@ void KeyLogicStickCard::paintEvent(QPaintEvent *)
         QFontMetricsF(labelFont).height() * double(gestureLabelLines(label, labelFont, textWidth).size());
     const QString captionText = caption();
     const double captionHeight = captionText.isEmpty() ? 0 : 4 + QFontMetricsF(captionFont).height();
-    const double block = padSide + 14 + labelHeight + captionHeight;
-    const QRectF pad(width() / 2.0 - padSide / 2, height() / 2.0 - block / 2, padSide, padSide);
+    const StickCardLayout layout = stickCardLayout(QSizeF(size()), labelHeight, captionHeight);
+    const QRectF pad = layout.pad;
+    const double r = 2 * layout.knobRadius;
 
     paintStickSurface(painter, pad, now.surface);
 
-    const QPointF knob = pad.center() + now.knob;
+    const QPointF knob = pad.center() + now.knob * layout.fit;
     paintBlurredDisc(painter, knob, 1.55 * r / 2, 6 + 6 * i + 4 * p,
                      gestureWithAlpha(m_accent, 0.16 + 0.22 * i + 0.14 * p));
     painter.save();
@@ -172,7 +188,7 @@ void KeyLogicStickCard::paintEvent(QPaintEvent *)
     paintMaterialIcon(painter, QRectF(-iconSide / 2, -iconSide / 2, iconSide, iconSide), tileIcon, Qt::white);
     painter.restore();
 
-    double y = pad.bottom() + 14;
+    double y = layout.textTop;
     y += paintGestureLabel(painter, QRectF(frame.left() + 12, y, textWidth, labelHeight), label, labelFont, Qt::white);
     if (!captionText.isEmpty()) {
         painter.setFont(captionFont);

@@ -13,6 +13,18 @@ namespace bruneld {
 // "UP", "UP-RIGHT", ... "UP-LEFT"; "CENTER" for anything else.
 QString phoneStickTriggerLabel(std::string_view trigger);
 
+// Where the pad and its knob go in a tile of that size, over the label and caption lines of
+// those heights. The sizes follow the tile's shorter side and shrink (by `fit`, at most 1) so that
+// the pad with the knob at full travel and the text under it stay inside a short cell.
+struct StickCardLayout
+{
+    QRectF pad;
+    double knobRadius = 0; // the knob's own radius
+    double fit = 1;        // drawn sizes over the input's: the knob's travel is scaled by it
+    double textTop = 0;    // where the label starts
+};
+StickCardLayout stickCardLayout(QSizeF size, double labelHeight, double captionHeight);
+
 class KeyLogicStickCard final : public LitGestureCard
 {
     Q_OBJECT

@@ -332,6 +332,7 @@ void MobileSettingsTab::build()
 
     // ABOUT
     auto *about = new SettingsCard;
+    m_aboutCard = about;
     m_authorRow = makeRow("settingsAuthorRow", "person");
     auto *authorLink = new QLabel;
     authorLink->setObjectName(QStringLiteral("settingsAuthorLinkIcon"));
@@ -501,9 +502,12 @@ void MobileSettingsTab::refreshHost()
     setHeading("settingsAboutHeading", QStringLiteral("ABOUT"), QStringLiteral("このアプリについて"));
     const QString author = authorAddress();
     m_authorRow->setTexts(t("Author", "作者"), author);
+    // A build without an author address has nothing to show there: the row and its section go.
     m_authorRow->setInteractive(!author.isEmpty());
-    if (auto *icon = m_authorRow->findChild<QLabel *>(QStringLiteral("settingsAuthorLinkIcon")))
-        icon->setVisible(!author.isEmpty());
+    m_authorRow->setVisible(!author.isEmpty());
+    m_aboutCard->setVisible(!author.isEmpty());
+    if (QLabel *about = heading("settingsAboutHeading"))
+        about->setVisible(!author.isEmpty());
 }
 
 void MobileSettingsTab::openAddress(const QString &address)

@@ -111,6 +111,7 @@ private:
     SettingsRow *m_sendFilesRow = nullptr;
     SettingsRow *m_sendClipboardRow = nullptr;
     SettingsRow *m_authorRow = nullptr;
+    QWidget *m_aboutCard = nullptr;
 
     TransferFeedback *m_transfers = nullptr;
 };

@@ -1,0 +1,77 @@
+// The host window's swipes with a real mouse: XTest drags (bruneld_xpointer) on the Xvfb display
+// reach the widgets as the X server reports them, with the release where the last move was and
+// every move seen again by the parents of the widget under the pointer.
+
+#include "features/host/presentation/profiles/profiles_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace bruneld::test {
+namespace {
+
+class HostSwipeX11Test : public ProfilesTabTest
+{
+protected:
+    // The widgets read the time of day: the drag takes real time.
+    HostSwipeX11Test() { scope.setTimers(TimerSource::system()); }
+
+    // 8 moves of 30 px every 16 ms from the widget's centre, leftwards (dx < 0) or rightwards.
+    static void drag(QWidget *widget, int dx)
+    {
+        ASSERT_NE(widget, nullptr);
+        const QPoint from = widget->mapToGlobal(widget->rect().center());
+        const QPoint to = from + QPoint(dx, 0);
+        QProcess tool;
+        tool.start(QStringLiteral(BRUNELD_XPOINTER),
+                   {QStringLiteral("drag"), QString::number(from.x()), QString::number(from.y()),
+                    QString::number(to.x()), QString::number(to.y()), QStringLiteral("128"), QStringLiteral("8")});
+        // The program's events are handled while the tool runs.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 20000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        settle(100);
+    }
+
+    void showOnDisplay()
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        settle(200);
+    }
+};
+
+TEST_F(HostSwipeX11Test, AMouseDragTurnsTheTabAndTheEditorsPage)
+{
+    useProfiles({profile("p1", 2, 2, {{0, action("a", "A")}}, 40)});
+    startHosting(false);
+    openScreen({1100, 760});
+    showOnDisplay();
+    ASSERT_EQ(screen->currentTab(), HostHomeScreen::pairingTab);
+    drag(screen->currentTabView(), -240);
+    ASSERT_TRUE(waitUntil([&] { return screen->currentTab() == HostHomeScreen::profilesTab; }))
+        << "the Pairing tab stays after a fast drag to the left";
+
+    tab = qobject_cast<ProfilesTab *>(screen->currentTabView());
+    ASSERT_NE(tab, nullptr);
+    settle(100);
+    ASSERT_EQ(grid().pageView().pageCount, 10);
+    drag(grid().pageArea(), -240);
+    EXPECT_TRUE(waitUntil([&] { return grid().pageView().shownPage == 1; })) << "the grid stays on its first page";
+    drag(grid().pageArea(), 240);
+    EXPECT_TRUE(waitUntil([&] { return grid().pageView().shownPage == 0; }));
+}
+
+} // namespace
+} // namespace bruneld::test
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleMock(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
