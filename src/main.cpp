@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "app/app_fonts.h"
+#include "app/data_folder.h"
 #include "app/save_on_exit.h"
 #include "infrastructure/credentials/keychain_credential_store.h"
 #include "infrastructure/persistence/host_database.h"
@@ -84,9 +85,9 @@ QString phoneSettingsFile()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/phone.ini");
 }
 
-std::shared_ptr<CredentialStore> phoneCredentials()
+std::shared_ptr<CredentialStore> phoneCredentials(const std::optional<QString> &dataFolder)
 {
-    return std::make_shared<KeychainCredentialStore>(QStringLiteral("Bruneld phone"));
+    return std::make_shared<KeychainCredentialStore>(phoneCredentialService(dataFolder));
 }
 
 // The host start-up, one awaited step after another; any error ends it before the first screen.
@@ -154,7 +155,12 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
     logLine("App", "Platform role: " + std::string(name(role)) + " (linux)");
 
     const bool phone = role == PlatformRole::mobileController;
-    std::shared_ptr<CredentialStore> credentials = phone ? phoneCredentials() : nullptr;
+    const std::optional<QString> dataFolder = dataFolderFromArguments(QApplication::arguments());
+    if (dataFolder) {
+        useDataFolder(*dataFolder);
+        logLine("App", "Data folder: " + dataFolder->toStdString());
+    }
+    std::shared_ptr<CredentialStore> credentials = phone ? phoneCredentials(dataFolder) : nullptr;
     UiSettingsState settings(phone ? phoneSettingsFile() : QString(), credentials);
     HostRun hostRun;
     PhoneRun phoneRun;
