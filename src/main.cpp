@@ -2,6 +2,7 @@
 
 #include "app/app_fonts.h"
 #include "app/app_strings.h"
+#include "app/data_folder.h"
 #include "app/quit_on_signals.h"
 #include "app/save_on_exit.h"
 #include "infrastructure/credentials/keychain_credential_store.h"
@@ -87,9 +88,9 @@ QString phoneSettingsFile()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/phone.ini");
 }
 
-std::shared_ptr<CredentialStore> phoneCredentials()
+std::shared_ptr<CredentialStore> phoneCredentials(const std::optional<QString> &dataFolder)
 {
-    return std::make_shared<KeychainCredentialStore>(QStringLiteral("Bruneld phone"));
+    return std::make_shared<KeychainCredentialStore>(phoneCredentialService(dataFolder));
 }
 
 // The host start-up, one awaited step after another; any error ends it before the first screen.
@@ -197,7 +198,12 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
     logLine("App", "Platform role: " + std::string(name(role)) + " (linux)");
 
     const bool phone = role == PlatformRole::mobileController;
-    std::shared_ptr<CredentialStore> credentials = phone ? phoneCredentials() : nullptr;
+    const std::optional<QString> dataFolder = dataFolderFromArguments(QApplication::arguments());
+    if (dataFolder) {
+        useDataFolder(*dataFolder);
+        logLine("App", "Data folder: " + dataFolder->toStdString());
+    }
+    std::shared_ptr<CredentialStore> credentials = phone ? phoneCredentials(dataFolder) : nullptr;
     UiSettingsState settings(phone ? phoneSettingsFile() : QString(), credentials);
     HostRun hostRun;
     PhoneRun phoneRun;

@@ -81,6 +81,19 @@ struct ActionExecution
     bool operator==(const ActionExecution &) const = default;
 };
 
+// Why a session ended without the user asking; a screen tells of it once per sequence.
+struct SessionEndNotice
+{
+    enum class Reason {
+        lost,   // the link to the host died (the peer connection or the signaling socket)
+        gaveUp, // the pairing did not complete in time
+    };
+    std::int64_t sequence = 0;
+    Reason reason = Reason::lost;
+
+    bool operator==(const SessionEndNotice &) const = default;
+};
+
 // A timer that finished on the host; a screen alerts when the sequence is new to it.
 struct TimerCompletionNotification
 {
@@ -104,6 +117,8 @@ class MobileState final : public QObject
 
 public:
     static constexpr std::chrono::seconds pairingWatchdog{30};
+    // Once the offer is answered, the data channel gets this long to open.
+    static constexpr std::chrono::seconds channelOpenWatchdog{30};
     static constexpr const char *defaultDeviceName = "Tovar iPhone";
 
     using Options = MobileStateOptions;
@@ -130,6 +145,7 @@ public:
     std::int64_t timerCompletionCount() const { return m_timerCompletionCount; }
     const std::optional<TimerCompletionNotification> &lastTimerCompletion() const { return m_lastTimerCompletion; }
     bool isDataChannelOpen() const;
+    const std::optional<SessionEndNotice> &lastSessionEnd() const { return m_lastSessionEnd; }
 
     // The start-up attaches the phone's storage before any operation runs; it must outlive
     // this object. Null: nothing is read or written.
@@ -191,7 +207,9 @@ private:
 
     void notify();
     void setStatus(ConnectionStatus status);
-    void armWatchdog();
+    void armWatchdog(std::chrono::seconds delay = pairingWatchdog);
+    void noteSessionEnd(SessionEndNotice::Reason reason);
+    void forgetSessionCallbacks(RtcSession &session);
     void cancelWatchdog();
     void handleWatchdog();
     void handleConnectionLost(const void *source, const std::string &what);
@@ -239,6 +257,7 @@ private:
     std::vector<std::pair<std::string, Json>> m_timerRuntimes;
     std::int64_t m_timerCompletionCount = 0;
     std::optional<TimerCompletionNotification> m_lastTimerCompletion;
+    std::optional<SessionEndNotice> m_lastSessionEnd;
     MobileStorage *m_storage = nullptr;
     ClientPtr m_signalingClient;
     SessionPtr m_rtcSession;

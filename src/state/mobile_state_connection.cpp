@@ -30,9 +30,23 @@ std::string secretKey(const HostIdentity &host)
 
 } // namespace
 
-void MobileState::armWatchdog()
+void MobileState::armWatchdog(std::chrono::seconds delay)
 {
-    m_connectTimeout = m_timers.singleShot(pairingWatchdog, [this] { handleWatchdog(); });
+    m_connectTimeout = m_timers.singleShot(delay, [this] { handleWatchdog(); });
+}
+
+void MobileState::noteSessionEnd(SessionEndNotice::Reason reason)
+{
+    const std::int64_t sequence = m_lastSessionEnd ? m_lastSessionEnd->sequence + 1 : 1;
+    m_lastSessionEnd = SessionEndNotice{.sequence = sequence, .reason = reason};
+}
+
+void MobileState::forgetSessionCallbacks(RtcSession &session)
+{
+    session.setOnIceCandidate({});
+    session.setOnDataChannelOpen({});
+    session.setOnDataChannelClosed({});
+    session.setOnConnectionLost({});
 }
 
 void MobileState::cancelWatchdog()
@@ -46,7 +60,8 @@ void MobileState::handleWatchdog()
     // Until the data channel opens the session is not usable, whatever the status says.
     if (m_channelOpened)
         return;
-    logLine(kTag, "No session with the host within " + std::to_string(pairingWatchdog.count()) + " s → giving up");
+    logLine(kTag, "No session with the host in time → giving up");
+    noteSessionEnd(SessionEndNotice::Reason::gaveUp);
     startDisconnect();
 }
 
@@ -192,6 +207,7 @@ void MobileState::handleConnectionLost(const void *source, const std::string &wh
                 return;
             }
             logLine(kTag, "Host connection lost: " + what);
+            noteSessionEnd(SessionEndNotice::Reason::lost);
             startDisconnect();
         },
         Qt::QueuedConnection);
@@ -211,9 +227,7 @@ QCoro::Task<void> MobileState::disconnect()
     if (client)
         client->send(SignalingMessage{.type = SignalingType::disconnect, .data = Json::object()});
     if (session) {
-        session->setOnIceCandidate({});
-        session->setOnDataChannelOpen({});
-        session->setOnDataChannelClosed({});
+        forgetSessionCallbacks(*session);
         co_await session->close();
     }
     if (client)
@@ -294,9 +308,7 @@ void MobileState::startRtcAsAnswerer()
     SessionPtr session(m_options.makeRtcSession().release());
     RtcSession *raw = session.get();
     if (m_rtcSession) {
-        m_rtcSession->setOnIceCandidate({});
-        m_rtcSession->setOnDataChannelOpen({});
-        m_rtcSession->setOnDataChannelClosed({});
+        forgetSessionCallbacks(*m_rtcSession);
         startDetached(m_rtcSession->close(), kTag);
     }
     m_rtcSession = std::move(session);
@@ -320,6 +332,8 @@ void MobileState::startRtcAsAnswerer()
         notify();
     });
     raw->setOnDataChannelClosed([this, raw] { handleConnectionLost(raw, "data channel closed"); });
+    // Packets that stop without a word close nothing: the peer connection's own state tells.
+    raw->setOnConnectionLost([this, raw](const std::string &reason) { handleConnectionLost(raw, reason); });
 }
 
 QCoro::Task<void> MobileState::handleSdpOffer(SignalingMessage message)
@@ -340,7 +354,10 @@ QCoro::Task<void> MobileState::handleSdpOffer(SignalingMessage message)
         if (m_signalingClient)
             m_signalingClient->send(SignalingMessage{.type = SignalingType::sdpAnswer,
                                                      .data = Json{{"sdp", answer.sdp}, {"type", answer.type}}});
-        // The watchdog stays armed until the data channel opens.
+        // The host accepted and the offer is answered in time: the channel gets a time of its
+        // own, so an approval in the watchdog's last second is not undone by it.
+        if (!m_channelOpened && m_connectTimeout)
+            armWatchdog(channelOpenWatchdog);
         setStatus(ConnectionStatus::connected);
         logLine(kTag, "WebRTC connected (SDP exchange complete)");
         notify();

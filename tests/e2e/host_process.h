@@ -181,9 +181,10 @@ public:
     {
         return m_output.starts_with(line + "\n") || m_output.find("\n" + line + "\n") != std::string::npos;
     }
-    // Lines beginning with `prefix`, from the start of the run.
-    int countLines(const std::string &prefix) const
+    // Lines beginning with `prefix`, from the start of the run up to now.
+    int countLines(const std::string &prefix)
     {
+        collect();
         int count = 0;
         std::size_t start = 0;
         while (start < m_output.size()) {

@@ -14,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -30,6 +33,10 @@ namespace {
 constexpr const char *kHostStartedLine = "[Host] Signaling server started on http://198.18.0.1:9876";
 constexpr const char *kNewDeviceLine = "[Host] New device \xE2\x86\x92 waiting for host approval";
 constexpr const char *kTrustedLine = "[Host] Device already trusted \xE2\x86\x92 auto-accept";
+constexpr const char *kClientLeftLine = "[Host] Current client left: ";
+constexpr const char *kPhoneLostLine = "[Mobile] Host connection lost: ";
+// A link that dies without a word: consent freshness, then the 15-second grace, within this.
+constexpr int kLostLinkMs = 45000;
 constexpr int kWaitMs = 60000; // two Qt programs and WebRTC start slowly on a loaded machine
 // XTest under openbox turns a release into a drag when the pointer moves again too soon.
 constexpr int kSettleMs = 400;
@@ -138,6 +145,16 @@ protected:
         std::filesystem::copy_file(BRUNELD_KEY_WINDOW, keyWindowProgram.toStdString());
     }
 
+    std::unique_ptr<HostProcess> startHost()
+    {
+        return std::make_unique<HostProcess>(
+            QStringLiteral(BRUNELD_E2E_HOST),
+            HostProcess::Options{.root = hostFolders.path(),
+                                 .onDisplay = true,
+                                 .withInput = true,
+                                 .profileFile = QByteArray::fromStdString(roadProfile().dump())});
+    }
+
     std::unique_ptr<HostProcess> startPhone()
     {
         auto phone = std::make_unique<HostProcess>(QStringLiteral(BRUNELD_E2E_PHONE),
@@ -180,6 +197,51 @@ protected:
     }
 
     QString screen(const char *name) const { return screens + QLatin1Char('/') + QLatin1String(name) + ".png"; }
+    QString screen(const std::string &name) const { return screen(name.c_str()); }
+
+    // Taps the keystroke tile and waits until the window on the host's screen has had `count`
+    // ctrl+k presses in all.
+    ::testing::AssertionResult keysArrive(JsonLineProcess &window, HostProcess &host, HostProcess &phone, int count)
+    {
+        if (auto tapped = tap(phone, "deck-tile-act-road-keys"); !tapped)
+            return tapped;
+        const auto presses = [&] {
+            const std::vector<Json> &lines = window.lines();
+            return std::count_if(lines.begin(), lines.end(), [](const Json &line) {
+                return line.value("keysym", std::string()) == "k" && line.value("control", false);
+            });
+        };
+        if (QTest::qWaitFor([&] { return presses() >= count; }, kWaitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "press " << count << " did not arrive\n"
+                                             << window.transcript() << host.output() << phone.output();
+    }
+
+    // Reconnect on the phone, accepted as trusted by this run of the host (its `trusted`-th time).
+    ::testing::AssertionResult reconnectTrusted(HostProcess &host, HostProcess &phone, int trusted)
+    {
+        // A phone that lost its host still shows the deck; Reconnect is on the Pair tab.
+        if (auto tapped = tap(phone, "mobile-nav-pair"); !tapped)
+            return tapped;
+        if (auto tapped = tap(phone, "Reconnect"); !tapped)
+            return tapped;
+        if (!QTest::qWaitFor([&] { return host.countLines(kTrustedLine) >= trusted; }, kWaitMs))
+            return ::testing::AssertionFailure() << "not accepted as trusted\n" << host.output() << phone.output();
+        if (host.countLines("[Host] Pairing code is not current") > 0)
+            return ::testing::AssertionFailure() << "rejected as unknown\n" << host.output();
+        if (!rectOf(phone, "mobile-controller-deck"))
+            return ::testing::AssertionFailure() << "no deck\n" << phone.output();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The veth pair's host end down or up: every packet between the two sides is gone, or back.
+    static bool setLink(bool up)
+    {
+        return runTool(QStringLiteral(BRUNELD_IP_TOOL),
+                       {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("bruneld-host"),
+                        up ? QStringLiteral("up") : QStringLiteral("down")})
+            .has_value();
+    }
 
     PhoneSide side;
     QTemporaryDir hostFolders;
@@ -193,16 +255,12 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     JsonLineProcess keyWindow(keyWindowProgram, {QStringLiteral("Photoshop"), QStringLiteral("--keys")});
     ASSERT_TRUE(keyWindow.waitForPlainLine()) << keyWindow.transcript(); // mapped
 
-    HostProcess host(QStringLiteral(BRUNELD_E2E_HOST),
-                     {.root = hostFolders.path(),
-                      .onDisplay = true,
-                      .withInput = true,
-                      .profileFile = QByteArray::fromStdString(roadProfile().dump())});
-    ASSERT_TRUE(host.started());
-    ASSERT_TRUE(host.waitForLine(kHostStartedLine, kWaitMs)) << host.output();
+    std::unique_ptr<HostProcess> host = startHost();
+    ASSERT_TRUE(host->started());
+    ASSERT_TRUE(host->waitForLine(kHostStartedLine, kWaitMs)) << host->output();
     // The first frame may come a moment after the server is up.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grab(host, "grab", screen("host-start"), 2000); }, kWaitMs))
-        << host.output();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grab(*host, "grab", screen("host-start"), 2000); }, kWaitMs))
+        << host->output();
 
     // First start of the phone: its camera films the host's screen, it asks, the host approves.
     std::unique_ptr<HostProcess> phone = startPhone();
@@ -212,20 +270,20 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     // The code's scan line crosses it now and then: a picture taken then does not read.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return grab(host, "grab-screen", hostScreen)
+            return grab(*host, "grab-screen", hostScreen)
                    && ask(*phone, "camera " + hostScreen.toStdString(), {"Camera showing ", "No picture in "})
                           .value_or("")
                           .starts_with("Camera showing ")
-                   && host.waitForLine(kNewDeviceLine, 3000);
+                   && host->waitForLine(kNewDeviceLine, 3000);
         },
         kWaitMs))
-        << host.output() << phone->output();
+        << host->output() << phone->output();
     EXPECT_TRUE(shows(*phone, "Waiting for approval")) << phone->output();
     EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-waiting"))) << phone->output();
-    EXPECT_TRUE(grab(host, "grab-screen", screen("host-approval"))) << host.output();
-    host.write("click Approve");
-    ASSERT_TRUE(host.waitForLine("Clicked Approve", kWaitMs)) << host.output();
-    ASSERT_TRUE(rectOf(*phone, "mobile-controller-deck")) << phone->output() << host.output();
+    EXPECT_TRUE(grab(*host, "grab-screen", screen("host-approval"))) << host->output();
+    host->write("click Approve");
+    ASSERT_TRUE(host->waitForLine("Clicked Approve", kWaitMs)) << host->output();
+    ASSERT_TRUE(rectOf(*phone, "mobile-controller-deck")) << phone->output() << host->output();
 
     // To the test profile by taps: Settings, the profile list, its row, back to the deck.
     ASSERT_TRUE(tap(*phone, "mobile-nav-settings"));
@@ -239,7 +297,7 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     ASSERT_TRUE(tap(*phone, "deck-tile-act-road-keys"));
     const auto keys = keyWindow.waitFor(
         [](const Json &line) { return line.value("keysym", std::string()) == "k" && line.value("control", false); });
-    EXPECT_TRUE(keys) << keyWindow.transcript() << host.output() << phone->output();
+    EXPECT_TRUE(keys) << keyWindow.transcript() << host->output() << phone->output();
 
     // A drag to the right across the trackpad moves the host's pointer to the right.
     const auto pad = rectOf(*phone, "deck-tile-act-road-pad");
@@ -262,22 +320,78 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
         },
         10000);
     ASSERT_TRUE(after);
-    EXPECT_GE(after->x() - before->x(), 20) << "from " << before->x() << "," << before->y() << "\n" << host.output();
+    EXPECT_GE(after->x() - before->x(), 20) << "from " << before->x() << "," << before->y() << "\n" << host->output();
     EXPECT_GT(after->x() - before->x(), std::abs(after->y() - before->y()));
     QTest::qWait(kSettleMs); // a release still on its way
     EXPECT_EQ(runTool(QStringLiteral(BRUNELD_XPOINTER), {QStringLiteral("buttons")}), "Buttons 0\n");
-    EXPECT_TRUE(grab(host, "grab-screen", screen("host-after-drag"))) << host.output();
+    EXPECT_TRUE(grab(*host, "grab-screen", screen("host-after-drag"))) << host->output();
 
-    // The phone starts again with the same folders and keyring; Reconnect needs no approval.
-    phone.reset();
-    phone = startPhone();
-    ASSERT_TRUE(phone->waitForLine("Window shown", kWaitMs)) << phone->output() << phone->errors();
-    ASSERT_TRUE(tap(*phone, "Reconnect"));
-    EXPECT_TRUE(host.waitForLine(kTrustedLine, kWaitMs)) << host.output() << phone->output() << phone->errors();
-    EXPECT_EQ(host.countLines("[Host] New device"), 1) << host.output();
-    EXPECT_TRUE(rectOf(*phone, "mobile-controller-deck")) << phone->output();
+    // The phone starts again, three times, with the same folders and keyring; each Reconnect
+    // needs no approval, and the keys still reach the host's window.
+    int presses = 1;
+    int trusted = 0;
+    for (int restart = 1; restart <= 3; ++restart) {
+        SCOPED_TRACE("phone restart " + std::to_string(restart));
+        phone.reset();
+        phone = startPhone();
+        ASSERT_TRUE(phone->waitForLine("Window shown", kWaitMs)) << phone->output() << phone->errors();
+        ASSERT_TRUE(reconnectTrusted(*host, *phone, ++trusted));
+        ASSERT_TRUE(keysArrive(keyWindow, *host, *phone, ++presses));
+    }
+    EXPECT_EQ(host->countLines("[Host] New device"), 1) << host->output();
     EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-reconnected"))) << phone->output();
-    EXPECT_TRUE(grab(host, "grab-screen", screen("host-reconnected"))) << host.output();
+    EXPECT_TRUE(grab(*host, "grab-screen", screen("host-reconnected"))) << host->output();
+
+    // The host starts again, twice; the phone that stayed asks again and is still trusted.
+    for (int restart = 1; restart <= 2; ++restart) {
+        SCOPED_TRACE("host restart " + std::to_string(restart));
+        // Told by the host as it ends, or finding its socket closed: either way the session ends.
+        const auto ended = [&] {
+            return phone->countLines(kPhoneLostLine) + phone->countLines("[Mobile] Signaling received: disconnect");
+        };
+        const int endedBefore = ended();
+        host.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended() > endedBefore; }, kWaitMs)) << phone->output();
+        host = startHost();
+        ASSERT_TRUE(host->waitForLine(kHostStartedLine, kWaitMs)) << host->output();
+        ASSERT_TRUE(reconnectTrusted(*host, *phone, 1));
+        ASSERT_TRUE(keysArrive(keyWindow, *host, *phone, ++presses));
+        EXPECT_EQ(host->countLines("[Host] New device"), 0) << host->output();
+    }
+
+    // The link is cut without a word: both sides notice within the bound.
+    const int lostBefore = phone->countLines(kPhoneLostLine);
+    ASSERT_TRUE(setLink(false));
+    QElapsedTimer cut;
+    cut.start();
+    const bool phoneNoticed =
+        QTest::qWaitFor([&] { return phone->countLines(kPhoneLostLine) > lostBefore; }, kLostLinkMs + 15000);
+    const qint64 phoneMs = cut.elapsed();
+    const bool hostNoticed =
+        QTest::qWaitFor([&] { return host->countLines(kClientLeftLine) >= 1; }, kLostLinkMs + 15000 - int(phoneMs));
+    const qint64 hostMs = cut.elapsed();
+    EXPECT_TRUE(phoneNoticed) << phone->output();
+    EXPECT_TRUE(hostNoticed) << host->output();
+    EXPECT_LE(phoneMs, kLostLinkMs) << phone->output();
+    EXPECT_LE(hostMs, kLostLinkMs) << host->output();
+    // Which watch noticed it, for the record of the run.
+    for (const std::string *output : {&phone->output(), &host->output()}) {
+        std::istringstream lines(*output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("[Rtc] Peer connection lost") || line.starts_with(kPhoneLostLine)
+                || line.starts_with("[Host] Peer connection lost") || line.starts_with("[Host] Data channel closed"))
+                std::cout << line << '\n';
+    }
+    std::cout << "noticed after " << phoneMs << " ms (phone), " << hostMs << " ms (host)\n";
+    EXPECT_TRUE(shows(*phone, "Connection to the host was lost")) << phone->output();
+    EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-link-lost"))) << phone->output();
+    EXPECT_TRUE(grab(*host, "grab-screen", screen("host-link-lost"))) << host->output();
+
+    // The link is back: Reconnect is accepted at once and a tap arrives.
+    ASSERT_TRUE(setLink(true));
+    ASSERT_TRUE(reconnectTrusted(*host, *phone, 2));
+    EXPECT_TRUE(keysArrive(keyWindow, *host, *phone, ++presses));
+    EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-link-back"))) << phone->output();
 }
 
 } // namespace

@@ -42,8 +42,8 @@ public:
     std::string failSavesWith;
     std::vector<std::string> unreadable; // device rows the store could not read
 
-    QCoro::Task<std::vector<Device>> loadDevices() override { co_return storedDevices; }
-    QCoro::Task<std::vector<Profile>> loadProfiles() override { co_return storedProfiles; }
+    QCoro::Task<std::vector<Device>> loadDevices() override { co_return std::vector<Device>(storedDevices); }
+    QCoro::Task<std::vector<Profile>> loadProfiles() override { co_return std::vector<Profile>(storedProfiles); }
     QCoro::Task<void> saveDevice(Device device) override
     {
         co_await waitAtGate();
@@ -145,6 +145,8 @@ public:
         open = false;
         Q_EMIT dataChannelClosed();
     }
+    // The phone stopped answering: the link failed while the channel still counts as open.
+    void loseLink() { Q_EMIT connectionLost(); }
     void holdCloses() { closeGate = Completion<bool>(); }
     void releaseCloses()
     {

@@ -146,7 +146,7 @@ QCoro::Task<std::optional<std::string>> MobileStorage::deviceSecret(HostIdentity
 {
     const std::string key = secretKey(host);
     if (const auto found = m_secrets.find(key); found != m_secrets.end())
-        co_return found->second;
+        co_return std::string(found->second); // a copy: co_return of an lvalue moves from it
     if (!m_credentials)
         co_return std::nullopt;
     const CredentialReadResult result = co_await m_credentials->read(key);

@@ -4,8 +4,10 @@
 #include "infrastructure/signaling/transport_error.h"
 #include "infrastructure/webrtc/internal/message_fragments.h"
 #include "infrastructure/webrtc/internal/rtc_engine.h"
+#include "infrastructure/webrtc/peer_link_watch.h"
 #include "shared/completion.h"
 #include "shared/log.h"
+#include "shared/timer_source.h"
 
 #include <api/data_channel_interface.h>
 #include <api/jsep.h>
@@ -188,12 +190,37 @@ class ConnectionObserver final : public webrtc::PeerConnectionObserver
 public:
     ConnectionObserver(MailboxPtr mailbox, ChannelObserver *channelObserver,
                        std::function<void(rtc::scoped_refptr<webrtc::DataChannelInterface>)> channelArrived,
-                       std::function<void(IceCandidate)> candidateFound)
+                       std::function<void(IceCandidate)> candidateFound, std::function<void(PeerLinkState)> linkChanged)
         : m_mailbox(std::move(mailbox))
         , m_channelObserver(channelObserver)
         , m_channelArrived(std::move(channelArrived))
         , m_candidateFound(std::move(candidateFound))
+        , m_linkChanged(std::move(linkChanged))
     {
+    }
+
+    void OnStandardizedIceConnectionChange(webrtc::PeerConnectionInterface::IceConnectionState state) override
+    {
+        using Ice = webrtc::PeerConnectionInterface;
+        PeerLinkState link = PeerLinkState::checking;
+        switch (state) {
+        case Ice::kIceConnectionConnected:
+        case Ice::kIceConnectionCompleted:
+            link = PeerLinkState::connected;
+            break;
+        case Ice::kIceConnectionDisconnected:
+            link = PeerLinkState::disconnected;
+            break;
+        case Ice::kIceConnectionFailed:
+            link = PeerLinkState::failed;
+            break;
+        case Ice::kIceConnectionClosed:
+            link = PeerLinkState::closed;
+            break;
+        default:
+            break;
+        }
+        m_mailbox->post([changed = m_linkChanged, link] { changed(link); });
     }
 
     void OnSignalingChange(webrtc::PeerConnectionInterface::SignalingState) override {}
@@ -223,6 +250,7 @@ private:
     ChannelObserver *m_channelObserver;
     std::function<void(rtc::scoped_refptr<webrtc::DataChannelInterface>)> m_channelArrived;
     std::function<void(IceCandidate)> m_candidateFound;
+    std::function<void(PeerLinkState)> m_linkChanged;
 };
 
 class DescriptionCreated : public webrtc::CreateSessionDescriptionObserver
@@ -340,6 +368,7 @@ struct RtcConnection
     MailboxPtr mailbox;
     std::unique_ptr<ChannelObserver> channelObserver;
     std::unique_ptr<ConnectionObserver> observer;
+    std::unique_ptr<PeerLinkWatch> linkWatch;
     rtc::scoped_refptr<webrtc::PeerConnectionInterface> peer;
     rtc::scoped_refptr<webrtc::DataChannelInterface> channel;
     bool open = false;
@@ -419,6 +448,24 @@ void RtcSession::setOnDataChannelClosed(std::function<void()> callback)
     m_onDataChannelClosed = std::move(callback);
 }
 
+void RtcSession::setOnConnectionLost(std::function<void(const std::string &reason)> callback)
+{
+    m_onConnectionLost = std::move(callback);
+}
+
+void RtcSession::handleLinkLost(const std::string &reason)
+{
+    logLine(rtcTag, "Peer connection lost: " + reason);
+    // From a later event: the listener may close this session, and the watch with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason, generation = m_connection->generation] {
+            if (m_connection && m_connection->generation == generation && m_onConnectionLost)
+                m_onConnectionLost(reason);
+        },
+        Qt::QueuedConnection);
+}
+
 void RtcSession::ensureConnection()
 {
     if (m_connection)
@@ -449,7 +496,19 @@ void RtcSession::ensureConnection()
     connection->observer = std::make_unique<ConnectionObserver>(
         connection->mailbox, connection->channelObserver.get(),
         [raw](rtc::scoped_refptr<webrtc::DataChannelInterface> channel) { raw->channel = std::move(channel); },
-        [this](IceCandidate candidate) { handleLocalCandidate(candidate); });
+        [this](IceCandidate candidate) { handleLocalCandidate(candidate); },
+        [raw](PeerLinkState state) {
+            if (raw->linkWatch)
+                raw->linkWatch->update(state);
+        });
+    connection->linkWatch =
+        std::make_unique<PeerLinkWatch>(m_options.timers ? *m_options.timers : TimerSource::system(),
+                                        [this, generation = connection->generation](const std::string &reason) {
+                                            // From a timer or a posted event of this connection, never from inside a
+                                            // call.
+                                            if (m_connection && m_connection->generation == generation)
+                                                handleLinkLost(reason);
+                                        });
     const std::vector<std::string> addresses =
         m_options.candidateAddresses ? m_options.candidateAddresses() : std::vector<std::string>{"127.0.0.1"};
     connection->peer = m_engine->createPeerConnection(connection->observer.get(), m_options.iceServers, addresses);
@@ -462,6 +521,7 @@ void RtcSession::shutdownConnection()
         return;
     std::unique_ptr<RtcConnection> connection = std::move(m_connection);
     connection->mailbox->close();
+    connection->linkWatch.reset();
     // On the signaling thread, so it cannot cross a channel arriving at the same moment.
     m_engine->signalingThread()->BlockingCall([&connection] { connection->channelObserver->detach(); });
     if (connection->peer)

@@ -34,6 +34,7 @@
 namespace bruneld {
 
 class ReceivedText;
+class TimerSource;
 class RtcEngine;
 struct RtcConnection;
 
@@ -57,6 +58,8 @@ public:
         // session closes instead of queueing more.
         std::size_t maxWaitingMessages = 4096;
         std::size_t maxWaitingBytes = 64 * 1024 * 1024;
+        // The clock of the lost-link grace; null: the system's.
+        TimerSource *timers = nullptr;
     };
 
     // Two public STUN servers and the machine's LAN IPv4 addresses.
@@ -107,6 +110,10 @@ public:
     // Called when an open channel closes other than by close(): by the peer, the network, or
     // the bound on waiting messages.
     void setOnDataChannelClosed(std::function<void()> callback);
+    // Called once per connection when the peer stopped answering although nobody closed
+    // anything: its ICE connection failed, or stayed disconnected for
+    // PeerLinkWatch::disconnectedGrace. The connection stays until close().
+    void setOnConnectionLost(std::function<void(const std::string &reason)> callback);
 
 Q_SIGNALS:
     // A well-formed message received on the channel.
@@ -123,6 +130,7 @@ private:
     void handleChannelClosed();
     void handleChannelMessage(std::string data, bool binary);
     void handleBacklogOverflow();
+    void handleLinkLost(const std::string &reason);
     void publishText(ReceivedText text);
     void publishDecoded();
     void pumpOutgoing();
@@ -134,6 +142,7 @@ private:
     std::function<void(const IceCandidate &)> m_onIceCandidate;
     std::function<void()> m_onDataChannelOpen;
     std::function<void()> m_onDataChannelClosed;
+    std::function<void(const std::string &)> m_onConnectionLost;
     struct QueueWaiter
     {
         std::uint64_t limit = 0;

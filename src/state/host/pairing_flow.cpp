@@ -60,6 +60,11 @@ void PairingFlow::start()
         logLine(kTag, "Data channel closed → current client left");
         handleCurrentClientLeft();
     });
+    // A phone whose link died without a word is gone just the same.
+    QObject::connect(&m_link, &PhoneLink::peerConnectionLost, &m_context, [this] {
+        logLine(kTag, "Peer connection lost → current client left");
+        handleCurrentClientLeft();
+    });
     m_expiryTimer = m_timers.periodic(expiryCheckInterval, [this] { checkExpiry(); });
 }
 

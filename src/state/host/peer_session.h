@@ -48,6 +48,9 @@ Q_SIGNALS:
     // The open channel closed without close() being called (by the peer, the network or the
     // session's own bounds).
     void dataChannelClosed();
+    // The phone stopped answering (its link failed or stayed disconnected too long) while
+    // nothing was closed.
+    void connectionLost();
 };
 
 } // namespace bruneld

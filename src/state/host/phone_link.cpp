@@ -61,6 +61,10 @@ void PhoneLink::start()
             if (m_currentDeviceId)
                 Q_EMIT dataChannelClosed();
         });
+        connect(m_peer.get(), &PeerSession::connectionLost, this, [this] {
+            if (m_currentDeviceId)
+                Q_EMIT peerConnectionLost();
+        });
     }
 }
 

@@ -86,6 +86,8 @@ Q_SIGNALS:
     void dataChannelOpened();
     // The open channel of the current client closed without closeSession().
     void dataChannelClosed();
+    // The current client's peer connection died without anything being closed.
+    void peerConnectionLost();
 
 private:
     void handleSignaling(const SignalingMessage &message, SignalingClientId client);

@@ -9,6 +9,7 @@ RtcPeerSession::RtcPeerSession(RtcSession::Options options, QObject *parent)
     m_session.setOnIceCandidate([this](const IceCandidate &candidate) { Q_EMIT localCandidate(candidate); });
     m_session.setOnDataChannelOpen([this] { Q_EMIT dataChannelOpened(); });
     m_session.setOnDataChannelClosed([this] { Q_EMIT dataChannelClosed(); });
+    m_session.setOnConnectionLost([this](const std::string &) { Q_EMIT connectionLost(); });
     connect(&m_session, &RtcSession::messageReceived, this, &PeerSession::messageReceived);
 }
 
@@ -18,6 +19,7 @@ RtcPeerSession::~RtcPeerSession()
     m_session.setOnIceCandidate({});
     m_session.setOnDataChannelOpen({});
     m_session.setOnDataChannelClosed({});
+    m_session.setOnConnectionLost({});
 }
 
 QCoro::Task<SessionDescription> RtcPeerSession::createOffer()

@@ -187,7 +187,7 @@ bool UiSettingsState::write(const char *key, const QVariant &value)
         return true; // not loaded yet: memory only
     m_store->setValue(QLatin1String(key), value);
     m_store->sync();
-    return m_store->status() == QSettings::NoError;
+    return checkSaved(key);
 }
 
 bool UiSettingsState::remove(const char *key)
@@ -196,7 +196,19 @@ bool UiSettingsState::remove(const char *key)
         return true;
     m_store->remove(QLatin1String(key));
     m_store->sync();
-    return m_store->status() == QSettings::NoError;
+    return checkSaved(key);
+}
+
+bool UiSettingsState::checkSaved(const char *key)
+{
+    const QSettings::Status status = m_store->status();
+    if (status == QSettings::NoError)
+        return true;
+    logLine("Settings", std::string("Could not save \"") + key + "\" to " + m_store->fileName().toStdString() + ": "
+                            + (status == QSettings::AccessError ? "the file cannot be written" : "format error")
+                            + "; the value holds for this run only");
+    Q_EMIT saveFailed();
+    return false;
 }
 
 template <typename T>

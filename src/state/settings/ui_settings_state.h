@@ -106,12 +106,15 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The preference store refused a write (logged); the value holds for this run only.
+    void saveFailed();
 
 private:
     template <typename T>
     bool assign(T &field, T value, const char *key);
     bool write(const char *key, const QVariant &value);
     bool remove(const char *key);
+    bool checkSaved(const char *key);
     void applySystemUiMode();
     void load();
 

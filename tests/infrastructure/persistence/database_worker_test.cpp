@@ -34,7 +34,7 @@ TEST(DatabaseWorker, RunsJobsInOrderOnOneThreadAndResumesOnTheCaller)
         const int value = co_await worker.run(std::move(answer));
         EXPECT_EQ(value, 42);
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-        co_return order;
+        co_return std::vector<int>(order);
     };
 
     const std::vector<int> result = runTask(body());

@@ -63,7 +63,9 @@ TEST(MobileStorageTest, KeepsHostKeysInTheIniFileAndTheTokenInTheCredentialStore
     EXPECT_EQ(again->loadLastHost(), (HostIdentity{"host-001", "desk"}));
     EXPECT_EQ(again->lastSignalingUrl(), "http://10.0.0.2:9876");
     EXPECT_EQ(again->deviceToken(), "tok-1");
-    EXPECT_EQ(runTask(again->deviceSecret({"host-001", "desk"})), "secret-1");
+    // Every reconnect of the run asks again: the secret is not used up by the first.
+    for (int reconnect = 0; reconnect < 3; ++reconnect)
+        EXPECT_EQ(runTask(again->deviceSecret({"host-001", "desk"})), "secret-1") << reconnect;
     EXPECT_EQ(runTask(again->deviceSecret({"host-001", "laptop"})), std::nullopt);
 }
 

@@ -30,7 +30,7 @@ public:
         requests.push_back("text " + url + " " + selector);
         if (failure)
             throw std::runtime_error(*failure);
-        co_return text;
+        co_return std::optional<std::string>(text);
     }
     QCoro::Task<std::vector<ScrapedMediaCard>> fetchCards(std::string url, std::string selector,
                                                           std::string itemSelector) override
@@ -38,7 +38,7 @@ public:
         requests.push_back("cards " + url + " " + selector + " " + itemSelector);
         if (failure)
             throw std::runtime_error(*failure);
-        co_return cards;
+        co_return std::vector<ScrapedMediaCard>(cards);
     }
 };
 

@@ -144,6 +144,11 @@ TEST_F(PairingFlowTest, EveryDepartureOfTheServedPhoneDropsWhatLivesWithItsSessi
              peer->openChannel();
              peer->closeChannelFromPeer();
          }},
+        {"link lost",
+         [this](ScriptedPhone &) {
+             peer->openChannel();
+             peer->loseLink();
+         }},
         {"revoked", [this](ScriptedPhone &) { runTask(flow.revokeDevice(*link.currentDeviceId())); }},
         {"dropped", [this](ScriptedPhone &) { runTask(flow.dropCurrentClient()); }},
     };
@@ -165,7 +170,7 @@ TEST_F(PairingFlowTest, EveryDepartureOfTheServedPhoneDropsWhatLivesWithItsSessi
     std::copy_if(log.lines().begin(), log.lines().end(), std::back_inserter(left),
                  [](const std::string &line) { return line.find("Current client left") != std::string::npos; });
     EXPECT_THAT(left, ElementsAre("[Host] Current client left: mob-1", "[Host] Current client left: mob-2",
-                                  "[Host] Current client left: mob-3"));
+                                  "[Host] Current client left: mob-3", "[Host] Current client left: mob-4"));
 }
 
 } // namespace

@@ -157,6 +157,30 @@ TEST_F(ScriptedHostTest, TheWatchdogGivesUpOnAHostThatNeverAnswers)
     timers.advance(1s);
     ASSERT_TRUE(host.waitFor(SignalingType::disconnect));
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    ASSERT_TRUE(phone->lastSessionEnd());
+    EXPECT_EQ(phone->lastSessionEnd()->reason, SessionEndNotice::Reason::gaveUp);
+}
+
+TEST_F(ScriptedHostTest, AnApprovalInTheWatchdogsLastSecondIsNotUndoneByIt)
+{
+    // The host's offer is answered, its channel takes a while: nothing of the pairing time is left.
+    host.answerOffers = false;
+    host.sendCandidates = false;
+    runTask(phone->connectToHost(payload()));
+    ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
+    timers.advance(29500ms);
+    host.accept();
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::connected; }));
+    timers.advance(1s);
+    QTest::qWait(200); // a disconnect sent now would have reached the host
+    EXPECT_EQ(phone->status(), ConnectionStatus::connected);
+    EXPECT_EQ(host.count(SignalingType::disconnect), 0);
+    EXPECT_FALSE(phone->lastSessionEnd());
+    // A channel that never opens still ends, and the host is told.
+    timers.advance(MobileState::channelOpenWatchdog);
+    ASSERT_TRUE(host.waitFor(SignalingType::disconnect));
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    EXPECT_EQ(phone->lastSessionEnd()->reason, SessionEndNotice::Reason::gaveUp);
 }
 
 TEST_F(ScriptedHostTest, AnAnsweredOfferWhoseChannelNeverOpensIsEndedByTheWatchdog)
@@ -179,6 +203,8 @@ TEST_F(ScriptedHostTest, TheHostsSocketClosingAfterTheSessionOpenedDisconnects)
     host.server.socketOf(host.client)->close();
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     EXPECT_TRUE(log.contains("[Mobile] Host connection lost: signaling connection closed"));
+    ASSERT_TRUE(phone->lastSessionEnd());
+    EXPECT_EQ(phone->lastSessionEnd()->reason, SessionEndNotice::Reason::lost);
 }
 
 TEST_F(ScriptedHostTest, TheHostsDisconnectIsAnsweredAndTheProfilesStay)
@@ -196,6 +222,7 @@ TEST_F(ScriptedHostTest, TheHostsDisconnectIsAnsweredAndTheProfilesStay)
     EXPECT_TRUE(phone->timerRuntimes().empty());
     EXPECT_FALSE(phone->hostIdentity().has_value());
     EXPECT_FALSE(log.containsPrefix("[Mobile] Host connection lost: "));
+    EXPECT_FALSE(phone->lastSessionEnd()); // the host said goodbye: nothing was lost
 }
 
 TEST_F(ScriptedHostTest, TheDeviceSecretIsKeptAndSentToThatHostOnly)

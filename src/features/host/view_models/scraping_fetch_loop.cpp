@@ -37,11 +37,14 @@ void ScrapingFetchLoop::restart()
     m_refresh.reset();
     m_rotation.reset();
     ++m_generation;
+    m_lastFetchAt.reset();
     if (m_settings.isConfigured()) {
+        if (m_paused) {
+            m_changed();
+            return; // fetched when resumed
+        }
         refresh();
-        if (m_settings.refreshSeconds > 0)
-            m_refresh =
-                m_scope.timers().periodic(std::chrono::seconds(m_settings.refreshSeconds), [this] { refresh(); });
+        armRefreshTimer();
     } else {
         m_value.clear();
         m_cards.clear();
@@ -51,6 +54,44 @@ void ScrapingFetchLoop::restart()
         m_loading = false;
     }
     m_changed();
+}
+
+void ScrapingFetchLoop::armRefreshTimer()
+{
+    m_refresh.reset();
+    if (m_settings.refreshSeconds > 0)
+        m_refresh = m_scope.timers().periodic(std::chrono::seconds(m_settings.refreshSeconds), [this] { tick(); });
+}
+
+void ScrapingFetchLoop::tick()
+{
+    if (m_options.onScreen && !m_options.onScreen()) {
+        setPaused(true);
+        return;
+    }
+    refresh();
+}
+
+void ScrapingFetchLoop::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    if (paused) {
+        m_refresh.reset();
+        m_rotation.reset();
+        return;
+    }
+    if (!m_settings.isConfigured())
+        return;
+    // Never fetched in this generation, or a period went by unseen: fetch now.
+    const bool due = !m_lastFetchAt
+                     || (m_settings.refreshSeconds > 0
+                         && m_scope.timers().now() - *m_lastFetchAt >= std::chrono::seconds(m_settings.refreshSeconds));
+    if (due)
+        refresh();
+    armRefreshTimer();
+    restartCardRotation();
 }
 
 void ScrapingFetchLoop::refresh()
@@ -68,6 +109,7 @@ void ScrapingFetchLoop::refresh()
         return;
     }
     m_fetching = true;
+    m_lastFetchAt = m_scope.timers().now();
     m_fetchGeneration = m_generation;
     m_loading = true;
     m_error.reset();
@@ -135,7 +177,7 @@ void ScrapingFetchLoop::finishFetch(int generation, Outcome outcome)
         }
     }
     m_loading = false;
-    if (!outcome.failed && m_settings.showsCards)
+    if (!outcome.failed && m_settings.showsCards && !m_paused)
         restartCardRotation();
     m_changed();
 }
@@ -148,7 +190,7 @@ void ScrapingFetchLoop::setError(const TileText &text)
 void ScrapingFetchLoop::restartCardRotation()
 {
     m_rotation.reset();
-    if (!m_settings.showsCards || m_cards.size() < 2)
+    if (!m_settings.showsCards || m_cards.size() < 2 || m_paused)
         return;
     m_rotation = m_scope.timers().periodic(cardRotation, [this] {
         if (m_cards.size() < 2)

@@ -6,6 +6,7 @@
 // current is dropped, and the fetch for the current one starts as soon as it is in. It owns no
 // widget; the owner repaints when told that something changed.
 
+#include "domain/epoch_time.h"
 #include "features/host/view_models/desktop_scraping_view.h"
 #include "shared/scraped_media_card.h"
 
@@ -33,6 +34,8 @@ public:
     {
         std::string component; // the log's component name
         bool logsFailures = false;
+        // Asked at each timer tick: a tile that is not on screen pauses instead of fetching.
+        std::function<bool()> onScreen{};
     };
 
     ScrapingFetchLoop(AppStateScope &scope, Options options, std::function<void()> changed);
@@ -44,6 +47,10 @@ public:
     void setSettings(const ScrapingTileSettings &settings) { m_settings = settings; }
     void restart();
     void refresh();
+    // While paused no timer runs and restart() fetches nothing; resuming fetches at once when a
+    // refresh fell due meanwhile and arms the timers again.
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused; }
 
     const ScrapingTileSettings &settings() const { return m_settings; }
     const QString &value() const { return m_value; }
@@ -71,6 +78,8 @@ private:
 
     void finishFetch(int generation, Outcome outcome);
     void restartCardRotation();
+    void armRefreshTimer();
+    void tick();
     void setError(const TileText &text);
 
     AppStateScope &m_scope;
@@ -88,6 +97,8 @@ private:
     std::optional<QString> m_error;
     bool m_hasLastUpdate = false;
     bool m_loading = false; // what the status shows
+    bool m_paused = false;
+    std::optional<TimePoint> m_lastFetchAt; // of the current generation
 
     // Settings generations: each restart is a new one; a fetch belongs to the one it began in.
     int m_generation = 0;

@@ -65,6 +65,11 @@ MobileHomeScreen::MobileHomeScreen(AppStateScope &scope, QWidget *parent) : QWid
     if (AppLifecycle *lifecycle = scope.phoneServices().lifecycle)
         m_lifecycle = lifecycle->listen([this](AppLifecycleState state) { handleLifecycle(state); });
     connect(&m_scope, &AppStateScope::refresh, this, &MobileHomeScreen::refresh);
+    if (UiSettingsState *settings = m_scope.settings())
+        connect(settings, &UiSettingsState::saveFailed, this, [this] {
+            PhoneMessageBar::show(this, settingsNotSavedText(AppStrings::of(m_scope)), {.error = true},
+                                  m_scope.timers());
+        });
     refresh();
 }
 
@@ -154,6 +159,7 @@ void MobileHomeScreen::followMobileState()
         return;
     QObject::disconnect(m_mobileWatch);
     m_observedMobileState = mobile;
+    m_lastSessionEndSequence = mobile && mobile->lastSessionEnd() ? mobile->lastSessionEnd()->sequence : 0;
     // A completion from before the screen appeared is not announced.
     m_lastTimerSequence = mobile && mobile->lastTimerCompletion() ? mobile->lastTimerCompletion()->sequence : 0;
     if (mobile)
@@ -163,6 +169,22 @@ void MobileHomeScreen::followMobileState()
 void MobileHomeScreen::handleMobileStateEvent()
 {
     MobileState *mobile = m_observedMobileState;
+    if (mobile && mobile->lastSessionEnd() && mobile->lastSessionEnd()->sequence != m_lastSessionEndSequence
+        && mobile->status() == ConnectionStatus::disconnected) {
+        // Told once the session has ended, so the screen shows the state it names.
+        const SessionEndNotice::Reason reason = mobile->lastSessionEnd()->reason;
+        m_lastSessionEndSequence = mobile->lastSessionEnd()->sequence;
+        afterFrame([this, reason] {
+            const QString text = sessionEndText(reason, AppStrings::of(m_scope));
+            if (reason == SessionEndNotice::Reason::gaveUp) {
+                // An attempt that ended is back where it started, with its error line.
+                m_pairView->showError(text);
+                selectTab(kPairTab);
+                return;
+            }
+            PhoneMessageBar::show(this, text, {.duration = sessionEndMessageDuration, .error = true}, m_scope.timers());
+        });
+    }
     if (!mobile || !mobile->lastTimerCompletion() || mobile->lastTimerCompletion()->sequence == m_lastTimerSequence)
         return;
     const TimerCompletionNotification completion = *mobile->lastTimerCompletion();

@@ -34,6 +34,7 @@ class MobileHomeScreen final : public QWidget
 
 public:
     static constexpr std::chrono::seconds timerMessageDuration{3};
+    static constexpr std::chrono::seconds sessionEndMessageDuration{4};
 
     explicit MobileHomeScreen(AppStateScope &scope, QWidget *parent = nullptr);
     ~MobileHomeScreen() override;
@@ -72,6 +73,7 @@ private:
     QPointer<MobileState> m_observedMobileState;
     QMetaObject::Connection m_mobileWatch;
     std::int64_t m_lastTimerSequence = 0;
+    std::int64_t m_lastSessionEndSequence = 0;
     std::unique_ptr<TimerHandle> m_keepAliveTimer;
     std::unique_ptr<ListenerToken> m_lifecycle;
 };

@@ -180,6 +180,13 @@ void PairView::setSnapshot(const MobileDashboardSnapshot &snapshot)
     render();
 }
 
+void PairView::showError(const QString &text)
+{
+    m_busy = false;
+    m_errorText = text;
+    render();
+}
+
 void PairView::disconnectFromHost(bool clearError)
 {
     if (MobileState *mobile = m_scope.mobile())
@@ -192,7 +199,7 @@ void PairView::disconnectFromHost(bool clearError)
 
 void PairView::onDetect(const std::vector<std::string> &codes)
 {
-    if (m_busy)
+    if (m_busy || !m_scanHold.admits(codes))
         return;
     const ScanOutcome outcome = judgeScan(codes, m_scope.timers().now());
     switch (outcome.kind) {
@@ -207,6 +214,7 @@ void PairView::onDetect(const std::vector<std::string> &codes)
     }
     m_busy = true;
     m_errorText.reset();
+    m_scanHold.hold(codes.front());
     m_decoder->clearWaiting();
     MobileState *mobile = m_scope.mobile();
     if (mobile) {

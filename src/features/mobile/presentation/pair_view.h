@@ -38,6 +38,9 @@ public:
     const std::optional<QString> &errorText() const { return m_errorText; }
     CameraBlock *cameraBlock() const { return m_block; }
 
+    // Shown in the error line until the next scan or a fresh start.
+    void showError(const QString &text);
+
     // One decoded frame: the raw bytes of each code in it.
     void onDetect(const std::vector<std::string> &codes);
 
@@ -56,6 +59,7 @@ private:
     bool m_busy = false;
     std::optional<QString> m_errorText;
     bool m_wantsCamera = false;
+    ScanHold m_scanHold;
 
     QLabel *m_title;
     QLabel *m_subtitle;

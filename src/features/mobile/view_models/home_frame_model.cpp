@@ -23,6 +23,25 @@ bool isFullScreenFrame(int tabIndex, bool controllerFullscreenSetting)
     return tabIndex == kControllerTab && controllerFullscreenSetting;
 }
 
+QString sessionEndText(SessionEndNotice::Reason reason, const AppStrings &strings)
+{
+    switch (reason) {
+    case SessionEndNotice::Reason::lost:
+        return strings.t(QStringLiteral("Connection to the host was lost"),
+                         QStringLiteral("ホストとの接続が切れました"));
+    case SessionEndNotice::Reason::gaveUp:
+        break;
+    }
+    return strings.t(
+        QStringLiteral("The host did not complete the pairing in time. Scan the code again."),
+        QStringLiteral("ホストとのペアリングが時間内に完了しませんでした。コードをもう一度読み取ってください。"));
+}
+
+QString settingsNotSavedText(const AppStrings &strings)
+{
+    return strings.t(QStringLiteral("Could not save the settings"), QStringLiteral("設定を保存できませんでした"));
+}
+
 QString timerFinishedText(const std::string &label, const AppStrings &strings)
 {
     QString shown = QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));

@@ -3,6 +3,7 @@
 // The phone home screen's decisions at each refresh, kept apart from its widgets.
 
 #include "app/app_strings.h"
+#include "state/mobile_state.h"
 
 #include <string>
 
@@ -36,6 +37,11 @@ private:
 
 // The Controller tab in full screen drops the navigation bar and the safe-area insets.
 bool isFullScreenFrame(int tabIndex, bool controllerFullscreenSetting);
+
+// What the phone says when a session ended without the user asking.
+QString sessionEndText(SessionEndNotice::Reason reason, const AppStrings &strings);
+
+QString settingsNotSavedText(const AppStrings &strings);
 
 // "Timer finished: " and the label, or "Timer" for a blank one.
 QString timerFinishedText(const std::string &label, const AppStrings &strings);

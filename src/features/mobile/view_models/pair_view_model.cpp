@@ -102,6 +102,14 @@ PairViewContent pairView(const PairViewInput &input, const AppStrings &s)
     return view;
 }
 
+bool ScanHold::admits(const std::vector<std::string> &codes)
+{
+    if (m_held && !codes.empty() && codes.front() == *m_held)
+        return false;
+    m_held.reset();
+    return true;
+}
+
 ScanOutcome judgeScan(const std::vector<std::string> &codes, TimePoint now)
 {
     if (codes.empty() || codes.front().empty())

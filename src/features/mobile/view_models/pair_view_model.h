@@ -77,4 +77,18 @@ struct ScanOutcome
 };
 ScanOutcome judgeScan(const std::vector<std::string> &codes, TimePoint now);
 
+// The code that started the last attempt: while the camera still sees it, an attempt that ended
+// (a watchdog, Cancel) does not start again from it. It counts again once a frame without it
+// has been read.
+class ScanHold
+{
+public:
+    void hold(std::string code) { m_held = std::move(code); }
+    // False for a frame whose first code is the held one; any other frame ends the hold.
+    bool admits(const std::vector<std::string> &codes);
+
+private:
+    std::optional<std::string> m_held;
+};
+
 } // namespace bruneld

@@ -12,6 +12,8 @@
 #include "features/mobile/presentation/phone_screen_fixture.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QTcpServer>
 
 namespace bruneld::test {
@@ -155,6 +157,67 @@ TEST_F(PhoneScreenTest, AnExpiredCodeShowsTheLineUntilAValidOneConnects)
     settle();
     EXPECT_FALSE(shown("pairErrorText"));
     EXPECT_EQ(connectAttempts(), 1);
+}
+
+TEST_F(PhoneScreenTest, AnAttemptTheWatchdogEndsReturnsToThePairTabAndItsCodeWaitsToLeaveTheView)
+{
+    openScreen();
+    scanAndWaitForApproval();
+    const std::string code = payload().toJson();
+    screen->selectTab(kSettingsTab);
+    phoneTimers.advance(MobileState::pairingWatchdog);
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kPairTab && shown("pairErrorText"); }));
+    EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
+              QStringLiteral("The host did not complete the pairing in time. Scan the code again."));
+    ASSERT_TRUE(waitUntil([&] { return camera.state() == CameraState::live; }));
+
+    // The code still in view starts nothing (the host's dialog would close and open again).
+    for (int frame = 0; frame < 2; ++frame) {
+        phoneTimers.advance(1s);
+        showCode(code);
+        waitForDecoding();
+    }
+    EXPECT_EQ(connectAttempts(), 1);
+    EXPECT_TRUE(shown("pairErrorText"));
+
+    // Once it has left the view it counts again.
+    phoneTimers.advance(1s);
+    QImage empty(640, 480, QImage::Format_RGB32);
+    empty.fill(Qt::white);
+    camera.feed(empty);
+    waitForDecoding();
+    phoneTimers.advance(1s);
+    showCode(code);
+    ASSERT_TRUE(waitUntil([&] { return connectAttempts() == 2; }));
+}
+
+TEST_F(PhoneScreenTest, AHostThatGoesAwaySaysSoInTheRedBarAndTheDeckStays)
+{
+    openScreen();
+    pairAndSync(*phone);
+    const std::size_t profiles = phone->profiles().size();
+    host.reset();
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
+    EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("Connection to the host was lost"));
+    EXPECT_TRUE(PhoneMessageBar::current(screen)->isError());
+    EXPECT_EQ(phone->profiles().size(), profiles);
+}
+
+TEST_F(PhoneScreenTest, ASettingTheFolderRefusesIsLoggedAndSaidInTheRedBar)
+{
+    openScreen();
+    // A folder in the place of the INI file: the data folder cannot be written.
+    const QString file = folders.folder.filePath(QStringLiteral("config/ui.ini"));
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    EXPECT_FALSE(settings.setLanguage(AppLanguage::japanese));
+    EXPECT_TRUE(log.containsPrefix("[Settings] Could not save \"ui_language\" to "));
+    ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
+    // The language holds for this run, so the bar speaks it.
+    EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("設定を保存できませんでした"));
+    EXPECT_TRUE(PhoneMessageBar::current(screen)->isError());
 }
 
 TEST_F(PhoneScreenTest, AWebAddressIsIgnored)

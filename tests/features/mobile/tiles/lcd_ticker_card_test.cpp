@@ -20,6 +20,7 @@ protected:
         card = new LcdTickerCard(context, deckPanel.get());
         card->setGeometry(0, 0, 300, 140);
         card->setPreview(preview("lcdTicker", payload, std::move(label)));
+        card->show();
         deckPanel->show();
         return *card;
     }
@@ -75,6 +76,45 @@ TEST_F(LcdTickerCardTest, FeedsRefreshOnTheirPeriod)
         delete card;
         EXPECT_EQ(timers.activeTimerCount(), 0);
     }
+}
+
+TEST_F(LcdTickerCardTest, OffScreenItFetchesNothingAndCatchesUpWhenBack)
+{
+    LocalHttpServer server;
+    server.route("/feed", {.body = rss({QStringLiteral("One")})});
+    LcdTickerCard &ticker =
+        show(Json{{"source", "rss"}, {"rssUrl", server.url("/feed").toStdString()}, {"refreshMinutes", "1"}});
+    ASSERT_TRUE(settleUntil([&] { return ticker.hasRefreshTimer(); }));
+    // Another tab in front: the deck is hidden, and so is every tile on it.
+    deckPanel->hide();
+    EXPECT_FALSE(ticker.hasRefreshTimer());
+    EXPECT_EQ(timers.activeTimerCount(), 0);
+    timers.advance(10min);
+    QTest::qWait(20);
+    EXPECT_EQ(server.requests().size(), 1);
+    // Back in view after its period: it fetches at once and keeps its period again.
+    deckPanel->show();
+    EXPECT_TRUE(settleUntil([&] { return server.requests().size() == 2 && ticker.hasRefreshTimer(); }));
+    // Back within its period: the rest of the period, no fetch at once.
+    timers.advance(30s);
+    deckPanel->hide();
+    deckPanel->show();
+    QTest::qWait(20);
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(ticker.hasRefreshTimer());
+    timers.advance(30s);
+    EXPECT_TRUE(settleUntil([&] { return server.requests().size() == 3; }));
+
+    // A tile that has never been on screen stops at its first tick.
+    deckPanel->hide();
+    auto *unseen = new LcdTickerCard(context, deckPanel.get());
+    unseen->setPreview(preview("lcdTicker", Json{{"source", "rss"}, {"rssUrl", server.url("/feed").toStdString()}}));
+    ASSERT_TRUE(settleUntil([&] { return unseen->hasRefreshTimer(); }));
+    const qsizetype before = server.requests().size();
+    timers.advance(15min);
+    QTest::qWait(20);
+    EXPECT_FALSE(unseen->hasRefreshTimer());
+    EXPECT_EQ(server.requests().size(), before);
 }
 
 TEST_F(LcdTickerCardTest, FeedsWithoutHeadlinesShowTheFallbackAndKeepTrying)

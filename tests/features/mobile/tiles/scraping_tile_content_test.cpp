@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <optional>
 
 namespace bruneld::test {
@@ -59,6 +60,7 @@ protected:
         content->setGeometry(0, 0, 200, 150);
         given = preview("scraping", payload, "Weather");
         content->setInputs(given, Qt::cyan, tick);
+        content->show();
         deckPanel->show();
         return *content;
     }
@@ -144,6 +146,44 @@ TEST_F(ScrapingTileContentTest, ATickDuringALongFetchIsDropped)
     EXPECT_EQ(requests(), 1);
     timers.advance(1s);
     EXPECT_TRUE(settleUntil([&] { return requests() == 2; }));
+}
+
+TEST_F(ScrapingTileContentTest, OffScreenItFetchesAndTurnsNothingAndCatchesUpWhenBack)
+{
+    // The pages fetched, not the card pictures the tile loads.
+    const auto pages = [&] {
+        const QList<QByteArray> &heads = server->requests();
+        return std::count_if(heads.begin(), heads.end(), [](const QByteArray &head) {
+            return head.startsWith("GET /cards") || head.startsWith("GET /value");
+        });
+    };
+    ScrapingTileContent &face = show(cardsPayload("/cards", 30));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(face.hasRefreshTimer());
+    ASSERT_TRUE(face.hasRotationTimer());
+    deckPanel->hide();
+    EXPECT_FALSE(face.hasRefreshTimer());
+    EXPECT_FALSE(face.hasRotationTimer());
+    EXPECT_EQ(timers.activeTimerCount(), 0);
+    const int index = face.cardIndex();
+    timers.advance(5min);
+    QTest::qWait(20);
+    EXPECT_EQ(pages(), 1);
+    EXPECT_EQ(face.cardIndex(), index);
+    deckPanel->show();
+    ASSERT_TRUE(settleUntil([&] { return pages() == 2; }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(face.hasRefreshTimer());
+    EXPECT_TRUE(face.hasRotationTimer());
+    // A change of settings while off screen waits for the screen too.
+    deckPanel->hide();
+    change(textPayload("/value", 30));
+    QTest::qWait(20);
+    EXPECT_EQ(pages(), 2);
+    deckPanel->show();
+    ASSERT_TRUE(settleUntil([&] { return pages() == 3; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.value(), QStringLiteral("42"));
 }
 
 TEST_F(ScrapingTileContentTest, CardsRotateAndKeepTheirIndexInRange)

@@ -62,6 +62,14 @@ TEST(HomeFrame, TimerFinishedText)
     EXPECT_EQ(timerFinishedText("お茶", japanese), QStringLiteral("タイマー終了: お茶"));
 }
 
+TEST(HomeFrame, ALostSessionIsToldInBothLanguages)
+{
+    const AppStrings english(AppLanguage::english), japanese(AppLanguage::japanese);
+    EXPECT_EQ(sessionEndText(SessionEndNotice::Reason::lost, english),
+              QStringLiteral("Connection to the host was lost"));
+    EXPECT_EQ(sessionEndText(SessionEndNotice::Reason::lost, japanese), QStringLiteral("ホストとの接続が切れました"));
+}
+
 TEST(MotionGestureDetector, SamplesGiveShakeLiftAndDoubleKnock)
 {
     struct Sample

@@ -176,6 +176,29 @@ TEST(PairViewModel, ScannedCodes)
     EXPECT_EQ(judgeScan({payload.toJson()}, now).payload, payload);
 }
 
+TEST(PairViewModel, AHeldCodeCountsAgainOnlyAfterAFrameWithoutIt)
+{
+    struct Row
+    {
+        std::vector<std::string> frame;
+        bool admitted;
+    };
+    const Row rows[] = {
+        {{"code-1"}, false},           // still in view
+        {{"code-1", "code-2"}, false}, // the first code is the one that counts
+        {{"code-2"}, true},            // another code: the hold ends
+        {{"code-1"}, true},
+    };
+    ScanHold hold;
+    EXPECT_TRUE(hold.admits({"code-1"})); // nothing held yet
+    hold.hold("code-1");
+    for (const Row &row : rows)
+        EXPECT_EQ(hold.admits(row.frame), row.admitted) << row.frame.front();
+    hold.hold("code-1");
+    EXPECT_TRUE(hold.admits({})); // a frame without any code
+    EXPECT_TRUE(hold.admits({"code-1"}));
+}
+
 TEST(ScannerReticleGeometry, WindowSizes)
 {
     struct Row

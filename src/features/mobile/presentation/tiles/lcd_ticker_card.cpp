@@ -89,9 +89,50 @@ QString LcdTickerCard::shownText() const
     return m_displayText.isEmpty() ? fallbackText() : m_displayText;
 }
 
+void LcdTickerCard::armRefreshTimer(std::chrono::milliseconds delay, bool periodic)
+{
+    auto tick = [this] {
+        if (!isVisible()) {
+            pauseRefreshes();
+            return;
+        }
+        refreshContent();
+    };
+    m_refreshTimer = periodic ? m_context.scope.timers().periodic(delay, std::move(tick))
+                              : m_context.scope.timers().singleShot(delay, std::move(tick));
+}
+
+void LcdTickerCard::pauseRefreshes()
+{
+    m_paused = true;
+    m_refreshTimer.reset();
+}
+
+void LcdTickerCard::hideEvent(QHideEvent *event)
+{
+    pauseRefreshes();
+    DeckTileView::hideEvent(event);
+}
+
+void LcdTickerCard::showEvent(QShowEvent *event)
+{
+    DeckTileView::showEvent(event);
+    if (!m_paused)
+        return;
+    m_paused = false;
+    const std::chrono::milliseconds period =
+        std::chrono::minutes(readLcdTickerSettings(m_preview.payload).refreshMinutes);
+    const auto elapsed = m_lastRefreshAt ? m_context.scope.timers().now() - *m_lastRefreshAt : period;
+    if (elapsed >= period)
+        refreshContent();
+    else
+        armRefreshTimer(std::chrono::duration_cast<std::chrono::milliseconds>(period - elapsed), false);
+}
+
 void LcdTickerCard::refreshContent()
 {
     m_refreshTimer.reset();
+    m_lastRefreshAt = m_context.scope.timers().now();
     const int generation = ++m_generation;
     const LcdTickerSettings settings = readLcdTickerSettings(m_preview.payload);
     // Only feeds have headlines: after a switch to another source its text shows.
@@ -155,8 +196,8 @@ void LcdTickerCard::finishRefresh(int generation, const LcdTickerSettings &setti
     if (items)
         m_feedItems = std::move(*items);
     m_displayText = text.isEmpty() ? fallbackText() : std::move(text);
-    m_refreshTimer =
-        m_context.scope.timers().periodic(std::chrono::minutes(settings.refreshMinutes), [this] { refreshContent(); });
+    if (!m_paused)
+        armRefreshTimer(std::chrono::minutes(settings.refreshMinutes), true);
     syncMarquee();
 }
 

@@ -6,6 +6,7 @@
 // ticker's action (or its "tapActionId") on the host, a tap on a headline with a web link opens
 // that link on the phone instead.
 
+#include "domain/epoch_time.h"
 #include "features/mobile/presentation/deck/deck_tile_view.h"
 #include "features/mobile/presentation/deck/pointer_drag.h"
 #include "features/mobile/view_models/lcd_ticker_fetch.h"
@@ -13,6 +14,7 @@
 #include <QCoroTask>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +45,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     static QCoro::Task<void> fetchMarket(QPointer<LcdTickerCard> card, int generation, MarketDataAccess access,
@@ -50,6 +54,8 @@ private:
     static QCoro::Task<void> fetchFeeds(QPointer<LcdTickerCard> card, int generation, LcdTickerSettings settings);
 
     void refreshContent();
+    void armRefreshTimer(std::chrono::milliseconds delay, bool periodic);
+    void pauseRefreshes();
     void finishRefresh(int generation, const LcdTickerSettings &settings, QString text,
                        std::optional<std::vector<FeedItem>> items);
     QString fallbackText() const;
@@ -65,6 +71,9 @@ private:
     TickerMarquee *m_marquee = nullptr;
 
     std::unique_ptr<TimerHandle> m_refreshTimer;
+    // Off screen the timer is gone; the refresh that fell due meanwhile runs on the way back.
+    bool m_paused = false;
+    std::optional<TimePoint> m_lastRefreshAt;
     QString m_displayText;
     std::vector<FeedItem> m_feedItems;
     // Each refresh takes the next number; only the newest may set the text or arm the timer.

@@ -61,7 +61,7 @@ ScrapingTileContent::ScrapingTileContent(AppStateScope &scope, SyncedImageLoader
     , m_images(images)
     , m_cardFade(scope.timers(), [this] { update(); })
     , m_spinner(scope.timers(), [this] { update(); })
-    , m_loop(scope, {.component = "Mobile", .logsFailures = false}, [this] {
+    , m_loop(scope, {.component = "Mobile", .logsFailures = false, .onScreen = [this] { return isVisible(); }}, [this] {
         syncCardFace();
         syncSpinner();
         update();
@@ -166,6 +166,7 @@ void ScrapingTileContent::syncSpinner()
 void ScrapingTileContent::showEvent(QShowEvent *event)
 {
     m_cardFade.setPaused(false);
+    m_loop.setPaused(false);
     syncSpinner();
     QWidget::showEvent(event);
 }
@@ -174,6 +175,8 @@ void ScrapingTileContent::hideEvent(QHideEvent *event)
 {
     m_cardFade.setPaused(true);
     m_spinner.stop();
+    // Off screen (another tab, a minimised window): no fetch and no rotation until it is back.
+    m_loop.setPaused(true);
     QWidget::hideEvent(event);
 }
 

@@ -1,0 +1,84 @@
+// The phone's secrets in the desktop's real credential store (a keyring on a session bus of the
+// test's own, tests/support/with-keyring.sh); skipped without one.
+
+#include "app/data_folder.h"
+#include "infrastructure/credentials/keychain_credential_store.h"
+#include "infrastructure/persistence/mobile_storage.h"
+
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace bruneld::test {
+namespace {
+
+class PhoneKeyringTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("BRUNELD_TEST_KEYRING") != QStringLiteral("1"))
+            GTEST_SKIP() << "no keyring of the test's own (run through with-keyring.sh)";
+    }
+
+    // One start of a phone whose data folder is `folder` (nothing: the default folder).
+    static std::unique_ptr<MobileStorage> start(const QTemporaryDir &files, std::optional<QString> folder)
+    {
+        auto storage =
+            std::make_unique<MobileStorage>(files.filePath(QStringLiteral("phone.ini")), files.path(),
+                                            std::make_shared<KeychainCredentialStore>(phoneCredentialService(folder)));
+        runTask(storage->open());
+        return storage;
+    }
+};
+
+TEST_F(PhoneKeyringTest, EachDataFolderKeepsItsOwnSecretsAndTheyReadTheSameEveryTime)
+{
+    const HostIdentity host{"host-001", "desk"};
+    QTemporaryDir defaultFiles, otherFiles;
+    const QString otherFolder = otherFiles.path();
+    {
+        auto first = start(defaultFiles, std::nullopt);
+        runTask(first->saveHostConnection(host.id, host.name, "http://10.0.0.2:9876"));
+        runTask(first->saveDeviceToken("tok-first"));
+        runTask(first->saveDeviceSecret(host, "secret-first"));
+        ASSERT_TRUE(first->secretsPersist()) << first->lastCredentialError();
+
+        // A second phone on the same desktop with a folder of its own finds nothing of the first's.
+        auto second = start(otherFiles, otherFolder);
+        EXPECT_EQ(second->deviceToken(), std::nullopt);
+        EXPECT_EQ(runTask(second->deviceSecret(host)), std::nullopt);
+        runTask(second->saveHostConnection(host.id, host.name, "http://10.0.0.2:9876"));
+        runTask(second->saveDeviceToken("tok-second"));
+        runTask(second->saveDeviceSecret(host, "secret-second"));
+        ASSERT_TRUE(second->secretsPersist()) << second->lastCredentialError();
+    }
+    // Each starts again and reads its own, as often as a reconnect asks.
+    auto first = start(defaultFiles, std::nullopt);
+    auto second = start(otherFiles, otherFolder);
+    EXPECT_EQ(first->deviceToken(), "tok-first");
+    EXPECT_EQ(second->deviceToken(), "tok-second");
+    for (int reconnect = 0; reconnect < 3; ++reconnect) {
+        SCOPED_TRACE(reconnect);
+        EXPECT_EQ(runTask(first->deviceSecret(host)), "secret-first");
+        EXPECT_EQ(runTask(second->deviceSecret(host)), "secret-second");
+    }
+}
+
+TEST(PhoneCredentialServiceTest, TheDefaultFolderKeepsTheOldNameAndAnotherFolderNamesItself)
+{
+    EXPECT_EQ(phoneCredentialService(std::nullopt), QStringLiteral("Bruneld phone"));
+    EXPECT_EQ(phoneCredentialService(QStringLiteral("/tmp/phone-2")), QStringLiteral("Bruneld phone (/tmp/phone-2)"));
+    EXPECT_EQ(dataFolderFromArguments({QStringLiteral("bruneld"), QStringLiteral("--role=mobile")}), std::nullopt);
+    EXPECT_EQ(dataFolderFromArguments({QStringLiteral("bruneld"), QStringLiteral("--data-dir=")}), std::nullopt);
+    EXPECT_EQ(dataFolderFromArguments({QStringLiteral("bruneld"), QStringLiteral("--data-dir=/tmp/a/../phone")}),
+              QStringLiteral("/tmp/phone"));
+}
+
+} // namespace
+} // namespace bruneld::test
