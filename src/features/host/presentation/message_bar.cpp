@@ -4,6 +4,7 @@
 #include "shared/timer_source.h"
 
 #include <QEvent>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -28,19 +29,24 @@ MessageBar *MessageBar::current(const QWidget *anchor)
 
 MessageBar *MessageBar::show(QWidget *anchor, const QString &text, Kind kind, TimerSource &timers)
 {
+    return show(anchor, text, kind, timers, {});
+}
+
+MessageBar *MessageBar::show(QWidget *anchor, const QString &text, Kind kind, TimerSource &timers, Action action)
+{
     QWidget *window = anchor->window();
     for (QObject *child : window->children())
         if (auto *old = qobject_cast<MessageBar *>(child)) {
             old->hide();
             old->deleteLater();
         }
-    auto *bar = new MessageBar(window, text, kind, timers);
+    auto *bar = new MessageBar(window, text, kind, timers, std::move(action));
     bar->QLabel::show();
     bar->raise();
     return bar;
 }
 
-MessageBar::MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource &timers)
+MessageBar::MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource &timers, Action action)
     : QLabel(text, window)
     , m_kind(kind)
 {
@@ -52,6 +58,26 @@ MessageBar::MessageBar(QWidget *window, const QString &text, Kind kind, TimerSou
     if (kind == Kind::failure)
         setStyleSheet(
             QStringLiteral("QLabel { background: %1; color: white; }").arg(QColor::fromRgba(AppColors::error).name()));
+    if (action.run) {
+        m_action = new QToolButton(this);
+        m_action->setObjectName(QStringLiteral("messageBarAction"));
+        m_action->setText(action.text);
+        m_action->setAccessibleName(action.text);
+        m_action->setCursor(Qt::PointingHandCursor);
+        QFont font = AppTheme::font(TextStyle::labelLarge);
+        font.setBold(true);
+        m_action->setFont(font);
+        m_action->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: transparent; border: none;"
+                                               " padding: 4px 8px; }")
+                                    .arg(QColor::fromRgba(AppColors::primary).lighter(150).name()));
+        // The text wraps before the button.
+        setContentsMargins(0, 0, m_action->sizeHint().width() + 8, 0);
+        connect(m_action, &QToolButton::clicked, this, [this, run = std::move(action.run)] {
+            hide();
+            deleteLater();
+            run();
+        });
+    }
     window->installEventFilter(this);
     place();
     m_expiry = timers.singleShot(lifetime, [this] {
@@ -75,6 +101,11 @@ void MessageBar::place()
     const int width = std::max(0, std::min(kMaxWidth, window->width() - 2 * kMargin));
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     setGeometry((window->width() - width) / 2, window->height() - kMargin - height, width, height);
+    if (m_action) {
+        const QSize button = m_action->sizeHint();
+        m_action->setGeometry(width - button.width() - 10, (height - button.height()) / 2, button.width(),
+                              button.height());
+    }
 }
 
 } // namespace bruneld

@@ -6,7 +6,10 @@
 #include <QLabel>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+
+class QToolButton;
 
 namespace bruneld {
 
@@ -21,23 +24,34 @@ public:
     enum class Kind { info, failure };
     static constexpr std::chrono::seconds lifetime{4};
 
+    // A button at the bar's end ("Undo"); a press runs it and closes the bar.
+    struct Action
+    {
+        QString text;
+        std::function<void()> run;
+    };
+
     // Shows `text` over `anchor`'s window, replacing the bar shown there.
     static MessageBar *show(QWidget *anchor, const QString &text, Kind kind, TimerSource &timers);
+    static MessageBar *show(QWidget *anchor, const QString &text, Kind kind, TimerSource &timers, Action action);
     // The bar shown over that window, or null.
     static MessageBar *current(const QWidget *anchor);
 
     ~MessageBar() override;
 
     Kind kind() const { return m_kind; }
+    // The action's button, null without one.
+    QToolButton *actionButton() const { return m_action; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource &timers);
+    MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource &timers, Action action);
     void place();
 
     Kind m_kind;
+    QToolButton *m_action = nullptr;
     std::unique_ptr<TimerHandle> m_expiry;
 };
 
