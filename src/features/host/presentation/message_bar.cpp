@@ -42,6 +42,8 @@ MessageBar *MessageBar::show(QWidget *anchor, const QString &text, Kind kind, Ti
         }
     auto *bar = new MessageBar(window, text, kind, timers, std::move(action));
     bar->QLabel::show();
+    // Shown, it has its style's padding: its height follows from that.
+    bar->place();
     bar->raise();
     return bar;
 }

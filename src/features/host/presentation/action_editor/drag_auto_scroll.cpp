@@ -26,8 +26,8 @@ DragAutoScroll::DragAutoScroll(QScrollArea *area, QString mimeType, const AppSta
     , m_mimeType(std::move(mimeType))
     , m_scope(scope)
 {
-    // Drag events go only to widgets that take drops: the viewport takes them where no target
-    // under the pointer does, so a drag over captions and gaps is heard too.
+    // Drag events go only to widgets that take drops: the viewport is offered them where no
+    // target under the pointer is, so a drag over captions and gaps is heard too.
     m_area->viewport()->setAcceptDrops(true);
     qApp->installEventFilter(this);
 }
@@ -53,16 +53,10 @@ bool DragAutoScroll::eventFilter(QObject *watched, QEvent *event)
     auto *drag = static_cast<QDragMoveEvent *>(event);
     if (!drag->mimeData() || !drag->mimeData()->hasFormat(m_mimeType))
         return false;
+    // Only heard, never taken: a target's own answer stands. Over the viewport, which takes none,
+    // every move is a new enter.
     follow(widget->mapToGlobal(drag->position().toPoint()));
-    if (widget != viewport)
-        return false;
-    // The viewport hears the drag but is no target: entering is accepted so the moves keep coming,
-    // and every move answers that nothing can be dropped here.
-    if (type == QEvent::DragEnter)
-        drag->acceptProposedAction();
-    else
-        drag->ignore();
-    return true;
+    return false;
 }
 
 int DragAutoScroll::stepAt(QPoint inViewport) const

@@ -2,7 +2,7 @@
 
 // Scrolls a scroll area while a drag of one mime type rests near its top or bottom edge, so a
 // chip can be carried to a drop target that is out of view. The area itself never takes the
-// drop: it only keeps hearing where the drag is.
+// drag: it only hears where it is.
 
 #include <QObject>
 #include <QPoint>

@@ -31,11 +31,6 @@ protected:
         QApplication::sendEvent(viewport, &move);
         return move.isAccepted();
     }
-    void leave()
-    {
-        QDragLeaveEvent leaving;
-        QApplication::sendEvent(inspector->body()->viewport(), &leaving);
-    }
     QScrollBar &bar() const { return *inspector->body()->verticalScrollBar(); }
 };
 
@@ -60,11 +55,11 @@ TEST_F(DragAutoScrollTest, AReferenceDragNearAnEdgeScrollsTheBodyUntilItLeaves)
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar().value() == bar().maximum(); }, 10000)) << bar().value();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !inspector->dragScroll()->isScrolling(); }, 10000)) << "stops at the end";
 
-    // Near the top it goes back up; leaving stops it.
+    // Near the top it goes back up; back in the middle it stops.
     dragTo(nearTop, *reference);
     const int from = bar().value();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar().value() < from; }, 10000));
-    leave();
+    dragTo(middle, *reference);
     EXPECT_FALSE(inspector->dragScroll()->isScrolling());
 
     // Another kind of drag does not scroll it.
