@@ -92,6 +92,12 @@ std::string keyLogicActionIdForTrigger(const Json &payload, std::string_view tri
     return {};
 }
 
+bool isKeyLogicTrigger(std::string_view trigger)
+{
+    return std::any_of(std::begin(triggerKeys), std::end(triggerKeys),
+                       [&](const TriggerKeys &row) { return row.trigger == trigger; });
+}
+
 double keyLogicTrackpadGestureThreshold(const Json &payload)
 {
     return readRealOption(payload, "gestureThreshold", 34, 14, 96);

@@ -17,6 +17,8 @@ std::string keyLogicControlSurface(const Json &payload);
 // Target action id of a trigger ("tap", "upRight", "pinchIn", ...), trimmed; diagonal and
 // full-screen triggers fall back to their neighbouring directions. "" when there is none.
 std::string keyLogicActionIdForTrigger(const Json &payload, std::string_view trigger);
+// A trigger a key-logic surface sends ("tap", "clockwise", "upLeft", ...).
+bool isKeyLogicTrigger(std::string_view trigger);
 
 // Surface options: numbers or numeric text, clamped to their bounds; unreadable values give
 // the default.

@@ -1,6 +1,8 @@
 #include "state/engine/action_engine.h"
 
 #include "domain/json_values.h"
+#include "platform/hotkey_check.h"
+#include "platform/hotkey_text.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
 #include "shared/scraping_payload.h"
@@ -576,8 +578,19 @@ QCoro::Task<void> ActionEngine::requireFocus(const Profile &profile)
         throw targetNotFound(profile);
 }
 
+void ActionEngine::requireSendableHotkey(std::string_view keys)
+{
+    // Blank keys send nothing and are no failure; anything else must be a whole chord, so a
+    // press never answers "Executed" for keys that were dropped or cut short.
+    if (trimmedAscii(keys).empty())
+        return;
+    if (const auto problem = hotkeyProblem(keys))
+        throw ActionError(hotkeyProblemMessage(*problem));
+}
+
 QCoro::Task<void> ActionEngine::sendKeystrokeAfterFocus(const Profile &profile, std::string keys)
 {
+    requireSendableHotkey(keys);
     std::optional<FocusTarget> target = focusTargetOf(profile);
     if (!target) {
         requireAutomation(co_await m_automation.sendKeystroke(std::move(keys)));

@@ -124,6 +124,8 @@ private:
     QCoro::Task<void> requireFocus(const Profile &profile);
     // requireFocus, then the keys, in one automation call (one hop to the automation thread).
     QCoro::Task<void> sendKeystrokeAfterFocus(const Profile &profile, std::string keys);
+    // Throws the reason when non-blank keys cannot be sent as one whole chord.
+    static void requireSendableHotkey(std::string_view keys);
 
     std::optional<Profile> findProfileById(const std::string &profileId, const DeviceId &deviceId) const;
     // Linked actions are looked up in the profile the request runs in, never elsewhere.

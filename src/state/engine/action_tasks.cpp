@@ -162,6 +162,9 @@ QCoro::Task<void> ActionEngine::executeKeystrokeTask(const Json &task, const Pro
 {
     const auto names = splitKeySequence(readText(task, "sequence", Trim::no, ""), maxKeySequenceLength);
     if (!names.empty()) {
+        // All or nothing: no press of the series goes out before an entry that cannot.
+        for (const auto &hotkey : names)
+            requireSendableHotkey(hotkey);
         co_await requireFocus(profile);
         for (const auto &hotkey : names) {
             requireAutomation(co_await m_automation.sendKeystroke(hotkey));
@@ -199,6 +202,9 @@ QCoro::Task<void> ActionEngine::executeKeyLogicTask(Json task, DeviceId deviceId
     const bool trackpad = readText(task, "useCase", Trim::no, "") == "magicTrackpad"
                           && readText(task, "controlSurface", Trim::no, "") == "trackpad";
     if (!id.empty() || !trackpad) {
+        // A known trigger without a linked action does nothing; an unknown one is a fault.
+        if (id.empty() && !isKeyLogicTrigger(trigger))
+            throw ActionError("Unknown key logic trigger: " + trigger);
         co_await executeLinkedActionById(id, deviceId, profile, stack);
         co_return;
     }

@@ -85,7 +85,7 @@ TEST_F(ActionEngineTest, ExecuteActionAnswersWithActionResult)
 
 TEST_F(ActionEngineTest, ExecuteActionReportsPlatformFailuresWithTheirOwnText)
 {
-    useActions({makeAction("a", "Bad key", ActionKind::keystroke, {{"value", "ctrl+nokey"}})});
+    useActions({makeAction("a", "Bad key", ActionKind::keystroke, {{"value", "ctrl+q"}})});
     automation.failWith("sendKeystroke", "Invalid argument(s): Unsupported hotkey token: nokey");
     engine->executeAction(Json{{"actionId", "a"}});
     EXPECT_THAT(host.sentOf(DataMessageType::actionResult),
@@ -333,9 +333,15 @@ TEST_F(ActionEngineTest, InputOnTheAutomationWorkerAnswersAsOnTheCallingThread)
 
 TEST_F(ActionEngineTest, KeySequencePressesAtMost32HotkeysWith50msGaps)
 {
+    // f1 to f24, then a to p.
+    std::vector<std::string> names;
+    for (int i = 1; i <= 24; ++i)
+        names.push_back("f" + std::to_string(i));
+    for (char c = 'a'; names.size() < 40; ++c)
+        names.emplace_back(1, c);
     std::string sequence;
-    for (int i = 0; i < 40; ++i)
-        sequence += (i ? "," : "") + std::string("f") + std::to_string(i);
+    for (const std::string &name : names)
+        sequence += (sequence.empty() ? "" : ",") + name;
     useActions({makeAction("a", "Seq", ActionKind::keystroke, {{"sequence", sequence}}),
                 makeAction("blank", "Blank", ActionKind::keystroke, {{"sequence", " , ,,"}})});
     const TimePoint start = timers.now();
@@ -348,7 +354,7 @@ TEST_F(ActionEngineTest, KeySequencePressesAtMost32HotkeysWith50msGaps)
     const auto &calls = automation.calls();
     ASSERT_EQ(calls.size(), 32u);
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        EXPECT_EQ(calls[i].line(), "sendKeystroke(f" + std::to_string(i) + ")");
+        EXPECT_EQ(calls[i].line(), "sendKeystroke(" + names[i] + ")");
         EXPECT_EQ(calls[i].at - start, std::chrono::milliseconds(50 * i));
     }
     automation.clear();
@@ -448,6 +454,43 @@ TEST_F(ActionEngineTest, KeyLogicRunsTheTriggersActionOrTheTrackpadGesture)
         EXPECT_EQ(outcomeOf(row.id, row.runtime).substr(0, 12), "ok: Executed");
         EXPECT_EQ(automation.lines(), row.effects);
     }
+}
+
+TEST_F(ActionEngineTest, KeysThatCannotBeSentAndUnknownTriggersFailWithoutSendingAnything)
+{
+    useActions({makeAction("logic", "Stick", ActionKind::keyLogic, {{"tapActionId", "k"}}),
+                makeAction("k", "Key", ActionKind::keystroke, {{"value", "enter"}})});
+    automation.clear();
+    EXPECT_EQ(outcomeOf("logic", {{"trigger", "bogus"}}), "error: Exception: Unknown key logic trigger: bogus");
+    EXPECT_THAT(automation.lines(), IsEmpty());
+
+    std::string long300;
+    while (long300.size() < 300)
+        long300 += "a+";
+    long300.resize(299);
+    const struct
+    {
+        const char *name;
+        Json payload;
+        std::string error;
+    } rows[] = {
+        {"a modifier twice and a trailing plus", {{"value", "ctrl+ctrl+"}}, "a \"+\" without a key on one side"},
+        {"a leading plus", {{"value", "+a"}}, "a \"+\" without a key on one side"},
+        {"300 characters", {{"value", long300}}, "more than 32 keys"},
+        {"an unknown name", {{"value", "ctrl+bogus"}}, "unknown key \"bogus\""},
+        {"an unknown first name", {{"value", "bogus"}}, "unknown key \"bogus\""},
+        {"one bad entry of a sequence", {{"sequence", "a,b,nokey"}}, "unknown key \"nokey\""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        useActions({makeAction("bad", "Bad", ActionKind::keystroke, row.payload)});
+        automation.clear();
+        EXPECT_EQ(outcomeOf("bad"), "error: Exception: Cannot send hotkey: " + row.error);
+        EXPECT_THAT(automation.lines(), IsEmpty()) << "nothing sent, not even the focus";
+    }
+    useActions({makeAction("switch", "Switch", ActionKind::hotkeySwitch, {{"onKeys", "ctrl+"}, {"offKeys", "+b"}})});
+    automation.clear();
+    EXPECT_EQ(outcomeOf("switch"), "error: Exception: Cannot send hotkey: a \"+\" without a key on one side");
 }
 
 TEST_F(ActionEngineTest, TrackpadTriggerTable)

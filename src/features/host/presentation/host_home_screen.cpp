@@ -113,9 +113,7 @@ void HostHomeScreen::showBody(bool fullscreen)
         layout()->addWidget(m_fullscreen);
         m_backdrop->hide();
         // The deck replaces the tabs: the shown tab ends with them.
-        delete m_tabFrame;
-        m_tabFrame = nullptr;
-        m_tabView = nullptr;
+        closeTabView();
         m_shownTab = -1;
     } else {
         delete m_fullscreen;
@@ -134,15 +132,24 @@ void HostHomeScreen::setCurrentTab(int index)
     showTabView(host ? host->toSnapshot() : HostDashboardSnapshot{});
 }
 
+void HostHomeScreen::closeTabView()
+{
+    // A tab keeps no state once left, but for the profile the Profiles tab showed: the next visit
+    // shows it again, if the host still has it.
+    if (auto *left = qobject_cast<ProfilesTab *>(m_tabView))
+        m_profileShown = left->selectedProfileId();
+    // The frame is the tab itself or the scroll area around it.
+    delete m_tabFrame;
+    m_tabFrame = nullptr;
+    m_tabView = nullptr;
+}
+
 void HostHomeScreen::showTabView(const HostDashboardSnapshot &snapshot)
 {
     if (m_fullscreen)
         return;
     if (m_shownTab != m_currentTab) {
-        // A tab keeps no state once left: the next visit starts it afresh.
-        delete m_tabFrame;
-        m_tabFrame = nullptr;
-        m_tabView = nullptr;
+        closeTabView();
         switch (m_currentTab) {
         case pairingTab:
             m_tabView = new PairingTab(m_scope, m_tabHost);
@@ -153,6 +160,11 @@ void HostHomeScreen::showTabView(const HostDashboardSnapshot &snapshot)
         default: {
             auto *profiles = new ProfilesTab(m_scope, m_tabHost);
             profiles->setFileDialogs(m_fileDialogs);
+            const bool known = m_profileShown
+                               && std::any_of(snapshot.profiles.begin(), snapshot.profiles.end(),
+                                              [&](const auto &preview) { return preview.id == *m_profileShown; });
+            if (known)
+                profiles->selectProfile(*m_profileShown);
             m_tabView = profiles;
             break;
         }

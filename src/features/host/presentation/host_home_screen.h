@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -69,6 +70,7 @@ private:
     void refresh();
     void showBody(bool fullscreen);
     void showTabView(const HostDashboardSnapshot &snapshot);
+    void closeTabView();
     void maybeOpenProfilesTab();
     void followPendingDevice();
     void syncApprovalCard();
@@ -88,6 +90,8 @@ private:
     DesktopFullscreenView *m_fullscreen = nullptr;
     int m_currentTab = pairingTab;
     int m_shownTab = -1;
+    // The profile the Profiles tab showed when it was left.
+    std::optional<std::string> m_profileShown;
     bool m_profilesTabOpened = false;
 
     ApprovalTracker m_approval;

@@ -7,7 +7,10 @@
 #include <QLabel>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+
+class QToolButton;
 
 namespace bruneld {
 
@@ -22,8 +25,16 @@ public:
     enum class Kind { info, failure };
     static constexpr std::chrono::seconds lifetime{4};
 
+    // A button at the bar's end ("Undo"); a press runs it and closes the bar.
+    struct Action
+    {
+        QString text;
+        std::function<void()> run;
+    };
+
     // Shows `text` over `anchor`'s window, replacing the bar shown there.
     static MessageBar *show(QWidget *anchor, const QString &text, Kind kind, TimerSource &timers);
+    static MessageBar *show(QWidget *anchor, const QString &text, Kind kind, TimerSource &timers, Action action);
     // A failure that stands until dismissLasting (a save that keeps failing).
     static MessageBar *showLasting(QWidget *anchor, const QString &text);
     // Removes the lasting bar shown over that window, if it is the one shown.
@@ -35,16 +46,20 @@ public:
 
     Kind kind() const { return m_kind; }
     bool isLasting() const { return !m_expiry; }
+    // The action's button, null without one.
+    QToolButton *actionButton() const { return m_action; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource *expiryTimers);
-    static MessageBar *replace(QWidget *anchor, const QString &text, Kind kind, TimerSource *expiryTimers);
+    MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource *expiryTimers, Action action);
+    static MessageBar *replace(QWidget *anchor, const QString &text, Kind kind, TimerSource *expiryTimers,
+                               Action action);
     void place();
 
     Kind m_kind;
+    QToolButton *m_action = nullptr;
     std::unique_ptr<TimerHandle> m_expiry;
 };
 

@@ -83,7 +83,9 @@ int SliderScale::position(double value) const
 
 double SliderScale::value(int position) const
 {
-    return min + (max - min) * std::clamp(position, 0, divisions) / divisions;
+    const double exact = min + (max - min) * std::clamp(position, 0, divisions) / divisions;
+    // The step as the slider shows it: 0.8, not the 0.7999999999999999 of 0.7 + 0.1.
+    return std::round(exact * 1e6) / 1e6;
 }
 
 QString scalePercentText(double scale)

@@ -96,6 +96,16 @@ TEST(SliderScaleTest, PositionsAreTheStepsOfTheScale)
     EXPECT_EQ(iconHeightSlider.position(2.0), 10);
     EXPECT_EQ(scalePercentText(1.05), "105%");
     EXPECT_EQ(scalePercentText(0.7), "70%");
+    // Every step is the decimal the slider shows, so the settings file stores 0.8, not
+    // 0.7999999999999999.
+    for (const SliderScale &scale : {iconSpacingSlider, iconHeightSlider}) {
+        for (int position = 0; position <= scale.divisions; ++position) {
+            const double value = scale.value(position);
+            EXPECT_EQ(QString::number(value, 'g', 15).toDouble(), value) << value;
+            EXPECT_EQ(scale.position(value), position);
+        }
+    }
+    EXPECT_EQ(iconSpacingSlider.value(1), 0.8);
 }
 
 TEST(UploadMessagesTest, BatchPrefixAndEveryMessageInBothLanguages)

@@ -2,10 +2,13 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/wheel_guard.h"
 #include "domain/json_values.h"
 #include "features/host/presentation/action_editor/accent_preset_row.h"
 #include "features/host/presentation/action_editor/action_inspector_header.h"
 #include "features/host/presentation/action_editor/action_inspector_texts.h"
+#include "features/host/presentation/action_editor/action_reference_drag.h"
+#include "features/host/presentation/action_editor/drag_auto_scroll.h"
 #include "features/host/presentation/action_editor/icon_preview_section.h"
 #include "features/host/presentation/action_editor/inspector_form.h"
 #include "features/host/presentation/action_editor/inspector_section_card.h"
@@ -120,6 +123,10 @@ ActionInspector::ActionInspector(AppStateScope &scope, QWidget *parent)
     contentLayout->addWidget(m_editBody);
     m_scroll->setWidget(content);
     layout->addWidget(m_scroll, 1);
+    // The body scrolls under the wheel; a dropdown, spin box or slider changes only once pressed.
+    guardWheel(this);
+    // A chip carried towards a step's selector out of view scrolls the body near its edges.
+    m_dragScroll = new DragAutoScroll(m_scroll, QString::fromLatin1(actionReferenceMimeType), scope);
 
     auto *body = new QVBoxLayout(m_editBody);
     body->setContentsMargins(0, 0, 0, 0);

@@ -20,6 +20,7 @@ class AccentPresetRow;
 class AppIconExtractor;
 class ActionInspectorHeader;
 class AppStateScope;
+class DragAutoScroll;
 class HostFileDialogs;
 class IconPreviewSection;
 class InspectorForm;
@@ -60,6 +61,8 @@ public:
 
     bool showsPlaceholder() const { return !m_shown.has_value(); }
     ActionInspectorHeader *header() const { return m_header; }
+    QScrollArea *body() const { return m_scroll; }
+    DragAutoScroll *dragScroll() const { return m_dragScroll; }
     IconPreviewSection *iconPreview() const { return m_iconPreview; }
 
 private:
@@ -85,6 +88,7 @@ private:
 
     ActionInspectorHeader *m_header;
     QScrollArea *m_scroll;
+    DragAutoScroll *m_dragScroll = nullptr;
     QLabel *m_placeholderText;
     QWidget *m_editBody;
     InspectorSectionCard *m_appearance;

@@ -40,13 +40,35 @@ protected:
     }
 };
 
-QLabel *label(QWidget *parent, TextStyle style, bool bold, QRgb color)
+// One line that ends in "…" when the text is wider than the header, so a long title never takes
+// the height the body below needs. text() keeps the whole title; the tooltip shows it.
+class ElidedTitle final : public QLabel
 {
-    auto *made = new QLabel(parent);
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(area, int(Qt::AlignLeft | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    }
+};
+
+QLabel *label(QWidget *parent, TextStyle style, bool bold, QRgb color, bool elided = false)
+{
+    QLabel *made = elided ? new ElidedTitle(parent) : new QLabel(parent);
     QFont font = AppTheme::font(style);
     font.setBold(bold);
     made->setFont(font);
-    made->setWordWrap(true);
+    made->setWordWrap(!elided);
+    if (elided)
+        made->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     made->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(color).name()));
     return made;
 }
@@ -59,7 +81,7 @@ ActionInspectorHeader::ActionInspectorHeader(QWidget *parent)
     , m_placeholderTile(new DarkTile(56, this))
     , m_caption(label(this, TextStyle::labelMedium, true, AppColors::muted))
     , m_slotLine(label(this, TextStyle::labelMedium, false, AppColors::muted))
-    , m_title(label(this, TextStyle::headlineMedium, true, AppColors::ink))
+    , m_title(label(this, TextStyle::headlineMedium, true, AppColors::ink, true))
     , m_summary(label(this, TextStyle::bodyMedium, false, AppColors::muted))
     , m_chipRow(new QWidget(this))
     , m_chips{new InspectorSummaryChip("grid_view", m_chipRow), new InspectorSummaryChip("category", m_chipRow),
@@ -129,6 +151,8 @@ void ActionInspectorHeader::setInputs(const AppStrings &s, const ActionDefinitio
     setTextIfChanged(m_title, title.trimmed().isEmpty()
                                   ? s.t(QStringLiteral("Untitled Button"), QStringLiteral("無題ボタン"))
                                   : title);
+    if (m_title->toolTip() != m_title->text())
+        m_title->setToolTip(m_title->text());
     setTextIfChanged(m_summary, kindSummary(s, *action));
     m_chips[0]->setTexts(s.t(QStringLiteral("Slot"), QStringLiteral("スロット")), slot);
     m_chips[1]->setTexts(

@@ -281,15 +281,20 @@ void IconPreviewSection::choose(MediaSourceEntry entry)
         hand(actionWithMediaSource(m_action, entry, QString()));
         return;
     }
-    QStringList filters;
+    QStringList patterns;
     for (const QString &extension : mediaSourceFileExtensions(entry))
-        filters << QStringLiteral("*.") + extension;
+        patterns << QStringLiteral("*.") + extension;
     const AppStrings s = AppStrings::of(m_scope);
     const QString title =
         entry == MediaSourceEntry::rive
             ? s.t(QStringLiteral("Rive Animation (.riv)"), QStringLiteral("Rive アニメーション (.riv)"))
         : entry == MediaSourceEntry::gif ? s.t(QStringLiteral("GIF Animation"), QStringLiteral("GIF アニメーション"))
                                          : s.t(QStringLiteral("Image File"), QStringLiteral("画像ファイル"));
+    // One filter for every extension of the kind: as separate filters the dialog would list only
+    // the first of them until the user picked another.
+    const QStringList filters{patterns.size() == 1
+                                  ? patterns.front()
+                                  : QStringLiteral("%1 (%2)").arg(title, patterns.join(QLatin1Char(' ')))};
     m_fileDialogs->openFile(this, title, filters, [this, entry](std::optional<QString> path) {
         if (path && !path->isEmpty())
             hand(actionWithMediaSource(m_action, entry, *path));

@@ -8,10 +8,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace bruneld {
+
+namespace {
+
+constexpr int dialogWidth = 520;
+
+} // namespace
 
 KeyCaptureDialog::KeyCaptureDialog(const AppStrings &strings, const QString &initial, QWidget *parent)
     : QDialog(parent)
@@ -19,10 +26,13 @@ KeyCaptureDialog::KeyCaptureDialog(const AppStrings &strings, const QString &ini
     , m_waiting(strings.t(QStringLiteral("Waiting for input…"), QStringLiteral("入力待ち…")))
     , m_area(new KeyCaptureArea([this](const QKeyEvent &event) {
         const std::string name = keyName(event.key());
+        // The scan code names the key itself: its logical key and name can differ between its
+        // press and its release (shift let go first).
+        const auto native = std::uint32_t(event.nativeScanCode());
         if (event.type() == QEvent::KeyPress)
-            m_capture.keyDown(name);
+            m_capture.keyDown(name, native);
         else if (event.type() == QEvent::KeyRelease && !event.isAutoRepeat())
-            m_capture.keyUp(name);
+            m_capture.keyUp(name, native);
         present(m_capture);
     }))
     , m_captured(new QLabel)
@@ -52,11 +62,13 @@ KeyCaptureDialog::KeyCaptureDialog(const AppStrings &strings, const QString &ini
     layout->addWidget(hint);
 
     m_area->setObjectName(QStringLiteral("keyCaptureArea"));
-    m_area->setFixedHeight(64);
+    // At least 64 high, taller when a long combination wraps.
+    m_area->setMinimumHeight(64);
     m_area->setAccessibleName(title);
     auto *areaLayout = new QVBoxLayout(m_area);
     m_captured->setObjectName(QStringLiteral("keyCaptureText"));
     m_captured->setAlignment(Qt::AlignCenter);
+    m_captured->setWordWrap(true);
     areaLayout->addWidget(m_captured);
     layout->addWidget(m_area);
     m_counter->setObjectName(QStringLiteral("keyCaptureCounter"));
@@ -90,12 +102,36 @@ KeyCaptureDialog::KeyCaptureDialog(const AppStrings &strings, const QString &ini
         m_result = QString::fromStdString(m_capture.captured());
         accept();
     });
+    // As wide as a short combination needs; a long one wraps instead of widening the dialog
+    // past the screen, where OK and Cancel could not be reached.
+    setFixedWidth(dialogWidth);
     present(m_capture);
+}
+
+void KeyCaptureDialog::fitToScreen()
+{
+    if (!isVisible())
+        return;
+    const QRect available = screen()->availableGeometry();
+    if (width() > available.width())
+        setFixedWidth(available.width());
+    // The height the wrapped text needs at this width (a word-wrapped label's own size hint
+    // guesses another width).
+    // The label's new text reaches the layouts only on their next request: until then the
+    // heights they keep for the area are stale.
+    m_area->layout()->invalidate();
+    m_area->updateGeometry();
+    layout()->activate();
+    resize(width(), std::max(layout()->totalHeightForWidth(width()), minimumHeight()));
+    const QRect frame = frameGeometry();
+    if (frame.bottom() > available.bottom())
+        move(x(), std::max(available.top(), y() - (frame.bottom() - available.bottom())));
 }
 
 void KeyCaptureDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    fitToScreen();
     // After the first frame, so presses are captured at once.
     QTimer::singleShot(0, m_area, [area = m_area] { area->setFocus(Qt::OtherFocusReason); });
 }
@@ -108,11 +144,15 @@ void KeyCaptureDialog::present(const KeyCombinationCapture &capture)
     font.setPointSize(18);
     font.setBold(!empty);
     m_captured->setFont(font);
-    m_captured->setText(empty ? m_waiting : text);
+    // A break opportunity after each "+", so a combination wraps between its keys.
+    QString shown = text;
+    shown.replace(QLatin1Char('+'), QStringLiteral("+\u200B"));
+    m_captured->setText(empty ? m_waiting : shown);
     m_captured->setStyleSheet(empty ? QStringLiteral("color: #5C6773;") : QString());
     const int count = std::clamp(capturedCount(capture.captured()), 0, maxCapturedKeys);
     m_counter->setText(QStringLiteral("%1/%2").arg(count).arg(maxCapturedKeys));
     m_ok->setEnabled(!capture.captured().empty());
+    fitToScreen();
 }
 
 } // namespace bruneld

@@ -38,6 +38,8 @@ protected:
 
 private:
     void present(const KeyCombinationCapture &capture);
+    // Height to the wrapped text, kept inside the screen.
+    void fitToScreen();
 
     KeyCombinationCapture m_capture;
     QString m_waiting;

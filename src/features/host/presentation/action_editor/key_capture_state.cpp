@@ -56,25 +56,45 @@ int capturedCount(std::string_view text)
     return count;
 }
 
-void KeyCombinationCapture::keyDown(const std::string &name)
+namespace {
+
+bool sameKey(const KeyCombinationCapture::HeldKey &held, const std::string &name, std::uint32_t native)
+{
+    return native != 0 ? held.native == native : held.native == 0 && held.name == name;
+}
+
+std::vector<std::string> namesOf(const std::vector<KeyCombinationCapture::HeldKey> &held)
+{
+    std::vector<std::string> names;
+    names.reserve(held.size());
+    for (const auto &key : held)
+        names.push_back(key.name);
+    return names;
+}
+
+} // namespace
+
+void KeyCombinationCapture::keyDown(const std::string &name, std::uint32_t native)
 {
     if (name.empty())
         return;
-    if (!holds(m_held, name)) {
-        std::vector<std::string> candidate = m_held;
+    const bool isHeld =
+        std::any_of(m_held.begin(), m_held.end(), [&](const HeldKey &key) { return sameKey(key, name, native); });
+    if (!isHeld) {
+        std::vector<std::string> candidate = namesOf(m_held);
         candidate.push_back(name);
         if (capturedCount(composeCombination(candidate)) > maxCapturedKeys)
             return;
-        m_held = std::move(candidate);
+        m_held.push_back({native, name});
     }
-    std::string text = composeCombination(m_held);
+    std::string text = composeCombination(namesOf(m_held));
     if (!text.empty())
         m_captured = std::move(text);
 }
 
-void KeyCombinationCapture::keyUp(const std::string &name)
+void KeyCombinationCapture::keyUp(const std::string &name, std::uint32_t native)
 {
-    std::erase(m_held, name);
+    std::erase_if(m_held, [&](const HeldKey &key) { return sameKey(key, name, native); });
 }
 
 KeySequenceCapture::KeySequenceCapture(std::string_view initial)

@@ -4,6 +4,7 @@
 // held down, and a series of single key presses. Keys arrive by name (key_names.h), so left and
 // right modifiers, or Tab and Backtab, are one held key.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,20 +22,30 @@ int capturedCount(std::string_view text);
 class KeyCombinationCapture
 {
 public:
+    // A held key: `native` is the keyboard's own code for it (0 when unknown, then the name says
+    // which key it is). Its name can change while it is held: shift+1 is pressed as "!" and, with
+    // shift let go first, released as "1".
+    struct HeldKey
+    {
+        std::uint32_t native = 0;
+        std::string name;
+    };
+
     explicit KeyCombinationCapture(std::string initial) : m_captured(std::move(initial)) {}
 
     // A press or a repeat. A new key that would make more than 32 names is ignored.
-    void keyDown(const std::string &name);
-    void keyUp(const std::string &name);
+    void keyDown(const std::string &name, std::uint32_t native = 0);
+    // The key pressed with the same native code leaves, whatever its name is now.
+    void keyUp(const std::string &name, std::uint32_t native = 0);
     // Empties the text; the held keys stay held.
     void clear() { m_captured.clear(); }
 
     const std::string &captured() const { return m_captured; }
-    const std::vector<std::string> &held() const { return m_held; }
+    const std::vector<HeldKey> &held() const { return m_held; }
 
 private:
     std::string m_captured;
-    std::vector<std::string> m_held;
+    std::vector<HeldKey> m_held;
 };
 
 class KeySequenceCapture

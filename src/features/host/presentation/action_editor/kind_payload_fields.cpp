@@ -7,6 +7,7 @@
 #include "features/host/presentation/action_editor/payload_field_builder.h"
 #include "features/host/presentation/material_icon_view.h"
 #include "features/host/presentation/slot_grid.h"
+#include "platform/hotkey_check.h"
 #include "shared/scraping_payload.h"
 #include "shared/timer_runtime_payload.h"
 
@@ -25,9 +26,44 @@ QString qs(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// What keeps typed keys from being sent, said under their field; empty when they can be.
+QString hotkeyProblemText(const AppStrings &s, const QString &keys)
+{
+    const auto problem = hotkeyProblem(keys.toStdString());
+    if (!problem)
+        return {};
+    const QString name = qs(problem->name);
+    QString reason;
+    switch (problem->kind) {
+    case HotkeyProblem::Kind::empty:
+        reason = s.t(QStringLiteral("no keys"), QStringLiteral("キーがありません"));
+        break;
+    case HotkeyProblem::Kind::emptyName:
+        reason =
+            s.t(QStringLiteral("a \"+\" without a key on one side"), QStringLiteral("「+」の片側にキーがありません"));
+        break;
+    case HotkeyProblem::Kind::tooMany:
+        reason = s.t(QStringLiteral("more than 32 keys"), QStringLiteral("32 キーを超えています"));
+        break;
+    case HotkeyProblem::Kind::unknownName:
+        reason = s.t(QStringLiteral("unknown key \"%1\"").arg(name), QStringLiteral("不明なキー「%1」").arg(name));
+        break;
+    }
+    return s.t(QStringLiteral("Cannot send: "), QStringLiteral("送信できません: ")) + reason;
+}
+
 struct Builder : PayloadFieldBuilder
 {
     const KindFieldContext &context;
+
+    // The note under a hotkey field whose keys cannot be sent.
+    void hotkeyProblemNote(const QString &keys, const char *key)
+    {
+        const QString text = hotkeyProblemText(context.strings, keys);
+        if (!text.isEmpty())
+            elements.push_back(
+                InspectorElement::note(text, QStringLiteral("hotkeyProblem-") + QString::fromLatin1(key)));
+    }
 
     void initialState()
     {
@@ -258,6 +294,9 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
             },
             payloadControlName("value")));
         b.keystrokeCapture(b.shown("value", legacy.toStdString()));
+        // A recorded sequence is sent instead of the combination.
+        if (b.shown("sequence").trimmed().isEmpty())
+            b.hotkeyProblemNote(b.shown("value", legacy.toStdString()), "value");
         break;
     }
     case ActionKind::shell:
@@ -417,9 +456,11 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
     case ActionKind::hotkeySwitch:
         b.note(QStringLiteral("Alternates between two key combinations each time you press the button."));
         b.text(QStringLiteral("Hotkey When ON"), "onKeys");
+        b.hotkeyProblemNote(b.shown("onKeys"), "onKeys");
         b.recordButton(context.strings.t(QStringLiteral("Record ON Keys"), QStringLiteral("ONキー記録")),
                        b.shown("onKeys"), "onKeys");
         b.text(QStringLiteral("Hotkey When OFF"), "offKeys");
+        b.hotkeyProblemNote(b.shown("offKeys"), "offKeys");
         b.recordButton(context.strings.t(QStringLiteral("Record OFF Keys"), QStringLiteral("OFFキー記録")),
                        b.shown("offKeys"), "offKeys");
         b.initialState();

@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/profile_editor_dialog.h"
 
 #include "app/app_theme.h"
+#include "app/wheel_guard.h"
 #include "features/host/presentation/action_editor/action_editor_dialog.h"
 #include "features/host/presentation/action_editor/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/inspector_field.h"
@@ -206,6 +207,7 @@ ProfileEditorDialog::ProfileEditorDialog(AppStateScope &scope, std::optional<Pro
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    guardWheel(m_scroll);
     m_list = new QWidget;
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);

@@ -286,13 +286,7 @@ void ProfilesTab::refresh()
     m_topBar->setInputs({
         .profiles = m_previews,
         .selectedProfileId = m_selectedProfileId,
-        .onSelectProfile =
-            [this](const std::string &id) {
-                m_selectedProfileId = id;
-                m_selectedSlot.reset();
-                m_pageIndex = 0;
-                refresh();
-            },
+        .onSelectProfile = [this](const std::string &id) { selectProfile(id); },
         .onNewProfile = [this] { showProfileEditorDialog(window(), m_scope, std::nullopt); },
         .onEditProfile = hasProfile ? std::function<void()>([this] {
             if (const std::optional<Profile> current = shownProfile())
@@ -498,12 +492,27 @@ bool ProfilesTab::eventFilter(QObject *watched, QEvent *event)
 {
     // While a slot is selected, a press elsewhere in the tab than the grid and its pane (the
     // profile bar, its buttons) clears it. Dialogs and menus are not part of the tab.
-    if (event->type() == QEvent::MouseButtonPress && m_selectedSlot && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        if ((widget == this || isAncestorOf(widget)) && widget != m_row && !m_row->isAncestorOf(widget))
-            afterFrame(this, [this] { clearSelection(); });
-    }
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+        return false;
+    // A press nobody accepts (on a caption, a note, blank space) travels on to every parent, the
+    // tab itself among them: judge it once, at the widget it was pressed on.
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const std::pair<quint64, QPointF> identity{mouse->timestamp(), mouse->globalPosition()};
+    if (identity == m_lastPress)
+        return false;
+    m_lastPress = identity;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (m_selectedSlot && (widget == this || isAncestorOf(widget)) && widget != m_row && !m_row->isAncestorOf(widget))
+        afterFrame(this, [this] { clearSelection(); });
     return false;
+}
+
+void ProfilesTab::selectProfile(const std::string &id)
+{
+    m_selectedProfileId = id;
+    m_selectedSlot.reset();
+    m_pageIndex = 0;
+    refresh();
 }
 
 void ProfilesTab::selectSlot(int slot)
@@ -568,9 +577,41 @@ void ProfilesTab::assignTemplateToSlot(int slot, const ActionDefinition &templat
     const std::optional<Profile> profile = shownProfile();
     if (!profile || slot < 0)
         return;
-    saveSlots(*profile, actionsWithPlacedSlot(*profile, slot, cloneTemplateAction(templateAction)));
+    std::optional<ActionDefinition> replaced;
+    if (slot < int(profile->actions.size()) && !isEmptyActionSlot(profile->actions[std::size_t(slot)]))
+        replaced = profile->actions[std::size_t(slot)];
+    const ActionDefinition placed = cloneTemplateAction(templateAction);
+    saveSlots(*profile, actionsWithPlacedSlot(*profile, slot, placed));
     m_selectedSlot = slot;
     refresh();
+    if (replaced)
+        offerUndoOfReplace(profile->id, slot, *replaced, placed.id);
+}
+
+void ProfilesTab::offerUndoOfReplace(const std::string &profileId, int slot, const ActionDefinition &replaced,
+                                     const std::string &placedId)
+{
+    const QString label = QString::fromStdString(replaced.label).trimmed();
+    const QString text = pickText(m_scope, QStringLiteral("Replaced \"%1\".").arg(label),
+                                  QStringLiteral("「%1」を置き換えました。").arg(label));
+    QPointer<ProfilesTab> self(this);
+    const auto undo = [self, profileId, slot, replaced, placedId] {
+        if (!self)
+            return;
+        // Only while the slot still holds what was placed there: never over a later edit.
+        const std::optional<Profile> profile = self->shownProfile();
+        if (!profile || profile->id != profileId || slot >= int(profile->actions.size())
+            || profile->actions[std::size_t(slot)].id != placedId)
+            return;
+        self->saveSlots(*profile, actionsWithPlacedSlot(*profile, slot, replaced));
+        self->m_selectedSlot = slot;
+        self->refresh();
+    };
+    // After the refresh the save asked for, as a save failure's bar is.
+    afterFrame(this, [this, text, undo] {
+        MessageBar::show(this, text, MessageBar::Kind::info, m_scope.timers(),
+                         {.text = pickText(m_scope, QStringLiteral("Undo"), QStringLiteral("元に戻す")), .run = undo});
+    });
 }
 
 void ProfilesTab::placeEditedAction(int slot, const ActionDefinition &action)

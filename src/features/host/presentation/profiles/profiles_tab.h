@@ -16,6 +16,7 @@
 #include "shared/dashboard_records.h"
 #include "state/settings/ui_settings_enums.h"
 
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bruneld {
@@ -77,6 +79,8 @@ public:
     std::optional<Profile> shownProfile() const;
     // After a confirmed delete: that profile (none for no profile), first page, no slot.
     void showProfileAfterRemoval(std::optional<std::string> profileId);
+    // The selector's pick, and the profile a new tab goes back to: first page, no slot.
+    void selectProfile(const std::string &id);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -96,6 +100,9 @@ private:
     void saveSlots(const Profile &profile, std::vector<ActionDefinition> slots);
     void clearSlot(int slot);
     void assignTemplateToSlot(int slot, const ActionDefinition &templateAction);
+    // A bar naming the action a placed template replaced, with Undo.
+    void offerUndoOfReplace(const std::string &profileId, int slot, const ActionDefinition &replaced,
+                            const std::string &placedId);
     void placeEditedAction(int slot, const ActionDefinition &action);
     int reorderSlot(int from, int to);
     void addPage();
@@ -115,6 +122,8 @@ private:
 
     ProfileTopBar *m_topBar = nullptr;
     QWidget *m_row = nullptr;
+    // The last press seen, by its time and place: the same press reaches each parent in turn.
+    std::pair<quint64, QPointF> m_lastPress{};
     ActionGrid *m_grid = nullptr;
     QWidget *m_pane = nullptr;
     ActionInspector *m_inspector = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/wheel_guard.h"
 #include "features/mobile/presentation/deck/profile_switch.h"
 #include "features/mobile/presentation/glyph_icon.h"
 #include "features/mobile/presentation/settings/profile_settings_card.h"
@@ -146,6 +147,8 @@ void MobileSettingsTab::build()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A phone scrolls by touch; a bar would only narrow the cards.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The wheel scrolls the list; a slider it passes over keeps its value until pressed.
+    guardWheel(m_scroll);
     m_scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     outer->addWidget(m_scroll);

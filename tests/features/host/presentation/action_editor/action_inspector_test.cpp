@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace bruneld::test {
 namespace {
@@ -111,6 +112,24 @@ TEST_F(ActionInspectorTest, HeaderSumsTheActionUpInBothLanguages)
     EXPECT_EQ(find<InspectorSectionCard>(QStringLiteral("inspectorGestures"))->title()->text(),
               QStringLiteral("ジェスチャー (任意)"));
     EXPECT_EQ(find<QPushButton>(QStringLiteral("clearSlotButton"))->text(), QStringLiteral("スロットをクリア"));
+}
+
+TEST_F(ActionInspectorTest, ALongTitleIsElidedInTheHeaderAndLeavesTheBodyItsHeight)
+{
+    open(sampleProfile({sampleAction("a1", "Copy")}), 0);
+    const int shortHeader = inspector->header()->height();
+    const int shortBody = inspector->body()->height();
+    const QString longTitle = QString(QStringLiteral("Copy the selected text ")).repeated(15).left(330);
+    profile->actions[0] = profile->actions[0].copyWith({.label = longTitle.toStdString()});
+    refresh();
+    QTest::qWait(20);
+    auto *title = find<QLabel>(QStringLiteral("inspectorHeaderTitle"));
+    EXPECT_EQ(title->text(), longTitle) << "the whole title is kept";
+    EXPECT_EQ(title->toolTip(), longTitle);
+    EXPECT_EQ(inspector->header()->height(), shortHeader);
+    EXPECT_EQ(inspector->body()->height(), shortBody);
+    EXPECT_LE(title->geometry().right(), inspector->header()->width()) << "clipped, not elided";
+    EXPECT_EQ(title->height(), title->sizeHint().height()) << "one line";
 }
 
 TEST_F(ActionInspectorTest, TitleStoresEachKeystrokeUntrimmedAndKeepsTheTypedText)

@@ -220,7 +220,9 @@ TEST_F(BehaviorSectionTest, RecordKeysWritesValueAndDropsTheOthers)
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->captureArea()->hasFocus(); }, 2000));
-    EXPECT_EQ(dialog->capturedLabel()->text(), QStringLiteral("ctrl+v")) << "opens with the legacy keys";
+    // (The label breaks lines after each "+" with a zero-width space.)
+    EXPECT_EQ(dialog->capturedLabel()->text().remove(QChar(0x200B)), QStringLiteral("ctrl+v"))
+        << "opens with the legacy keys";
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("keyCaptureCancel")), Qt::LeftButton);
     EXPECT_TRUE(changes.empty()) << "a cancelled capture changes nothing";
 

@@ -137,7 +137,8 @@ TEST_F(IconPreviewSectionTest, FilePicksSetOnePathAndClearTheOther)
         QStringList filters;
         bool givesRive;
     } rows[] = {
-        {"Image File", {"*.png", "*.jpg", "*.jpeg", "*.webp", "*.bmp", "*.ico", "*.svg"}, false},
+        // One filter, so the dialog lists every kind of picture from the start.
+        {"Image File", {"Image File (*.png *.jpg *.jpeg *.webp *.bmp *.ico *.svg)"}, false},
         {"GIF Animation", {"*.gif"}, false},
         {"Rive Animation (.riv)", {"*.riv"}, true},
     };

@@ -9,6 +9,7 @@
 #include "features/host/presentation/action_editor/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture_dialog.h"
 #include "features/host/presentation/action_editor/sequential_key_capture_dialog.h"
+#include "features/host/presentation/host_file_dialogs.h"
 #include "features/host/presentation/modal_card.h"
 #include "test_paths.h"
 
@@ -19,10 +20,17 @@
 #include "support/local_http_server.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QListView>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 namespace bruneld::test {
 namespace {
@@ -225,9 +233,30 @@ TEST_P(InspectorScreenshots, KeyCaptureDialogs)
     QApplication::setActiveWindow(&combination);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&combination));
     ASSERT_TRUE(QTest::qWaitFor([&] { return combination.captureArea()->hasFocus(); }, 2000));
-    EXPECT_EQ(combination.capturedLabel()->text(), QStringLiteral("ctrl+shift+p"));
+    EXPECT_EQ(combination.capturedLabel()->text().remove(QChar(0x200B)), QStringLiteral("ctrl+shift+p"));
     EXPECT_TRUE(combination.grab().toImage().save(shots + QStringLiteral("/key-capture") + suffix));
     combination.close();
+
+    // A long combination wraps inside the dialog; OK and Cancel stay in it.
+    QStringList names{QStringLiteral("ctrl"), QStringLiteral("shift"), QStringLiteral("alt"), QStringLiteral("win")};
+    for (int f = 1; f <= 12; ++f)
+        names << QStringLiteral("f%1").arg(f);
+    names << QStringLiteral("pageup") << QStringLiteral("pagedown") << QStringLiteral("backspace")
+          << QStringLiteral("insert") << QStringLiteral("delete") << QStringLiteral("escape") << QStringLiteral("home")
+          << QStringLiteral("end") << QStringLiteral("up") << QStringLiteral("down") << QStringLiteral("left")
+          << QStringLiteral("right") << QStringLiteral("space") << QStringLiteral("enter") << QStringLiteral("tab")
+          << QStringLiteral("a");
+    KeyCaptureDialog longCombination(strings, names.join(QLatin1Char('+')));
+    AppTheme::apply(longCombination);
+    longCombination.show();
+    QApplication::setActiveWindow(&longCombination);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&longCombination));
+    EXPECT_EQ(longCombination.counter()->text(), QStringLiteral("32/32"));
+    EXPECT_LE(longCombination.width(), longCombination.screen()->availableGeometry().width());
+    EXPECT_TRUE(longCombination.rect().contains(
+        QRect(longCombination.okButton()->mapTo(&longCombination, QPoint(0, 0)), longCombination.okButton()->size())));
+    EXPECT_TRUE(longCombination.grab().toImage().save(shots + QStringLiteral("/key-capture-long") + suffix));
+    longCombination.close();
 
     SequentialKeyCaptureDialog sequence(strings, QStringLiteral("up,up,down,down,left,right,left,right,b,a"));
     AppTheme::apply(sequence);
@@ -246,6 +275,45 @@ TEST_P(InspectorScreenshots, KeyCaptureDialogs)
     if (japanese())
         expectRealGlyphs(sequence.recordButton()->text(), sequence.recordButton()->font());
     EXPECT_TRUE(sequence.grab().toImage().save(shots + QStringLiteral("/key-sequence") + suffix));
+}
+
+TEST_P(InspectorScreenshots, ImageFileDialogListsEveryKindOfPictureAtOnce)
+{
+    QTemporaryDir pictures;
+    for (const char *name : {"a.png", "b.jpg", "c.svg", "d.webp", "notes.txt"}) {
+        QFile file(pictures.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    open(sampleProfile({sampleAction("a1", "Copy")}), 0);
+    auto *section = find<IconPreviewSection>(QStringLiteral("iconPreviewSection"));
+    if (!section)
+        section = inspector->findChild<IconPreviewSection *>();
+    ASSERT_NE(section, nullptr);
+    QTest::mouseClick(section->mediaSourceButton(), Qt::LeftButton);
+    QMenu *menu = section->mediaSourceMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    const QString entry = japanese() ? QStringLiteral("画像ファイル") : QStringLiteral("Image File");
+    for (QAction *action : menu->actions())
+        if (action->text() == entry)
+            action->trigger();
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    const auto request = dialogs.requests.front();
+    ASSERT_EQ(request.filters.size(), 1);
+
+    // The same request on the real dialog.
+    HostFileDialogs::system().openFile(window.get(), request.title, request.filters, [](std::optional<QString>) {});
+    QFileDialog *dialog = window->findChild<QFileDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(pictures.path());
+    EXPECT_EQ(dialog->selectedNameFilter(), request.filters.front());
+    auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 4; }, 10000))
+        << "every picture, no text file: " << list->model()->rowCount(list->rootIndex());
+    dialog->resize(760, 480);
+    EXPECT_TRUE(dialog->grab().toImage().save(path(QStringLiteral("image-file-dialog"))));
+    dialog->reject();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, InspectorScreenshots,

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace bruneld {
@@ -33,7 +34,8 @@ protected:
     {
         QTest::keyRelease(dialog->captureArea(), key, modifiers);
     }
-    QString shown() const { return dialog->capturedLabel()->text(); }
+    // The label breaks lines after each "+" with a zero-width space.
+    QString shown() const { return dialog->capturedLabel()->text().remove(QChar(0x200B)); }
 
     std::unique_ptr<KeyCaptureDialog> dialog;
 };
@@ -147,6 +149,35 @@ TEST_F(KeyCaptureDialogTest, TakesNoThirtyThirdNameButAcceptsARepeat)
     QApplication::sendEvent(dialog->captureArea(), &repeat);
     EXPECT_EQ(dialog->counter()->text(), QStringLiteral("32/32"));
     EXPECT_TRUE(shown().startsWith(QStringLiteral("a+b+c"))) << "a held key's repeat keeps the text";
+}
+
+TEST_F(KeyCaptureDialogTest, ALongCombinationWrapsAndKeepsTheButtonsOnScreen)
+{
+    open(QString());
+    const QRect screen = dialog->screen()->availableGeometry();
+    const int shortHeight = dialog->height();
+    const int width = dialog->width();
+    // 32 long names: pageup, pagedown, f1..f12, the arrows and more, held together.
+    for (const Qt::Key key : {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Backspace, Qt::Key_Insert, Qt::Key_Delete,
+                              Qt::Key_Escape, Qt::Key_Home, Qt::Key_End, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left,
+                              Qt::Key_Right, Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab})
+        press(key);
+    for (int key = Qt::Key_F1; key <= Qt::Key_F12; ++key)
+        press(Qt::Key(key));
+    for (const Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_A})
+        press(key);
+    ASSERT_EQ(dialog->counter()->text(), QStringLiteral("32/32"));
+    EXPECT_EQ(dialog->width(), width) << "the text wraps instead of widening the dialog";
+    EXPECT_LE(dialog->width(), screen.width());
+    EXPECT_GT(dialog->height(), shortHeight) << "the area grows with the wrapped lines";
+    EXPECT_TRUE(dialog->capturedLabel()->geometry().bottom() < dialog->captureArea()->height())
+        << "the whole text shows inside the area";
+    for (QPushButton *button : {dialog->okButton(), dialog->clearButton()}) {
+        const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(screen.contains(global)) << button->text().toStdString();
+    }
+    dialog->clearButton()->click();
+    EXPECT_EQ(dialog->height(), shortHeight) << "Clear shrinks it back";
 }
 
 } // namespace

@@ -42,6 +42,32 @@ TEST(KeyCombinationCapture, ComposesModifiersFirstThenPressOrder)
         EXPECT_EQ(play(row.initial, row.events), row.expected) << row.name;
 }
 
+TEST(KeyCombinationCapture, AKeyLeavesByItsNativeCodeWhateverItsNameIsThen)
+{
+    // shift+1 pressed as "!", shift let go first, 1 released as "1"; the same for "plus".
+    for (const char *shifted : {"!", "plus"}) {
+        KeyCombinationCapture capture("");
+        capture.keyDown("shift", 50);
+        capture.keyDown(shifted, 10);
+        EXPECT_EQ(capture.captured(), std::string("shift+") + shifted);
+        capture.keyUp("shift", 50);
+        capture.keyUp(shifted == std::string("!") ? "1" : "equal", 10);
+        EXPECT_TRUE(capture.held().empty()) << shifted;
+        capture.clear();
+        capture.keyDown("q", 24);
+        EXPECT_EQ(capture.captured(), "q") << shifted;
+    }
+    // Left and right Control are two held keys of one name.
+    KeyCombinationCapture capture("");
+    capture.keyDown("ctrl", 37);
+    capture.keyDown("ctrl", 105);
+    capture.keyDown("c", 54);
+    EXPECT_EQ(capture.captured(), "ctrl+c");
+    capture.keyUp("ctrl", 37);
+    capture.keyDown("c", 54);
+    EXPECT_EQ(capture.captured(), "ctrl+c") << "the right Control is still held";
+}
+
 TEST(KeyCombinationCapture, StopsAt32Names)
 {
     KeyCombinationCapture capture("");

@@ -72,6 +72,43 @@ struct Form
 
 using Lines = std::vector<std::string>;
 
+TEST(KindPayloadFields, HotkeyFieldsSayWhatTheyCannotSend)
+{
+    std::string long300;
+    while (long300.size() < 300)
+        long300 += "a+";
+    long300.resize(299);
+    const struct
+    {
+        ActionKind kind;
+        Json payload;
+        const char *key;
+        QString expected; // empty: no note
+    } rows[] = {
+        {ActionKind::keystroke, {{"value", "ctrl+shift+p"}}, "value", {}},
+        {ActionKind::keystroke, {{"value", "ctrl+plus"}}, "value", {}},
+        {ActionKind::keystroke, {{"value", "ctrl+ctrl+"}}, "value", "Cannot send: a \"+\" without a key on one side"},
+        {ActionKind::keystroke, {{"value", long300}}, "value", "Cannot send: more than 32 keys"},
+        {ActionKind::keystroke, {{"value", "ctrl+bogus"}}, "value", "Cannot send: unknown key \"bogus\""},
+        {ActionKind::keystroke, {{"keys", "bogus"}}, "value", "Cannot send: unknown key \"bogus\""},
+        // A recorded sequence is what a press sends.
+        {ActionKind::keystroke, {{"value", "bogus"}, {"sequence", "up,a"}}, "value", {}},
+        {ActionKind::hotkeySwitch,
+         {{"onKeys", "alt+tab"}, {"offKeys", "+x"}},
+         "offKeys",
+         "Cannot send: a \"+\" without a key on one side"},
+        {ActionKind::hotkeySwitch, {{"onKeys", "alt+tab"}, {"offKeys", "+x"}}, "onKeys", {}},
+    };
+    for (const auto &row : rows) {
+        const Form form(row.kind, row.payload);
+        const InspectorElement *note = nullptr;
+        for (const InspectorElement &element : form.elements)
+            if (element.objectName == QStringLiteral("hotkeyProblem-") + QLatin1String(row.key))
+                note = &element;
+        EXPECT_EQ(note ? note->caption : QString(), row.expected) << row.payload.dump();
+    }
+}
+
 TEST(KindPayloadFields, ShowsWhenAbsent)
 {
     const struct
@@ -80,11 +117,11 @@ TEST(KindPayloadFields, ShowsWhenAbsent)
         Json payload;
         Lines expected;
     } rows[] = {
-        {ActionKind::keystroke, Json::object(), {"Key Combination="}},
+        {ActionKind::keystroke, Json::object(), {"Key Combination=", "note:Cannot send: no keys"}},
         {ActionKind::keystroke, {{"keys", "ctrl+v"}}, {"Key Combination=ctrl+v"}},
         {ActionKind::keystroke, {{"keys", "ctrl+v"}, {"value", "alt+f4"}}, {"Key Combination=alt+f4"}},
         {ActionKind::keystroke, {{"sequence", "up,a"}}, {"Key Combination=", "sequenceStrip="}},
-        {ActionKind::keystroke, {{"sequence", " "}}, {"Key Combination="}},
+        {ActionKind::keystroke, {{"sequence", " "}}, {"Key Combination=", "note:Cannot send: no keys"}},
         {ActionKind::shell, Json::object(), {"Shell Command="}},
         {ActionKind::appLaunch, Json::object(), {"Executable Path= (path)"}},
         {ActionKind::toggle,
@@ -157,7 +194,8 @@ TEST(KindPayloadFields, ShowsWhenAbsent)
         {ActionKind::mouse, {{"operation", "moveSideways"}}, {"Mouse Action=moveSideways [32]"}},
         {ActionKind::hotkeySwitch,
          Json::object(),
-         {"note:Alternates between two k", "Hotkey When ON=", "Hotkey When OFF=", "Initial State=false [2]"}},
+         {"note:Alternates between two k", "Hotkey When ON=", "note:Cannot send: no keys",
+          "Hotkey When OFF=", "note:Cannot send: no keys", "Initial State=false [2]"}},
         {ActionKind::previousPage, Json::object(), {"note:Moves to the previous pr"}},
         {ActionKind::nextPage, Json::object(), {"note:Moves to the next profil"}},
         {ActionKind::pageIndicator, Json::object(), {"Indicator Style=short [2]"}},

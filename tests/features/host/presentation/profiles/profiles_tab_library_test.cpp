@@ -8,7 +8,9 @@
 #include "features/host/presentation/profiles/profiles_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace bruneld::test {
 namespace {
@@ -79,6 +81,67 @@ TEST_F(ProfilesTabLibraryTest, ADoubleClickAndADraggedCardPlaceTheSelectedVarian
     EXPECT_EQ(dropped.label, chosen.label);
     EXPECT_EQ(dropped.payload, chosen.payload);
     EXPECT_NE(dropped.id, placed.id);
+}
+
+TEST_F(ProfilesTabLibraryTest, ACardDroppedOnAnOccupiedTileReplacesItAndOffersUndo)
+{
+    const ActionDefinition original = action("a", "Copy");
+    useProfiles({profile("p1", 3, 5, {{0, original}, {1, action("b", "Paste")}}, 15)});
+    openTab();
+    const auto dropHotkeysOn = [&](int slot) {
+        click(tile(4)); // an empty slot: the library shows
+        timers.advance(300ms);
+        settle(20);
+        ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+        ActionLibraryCard *hotkeys = nullptr;
+        for (ActionLibraryCard *each : library().cards())
+            if (!hotkeys && each->isVisible())
+                hotkeys = each;
+        ASSERT_NE(hotkeys, nullptr);
+        const QPoint grab(30, 30);
+        QTest::mousePress(hotkeys, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(hotkeys, grab + QPoint(QApplication::startDragDistance() + 6, 0));
+        GridTile *target = tile(slot);
+        QTest::mouseMove(target, target->rect().center());
+        QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
+        settle(20);
+    };
+    dropHotkeysOn(0);
+    EXPECT_NE(stored("p1").actions[0].id, "a") << "the drop still replaces";
+    MessageBar *bar = MessageBar::current(tab);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QStringLiteral("Replaced \"Copy\"."));
+    ASSERT_NE(bar->actionButton(), nullptr);
+    EXPECT_EQ(bar->actionButton()->text(), QStringLiteral("Undo"));
+    EXPECT_TRUE(bar->actionButton()->isVisible());
+    EXPECT_LE(bar->actionButton()->geometry().right(), bar->width()) << "inside the bar";
+    QDir().mkpath(QStringLiteral(BRUNELD_BINARY_DIR "/screenshots"));
+    EXPECT_TRUE(
+        window->grab().toImage().save(QStringLiteral(BRUNELD_BINARY_DIR "/screenshots/replace-undo-bar-en.png")));
+    click(bar->actionButton());
+    settle(20);
+    EXPECT_EQ(stored("p1").actions[0], original) << "Undo puts the replaced action back";
+    EXPECT_EQ(MessageBar::current(tab), nullptr);
+
+    // No bar for a drop on an empty tile; Undo after a later edit of the slot does nothing.
+    dropHotkeysOn(7);
+    EXPECT_EQ(MessageBar::current(tab), nullptr);
+    settings.setLanguage(AppLanguage::japanese);
+    settle(20);
+    dropHotkeysOn(1);
+    bar = MessageBar::current(tab);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QStringLiteral("「Paste」を置き換えました。"));
+    EXPECT_EQ(bar->actionButton()->text(), QStringLiteral("元に戻す"));
+    EXPECT_TRUE(
+        window->grab().toImage().save(QStringLiteral(BRUNELD_BINARY_DIR "/screenshots/replace-undo-bar-ja.png")));
+    Profile edited = stored("p1");
+    edited.actions[1] = action("c", "Later");
+    runTask(host->updateProfile(edited));
+    settle(20);
+    click(bar->actionButton());
+    settle(20);
+    EXPECT_EQ(stored("p1").actions[1].id, "c");
 }
 
 TEST_F(ProfilesTabLibraryTest, RefreshesKeepTheCardsAndALanguageChangeRetitlesThem)

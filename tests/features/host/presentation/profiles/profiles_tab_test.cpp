@@ -202,6 +202,37 @@ TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)
     }
 }
 
+TEST_F(ProfilesTabTest, AnotherTabAndBackKeepsTheSelectedProfileWhileTheHostHasIt)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 2, 2, {{0, action("b", "B")}})});
+    openTab();
+    QAction *second = menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    ASSERT_NE(second, nullptr);
+    second->trigger();
+    click(tile(0));
+    ASSERT_EQ(tab->selectedSlot(), 0);
+    const auto awayAndBack = [&](int away, bool removeMeanwhile) {
+        screen->setCurrentTab(away);
+        settle(20);
+        if (removeMeanwhile)
+            runTask(host->removeProfile("p2"));
+        screen->setCurrentTab(HostHomeScreen::profilesTab);
+        settle(20);
+        tab = qobject_cast<ProfilesTab *>(screen->currentTabView());
+        return tab != nullptr;
+    };
+    for (const int away : {int(HostHomeScreen::pairingTab), int(HostHomeScreen::settingsTab)}) {
+        ASSERT_TRUE(awayAndBack(away, false));
+        EXPECT_EQ(tab->selectedProfileId(), std::optional<std::string>("p2")) << away;
+        EXPECT_EQ(tab->topBar()->selectorName(), QStringLiteral("Deck p2")) << away;
+        EXPECT_EQ(tab->selectedSlot(), std::nullopt) << "the rest starts afresh";
+    }
+    // Gone while away: the first profile, as on a first visit.
+    ASSERT_TRUE(awayAndBack(HostHomeScreen::pairingTab, true));
+    EXPECT_EQ(tab->selectedProfileId(), std::optional<std::string>("p1"));
+    EXPECT_EQ(tab->topBar()->selectorName(), QStringLiteral("Deck p1"));
+}
+
 TEST_F(ProfilesTabTest, ASelectedProfileThatVanishedLeavesNothingToEdit)
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 2, 2, {})});
