@@ -2,9 +2,14 @@
 
 #include "shared/icon_site_url.h"
 
+#include <cctype>
+
 namespace bruneld {
 
 namespace {
+
+// The site's addresses are short; a longer text is not parsed to find out.
+constexpr std::size_t maxIconUrlBytes = 64 * 1024;
 
 int effectivePort(const QUrl &url)
 {
@@ -51,7 +56,17 @@ bool isIcooonUrl(const QUrl &url, const IconSite &site)
 
 bool isIcooonUrl(std::string_view url, const IconSite &site)
 {
-    if (url.empty())
+    // Only an http(s) address can match: an inline image of many MiB is not parsed as a URL.
+    const auto startsHttp = [](std::string_view text) {
+        constexpr std::string_view http = "http";
+        if (text.size() < http.size())
+            return false;
+        for (std::size_t i = 0; i < http.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(text[i])) != http[i])
+                return false;
+        return true;
+    };
+    if (!startsHttp(url) || url.size() > maxIconUrlBytes)
         return false;
     return isIcooonUrl(QUrl(QString::fromUtf8(url.data(), qsizetype(url.size())), QUrl::StrictMode), site);
 }

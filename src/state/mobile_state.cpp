@@ -215,10 +215,8 @@ void MobileState::persistProfileBundle()
 
 const Json *MobileState::timerRuntime(const std::string &key) const
 {
-    for (const auto &[held, runtime] : m_timerRuntimes)
-        if (held == key)
-            return &runtime;
-    return nullptr;
+    const auto found = m_timerRuntimes.find(key);
+    return found == m_timerRuntimes.end() ? nullptr : &found->second;
 }
 
 MobileDashboardSnapshot MobileState::toSnapshot() const

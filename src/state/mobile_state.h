@@ -140,8 +140,9 @@ public:
     const std::optional<ActionExecution> &lastExecution() const { return m_lastExecution; }
     const std::string &deviceId() const { return m_deviceId; }
     const std::string &deviceName() const { return m_deviceName; }
-    // By profile id "::" action id, in the order they came.
-    const std::vector<std::pair<std::string, Json>> &timerRuntimes() const { return m_timerRuntimes; }
+    // By profile id "::" action id; at most kMaxSyncedTimers (a host runs no more timers than it
+    // has actions), new ones beyond that dropped.
+    const std::map<std::string, Json> &timerRuntimes() const { return m_timerRuntimes; }
     std::int64_t timerCompletionCount() const { return m_timerCompletionCount; }
     const std::optional<TimerCompletionNotification> &lastTimerCompletion() const { return m_lastTimerCompletion; }
     bool isDataChannelOpen() const;
@@ -254,7 +255,7 @@ private:
     std::optional<ActionExecution> m_lastExecution;
     std::string m_deviceId;
     std::string m_deviceName = defaultDeviceName;
-    std::vector<std::pair<std::string, Json>> m_timerRuntimes;
+    std::map<std::string, Json> m_timerRuntimes;
     std::int64_t m_timerCompletionCount = 0;
     std::optional<TimerCompletionNotification> m_lastTimerCompletion;
     std::optional<SessionEndNotice> m_lastSessionEnd;
@@ -266,6 +267,8 @@ private:
     QMetaObject::Connection m_dataSubscription;
     std::unique_ptr<TimerHandle> m_connectTimeout;
     bool m_channelOpened = false;
+    // The current signaling connection's pairAccepted came; later ones are ignored.
+    bool m_pairAccepted = false;
     // Device secrets the hosts handed out this run, by "id:name"; never logged or shown.
     std::map<std::string, std::string> m_deviceSecrets;
     // Data messages in arrival order; a profile sync waits here while a worker reads it.

@@ -123,6 +123,7 @@ QCoro::Task<void> MobileState::connectToHost(PairingPayload payload)
             Json body{{"token", payload.token}, {"deviceId", m_deviceId}, {"deviceName", m_deviceName}};
             if (secret)
                 body["deviceToken"] = *secret;
+            m_pairAccepted = false;
             client->send(SignalingMessage{.type = SignalingType::pairRequest, .data = std::move(body)});
             m_signalingSubscription =
                 connect(client, &SignalingClient::messageReceived, this, &MobileState::handleSignaling);
@@ -222,6 +223,7 @@ QCoro::Task<void> MobileState::disconnect()
     QObject::disconnect(m_dataSubscription);
     m_dataQueue.clear();
     m_channelOpened = false;
+    m_pairAccepted = false;
     ClientPtr client = std::move(m_signalingClient);
     SessionPtr session = std::move(m_rtcSession);
     if (client)
@@ -287,6 +289,12 @@ void MobileState::dispatchSignaling(const SignalingMessage &message)
 
 void MobileState::handlePairAccepted(const Json &body)
 {
+    // Each acceptance would start a new session and drop the one answering: a host repeating
+    // itself would leave the phone without a channel.
+    if (m_pairAccepted && m_rtcSession) {
+        logLine(kTag, "Ignored a second pairAccepted for this session");
+        return;
+    }
     // Read first: a body of the wrong kind changes nothing.
     const std::optional<std::string> secret = optionalBodyText(body, "deviceToken");
     logLine(kTag, "Pair accepted → starting WebRTC as answerer");
@@ -297,6 +305,7 @@ void MobileState::handlePairAccepted(const Json &body)
         if (m_storage)
             startDetached(m_storage->saveDeviceSecret(*m_hostIdentity, *secret), kTag);
     }
+    m_pairAccepted = true;
     startRtcAsAnswerer();
 }
 

@@ -145,6 +145,10 @@ void MobileState::handleDataMessage(PendingMessage &pending)
 
 void MobileState::applyProfileSync(ProfileSyncBody body)
 {
+    if (body.droppedImages > 0)
+        logLine(kTag, "Left out " + std::to_string(body.droppedImages) + " inline images over "
+                          + std::to_string(kMaxInlineImageBytes) + " bytes or beyond "
+                          + std::to_string(kMaxInlineImageBytesPerSync) + " bytes in one sync");
     std::string wantedId = body.wantedProfileId;
     if (wantedId.empty() && m_activeProfile)
         wantedId = m_activeProfile->id;
@@ -190,9 +194,9 @@ void MobileState::applyTimerSync(const TimerSyncBody &body)
 {
     if (body.replace)
         m_timerRuntimes.clear();
+    std::size_t dropped = 0;
     for (const TimerSyncEntry &entry : body.entries) {
-        const auto held = std::find_if(m_timerRuntimes.begin(), m_timerRuntimes.end(),
-                                       [&](const auto &pair) { return pair.first == entry.key; });
+        const auto held = m_timerRuntimes.find(entry.key);
         if (entry.clear) {
             if (held != m_timerRuntimes.end())
                 m_timerRuntimes.erase(held);
@@ -206,8 +210,12 @@ void MobileState::applyTimerSync(const TimerSyncBody &body)
         const bool isFinished = finished(entry.runtime);
         if (held != m_timerRuntimes.end())
             held->second = entry.runtime;
-        else
-            m_timerRuntimes.emplace_back(entry.key, entry.runtime);
+        else if (m_timerRuntimes.size() < kMaxSyncedTimers)
+            m_timerRuntimes.emplace(entry.key, entry.runtime);
+        else {
+            ++dropped;
+            continue;
+        }
         // A full sync never alerts: only a single update that turns a timer finished does.
         if (!body.replace && isFinished && !wasFinished) {
             ++m_timerCompletionCount;
@@ -217,6 +225,8 @@ void MobileState::applyTimerSync(const TimerSyncBody &body)
             };
         }
     }
+    if (dropped > 0)
+        logLine(kTag, "Dropped " + std::to_string(dropped) + " timers beyond " + std::to_string(kMaxSyncedTimers));
     notify();
 }
 

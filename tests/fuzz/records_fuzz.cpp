@@ -1,5 +1,6 @@
 // Arbitrary JSON through the strict record readers: each either throws RecordError or returns
-// a record that survives its own JSON form as that form keeps it.
+// a record that survives its own JSON form as that form keeps it. A profile or action is also
+// read as the phone reads a host's sync: its texts and inline images within the phone's bounds.
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
@@ -10,6 +11,8 @@
 #include "domain/profile.h"
 #include "domain/profile_bundle.h"
 #include "domain/record_error.h"
+#include "domain/utf8_prefix.h"
+#include "state/mobile/mobile_sync_bodies.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +79,35 @@ void checkBundle(std::string_view text)
     FUZZ_CHECK(bruneld::ProfileBundle::fromJsonString(bundle.toJsonString(), kNow) == asWritten(bundle));
 }
 
+bool withinShownLength(const std::string &text)
+{
+    return bruneld::utf8Prefix(text, bruneld::kMaxShownTextCharacters).size() == text.size();
+}
+
+// The phone's reader of a sync: either it throws MobileBodyError, or every text it keeps is
+// short enough to lay out and every inline image within the bounds.
+void checkPhoneSync(const bruneld::Json &profile)
+{
+    bruneld::ProfileSyncBody body;
+    try {
+        body = bruneld::readProfileSyncBody(bruneld::Json{{"profiles", bruneld::Json::array({profile})}}, kNow);
+    } catch (const bruneld::MobileBodyError &) {
+        return;
+    }
+    FUZZ_CHECK(body.profiles && body.profiles->size() == 1);
+    const bruneld::Profile &read = *body.profiles->front();
+    FUZZ_CHECK(withinShownLength(read.name));
+    std::size_t imageBytes = 0;
+    for (const bruneld::ActionDefinition &action : read.actions) {
+        FUZZ_CHECK(withinShownLength(action.label) && withinShownLength(action.subtitle));
+        if (action.imagePath && action.imagePath->starts_with("data:")) {
+            FUZZ_CHECK(action.imagePath->size() <= bruneld::kMaxInlineImageBytes);
+            imageBytes += action.imagePath->size();
+        }
+    }
+    FUZZ_CHECK(imageBytes <= bruneld::kMaxInlineImageBytesPerSync);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -90,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     checkAction(json);
     checkProfile(json);
+    checkPhoneSync(json);
+    if (json.is_object() && !json.contains("actions"))
+        checkPhoneSync(bruneld::Json{{"id", "p"}, {"actions", bruneld::Json::array({json})}});
     // A bundle's profiles and a profile's actions as records of their own.
     if (json.is_object()) {
         for (const char *key : {"profiles", "actions"}) {

@@ -54,6 +54,9 @@ QCoro::Task<void> SignalingClient::connect(std::string url)
 
     QPointer<SignalingClient> self(this);
     QPointer<QWebSocket> socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    // Qt's own limits are about 2 GiB: a host could make the phone buffer that much.
+    socket->setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
     const Completion<std::monostate> ready;
     QObject::connect(socket, &QWebSocket::connected, socket, [ready] { ready.resolve({}); });
     QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), socket,
@@ -102,7 +105,12 @@ void SignalingClient::adopt(QWebSocket *socket)
     forget();
     m_socket = socket;
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, &SignalingClient::handleTextFrame);
-    QObject::connect(socket, &QWebSocket::disconnected, this, [this] { lose("signaling connection closed"); });
+    QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            lose("signaling message larger than " + std::to_string(maxMessageBytes) + " bytes");
+        else
+            lose("signaling connection closed");
+    });
     QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
                      [this, socket] { lose("signaling connection failed: " + socket->errorString().toStdString()); });
 }

@@ -25,6 +25,8 @@ class SignalingClient final : public QObject
 
 public:
     static constexpr std::chrono::milliseconds defaultConnectTimeout{8000};
+    // The host's own bound: a larger frame or message closes the socket before it is read.
+    static constexpr qint64 maxMessageBytes = 1024 * 1024;
 
     explicit SignalingClient(QObject *parent = nullptr);
     explicit SignalingClient(std::chrono::milliseconds connectTimeout, QObject *parent = nullptr);

@@ -25,6 +25,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <variant>
 
 namespace bruneld {
@@ -370,8 +371,11 @@ struct RtcConnection
     std::unique_ptr<ConnectionObserver> observer;
     std::unique_ptr<PeerLinkWatch> linkWatch;
     rtc::scoped_refptr<webrtc::PeerConnectionInterface> peer;
+    // Where the calls that may take long run; the GUI thread never waits for it to take them.
+    rtc::Thread *signaling = nullptr;
     rtc::scoped_refptr<webrtc::DataChannelInterface> channel;
     bool open = false;
+    std::size_t remoteCandidates = 0; // taken; later ones beyond the bound are dropped
     std::size_t fragmentBytes = defaultMaxMessageBytes;
     std::deque<OutgoingMessage> outgoing;
     // At least what the channel still buffers: what it said when last asked plus what was sent
@@ -512,6 +516,7 @@ void RtcSession::ensureConnection()
     const std::vector<std::string> addresses =
         m_options.candidateAddresses ? m_options.candidateAddresses() : std::vector<std::string>{"127.0.0.1"};
     connection->peer = m_engine->createPeerConnection(connection->observer.get(), m_options.iceServers, addresses);
+    connection->signaling = m_engine->signalingThread();
     m_connection = std::move(connection);
 }
 
@@ -550,25 +555,48 @@ void ensureCurrent(const QPointer<RtcSession> &self, const std::unique_ptr<RtcCo
         throw TransportError("peer session closed");
 }
 
-QCoro::Task<void> applyLocalDescription(RtcConnection &connection, const SessionDescription &description)
+// Runs call on the signaling thread, where the library does the work anyway: called from the GUI
+// thread it would block there until that thread is done with everything queued before. A
+// failure thrown by call fails `done`.
+template <typename T>
+void onSignalingThread(RtcConnection &connection, Completion<T> done, std::function<void()> call)
+{
+    connection.signaling->PostTask([call = std::move(call), done, mailbox = connection.mailbox] {
+        try {
+            call();
+        } catch (const std::exception &error) {
+            mailbox->post([done, failure = TransportError(error.what())] { done.fail(failure); });
+        }
+    });
+}
+
+enum class Side { local, remote };
+
+QCoro::Task<void> applyDescription(RtcConnection &connection, const SessionDescription &description, Side side)
 {
     auto applied = connection.track<std::monostate>();
-    connection.peer->SetLocalDescription(
-        parseDescription(description),
-        rtc::make_ref_counted<DescriptionApplied<webrtc::SetLocalDescriptionObserverInterface>>(connection.mailbox,
-                                                                                                applied));
+    // Queued before the first suspension, so candidates added right after queue behind it.
+    onSignalingThread(connection, applied,
+                      [peer = connection.peer, mailbox = connection.mailbox, applied, description, side] {
+                          using Local = DescriptionApplied<webrtc::SetLocalDescriptionObserverInterface>;
+                          using Remote = DescriptionApplied<webrtc::SetRemoteDescriptionObserverInterface>;
+                          if (side == Side::local)
+                              peer->SetLocalDescription(parseDescription(description),
+                                                        rtc::make_ref_counted<Local>(mailbox, applied));
+                          else
+                              peer->SetRemoteDescription(parseDescription(description),
+                                                         rtc::make_ref_counted<Remote>(mailbox, applied));
+                      });
     co_await applied;
 }
 
-QCoro::Task<void> applyRemoteDescription(RtcConnection &connection, const SessionDescription &description)
+// Media sections in an SDP text: lines starting "m=".
+std::size_t mediaSectionCount(std::string_view sdp)
 {
-    auto applied = connection.track<std::monostate>();
-    // Issued before the first suspension, so candidates added right after queue behind it.
-    connection.peer->SetRemoteDescription(
-        parseDescription(description),
-        rtc::make_ref_counted<DescriptionApplied<webrtc::SetRemoteDescriptionObserverInterface>>(connection.mailbox,
-                                                                                                 applied));
-    co_await applied;
+    std::size_t count = sdp.starts_with("m=") ? 1 : 0;
+    for (std::size_t at = sdp.find("\nm="); at != std::string_view::npos; at = sdp.find("\nm=", at + 1))
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -590,29 +618,37 @@ QCoro::Task<SessionDescription> RtcSession::createOffer()
         connection.channelObserver->attach(connection.channel);
     }
     auto offered = connection.track<SessionDescription>();
-    const auto observer = rtc::make_ref_counted<DescriptionCreated>(connection.mailbox, offered);
-    connection.peer->CreateOffer(observer.get(), webrtc::PeerConnectionInterface::RTCOfferAnswerOptions());
+    onSignalingThread(connection, offered, [peer = connection.peer, mailbox = connection.mailbox, offered] {
+        const auto observer = rtc::make_ref_counted<DescriptionCreated>(mailbox, offered);
+        peer->CreateOffer(observer.get(), webrtc::PeerConnectionInterface::RTCOfferAnswerOptions());
+    });
     SessionDescription offer = co_await offered;
     ensureCurrent(self, m_connection, generation);
-    co_await applyLocalDescription(connection, offer);
+    co_await applyDescription(connection, offer, Side::local);
     ensureCurrent(self, m_connection, generation);
     co_return offer;
 }
 
 QCoro::Task<SessionDescription> RtcSession::acceptOffer(SessionDescription offer)
 {
+    // Each section costs the library time and memory; ours has one.
+    if (const std::size_t sections = mediaSectionCount(offer.sdp); sections > maxMediaSections)
+        throw TransportError("offer with " + std::to_string(sections) + " media sections refused (at most "
+                             + std::to_string(maxMediaSections) + ")");
     ensureConnection();
     const QPointer<RtcSession> self(this);
     RtcConnection &connection = *m_connection;
     const std::uint64_t generation = connection.generation;
-    co_await applyRemoteDescription(connection, offer);
+    co_await applyDescription(connection, offer, Side::remote);
     ensureCurrent(self, m_connection, generation);
     auto answered = connection.track<SessionDescription>();
-    const auto observer = rtc::make_ref_counted<DescriptionCreated>(connection.mailbox, answered);
-    connection.peer->CreateAnswer(observer.get(), webrtc::PeerConnectionInterface::RTCOfferAnswerOptions());
+    onSignalingThread(connection, answered, [peer = connection.peer, mailbox = connection.mailbox, answered] {
+        const auto observer = rtc::make_ref_counted<DescriptionCreated>(mailbox, answered);
+        peer->CreateAnswer(observer.get(), webrtc::PeerConnectionInterface::RTCOfferAnswerOptions());
+    });
     SessionDescription answer = co_await answered;
     ensureCurrent(self, m_connection, generation);
-    co_await applyLocalDescription(connection, answer);
+    co_await applyDescription(connection, answer, Side::local);
     ensureCurrent(self, m_connection, generation);
     co_return answer;
 }
@@ -623,7 +659,7 @@ QCoro::Task<void> RtcSession::setRemoteAnswer(SessionDescription answer)
         throw TransportError("no peer connection to take the answer");
     const QPointer<RtcSession> self(this);
     const std::uint64_t generation = m_connection->generation;
-    co_await applyRemoteDescription(*m_connection, answer);
+    co_await applyDescription(*m_connection, answer, Side::remote);
     ensureCurrent(self, m_connection, generation);
 }
 
@@ -634,18 +670,30 @@ QCoro::Task<void> RtcSession::addIceCandidate(IceCandidate candidate)
     const QPointer<RtcSession> self(this);
     RtcConnection &connection = *m_connection;
     const std::uint64_t generation = connection.generation;
-    webrtc::SdpParseError error;
-    std::unique_ptr<webrtc::IceCandidateInterface> parsed(webrtc::CreateIceCandidate(
-        candidate.sdpMid.value_or(std::string()), candidate.sdpMLineIndex.value_or(0), *candidate.candidate, &error));
-    if (!parsed)
-        throw TransportError("ICE candidate does not parse: " + error.description);
+    // Every candidate is paired and checked on the network thread: a flood would keep it busy.
+    if (connection.remoteCandidates >= maxRemoteCandidates) {
+        if (connection.remoteCandidates++ == maxRemoteCandidates)
+            logLine(rtcTag,
+                    "More than " + std::to_string(maxRemoteCandidates) + " remote ICE candidates: dropping the rest");
+        co_return;
+    }
+    ++connection.remoteCandidates;
     auto added = connection.track<std::monostate>();
-    connection.peer->AddIceCandidate(std::move(parsed), [mailbox = connection.mailbox, added](webrtc::RTCError result) {
-        if (result.ok())
-            mailbox->post([added] { added.resolve({}); });
-        else
-            mailbox->post([added, failure = stackError(result)] { added.fail(failure); });
-    });
+    onSignalingThread(connection, added,
+                      [peer = connection.peer, mailbox = connection.mailbox, added, candidate = std::move(candidate)] {
+                          webrtc::SdpParseError error;
+                          std::unique_ptr<webrtc::IceCandidateInterface> parsed(webrtc::CreateIceCandidate(
+                              candidate.sdpMid.value_or(std::string()), candidate.sdpMLineIndex.value_or(0),
+                              *candidate.candidate, &error));
+                          if (!parsed)
+                              throw TransportError("ICE candidate does not parse: " + error.description);
+                          peer->AddIceCandidate(std::move(parsed), [mailbox, added](webrtc::RTCError result) {
+                              if (result.ok())
+                                  mailbox->post([added] { added.resolve({}); });
+                              else
+                                  mailbox->post([added, failure = stackError(result)] { added.fail(failure); });
+                          });
+                      });
     co_await added;
     ensureCurrent(self, m_connection, generation);
 }

@@ -45,6 +45,11 @@ class RtcSession final : public QObject
 public:
     // Decoding a text this large would hold up the GUI thread for more than a frame.
     static constexpr std::size_t workerDecodeBytes = 256 * 1024;
+    // An offer with more media sections is refused: the session needs one, and the library
+    // takes seconds over thousands.
+    static constexpr std::size_t maxMediaSections = 8;
+    // Remote candidates taken per connection; later ones are dropped.
+    static constexpr std::size_t maxRemoteCandidates = 64;
 
     struct Options
     {
@@ -75,11 +80,13 @@ public:
     // the session is closed meanwhile.
     QCoro::Task<SessionDescription> createOffer();
     // Phone: ensures the connection, sets the offer as remote description, makes and sets
-    // the answer, and returns it.
+    // the answer, and returns it. Throws TransportError for an offer of more than
+    // maxMediaSections media sections.
     QCoro::Task<SessionDescription> acceptOffer(SessionDescription offer);
     // Host: sets the phone's answer. Throws TransportError when there is no connection.
     QCoro::Task<void> setRemoteAnswer(SessionDescription answer);
-    // Adds a remote candidate; does nothing without a connection or without candidate text.
+    // Adds a remote candidate; does nothing without a connection or without candidate text, nor
+    // beyond maxRemoteCandidates for one connection.
     QCoro::Task<void> addIceCandidate(IceCandidate candidate);
 
     // False, sending nothing, unless the channel is open; otherwise queues message.encode()

@@ -1,6 +1,7 @@
 #include "state/mobile/mobile_sync_bodies.h"
 
 #include "domain/json_values.h"
+#include "domain/utf8_prefix.h"
 #include "shared/timer_runtime_payload.h"
 
 #include <exception>
@@ -30,15 +31,53 @@ std::optional<std::string> optionalText(const Json &body, const char *key)
     return value->get<std::string>();
 }
 
-ProfilePtr readProfile(const Json &map, TimePoint now)
+void cutText(std::string &text)
+{
+    const std::size_t kept = utf8Prefix(text, kMaxShownTextCharacters).size();
+    if (kept < text.size())
+        text.resize(kept);
+}
+
+struct ImageBudget
+{
+    std::size_t bytesLeft = kMaxInlineImageBytesPerSync;
+    std::size_t dropped = 0;
+};
+
+// Drops inline images over their bound or beyond what is left of the sync's.
+void boundInlineImages(Profile &profile, ImageBudget &budget)
+{
+    for (ActionDefinition &action : profile.actions) {
+        if (!action.imagePath || !action.imagePath->starts_with("data:"))
+            continue;
+        const std::size_t size = action.imagePath->size();
+        if (size <= kMaxInlineImageBytes && size <= budget.bytesLeft) {
+            budget.bytesLeft -= size;
+            continue;
+        }
+        action.imagePath.reset();
+        ++budget.dropped;
+    }
+}
+
+ProfilePtr readProfile(const Json &map, TimePoint now, ImageBudget &images)
 {
     if (!map.is_object())
         throw MobileBodyError("a profile is no map");
+    Profile profile;
     try {
-        return std::make_shared<const Profile>(Profile::fromJson(map, now));
+        profile = Profile::fromJson(map, now);
     } catch (const std::exception &error) {
         throw MobileBodyError(std::string("a profile does not read: ") + error.what());
     }
+    boundInlineImages(profile, images);
+    // Laying out a text of a million characters holds the GUI thread for seconds.
+    cutText(profile.name);
+    for (ActionDefinition &action : profile.actions) {
+        cutText(action.label);
+        cutText(action.subtitle);
+    }
+    return std::make_shared<const Profile>(std::move(profile));
 }
 
 } // namespace
@@ -46,6 +85,7 @@ ProfilePtr readProfile(const Json &map, TimePoint now)
 ProfileSyncBody readProfileSyncBody(const Json &body, TimePoint now)
 {
     ProfileSyncBody result;
+    ImageBudget images;
     result.wantedProfileId = idText(body, "activeProfileId");
     if (const Json *revision = findKey(body, "revision"); revision && !revision->is_null())
         if (const std::optional<std::string> text = readText(revision, Trim::no))
@@ -58,12 +98,13 @@ ProfileSyncBody readProfileSyncBody(const Json &body, TimePoint now)
         std::vector<ProfilePtr> read;
         read.reserve(profiles->size());
         for (const Json &element : *profiles)
-            read.push_back(readProfile(element, now));
+            read.push_back(readProfile(element, now, images));
         result.profiles = std::move(read);
     } else if (const Json *single = findKey(body, "profile"); single && single->is_object()) {
-        result.profiles = std::vector<ProfilePtr>{readProfile(*single, now)};
+        result.profiles = std::vector<ProfilePtr>{readProfile(*single, now, images)};
         result.singleProfile = true;
     }
+    result.droppedImages = images.dropped;
     return result;
 }
 

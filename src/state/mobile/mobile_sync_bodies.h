@@ -29,6 +29,13 @@ using ProfilePtr = std::shared_ptr<const Profile>;
 // More than this many profiles or timer entries in one message is no host of ours.
 inline constexpr std::size_t kMaxSyncedProfiles = 1000;
 inline constexpr std::size_t kMaxSyncedTimers = 10000;
+// Profile names and action labels and subtitles are cut to this many characters when read.
+inline constexpr std::size_t kMaxShownTextCharacters = 256;
+// Inline ("data:") images larger than the first, or beyond the second in all of one sync, are
+// dropped when read: the tile shows its glyph instead. The host inlines files of up to 2 MiB,
+// about 2.7 MiB as Base64.
+inline constexpr std::size_t kMaxInlineImageBytes = 3 * 1024 * 1024;
+inline constexpr std::size_t kMaxInlineImageBytesPerSync = 24 * 1024 * 1024;
 
 struct ProfileSyncBody
 {
@@ -39,6 +46,8 @@ struct ProfileSyncBody
     bool singleProfile = false;
     // "revision" when it reads as an integer.
     std::optional<std::int64_t> revision{};
+    // Inline images left out for their size.
+    std::size_t droppedImages = 0;
 };
 
 // Throws MobileBodyError when "profiles" is no list or a profile does not read.

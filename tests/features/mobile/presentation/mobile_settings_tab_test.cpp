@@ -12,6 +12,7 @@
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
+#include "support/event_loop_watch.h"
 #include "support/recording_media_picker.h"
 #include "support/recording_url_opener.h"
 #include "support/scripted_clipboard.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -193,6 +196,56 @@ TEST_F(MobileSettingsTabTest, ProfilesSectionCountsExpandsAndSwitchesWithItsToas
     settle();
     EXPECT_FALSE(screen->settingsTab()->profilesExpanded());
     EXPECT_EQ(card->row("p2"), nullptr);
+}
+
+// A thousand profiles (the most a sync carries): the list makes the rows near the view, more as
+// it scrolls, and a short list whole.
+TEST_F(MobileSettingsTabTest, AListOfManyProfilesMakesItsRowsAsTheyScrollIn)
+{
+    MobileSettingsTab *tab = &openSettings();
+    ProfileSettingsCard *card = tab->profileCard();
+    const auto profiles = [](std::size_t count) {
+        std::vector<Profile> list;
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back(Profile{.id = "p" + std::to_string(i), .name = "Profile " + std::to_string(i)});
+        return list;
+    };
+
+    phone->restoreProfiles(profiles(ProfileSettingsCard::rowBatch), "p0");
+    settle();
+    click("settingsProfileToggle");
+    settle();
+    EXPECT_EQ(card->madeRowCount(), ProfileSettingsCard::rowBatch);
+    EXPECT_NE(card->row("p" + std::to_string(ProfileSettingsCard::rowBatch - 1)), nullptr);
+    click("settingsProfileToggle");
+
+    phone->restoreProfiles(profiles(1000), "p0");
+    settle();
+    const EventLoopWatch watch;
+    click("settingsProfileToggle");
+    settle();
+    // The view shows about a dozen rows; a few batches at most are made.
+    EXPECT_GE(card->madeRowCount(), ProfileSettingsCard::rowBatch);
+    EXPECT_LE(card->madeRowCount(), 4 * ProfileSettingsCard::rowBatch);
+    EXPECT_EQ(card->row("p999"), nullptr);
+
+    // Scrolling to the end again and again reaches the last one.
+    QScrollBar *bar = tab->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            bar->setValue(bar->maximum());
+            return card->row("p999") != nullptr;
+        },
+        60000))
+        << card->madeRowCount() << " rows made";
+    EXPECT_EQ(card->madeRowCount(), 1000u);
+    card->row("p999")->click();
+    settle();
+    EXPECT_EQ(phone->activeProfile()->id, "p999");
+
+    click("settingsProfileToggle");
+    EXPECT_EQ(card->madeRowCount(), 0u);
+    EXPECT_TRUE(watch.stayedResponsive()) << watch.longestGap().count() << " ms";
 }
 
 TEST_F(MobileSettingsTabTest, EveryAppControlChangesItsSettingAndShowsTheStoredValueAfterARebuild)

@@ -8,6 +8,7 @@
 #include <string>
 
 class QPushButton;
+class QScrollArea;
 
 namespace bruneld {
 
@@ -15,12 +16,17 @@ class SettingsCard;
 class SettingsRow;
 
 // The synced profiles: the active one with the count and an Expand/Collapse button, then, while
-// expanded, one row per profile; a tap on a row that is not active selects it.
+// expanded, one row per profile; a tap on a row that is not active selects it. Rows are made as
+// they come near the enclosing scroll area's view (a batch at a time): a thousand profiles
+// would otherwise take many seconds to lay out.
 class ProfileSettingsCard final : public QWidget
 {
     Q_OBJECT
 
 public:
+    // Rows made at once, and again whenever the view comes within this many rows of the end.
+    static constexpr std::size_t rowBatch = 24;
+
     explicit ProfileSettingsCard(QWidget *parent = nullptr);
 
     void setView(const ProfileCardView &view, const QString &activeWord);
@@ -29,14 +35,26 @@ public:
 
     QPushButton *toggleButton() const { return m_toggle; }
     SettingsRow *headerRow() const { return m_header; }
-    // The row of that profile while expanded, else null.
+    // The row of that profile while expanded and made, else null.
     SettingsRow *row(const std::string &profileId) const;
+    std::size_t madeRowCount() const { return m_rows.size(); }
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
+    void watchScrollArea();
+    void makeRowsInView();
+    void makeRows(std::size_t count);
+    void updateRow(std::size_t index);
+
     SettingsCard *m_card;
     SettingsRow *m_header;
     QPushButton *m_toggle;
-    std::vector<std::pair<ProfileCardRow, SettingsRow *>> m_rows;
+    std::vector<ProfileCardRow> m_wanted;
+    QString m_activeWord;
+    std::vector<std::pair<ProfileCardRow, SettingsRow *>> m_rows; // the first of m_wanted
+    QScrollArea *m_scrollArea = nullptr;
     std::function<void()> m_onToggle;
     std::function<void(const ProfileCardRow &)> m_onSelect;
 };

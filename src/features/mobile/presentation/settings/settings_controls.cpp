@@ -11,6 +11,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <unordered_set>
+
 namespace bruneld {
 
 namespace {
@@ -69,14 +71,24 @@ void SettingsCard::addRow(QWidget *row)
 
 void SettingsCard::removeRow(QWidget *row)
 {
-    for (auto it = m_rows.begin(); it != m_rows.end(); ++it)
-        if (it->first == row) {
-            delete it->second;
-            m_rows.erase(it);
-            break;
-        }
-    row->deleteLater();
-    row->hide();
+    removeRows({row});
+}
+
+void SettingsCard::removeRows(const std::vector<QWidget *> &rows)
+{
+    if (rows.empty())
+        return;
+    const std::unordered_set<QWidget *> gone(rows.begin(), rows.end());
+    std::erase_if(m_rows, [&](const std::pair<QWidget *, QFrame *> &entry) {
+        if (!gone.contains(entry.first))
+            return false;
+        delete entry.second;
+        return true;
+    });
+    for (QWidget *row : rows) {
+        row->deleteLater();
+        row->hide();
+    }
     updateDividers();
 }
 
@@ -158,6 +170,17 @@ void SettingsRow::setBelow(QWidget *below)
 {
     below->setParent(this);
     m_outer->addWidget(below);
+}
+
+void SettingsRow::setSingleLine()
+{
+    for (QLabel *label : {m_title, m_subtitle}) {
+        label->setWordWrap(false);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(false);
+    setSizePolicy(policy);
 }
 
 void SettingsRow::setInteractive(bool interactive)

@@ -36,6 +36,8 @@ public:
     explicit SettingsCard(QWidget *parent = nullptr);
     void addRow(QWidget *row);
     void removeRow(QWidget *row);
+    // Many at once, in time linear in the card's rows.
+    void removeRows(const std::vector<QWidget *> &rows);
     // Dividers follow the rows' visibility.
     void updateDividers();
 
@@ -58,6 +60,9 @@ public:
     void setTrailing(QWidget *trailing);
     void setBelow(QWidget *below);
     void setInteractive(bool interactive);
+    // One line each for title and subtitle, cut at the row's edge: laying out wrapped texts is
+    // what makes a long list slow.
+    void setSingleLine();
 
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
