@@ -7,6 +7,7 @@
 #include "app/rich_backdrop.h"
 #include "features/host/presentation/device_row.h"
 #include "features/host/presentation/settings_tab.h"
+#include "test_paths.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "support/language_param.h"

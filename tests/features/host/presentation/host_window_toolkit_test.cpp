@@ -3,6 +3,7 @@
 #include "features/host/presentation/message_bar.h"
 #include "features/host/presentation/modal_card.h"
 #include "shared/timer_source.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

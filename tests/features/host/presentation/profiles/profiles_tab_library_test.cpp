@@ -4,6 +4,7 @@
 #include "features/host/presentation/action_editor/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/action_library.h"
 #include "features/host/presentation/action_editor/action_library_card.h"
+#include "test_paths.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
 
