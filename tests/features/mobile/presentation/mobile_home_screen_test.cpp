@@ -183,9 +183,7 @@ TEST_F(PhoneScreenTest, AnAttemptTheWatchdogEndsReturnsToThePairTabAndItsCodeWai
 
     // Once it has left the view it counts again.
     phoneTimers.advance(1s);
-    QImage empty(640, 480, QImage::Format_RGB32);
-    empty.fill(Qt::white);
-    camera.feed(empty);
+    showNothing();
     waitForDecoding();
     phoneTimers.advance(1s);
     showCode(code);

@@ -97,6 +97,13 @@ protected:
         painter.end();
         camera.feed(frame);
     }
+    // A frame without a code: the code shown before has left the view.
+    void showNothing()
+    {
+        QImage empty(640, 480, QImage::Format_RGB32);
+        empty.fill(Qt::white);
+        camera.feed(empty);
+    }
     // Waits until the decoder has had the frame (no timers are due at once on the manual clock).
     void waitForDecoding() { settle(150); }
 

@@ -182,6 +182,9 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
     click("mobile-try-again-button");
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
 
+    // The same code counts again once it has left the view.
+    showNothing();
+    waitForDecoding();
     phoneTimers.advance(1s);
     scanAndWaitForApproval();
     runTask(host->approvePendingDevice());

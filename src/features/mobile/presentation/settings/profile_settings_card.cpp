@@ -55,6 +55,7 @@ void ProfileSettingsCard::setView(const ProfileCardView &view, const QString &ac
     for (std::size_t i = 0; sameIds && i < view.rows.size(); ++i)
         sameIds = m_wanted[i].id == view.rows[i].id;
     m_wanted = view.rows;
+    const bool sameWord = m_activeWord == activeWord;
     m_activeWord = activeWord;
     if (!sameIds) {
         std::vector<QWidget *> gone;
@@ -64,8 +65,10 @@ void ProfileSettingsCard::setView(const ProfileCardView &view, const QString &ac
         m_card->removeRows(gone);
         m_rows.clear();
     }
+    // Only the rows whose texts changed: a new active profile touches two of a thousand.
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        updateRow(i);
+        if (!sameWord || m_rows[i].first != m_wanted[i])
+            updateRow(i);
     watchScrollArea();
     makeRows(std::min(m_wanted.size(), std::max(m_rows.size(), rowBatch)));
     makeRowsInView();
