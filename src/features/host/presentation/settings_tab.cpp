@@ -3,6 +3,7 @@
 #include "app/app_strings.h"
 #include "app/app_theme.h"
 #include "app/card_frame.h"
+#include "app/flow_layout.h"
 #include "domain/profile_bundle.h"
 #include "features/host/presentation/ask_yes_no.h"
 #include "features/host/presentation/background_job.h"
@@ -232,8 +233,8 @@ SettingsTab::SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, Url
     hostRow->addWidget(m_status, 0, Qt::AlignTop);
     hostLayout->addLayout(hostRow);
     hostLayout->addSpacing(24);
-    auto *facts = new QHBoxLayout;
-    facts->setSpacing(12);
+    // The tiles wrap in a narrow window rather than widen the column.
+    auto *facts = new FlowLayout(nullptr, 12, 12);
     m_trustedFact = new FactTile(column);
     m_trustedFact->setObjectName(QStringLiteral("fact-trustedDevices"));
     m_activeFact = new FactTile(column);
@@ -242,7 +243,6 @@ SettingsTab::SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, Url
     m_transportFact->setObjectName(QStringLiteral("fact-transport"));
     for (FactTile *tile : {m_trustedFact, m_activeFact, m_transportFact})
         facts->addWidget(tile);
-    facts->addStretch(1);
     hostLayout->addLayout(facts);
 
     // 4. Roster.

@@ -120,6 +120,10 @@ TEST_P(HostWindowFitTest, ATinyWindowScrollsEveryTabOnlyVertically)
             auto *language = view->findChild<QWidget *>(QStringLiteral("languageCard"));
             ASSERT_NE(language, nullptr);
             EXPECT_LE(language->minimumSizeHint().width(), 360) << "the language row does not wrap";
+            auto *settingsScroll = view->findChild<QScrollArea *>();
+            ASSERT_NE(settingsScroll, nullptr);
+            settle(20);
+            EXPECT_EQ(settingsScroll->horizontalScrollBar()->maximum(), 0) << "Settings scrolls sideways";
             continue;
         }
         QScrollArea *scroll = tabScroll();
