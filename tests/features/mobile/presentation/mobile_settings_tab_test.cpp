@@ -221,9 +221,12 @@ TEST_F(MobileSettingsTabTest, AListOfManyProfilesMakesItsRowsAsTheyScrollIn)
 
     phone->restoreProfiles(profiles(1000), "p0");
     settle();
-    const EventLoopWatch watch;
+    // Expanding and collapsing once took some 40 s each; the scrolling below is the test's own
+    // flood of scroll requests and is bounded by the rows it makes, not by the clock.
+    const EventLoopWatch expanding;
     click("settingsProfileToggle");
     settle();
+    EXPECT_TRUE(expanding.stayedResponsive()) << expanding.longestGap().count() << " ms";
     // The view shows about a dozen rows; a few batches at most are made.
     EXPECT_GE(card->madeRowCount(), ProfileSettingsCard::rowBatch);
     EXPECT_LE(card->madeRowCount(), 4 * ProfileSettingsCard::rowBatch);
@@ -243,9 +246,10 @@ TEST_F(MobileSettingsTabTest, AListOfManyProfilesMakesItsRowsAsTheyScrollIn)
     settle();
     EXPECT_EQ(phone->activeProfile()->id, "p999");
 
+    const EventLoopWatch collapsing;
     click("settingsProfileToggle");
     EXPECT_EQ(card->madeRowCount(), 0u);
-    EXPECT_TRUE(watch.stayedResponsive()) << watch.longestGap().count() << " ms";
+    EXPECT_TRUE(collapsing.stayedResponsive()) << collapsing.longestGap().count() << " ms";
 }
 
 TEST_F(MobileSettingsTabTest, EveryAppControlChangesItsSettingAndShowsTheStoredValueAfterARebuild)
