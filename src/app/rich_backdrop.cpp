@@ -103,6 +103,7 @@ namespace {
 
 const char *const kCoverRadius = "backdropCoverRadius";
 const char *const kCoverInset = "backdropCoverInset";
+const char *const kCoverTraced = "backdropCoverTraced";
 
 // The corner radius of a widget that covers the backdrop, or a negative number.
 qreal coverRadius(const QWidget &widget)
@@ -134,8 +135,20 @@ void subtractCovers(const QWidget &parent, QPoint offset, const QRect &clip, QRe
         // The rounded corners show what lies behind; a pixel in from every edge for the
         // antialiased border.
         const int corner = std::max(1, int(std::ceil(radius)));
-        QRegion covered(rect.adjusted(corner, 1, -corner, -1));
-        covered += rect.adjusted(1, corner, -1, -corner);
+        QRegion covered(rect.adjusted(1, corner, -1, -corner));
+        if (child->property(kCoverTraced).toBool()) {
+            // Row by row along the arcs, so that what lies on the cover near its corners (the
+            // phone's tiles in the panel) is left out of the frames too.
+            for (int row = 1; row < corner; ++row) {
+                const double above = radius - row; // from the arc's centre to the row's outer edge
+                const int inset =
+                    int(std::ceil(radius - std::sqrt(std::max(0.0, radius * radius - above * above)))) + 1;
+                covered += QRect(rect.left() + inset, rect.top() + row, rect.width() - 2 * inset, 1);
+                covered += QRect(rect.left() + inset, rect.bottom() - row, rect.width() - 2 * inset, 1);
+            }
+        } else {
+            covered += rect.adjusted(corner, 1, -corner, -1);
+        }
         region -= covered & visible;
     }
 }
@@ -467,10 +480,11 @@ private:
     qreal m_ribbonsRatio = 0;
 };
 
-void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset)
+void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset, bool tracedCorners)
 {
     widget->setProperty(kCoverRadius, cornerRadius);
     widget->setProperty(kCoverInset, QVariant::fromValue(inset));
+    widget->setProperty(kCoverTraced, tracedCorners);
 }
 
 RichBackdrop::RichBackdrop(QWidget *parent, BackdropColors colors, TimerSource *timers)

@@ -48,8 +48,9 @@ double linearProgress(std::chrono::milliseconds runningTime);
 
 // Marks a widget that covers the backdrop: it fills its rectangle less `inset` at the card's
 // opacity (94 %) or more, with corners of `cornerRadius`. What moves behind it changes its pixels by about one colour
-// level, so the backdrop's frames leave it and its children unpainted.
-void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset = {});
+// level, so the backdrop's frames leave it and its children unpainted. With `tracedCorners` the
+// covered part follows the corners' arcs row by row rather than stopping a radius short of them.
+void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset = {}, bool tracedCorners = false);
 
 class RichBackdrop final : public QWidget
 {

@@ -50,7 +50,10 @@ std::vector<std::string_view> KeyLogicWheelDrive::turnTo(double angle, double th
     std::vector<std::string_view> steps;
     // A threshold of 0 (or none) would never let the loop end; the payload reader gives 6 or more.
     if (thresholdDegrees > 0 && std::isfinite(thresholdDegrees)) {
-        while (std::abs(total) >= thresholdDegrees) {
+        // A turn of whole thresholds, summed from many small deltas, may fall short of them by a
+        // rounding error: it still counts them all.
+        const double reached = thresholdDegrees * (1 - 1e-9);
+        while (std::abs(total) >= reached) {
             if (total > 0) {
                 total -= thresholdDegrees;
                 steps.push_back("clockwise");

@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/rich_backdrop.h"
 #include "shared/material_icon_painter.h"
 
 #include <QHBoxLayout>
@@ -59,6 +60,8 @@ MobileDeckNavigation::MobileDeckNavigation(AppStateScope &scope, QWidget *parent
 {
     setObjectName(QStringLiteral("mobileDeckNavigation"));
     setFixedHeight(barHeight + marginTop + marginBottom);
+    // The bar is opaque: the backdrop's motion behind it is never seen.
+    markBackdropCover(this, 24, QMargins(marginSide, marginTop, marginSide, marginBottom), true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(marginSide + 6, marginTop + 4, marginSide + 6, marginBottom + 4);
     layout->setSpacing(0);

@@ -9,6 +9,10 @@
 
 #include <QLabel>
 #include <QToolButton>
+#include <QWindow>
+
+#include <cmath>
+#include <numbers>
 
 namespace bruneld::test {
 namespace {
@@ -244,6 +248,49 @@ TEST_F(ControllerDeckTest, AFingerOnAControlSurfaceRefusesDeckSwipes)
     fastLeft();
     EXPECT_EQ(deck().currentPage(), 1) << "free again";
     EXPECT_FALSE(deck().swipeSuppressed()) << "the wheel's page is gone, and with it its fingers";
+}
+
+// A half turn on the deck's own wheel, driven through the window from the press, is ten steps
+// of 18 degrees: the turn counts from where the finger went down, not from where the drag
+// distance was passed (about 25 degrees on a tile of a 3 x 5 deck). The turn ends on the press
+// point mirrored through the tile's centre, so on whole pixels it is exactly half a turn.
+TEST_F(ControllerDeckTest, AHalfTurnOnTheDecksWheelCountsFromThePress)
+{
+    useDeck({deckAction("act-wheel", "Wheel", ActionKind::keyLogic,
+                        Json{{"controlSurface", "wheel"},
+                             {"clockwiseActionId", "act-cw"},
+                             {"counterClockwiseActionId", "act-ccw"}}),
+             keyAction("act-cw", "right"), keyAction("act-ccw", "left")},
+            3, 5);
+    connectAndShow();
+    QWidget *wheel = deck().tileFor("act-wheel");
+    ASSERT_TRUE(wheel);
+    const QPointF centre(wheel->width() / 2.0, wheel->height() / 2.0);
+    const double radius = 0.35 * std::min(wheel->width(), wheel->height());
+    ASSERT_GT(QGuiApplication::styleHints()->startDragDistance() / radius, 18 * std::numbers::pi / 180)
+        << "the drag distance spans more than a step";
+    const auto inWindow = [&](QPoint at) { return wheel->mapTo(window.get(), at); };
+    const auto onCircle = [&](double degrees) {
+        const QPointF at =
+            centre
+            + QPointF(std::cos(degrees * std::numbers::pi / 180), std::sin(degrees * std::numbers::pi / 180)) * radius;
+        return QPoint(int(std::round(at.x())), int(std::round(at.y())));
+    };
+    const QPoint press = onCircle(0);
+    const QPoint opposite = QPoint(wheel->width(), wheel->height()) - press;
+    // Through the window, as the platform delivers them: the deck's widgets pick the target.
+    QWindow *handle = window->windowHandle();
+    for (const double sign : {1.0, -1.0}) {
+        automation.clear();
+        QTest::mousePress(handle, Qt::LeftButton, {}, inWindow(press), 5);
+        for (int degrees = 3; degrees < 180; degrees += 3)
+            QTest::mouseMove(handle, inWindow(onCircle(sign * degrees)), 5);
+        QTest::mouseMove(handle, inWindow(opposite), 5);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow(opposite), 5);
+        QTest::qWait(150);
+        EXPECT_EQ(automation.lines(),
+                  std::vector<std::string>(10, sign > 0 ? "sendKeystroke(right)" : "sendKeystroke(left)"));
+    }
 }
 
 TEST_F(ControllerDeckTest, PageIndicatorAndSpanBadge)

@@ -5,12 +5,16 @@
 
 #include "features/mobile/presentation/deck/stick_card.h"
 #include "features/mobile/presentation/deck/synced_image_loader.h"
+#include "features/mobile/presentation/deck/trackpad_card.h"
 #include "features/mobile/presentation/deck/volume_knob_card.h"
 #include "features/mobile/presentation/deck/wheel_card.h"
+
+#include "support/image_difference.h"
 
 #include <QMouseEvent>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace bruneld::test {
@@ -457,6 +461,102 @@ TEST_F(GestureTileTest, VolumeKnobStepsEvery14PixelsAndTapsItsValue)
     EXPECT_NE(knob->rotation(), rotation) << "a disabled knob still turns";
     EXPECT_TRUE(hostInput().empty());
     EXPECT_EQ(haptics.calls.size(), clicks);
+}
+
+// The wheel, stick and trackpad tiles keep their drawing as a picture while their look stays.
+// A tile painted before each change (accent, label, size, disabled, held) shows what a new
+// tile with the same inputs shows on its first paint; an unchanged repaint is one blit.
+template <typename Tile>
+void expectFreshPictures(const DeckTileContext &context, ActionButtonPreview preview,
+                         const std::function<void(Tile &)> &hold, const std::function<int(const Tile &)> &renders)
+{
+    // Translucent layers composed in a transparent picture round slightly differently from the
+    // same layers composed in place; a stale picture differs by far more.
+    constexpr int tolerance = 4;
+    const auto shown = [](QWidget &widget) { return widget.grab().toImage(); };
+    const auto make = [&](const ActionButtonPreview &inputs, QSize size) {
+        auto made = std::make_unique<Tile>(context);
+        made->resize(size);
+        made->setPreview(inputs);
+        made->show();
+        return made;
+    };
+    std::unique_ptr<Tile> reused = make(preview, {200, 200});
+    shown(*reused);
+    const int before = renders(*reused);
+    reused->repaint();
+    shown(*reused);
+    EXPECT_EQ(renders(*reused), before) << "an unchanged tile is drawn from its picture";
+
+    const auto compare = [&](const char *change, QSize size, bool held) {
+        reused->setPreview(preview);
+        reused->resize(size);
+        if (held)
+            hold(*reused);
+        shown(*reused);
+        const QImage kept = shown(*reused);
+        std::unique_ptr<Tile> fresh = make(preview, size);
+        if (held)
+            hold(*fresh);
+        EXPECT_LE(test::largestDifference(kept, shown(*fresh)), tolerance) << change;
+    };
+    preview.color = 0xFFE1A13C;
+    compare("accent", {200, 200}, false);
+    preview.label = "Another label, long enough for two lines";
+    compare("label", {200, 200}, false);
+    compare("size", {170, 230}, false);
+    preview.disabled = true;
+    compare("disabled", {170, 230}, false);
+    preview.disabled = false;
+    compare("held", {200, 200}, true);
+}
+
+TEST_F(GestureTileTest, KeptPicturesMatchAFreshDrawingAfterEachChange)
+{
+    useDeck({wheelAction(), stickAction(),
+             deckAction("act-pad", "Pad", ActionKind::keyLogic, Json{{"controlSurface", "trackpad"}}),
+             keyAction("act-cw", "right"), keyAction("act-up", "up")},
+            2, 3);
+    connectAndShow({390, 600});
+    const auto pressAndMove = [](QWidget &target, QPointF from, QPointF to) {
+        for (const auto &[type, at] : {std::pair{QEvent::MouseButtonPress, from}, std::pair{QEvent::MouseMove, to}}) {
+            QMouseEvent event(type, at, target.mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&target, &event);
+        }
+    };
+    {
+        SCOPED_TRACE("wheel");
+        expectFreshPictures<KeyLogicWheelCard>(
+            context, previewOf("act-wheel"),
+            [&](KeyLogicWheelCard &wheel) {
+                pressAndMove(wheel, onCircle(0), onCircle(60));
+                phoneTimers.advance(1s); // the lights settle while it is held
+            },
+            [](const KeyLogicWheelCard &wheel) { return wheel.pictureRenders(); });
+    }
+    {
+        SCOPED_TRACE("stick");
+        expectFreshPictures<KeyLogicStickCard>(
+            context, previewOf("act-stick"),
+            [&](KeyLogicStickCard &stick) {
+                pressAndMove(stick, centre(), centre() + QPointF(0, -60));
+                phoneTimers.advance(1s);
+            },
+            [](const KeyLogicStickCard &stick) { return stick.pictureRenders(); });
+    }
+    {
+        SCOPED_TRACE("trackpad");
+        expectFreshPictures<KeyLogicTrackpadCard>(
+            context, previewOf("act-pad"),
+            [&](KeyLogicTrackpadCard &pad) {
+                pressAndMove(pad, centre(), centre() + QPointF(30, 20));
+                phoneTimers.advance(1s);
+            },
+            [](const KeyLogicTrackpadCard &pad) { return pad.pictureRenders(); });
+    }
+    automation.clear();
 }
 
 } // namespace

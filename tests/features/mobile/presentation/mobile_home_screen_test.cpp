@@ -11,9 +11,15 @@
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 
+#include "app/rich_backdrop.h"
+#include "features/mobile/presentation/deck/deck_panel.h"
+#include "support/image_difference.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTcpServer>
 
 namespace bruneld::test {
@@ -399,6 +405,82 @@ TEST_F(PhoneScreenTest, WithoutASensorGesturesStayInert)
     settle();
     screen = nullptr;
     EXPECT_FALSE(motion.hasListeners());
+}
+
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    int largestArea = 0; // of one paint's region, in pixels
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        ++paints;
+        int area = 0;
+        for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+            area += rect.width() * rect.height();
+        largestArea = std::max(largestArea, area);
+        return false;
+    }
+};
+
+// The deck's panel and the navigation bar are opaque enough that the backdrop's motion behind
+// them does not show: its frames repaint only the slivers of their rounded corners and none of
+// the tiles on the panel, and the window stays within a few colour levels of a picture drawn
+// afresh (the panel is 92 % opaque), while the margins follow the motion.
+TEST_F(PhoneScreenTest, TheBackdropsFramesLeaveTheDeckAndTheBarUnpainted)
+{
+    pairAndSync(*phone);
+    openScreen();
+    click("mobile-nav-controller");
+    auto *panel = find<DeckPanel>("mobile-deck-panel");
+    ASSERT_TRUE(panel && panel->isVisible());
+    const QList<QWidget *> tiles = panel->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^deck-tile-")));
+    ASSERT_FALSE(tiles.isEmpty());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    RichBackdrop *backdrop = screen->backdrop();
+    ASSERT_TRUE(backdrop->isAnimating());
+    settle();
+    {
+        const QRegion uncovered = backdrop->uncoveredRegion();
+        EXPECT_FALSE(uncovered.contains(panel->mapTo(backdrop, panel->rect().center())));
+        EXPECT_FALSE(uncovered.contains(screen->navigation()->mapTo(backdrop, screen->navigation()->rect().center())));
+        EXPECT_TRUE(uncovered.contains(panel->mapTo(backdrop, QPoint(-2, panel->height() / 2))));
+    }
+    const PaintCounter *panelPaints = new PaintCounter(panel), *barPaints = new PaintCounter(screen->navigation());
+    std::vector<const PaintCounter *> tilePaints;
+    for (QWidget *tile : tiles)
+        tilePaints.push_back(new PaintCounter(tile));
+
+    const auto shown = [&] { return window->screen()->grabWindow(window->winId()).toImage(); };
+    const QImage before = shown();
+    const std::uint64_t frames = backdrop->paintedFrames();
+    for (int i = 0; i < 20 * RichBackdrop::wholeAreaEvery; ++i) {
+        phoneTimers.advance(RichBackdrop::frameInterval);
+        QTest::qWait(1);
+    }
+    EXPECT_GE(backdrop->paintedFrames() - frames, std::uint64_t(20));
+    for (const PaintCounter *tile : tilePaints)
+        EXPECT_EQ(tile->paints, 0) << tile->parent()->objectName().toStdString();
+    // The panel only along its edges and corners; the bar also in its transparent margins.
+    const auto area = [](const QWidget *widget) { return widget->width() * widget->height(); };
+    EXPECT_LE(panelPaints->largestArea, area(panel) / 20);
+    const int barMargins =
+        area(screen->navigation())
+        - (screen->navigation()->width() - 2 * MobileDeckNavigation::marginSide) * MobileDeckNavigation::barHeight;
+    EXPECT_LE(barPaints->largestArea, barMargins + area(screen->navigation()) / 20);
+
+    const QImage after = shown();
+    const QImage fresh = window->grab().toImage().convertToFormat(after.format());
+    ASSERT_EQ(after.size(), fresh.size());
+    EXPECT_LE(largestDifference(after, fresh), 3);
+    // The margin beside the panel shows the motion.
+    const QRect margin(0, panel->mapTo(window.get(), QPoint(0, 0)).y(), 8, panel->height());
+    EXPECT_GT(largestDifference(before.copy(margin), after.copy(margin)), 0);
 }
 
 TEST_F(PhoneScreenTest, TheNavigationBarSelectsTabsAndFullScreenDropsIt)

@@ -62,6 +62,7 @@ void ControllerDeck::setContent(MobileDashboardSnapshot snapshot, std::int64_t s
 {
     if (m_hasContent && snapshot == m_snapshot && storedPage == m_storedPage && inputs == m_inputs)
         return;
+    const bool languageChanged = m_hasContent && inputs.language != m_inputs.language;
     m_hasContent = true;
     m_snapshot = std::move(snapshot);
     m_storedPage = storedPage;
@@ -70,6 +71,12 @@ void ControllerDeck::setContent(MobileDashboardSnapshot snapshot, std::int64_t s
     m_layout = packDeck(m_snapshot.actions, m_inputs.rows, m_inputs.columns);
     m_page = currentDeckPage(m_storedPage, m_layout.pageCount);
     relayout();
+    // A tile repaints itself when its preview or size changes; the language is not part of
+    // either.
+    if (languageChanged)
+        for (const auto &[id, placed] : m_tiles)
+            if (placed.view)
+                placed.view->update();
 }
 
 void ControllerDeck::setTileFactory(DeckTileKind kind, DeckTileFactory factory)
@@ -149,9 +156,10 @@ void ControllerDeck::placeTiles()
                                 .translated(QPointF(inner.topLeft()));
         placed.view->setGeometry(QRect(QPoint(int(std::round(rect.left())), int(std::round(rect.top()))),
                                        QPoint(int(std::round(rect.right())) - 1, int(std::round(rect.bottom())) - 1)));
+        // Every timer tick and sync comes through here: a tile whose preview did not change
+        // is left as it is drawn.
         placed.view->setPreview(preview);
         placed.view->show();
-        placed.view->update();
         if (tile.rowSpan > 1 || tile.columnSpan > 1) {
             if (!placed.badge)
                 placed.badge = new SpanBadge(m_panel);

@@ -1,5 +1,7 @@
 #include "features/mobile/presentation/deck/deck_panel.h"
 
+#include "app/rich_backdrop.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -15,6 +17,9 @@ namespace bruneld {
 DeckPanel::DeckPanel(Handlers handlers, QWidget *parent) : QWidget(parent), m_handlers(std::move(handlers))
 {
     setObjectName(QStringLiteral("mobile-deck-panel"));
+    // At 92 % the panel changes by under two colour levels with the motion behind it, so the
+    // backdrop's frames leave it and its tiles unpainted.
+    markBackdropCover(this, backgroundRadius, {}, true);
 }
 
 QImage DeckPanel::renderBackground(QSize size, double ratio)
@@ -25,7 +30,8 @@ QImage DeckPanel::renderBackground(QSize size, double ratio)
     QPainter draw(&image);
     draw.setRenderHint(QPainter::Antialiasing);
     QPainterPath outline;
-    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), 24, 24);
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), backgroundRadius,
+                           backgroundRadius);
     draw.fillPath(outline, QColor(0x10, 0x13, 0x16, 235));
     draw.setPen(QPen(QColor(255, 255, 255, 26), 1));
     draw.drawPath(outline);

@@ -27,6 +27,7 @@ public:
     explicit DeckPanel(Handlers handlers, QWidget *parent = nullptr);
 
     static constexpr int innerMargin = 14;
+    static constexpr qreal backgroundRadius = 24;
 
     // Draws the backgrounds of these sizes (logical pixels) on a worker, so that a later resize
     // to one of them (the pager appearing or going) only copies a ready picture. Pictures of

@@ -137,12 +137,18 @@ void KeyLogicStickCard::paintEvent(QPaintEvent *)
 {
     const Look now = look();
     m_paintedLook = now;
-    const double i = now.surface.interaction;
-    const double p = now.surface.pulse;
-
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // An expose or a neighbour's repaint of an unchanged tile is one blit.
+    m_picture.draw(painter, QRectF(rect()), PictureKey{now, m_preview.label, m_preview.disabled},
+                   [&](QPainter &picture) { paintTile(picture, now); });
+}
+
+void KeyLogicStickCard::paintTile(QPainter &painter, const Look &now) const
+{
+    const double i = now.surface.interaction;
+    const double p = now.surface.pulse;
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
     paintGestureTileFrame(painter, frame,
                           {.accent = m_accent,

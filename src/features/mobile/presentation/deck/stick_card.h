@@ -5,6 +5,7 @@
 // sends "tap". Fixed haptics: a medium impact per tap, a selection click per new direction.
 
 #include "features/mobile/presentation/deck/gesture_tile.h"
+#include "shared/cached_painting.h"
 #include "shared/key_logic_stick_drive.h"
 #include "shared/stick_surface_painter.h"
 
@@ -38,6 +39,8 @@ public:
     bool isRepeating() const { return m_drive.repeating(); }
     // The line under the label: the held direction, empty at rest.
     QString caption() const;
+    // How often the kept picture was made, for tests.
+    int pictureRenders() const { return m_picture.renders(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -56,10 +59,20 @@ private:
         bool operator==(const Look &) const = default;
     };
     Look look() const;
+    void paintTile(QPainter &painter, const Look &now) const;
     void updateStick(QPointF point);
 
     KeyLogicStickDrive m_drive;
     Look m_paintedLook;
+    // Everything the tile shows (the caption follows the direction); the size is the picture's own.
+    struct PictureKey
+    {
+        Look look;
+        std::string label;
+        bool disabled = false;
+        bool operator==(const PictureKey &) const = default;
+    };
+    CachedPainting<PictureKey> m_picture;
 };
 
 } // namespace bruneld

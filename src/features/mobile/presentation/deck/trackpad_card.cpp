@@ -349,6 +349,14 @@ void KeyLogicTrackpadCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const double p = pulse();
+    // A finger moving on the pad changes nothing drawn: the tile is one blit then.
+    m_picture.draw(painter, QRectF(rect()),
+                   PictureKey{m_accent.rgba(), p, m_preview.label, m_status, m_preview.disabled},
+                   [&](QPainter &picture) { paintTile(picture, p); });
+}
+
+void KeyLogicTrackpadCard::paintTile(QPainter &painter, double p) const
+{
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
     paintGestureTileFrame(painter, frame,
                           {.accent = m_accent,

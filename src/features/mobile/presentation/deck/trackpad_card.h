@@ -7,6 +7,7 @@
 // Fingers are touch points; a plain mouse is pointer 0.
 
 #include "features/mobile/presentation/deck/deck_tile_view.h"
+#include "shared/cached_painting.h"
 #include "shared/magic_trackpad_state_machine.h"
 #include "shared/tile_animation.h"
 
@@ -38,6 +39,8 @@ public:
     bool secondaryClickPending() const;
     const MagicTrackpadStateMachine &recogniser() const { return *m_trackpad; }
     double pulse() const;
+    // How often the kept picture was made, for tests.
+    int pictureRenders() const { return m_picture.renders(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -64,6 +67,7 @@ private:
     // forgets the fingers: the tile goes, hides, loses its input, or its recogniser changes.
     void releaseHeld();
     void paintSurface(QPainter &painter, const QRectF &rect, double pulse) const;
+    void paintTile(QPainter &painter, double pulse) const;
 
     const DeckTileContext &m_context;
     ActionButtonPreview m_preview;
@@ -75,6 +79,17 @@ private:
     std::unique_ptr<TimerHandle> m_statusResetTimer;
     std::unique_ptr<TimerHandle> m_pendingSecondaryClickTimer;
     TileAnimation m_pulse;
+    // Everything the tile shows; the size is the picture's own.
+    struct PictureKey
+    {
+        QRgb accent = 0;
+        double pulse = 0;
+        std::string label;
+        QString status;
+        bool disabled = false;
+        bool operator==(const PictureKey &) const = default;
+    };
+    CachedPainting<PictureKey> m_picture;
     std::set<int> m_touchPointers;
     bool m_mouseDown = false;
     Time m_lastEventTime{0};

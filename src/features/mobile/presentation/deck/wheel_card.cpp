@@ -114,12 +114,18 @@ void KeyLogicWheelCard::paintEvent(QPaintEvent *)
 {
     const WheelSurfaceLook now = look();
     m_paintedLook = now;
-    const double i = now.interaction;
-    const double p = now.pulse;
-
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // An expose or a neighbour's repaint of an unchanged tile is one blit.
+    m_picture.draw(painter, QRectF(rect()), PictureKey{now, m_preview.label, m_preview.disabled},
+                   [&](QPainter &picture) { paintTile(picture, now); });
+}
+
+void KeyLogicWheelCard::paintTile(QPainter &painter, const WheelSurfaceLook &now) const
+{
+    const double i = now.interaction;
+    const double p = now.pulse;
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
     paintGestureTileFrame(painter, frame,
                           {.accent = m_accent,

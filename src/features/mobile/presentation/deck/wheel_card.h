@@ -5,6 +5,7 @@
 // step gives a selection click and a pulse of light.
 
 #include "features/mobile/presentation/deck/gesture_tile.h"
+#include "shared/cached_painting.h"
 #include "shared/key_logic_wheel_drive.h"
 #include "shared/wheel_surface_painter.h"
 
@@ -23,6 +24,8 @@ public:
     bool isDragging() const { return m_drive.dragging(); }
     // The dial's square within the tile.
     QRectF dialRect() const;
+    // How often the kept picture was made, for tests.
+    int pictureRenders() const { return m_picture.renders(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,11 +38,21 @@ protected:
 
 private:
     WheelSurfaceLook look() const;
+    void paintTile(QPainter &painter, const WheelSurfaceLook &now) const;
     void sendTrigger(std::string_view trigger);
     double angleOf(QPointF point) const;
 
     KeyLogicWheelDrive m_drive;
     WheelSurfaceLook m_paintedLook;
+    // Everything the tile shows; the size is the picture's own.
+    struct PictureKey
+    {
+        WheelSurfaceLook look;
+        std::string label;
+        bool disabled = false;
+        bool operator==(const PictureKey &) const = default;
+    };
+    CachedPainting<PictureKey> m_picture;
 };
 
 } // namespace bruneld

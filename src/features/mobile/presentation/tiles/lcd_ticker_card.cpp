@@ -61,6 +61,9 @@ LcdTickerCard::~LcdTickerCard() = default;
 
 void LcdTickerCard::setPreview(const ActionButtonPreview &preview)
 {
+    // Every refresh of the deck (a timer's tick) hands the same preview again.
+    if (m_hasPreview && preview == m_preview)
+        return;
     const std::string payloadText = preview.payload.dump();
     const bool payloadChanged = !m_hasPreview || payloadText != m_payloadText;
     m_hasPreview = true;
@@ -290,8 +293,15 @@ void LcdTickerCard::resizeEvent(QResizeEvent *event)
 
 void LcdTickerCard::paintEvent(QPaintEvent *)
 {
+    // The marquee repaints its strip at its own step rate; what lies beneath it is one blit.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const PictureKey key{accent().rgba(), m_preview.label, m_preview.disabled};
+    m_picture.draw(painter, QRectF(rect()), key, [this](QPainter &picture) { paintFace(picture); });
+}
+
+void LcdTickerCard::paintFace(QPainter &painter) const
+{
     if (m_preview.disabled)
         painter.setOpacity(0.45);
     const QColor accentColour = accent();

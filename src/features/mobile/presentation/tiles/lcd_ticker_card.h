@@ -10,6 +10,7 @@
 #include "features/mobile/presentation/deck/deck_tile_view.h"
 #include "features/mobile/presentation/deck/pointer_drag.h"
 #include "features/mobile/view_models/lcd_ticker_fetch.h"
+#include "shared/cached_painting.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -63,12 +64,22 @@ private:
     void handleTap();
     void openLink(const QString &url);
     QRectF screenRect() const;
+    void paintFace(QPainter &painter) const;
 
     const DeckTileContext &m_context;
     ActionButtonPreview m_preview;
     bool m_hasPreview = false;
     std::string m_payloadText;
     TickerMarquee *m_marquee = nullptr;
+    // Everything the face shows besides the marquee; the size is the picture's own.
+    struct PictureKey
+    {
+        QRgb accent = 0;
+        std::string label;
+        bool disabled = false;
+        bool operator==(const PictureKey &) const = default;
+    };
+    CachedPainting<PictureKey> m_picture;
 
     std::unique_ptr<TimerHandle> m_refreshTimer;
     // Off screen the timer is gone; the refresh that fell due meanwhile runs on the way back.

@@ -31,7 +31,10 @@ TickerMarquee::TickerMarquee(QWidget *parent) : QWidget(parent), m_loop(new QVar
     m_loop->setLoopCount(-1);
     connect(m_loop, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_value = value.toDouble();
-        update();
+        // The row moves in whole device pixels: the animation's frames in between would
+        // repaint the same picture.
+        if (drawnShift() != m_paintedShift)
+            update();
     });
 }
 
@@ -39,6 +42,9 @@ TickerMarquee::~TickerMarquee() = default;
 
 void TickerMarquee::setInputs(Inputs inputs)
 {
+    if (m_hasInputs && inputs == m_inputs)
+        return;
+    m_hasInputs = true;
     m_inputs = std::move(inputs);
     measure();
     update();
@@ -105,6 +111,12 @@ double TickerMarquee::shiftAt(double value) const
     return m_inputs.scrollsRight ? -m_segment * (1 - value) : -m_segment * value;
 }
 
+double TickerMarquee::drawnShift() const
+{
+    const double ratio = devicePixelRatioF();
+    return std::round(shiftAt(m_value) * ratio) / ratio;
+}
+
 std::optional<QString> TickerMarquee::linkAt(QPointF point) const
 {
     if (m_inputs.items.empty() || m_segment <= 0)
@@ -127,7 +139,8 @@ void TickerMarquee::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font());
     const double baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
     const int copies = static_cast<int>(std::ceil(width() / m_segment)) + 1;
-    const double shift = shiftAt(m_value);
+    const double shift = drawnShift();
+    m_paintedShift = shift;
     for (int copy = 0; copy < copies; ++copy) {
         const double origin = shift + copy * m_segment;
         if (m_inputs.items.empty()) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QVariantAnimation;
@@ -27,6 +28,7 @@ public:
         QString separator = QStringLiteral("   •   ");
         std::vector<FeedItem> items; // when not empty, shown in place of the text
         bool scrollsRight = false;
+        bool operator==(const Inputs &) const = default;
     };
 
     explicit TickerMarquee(QWidget *parent = nullptr);
@@ -42,6 +44,8 @@ public:
     bool isScrolling() const;
     int loopMs() const;
     double shiftAt(double value) const;
+    // Where the row is drawn now: the shift on whole device pixels.
+    double drawnShift() const;
     // The headline under a point of the widget at the current shift, if it has a link.
     std::optional<QString> linkAt(QPointF point) const;
 
@@ -57,9 +61,11 @@ private:
     void measure();
 
     Inputs m_inputs;
+    bool m_hasInputs = false;
     double m_segment = 0;
     std::vector<std::pair<double, double>> m_itemSpans; // x range of each item inside a segment
     double m_value = 0;
+    std::optional<double> m_paintedShift;
     QVariantAnimation *m_loop = nullptr;
     std::function<void(const QString &)> m_onOpenLink;
 };
