@@ -37,13 +37,6 @@ cat >"$work/cwd/Profiles/road.json" <<'JSON'
    "tapToClick":true,"clickPressure":0.66,"gestureThreshold":34,"rowSpan":2,"columnSpan":2,"useCase":"magicTrackpad"}}]}
 JSON
 # The phone's idle pages: static tiles, the gesture tiles, an LCD ticker alone, a timer.
-key_tiles() { # ID-PREFIX COUNT: that many plain keystroke tiles
-  local i sep=""
-  for ((i = 1; i <= $2; i++)); do
-    printf '%s{"id":"%s-%d","label":"Key %d","kind":"keystroke","payload":{"value":"ctrl+%d"}}' "$sep" "$1" "$i" "$i" "$i"
-    sep=,
-  done
-}
 cat >"$work/cwd/Profiles/phone-static.json" <<JSON
 {"id":"prof-phone-static","name":"Phone static","gridRows":3,"gridColumns":3,"actions":[$(key_tiles act-phone-static 4)]}
 JSON
