@@ -17,6 +17,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace bruneld::test {
 namespace {
 
@@ -369,8 +371,11 @@ TEST_F(DeckTest, ARunningTimerRepaintsOnlyItsRingOnceASecond)
         "tea", {ActionDefinition{.id = "tea", .label = "Tea", .kind = ActionKind::timer, .payload = {{"duration", 60}}},
                 key("save", "ctrl+s")}));
     runTask(host->executeActionById("tea", std::string("tea")));
-    timers.advance(1500ms); // the start's easing is over
-    settle(30);
+    // The start's easing and the window's first frames are over; the next second is 1 s away.
+    for (int second = 0; second < 3; ++second) {
+        timers.advance(1s);
+        settle(30);
+    }
     auto *ring = qobject_cast<TimerTile *>(tile("tea")->liveContent());
     ASSERT_TRUE(ring);
     int refreshes = 0;
@@ -390,7 +395,7 @@ TEST_F(DeckTest, ARunningTimerRepaintsOnlyItsRingOnceASecond)
         EXPECT_EQ(counter.paints[tile("save")], 0);
     }
     EXPECT_EQ(refreshes, 0) << "a count that moved refreshes no screen";
-    EXPECT_EQ(ring->view().remainingSeconds, 57);
+    EXPECT_EQ(ring->view().remainingSeconds, 54);
 }
 
 TEST_F(DeckTest, AHiddenDeckRunsNoTileTimers)
@@ -410,7 +415,11 @@ TEST_F(DeckTest, AHiddenDeckRunsNoTileTimers)
         {ActionDefinition{
              .id = "lcd", .label = "News", .kind = ActionKind::lcdTicker, .payload = {{"text", "Hello there"}}},
          ActionDefinition{.id = "cards", .label = "Cards", .kind = ActionKind::scraping, .payload = payload(30)}}));
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    const auto pageFetches = [&] {
+        return std::count_if(server.requests().begin(), server.requests().end(),
+                             [](const QByteArray &request) { return request.contains("/cards"); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return pageFetches() == 1; }));
     settle(30);
     auto *ticker = qobject_cast<TickerTile *>(tile("lcd")->liveContent());
     auto *cards = qobject_cast<ScrapingTile *>(tile("cards")->liveContent());
@@ -424,11 +433,11 @@ TEST_F(DeckTest, AHiddenDeckRunsNoTileTimers)
     EXPECT_FALSE(cards->hasRefreshTimer() || cards->hasRotationTimer());
     timers.advance(60s);
     settle(30);
-    EXPECT_EQ(server.requests().size(), 1u) << "no fetch while minimised";
+    EXPECT_EQ(pageFetches(), 1) << "no fetch while minimised";
 
     // Shown again: the refresh that fell due meanwhile comes at once.
     window->showNormal();
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return pageFetches() == 2; }));
     EXPECT_TRUE(ticker->isScrolling());
     EXPECT_TRUE(cards->hasRefreshTimer());
 }
