@@ -6,7 +6,9 @@
 #   tap → key: CLOCK_MONOTONIC at the XTest release (bruneld_xpointer) and at the key line of the
 #     target window (x11_focus_window), the same kernel clock in both namespaces;
 #   the raw data-channel round trip over the same link (the test phone's heartbeats from 198.18.0.2);
-#   the phone's resident memory idle after its start and once the seed deck shows.
+#   the phone's resident memory idle after its start and once the seed deck shows;
+#   the phone's idle CPU over 10 s on a page of static tiles, of gesture tiles (stick, wheel,
+#     trackpad), of an LCD ticker alone, and of a timer it has started.
 
 [ -z "${BRUNELD_PHONE_SIDE_ERROR:-}" ] || fail "no phone namespace: $BRUNELD_PHONE_SIDE_ERROR"
 [ -n "${BRUNELD_ROAD_OUT:-}" ] || fail "no file for the road's figures"
@@ -33,6 +35,26 @@ cat >"$work/cwd/Profiles/road.json" <<'JSON'
  "actions":[{"id":"act-road-keys","label":"Road keys","kind":"keystroke","payload":{"value":"ctrl+k"}},
   {"id":"act-road-pad","label":"Road pad","kind":"keyLogic","payload":{"controlSurface":"trackpad","tapActionId":"",
    "tapToClick":true,"clickPressure":0.66,"gestureThreshold":34,"rowSpan":2,"columnSpan":2,"useCase":"magicTrackpad"}}]}
+JSON
+# The phone's idle pages: static tiles, the gesture tiles, an LCD ticker alone, a timer.
+cat >"$work/cwd/Profiles/phone-static.json" <<JSON
+{"id":"prof-phone-static","name":"Phone static","gridRows":3,"gridColumns":3,"actions":[$(key_tiles act-phone-static 4)]}
+JSON
+cat >"$work/cwd/Profiles/phone-gesture.json" <<'JSON'
+{"id":"prof-phone-gesture","name":"Phone gestures","gridRows":4,"gridColumns":4,
+ "actions":[{"id":"act-phone-stick","label":"Stick","kind":"keyLogic","payload":{"controlSurface":"stick3d","rowSpan":2,"columnSpan":2}},
+  {"id":"act-phone-wheel","label":"Wheel","kind":"keyLogic","payload":{"controlSurface":"wheel","rowSpan":2,"columnSpan":2}},
+  {"id":"act-phone-pad","label":"Pad","kind":"keyLogic","payload":{"controlSurface":"trackpad","tapActionId":"",
+   "tapToClick":true,"clickPressure":0.66,"gestureThreshold":34,"rowSpan":2,"columnSpan":2,"useCase":"magicTrackpad"}}]}
+JSON
+cat >"$work/cwd/Profiles/phone-ticker.json" <<'JSON'
+{"id":"prof-phone-ticker","name":"Phone ticker","gridRows":3,"gridColumns":3,
+ "actions":[{"id":"act-phone-ticker","label":"Ticker","kind":"lcdTicker",
+  "payload":{"source":"custom","text":"Bench ticker: the strip scrolls while nothing else moves","columnSpan":3}}]}
+JSON
+cat >"$work/cwd/Profiles/phone-timer.json" <<JSON
+{"id":"prof-phone-timer","name":"Phone timer","gridRows":3,"gridColumns":3,
+ "actions":[{"id":"act-phone-timer","label":"Phone timer","kind":"timer","payload":{"duration":900}},$(key_tiles act-phone-timer-key 3)]}
 JSON
 mkfifo "$work/host.in" "$work/phone.in"
 exec 3<>"$work/host.in" 4<>"$work/phone.in"
@@ -122,6 +144,44 @@ for ((i = 0; i < road_count; i++)); do
   sleep 0.15 # past the release's own settling before the next press
 done
 
+# Idle CPU of the phone over 10 s on each page, the window shown and nothing touched.
+phone_ticks() { awk '{print $14 + $15}' "/proc/$phone/stat"; }
+phone_idle_cpu() { # prints: CPU ms, wall ms
+  local c0 t0 c1 t1
+  c0=$(phone_ticks); t0=$(date +%s%N)
+  sleep 10
+  c1=$(phone_ticks); t1=$(date +%s%N)
+  echo "$(((c1 - c0) * 1000 / $(getconf CLK_TCK))) $(((t1 - t0) / 1000000))"
+}
+phone_show_profile() { # PROFILE-ID TILE-ID: switches the deck and waits for the tile
+  phone_tap mobile-nav-settings
+  phone_tap settingsProfileToggle
+  phone_tap "settingsProfileRow-$1"
+  phone_tap mobile-nav-controller
+  phone_settled_centre "deck-tile-$2" >/dev/null || fail "the phone shows no $2 tile"
+  sleep 2 # the switch's message bar and the tiles' first frames are over
+}
+declare -A phone_cpu=()
+phone_show_profile prof-phone-static act-phone-static-1
+phone_cpu[static]=$(phone_idle_cpu)
+phone_show_profile prof-phone-gesture act-phone-pad
+phone_cpu[gesture]=$(phone_idle_cpu)
+phone_show_profile prof-phone-ticker act-phone-ticker
+phone_cpu[ticker]=$(phone_idle_cpu)
+phone_show_profile prof-phone-timer act-phone-timer
+started=$(grep -c "Executing action: Phone timer" "$work/host.log" || true)
+timer_centre=$(phone_settled_centre deck-tile-act-phone-timer) || fail "the phone shows no timer tile"
+# shellcheck disable=SC2086
+xpointer tap $timer_centre >/dev/null || fail "no tap on the timer"
+tries=0
+while [ "$(grep -c "Executing action: Phone timer" "$work/host.log" || true)" -le "$started" ]; do
+  tries=$((tries + 1))
+  [ $tries -gt 600 ] && fail "the phone's tap started no timer"
+  sleep 0.05
+done
+sleep 2
+phone_cpu[timer]=$(phone_idle_cpu)
+
 # The raw round trip over the same link: the test phone from the phone's namespace, with the
 # same pairing code (approval does not depend on it).
 approvals=$(grep -c "New device → waiting for host approval" "$work/host.log")
@@ -138,9 +198,11 @@ done
 echo "click Approve" >&3
 wait "$pinger" || fail "the test phone's heartbeats failed"
 
-python3 - "$work" "$phone_idle_kb" "$phone_deck_kb" "$BRUNELD_ROAD_OUT" <<'PY'
+python3 - "$work" "$phone_idle_kb" "$phone_deck_kb" "$BRUNELD_ROAD_OUT" "${phone_cpu[static]}" "${phone_cpu[gesture]}" \
+  "${phone_cpu[ticker]}" "${phone_cpu[timer]}" <<'PY'
 import json, os, sys
 work, idle_kb, deck_kb, out = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+phone_cpu = {name: [int(v) for v in arg.split()] for name, arg in zip(("static", "gesture", "ticker", "timer"), sys.argv[5:9])}
 released = [int(l.split()[2]) for l in open(os.path.join(work, "taps.log")) if l.startswith("Released at ")]
 keys = [json.loads(l) for l in open(os.path.join(work, "keys.log")) if l.startswith("{")]
 arrived = [k["monotonicUs"] for k in keys if k["keysym"] == "k" and k["control"]]
@@ -151,6 +213,6 @@ def pick(p): return latencies[min(len(latencies) - 1, int(p * len(latencies)))]
 pings = [json.loads(l) for l in open(os.path.join(work, "phone.log")) if l.startswith("{")]
 ping = [l for l in pings if l.get("event") == "pingLatency"][0]
 json.dump({"taps": len(latencies), "medianUs": pick(0.5), "p90Us": pick(0.9), "p99Us": pick(0.99),
-           "minUs": latencies[0], "ping": ping, "phoneIdleKb": idle_kb, "phoneDeckKb": deck_kb},
+           "minUs": latencies[0], "ping": ping, "phoneIdleKb": idle_kb, "phoneDeckKb": deck_kb, "phoneCpu": phone_cpu},
           open(out, "w"))
 PY

@@ -20,6 +20,7 @@ AppStateScope::~AppStateScope()
     QObject::disconnect(m_hostWatch);
     QObject::disconnect(m_mobileWatch);
     QObject::disconnect(m_settingsWatch);
+    QObject::disconnect(m_timerCountWatch);
 }
 
 void AppStateScope::setSettings(UiSettingsState *settings)
@@ -27,17 +28,20 @@ void AppStateScope::setSettings(UiSettingsState *settings)
     watch(m_settingsWatch, m_settings, settings, &UiSettingsState::changed);
 }
 
-void AppStateScope::scheduleRefresh()
+void AppStateScope::schedule(bool &pending, bool timersOnly)
 {
-    if (m_refreshPending)
+    if (pending)
         return;
-    m_refreshPending = true;
+    pending = true;
     // Queued on this object: a scope destroyed before the turn ends delivers nothing.
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            m_refreshPending = false;
-            Q_EMIT refresh();
+        [this, &pending, timersOnly] {
+            pending = false;
+            if (!timersOnly)
+                Q_EMIT refresh();
+            else if (!m_refreshPending)
+                Q_EMIT timerRefresh(); // a full refresh still to come shows the counts as well
         },
         Qt::QueuedConnection);
 }

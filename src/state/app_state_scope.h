@@ -50,6 +50,12 @@ public:
     void setHost(Host *host)
     {
         static_assert(std::is_same_v<Host, HostState>);
+        if (m_host != host) {
+            QObject::disconnect(m_timerCountWatch);
+            if (host)
+                m_timerCountWatch =
+                    connect(host, &Host::timerCountChanged, this, [this] { schedule(m_timerRefreshPending, true); });
+        }
         watch(m_hostWatch, m_host, host, &Host::changed);
     }
     template <typename Mobile>
@@ -63,6 +69,9 @@ public:
 Q_SIGNALS:
     // After any change of a held state object, delivered from the event loop.
     void refresh();
+    // After a running timer's count moved and nothing else changed, delivered likewise; a turn
+    // that also brings refresh() brings only that. Screens showing timers refresh just those.
+    void timerRefresh();
 
 private:
     template <typename T, typename Signal>
@@ -73,9 +82,9 @@ private:
         QObject::disconnect(connection);
         held = next;
         if (next)
-            connection = connect(next, changed, this, &AppStateScope::scheduleRefresh);
+            connection = connect(next, changed, this, [this] { schedule(m_refreshPending, false); });
     }
-    void scheduleRefresh();
+    void schedule(bool &pending, bool timersOnly);
 
     HostState *m_host = nullptr;
     MobileState *m_mobile = nullptr;
@@ -86,7 +95,9 @@ private:
     QMetaObject::Connection m_hostWatch;
     QMetaObject::Connection m_mobileWatch;
     QMetaObject::Connection m_settingsWatch;
+    QMetaObject::Connection m_timerCountWatch;
     bool m_refreshPending = false;
+    bool m_timerRefreshPending = false;
 };
 
 } // namespace bruneld

@@ -118,6 +118,11 @@ void HostState::notify()
     Q_EMIT changed();
 }
 
+void HostState::notifyTimerCount()
+{
+    Q_EMIT timerCountChanged();
+}
+
 DeviceId HostState::currentDeviceId() const
 {
     return m_link->currentDeviceId();

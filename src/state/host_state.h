@@ -218,9 +218,12 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A running timer's count moved and nothing else: only what shows timers refreshes.
+    void timerCountChanged();
 
 private:
     void notify() override;
+    void notifyTimerCount() override;
 
     const Device *deviceById(const std::optional<std::string> &id) const;
 

@@ -50,6 +50,8 @@ public:
     virtual void sendToCurrentClient(DataMessageType type, Json body) = 0;
     // Emits the host state's changed() signal.
     virtual void notify() = 0;
+    // Only a running timer's count moved: screens that show no timer have nothing to do.
+    virtual void notifyTimerCount() { notify(); }
 };
 
 } // namespace bruneld

@@ -120,12 +120,29 @@ std::string TimerActions::performTimerAction(const ActionDefinition &action, con
     broadcastTimerRuntimeUpdate(*runtime);
 
     if (duration > 0) {
-        runtime->ticker = m_timers.periodic(tickInterval, [this, key] { tickTimerRuntime(key); });
+        armTick(*runtime);
     } else {
         // Runs up to the completion action before the press's result goes back.
         startDetached(completeTimerRuntime(runtime, stack ? *stack : std::set<std::string>{}), "Host");
     }
     return "Timer started: " + label;
+}
+
+std::chrono::milliseconds TimerActions::untilNextSecond(const TimerActionRuntime &runtime) const
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*runtime.endsAt - m_timers.now());
+    if (left <= std::chrono::milliseconds(0))
+        return std::chrono::milliseconds(0);
+    // The shown count drops as the time left crosses a whole second: wake just then, so a
+    // timer woken a little early or late neither shows a count a second long nor skips one.
+    const auto intoSecond = left % tickInterval;
+    return intoSecond.count() == 0 ? tickInterval : intoSecond;
+}
+
+void TimerActions::armTick(TimerActionRuntime &runtime)
+{
+    const std::string key = runtime.key;
+    runtime.ticker = m_timers.singleShot(untilNextSecond(runtime), [this, key] { tickTimerRuntime(key); });
 }
 
 void TimerActions::tickTimerRuntime(const std::string &key)
@@ -138,10 +155,12 @@ void TimerActions::tickTimerRuntime(const std::string &key)
     const int seconds = left > 0 ? static_cast<int>((left + 999) / 1000) : 0;
     if (seconds != runtime->remainingSeconds) {
         runtime->remainingSeconds = seconds;
-        broadcastTimerRuntimeUpdate(*runtime);
+        broadcastTimerRuntimeUpdate(*runtime, Change::count);
     }
     if (seconds == 0)
         startDetached(completeTimerRuntime(runtime, {}), "Host");
+    else
+        armTick(*runtime);
 }
 
 QCoro::Task<void> TimerActions::completeTimerRuntime(RuntimePtr runtime, std::set<std::string> stack)
@@ -205,9 +224,12 @@ void TimerActions::clearTimerRuntime(const std::string &actionId, const DeviceId
     pushSingleTimerClearToMobile(actionId, scopeDeviceId, profileId);
 }
 
-void TimerActions::broadcastTimerRuntimeUpdate(const TimerActionRuntime &runtime)
+void TimerActions::broadcastTimerRuntimeUpdate(const TimerActionRuntime &runtime, Change change)
 {
-    m_host.notify();
+    if (change == Change::count)
+        m_host.notifyTimerCount();
+    else
+        m_host.notify();
     pushSingleTimerRuntimeToMobile(runtime);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Countdown timer actions run by the host: start, restart and tap reset, the one-second tick
-// worked out from the end time, the completion action, the two-second automatic reset, and the
+// Countdown timer actions run by the host: start, restart and tap reset, the tick at each whole
+// second of the time left, worked out from the end time, the completion action, the two-second automatic reset, and the
 // timerSync messages that mirror the runtimes to the served phone. GUI thread only.
 //
 // Runtimes are keyed by scope, profile and action ("host::prof-1::act-1", or the device id in
@@ -95,9 +95,14 @@ private:
     using RuntimePtr = std::shared_ptr<TimerActionRuntime>;
 
     QCoro::Task<void> completeTimerRuntime(RuntimePtr runtime, std::set<std::string> stack);
+    // What a runtime update changed: only a running timer's count, or anything else.
+    enum class Change { count, state };
+
+    std::chrono::milliseconds untilNextSecond(const TimerActionRuntime &runtime) const;
+    void armTick(TimerActionRuntime &runtime);
     void tickTimerRuntime(const std::string &key);
     void clearTimerRuntime(const std::string &actionId, const DeviceId &scopeDeviceId, const std::string &profileId);
-    void broadcastTimerRuntimeUpdate(const TimerActionRuntime &runtime);
+    void broadcastTimerRuntimeUpdate(const TimerActionRuntime &runtime, Change change = Change::state);
     void pushSingleTimerRuntimeToMobile(const TimerActionRuntime &runtime);
     void pushSingleTimerClearToMobile(const std::string &actionId, const DeviceId &scopeDeviceId,
                                       const std::string &profileId);

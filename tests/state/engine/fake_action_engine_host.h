@@ -59,6 +59,7 @@ public:
     std::vector<SentMessage> sent;
     std::vector<std::string> calls; // "updateProfile(p1)", "setActiveProfile(p2)", ...
     int notifications = 0;
+    int timerCountNotifications = 0; // a running timer's count, and nothing else, moved
 
     // The same rule as the host state's: a device with an entry in deviceBundles, even an empty
     // one, sees only that set.
@@ -120,6 +121,7 @@ public:
     }
 
     void notify() override { ++notifications; }
+    void notifyTimerCount() override { ++timerCountNotifications; }
 
     std::vector<Json> sentOf(DataMessageType type) const
     {

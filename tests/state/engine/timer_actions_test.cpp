@@ -90,6 +90,26 @@ TEST_F(TimerActionsTest, LateTickSkipsValuesInsteadOfRunningLong)
     EXPECT_EQ(takeTimerSyncs().back(), runtimeSync(0, false, true, false));
 }
 
+TEST_F(TimerActionsTest, ASecondGoingByTellsOnlyTheCountAtTheSecond)
+{
+    useActions({makeAction("t", "Egg", ActionKind::timer, {{"duration", 3}})});
+    press();
+    const int started = host.notifications;
+    EXPECT_GE(started, 1) << "the start changes the tile's state";
+    takeTimerSyncs();
+    timers.advance(999ms);
+    EXPECT_THAT(takeTimerSyncs(), IsEmpty());
+    EXPECT_EQ(timers.activeTimerCount(), 1) << "one wake-up waits for the second";
+    timers.advance(1ms);
+    EXPECT_THAT(takeTimerSyncs(), ElementsAre(runtimeSync(2, true, false, false)));
+    timers.advance(1s);
+    EXPECT_EQ(host.timerCountNotifications, 2);
+    EXPECT_EQ(host.notifications, started) << "a count that moved is no change of anything else";
+    timers.advance(1s);
+    EXPECT_GT(host.notifications, started) << "finishing is";
+    EXPECT_EQ(host.timerCountNotifications, 3);
+}
+
 TEST_F(TimerActionsTest, TapModeWaitsForThePressThatClearsIt)
 {
     useActions({makeAction("t", "Lap", ActionKind::timer, {{"duration", 1}, {"resetMode", "tap"}})});

@@ -57,7 +57,6 @@ void DesktopFullscreenGrid::layoutTiles()
     }
     m_cells.resize(std::size_t(cells), nullptr);
 
-    const HostState *host = m_scope.host();
     std::vector<QRect> shadows;
     for (const DeckTileEntry &entry : m_view.tiles) {
         DesktopDeckTile *&tile = m_cells[std::size_t(entry.cell)];
@@ -67,10 +66,7 @@ void DesktopFullscreenGrid::layoutTiles()
             tile->show();
         }
         tile->setGeometry(m_geometry.cellRect(entry.row, entry.column, entry.rowSpan, entry.columnSpan).toRect());
-        std::optional<Json> runtime;
-        if (!entry.placeholder && entry.action.kind == ActionKind::timer && host && m_profile)
-            runtime = host->timerRuntimePayloadForAction(entry.action, *m_profile);
-        tile->setTile(entry.action, entry.placeholder, m_view.profileId, runtime);
+        tile->setTile(entry.action, entry.placeholder, m_view.profileId, timerRuntime(entry));
         if (!entry.placeholder)
             shadows.push_back(tile->geometry());
         if (entry.placeholder) {
@@ -87,6 +83,22 @@ void DesktopFullscreenGrid::layoutTiles()
         m_shadows = std::move(shadows);
         update();
     }
+}
+
+std::optional<Json> DesktopFullscreenGrid::timerRuntime(const DeckTileEntry &entry) const
+{
+    const HostState *host = m_scope.host();
+    if (entry.placeholder || entry.action.kind != ActionKind::timer || !host || !m_profile)
+        return std::nullopt;
+    return host->timerRuntimePayloadForAction(entry.action, *m_profile);
+}
+
+void DesktopFullscreenGrid::refreshTimers()
+{
+    for (const DeckTileEntry &entry : m_view.tiles)
+        if (DesktopDeckTile *tile = tileAtCell(entry.cell);
+            tile && !entry.placeholder && entry.action.kind == ActionKind::timer)
+            tile->setTile(entry.action, false, m_view.profileId, timerRuntime(entry));
 }
 
 void DesktopFullscreenGrid::resizeEvent(QResizeEvent *event)

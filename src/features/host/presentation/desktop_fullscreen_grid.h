@@ -29,6 +29,8 @@ public:
     ~DesktopFullscreenGrid() override;
 
     void setView(const DesktopDeckView &view, const std::optional<Profile> &profile);
+    // Hands the timer tiles the running timers' counts; the rest of the page stays as it is.
+    void refreshTimers();
     void setOnTap(std::function<void(const ActionDefinition &)> onTap) { m_onTap = std::move(onTap); }
     // Called with the horizontal end velocity of a swipe (px/s).
     void setOnSwipe(std::function<void(double)> onSwipe) { m_onSwipe = std::move(onSwipe); }
@@ -49,6 +51,7 @@ protected:
 private:
     CachedPainting<QSize> &shadowPicture(QSize size);
     void layoutTiles();
+    std::optional<Json> timerRuntime(const DeckTileEntry &entry) const;
     void observePointer(QObject *watched, QEvent *event);
 
     AppStateScope &m_scope;

@@ -86,6 +86,8 @@ DesktopFullscreenView::DesktopFullscreenView(AppStateScope &scope, QWidget *pare
 {
     setObjectName(QStringLiteral("desktopFullscreenView"));
     setFocusPolicy(Qt::StrongFocus);
+    // It fills itself: a tile's repaint stops here instead of drawing the window beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_pages = new QStackedLayout(this);
 
     // Without an active profile: a way out and nothing else.
@@ -161,6 +163,10 @@ DesktopFullscreenView::DesktopFullscreenView(AppStateScope &scope, QWidget *pare
     connect(m_esc, &QPushButton::clicked, this, [this] { leave(); });
 
     connect(&scope, &AppStateScope::refresh, this, &DesktopFullscreenView::refresh);
+    connect(&scope, &AppStateScope::timerRefresh, this, [this] {
+        if (m_view.hasProfile)
+            m_grid->refreshTimers();
+    });
     refresh();
 }
 

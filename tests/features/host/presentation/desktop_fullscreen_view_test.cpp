@@ -4,6 +4,9 @@
 #include "features/host/presentation/desktop_fullscreen_grid.h"
 #include "features/host/presentation/desktop_fullscreen_tile.h"
 #include "features/host/presentation/desktop_fullscreen_view.h"
+#include "features/host/presentation/live_tiles/scraping_tile.h"
+#include "features/host/presentation/live_tiles/ticker_tile.h"
+#include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
 #include "features/host/presentation/message_bar.h"
 
@@ -13,6 +16,8 @@
 #include <gmock/gmock.h>
 
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace bruneld::test {
 namespace {
@@ -294,7 +299,7 @@ TEST_F(DeckTest, AFinishedTimerTileTurnsRed)
     EXPECT_EQ(tile("tea"), teaTile) << "the tile is reused";
 }
 
-// Counts the paint events of every widget it watches.
+// Counts the paint events of every widget it watches, and keeps what each one painted.
 class PaintCounter final : public QObject
 {
 public:
@@ -304,13 +309,21 @@ public:
         for (QWidget *child : root->findChildren<QWidget *>())
             child->installEventFilter(this);
     }
+    void clear()
+    {
+        paints.clear();
+        regions.clear();
+    }
     std::map<QObject *, int> paints;
+    std::map<QObject *, QRegion> regions;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints[watched];
+            regions[watched] += static_cast<QPaintEvent *>(event)->region();
+        }
         return false;
     }
 };
@@ -350,6 +363,83 @@ TEST_F(DeckTest, ARefreshPaintsOnlyWhatChanged)
             EXPECT_EQ(counter.paints[content], 0) << still;
         }
     }
+}
+
+TEST_F(DeckTest, ARunningTimerRepaintsOnlyItsRingOnceASecond)
+{
+    open(deckProfile(
+        "tea", {ActionDefinition{.id = "tea", .label = "Tea", .kind = ActionKind::timer, .payload = {{"duration", 60}}},
+                key("save", "ctrl+s")}));
+    runTask(host->executeActionById("tea", std::string("tea")));
+    // The start's easing and the window's first frames are over; the next second is 1 s away.
+    for (int second = 0; second < 3; ++second) {
+        timers.advance(1s);
+        settle(30);
+    }
+    auto *ring = qobject_cast<TimerTile *>(tile("tea")->liveContent());
+    ASSERT_TRUE(ring);
+    int refreshes = 0;
+    QObject::connect(&scope, &AppStateScope::refresh, ring, [&] { ++refreshes; });
+
+    PaintCounter counter(deck());
+    for (int second = 0; second < 3; ++second) {
+        counter.clear();
+        timers.advance(500ms); // the tick comes at the second, so here nothing moves
+        settle(30);
+        EXPECT_TRUE(counter.paints.empty()) << counter.paints.size() << " widgets painted between two seconds";
+        timers.advance(500ms);
+        settle(30);
+        EXPECT_EQ(counter.paints[ring], 1) << "one frame a second";
+        EXPECT_TRUE(QRegion(ring->ringRect().toAlignedRect()).contains(counter.regions[ring].boundingRect()))
+            << "only the ring and the time left";
+        EXPECT_EQ(counter.paints[tile("save")], 0);
+    }
+    EXPECT_EQ(refreshes, 0) << "a count that moved refreshes no screen";
+    EXPECT_EQ(ring->view().remainingSeconds, 54);
+}
+
+TEST_F(DeckTest, AHiddenDeckRunsNoTileTimers)
+{
+    LocalHttpServer server;
+    server.route("/cards", {.body = "<html><body><section><div class='tile'><img src='/a.png' alt='A'></div>"
+                                    "<div class='tile'><img src='/b.png' alt='B'></div></section></body></html>"});
+    const auto payload = [&](int refresh) {
+        return Json{{"url", server.url(QStringLiteral("/cards")).toStdString()},
+                    {"selector", "section"},
+                    {"itemSelector", ".tile"},
+                    {"displayMode", "cards"},
+                    {"refreshSeconds", refresh}};
+    };
+    open(deckProfile(
+        "live",
+        {ActionDefinition{
+             .id = "lcd", .label = "News", .kind = ActionKind::lcdTicker, .payload = {{"text", "Hello there"}}},
+         ActionDefinition{.id = "cards", .label = "Cards", .kind = ActionKind::scraping, .payload = payload(30)}}));
+    const auto pageFetches = [&] {
+        return std::count_if(server.requests().begin(), server.requests().end(),
+                             [](const QByteArray &request) { return request.contains("/cards"); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return pageFetches() == 1; }));
+    settle(30);
+    auto *ticker = qobject_cast<TickerTile *>(tile("lcd")->liveContent());
+    auto *cards = qobject_cast<ScrapingTile *>(tile("cards")->liveContent());
+    ASSERT_TRUE(ticker && cards);
+    EXPECT_TRUE(ticker->isScrolling());
+    EXPECT_TRUE(cards->hasRefreshTimer() && cards->hasRotationTimer());
+
+    window->showMinimized();
+    settle(30);
+    EXPECT_FALSE(ticker->isScrolling()) << "nothing moves while the deck cannot be seen";
+    EXPECT_FALSE(cards->hasRefreshTimer() || cards->hasRotationTimer());
+    timers.advance(60s);
+    settle(30);
+    EXPECT_EQ(pageFetches(), 1) << "no fetch while minimised";
+
+    // Shown again: the refresh that fell due meanwhile comes at once.
+    window->showNormal();
+    ASSERT_TRUE(waitUntil([&] { return pageFetches() == 2; }));
+    EXPECT_TRUE(ticker->isScrolling());
+    EXPECT_TRUE(cards->hasRefreshTimer());
 }
 
 } // namespace

@@ -173,10 +173,16 @@ void ScrapingTile::syncCardFace()
         face.picture = PictureCache::forRun().acquire(*address);
         connect(face.picture.get(), &Picture::finished, this, [this] { update(); });
     }
-    if (m_face) {
+    // The next card of the same list takes the place at once: one repaint per turn. A new list
+    // fades in over the last one.
+    const bool turn = m_face && m_face->count == count;
+    if (m_face && !turn) {
         m_previousFace = std::move(m_face);
         m_cardFade.jumpTo(0);
         m_cardFade.animateTo(1, 280ms);
+    } else if (turn) {
+        m_previousFace.reset();
+        m_cardFade.jumpTo(1);
     }
     m_face = std::move(face);
 }
@@ -192,6 +198,7 @@ void ScrapingTile::syncSpinner()
 
 void ScrapingTile::showEvent(QShowEvent *event)
 {
+    m_loop.setPaused(false);
     m_cardFade.setPaused(false);
     syncSpinner();
     LiveTileContent::showEvent(event);
@@ -199,6 +206,8 @@ void ScrapingTile::showEvent(QShowEvent *event)
 
 void ScrapingTile::hideEvent(QHideEvent *event)
 {
+    // Hidden, or its window minimised: no fetches, no turns until it shows again.
+    m_loop.setPaused(true);
     m_cardFade.setPaused(true);
     m_spinner.stop();
     LiveTileContent::hideEvent(event);

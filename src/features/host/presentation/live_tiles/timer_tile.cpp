@@ -76,12 +76,21 @@ void TimerTile::setInputs(const LiveTileInputs &inputs)
         m_previousCountdown = view.countdown;
         m_arc.jumpTo(0);
     }
-    if (view.progress != m_view.progress || !m_arc.isRunning())
-        m_arc.animateTo(view.progress, view.running ? 850ms : 420ms, easeOutCubic);
-    if (view.countdown != m_view.countdown && !m_view.countdown.isEmpty()) {
-        m_previousCountdown = m_view.countdown;
-        m_numberFade.jumpTo(0);
-        m_numberFade.animateTo(1, 320ms);
+    // A running timer's second goes by as one frame: the ring steps and the number changes in
+    // place. Easing both every second kept the tile painting most of the time.
+    const bool ticking = m_view.running && view.running;
+    if (ticking) {
+        m_arc.jumpTo(view.progress);
+        m_numberFade.jumpTo(1);
+        m_previousCountdown = view.countdown;
+    } else {
+        if (view.progress != m_view.progress || !m_arc.isRunning())
+            m_arc.animateTo(view.progress, 420ms, easeOutCubic);
+        if (view.countdown != m_view.countdown && !m_view.countdown.isEmpty()) {
+            m_previousCountdown = m_view.countdown;
+            m_numberFade.jumpTo(0);
+            m_numberFade.animateTo(1, 320ms);
+        }
     }
     m_glow.animateTo(glowFor(view), 500ms, easeOutCubic);
     m_diameter.animateTo(sizes.ring, 500ms, easeOutCubic);
@@ -91,12 +100,29 @@ void TimerTile::setInputs(const LiveTileInputs &inputs)
         m_colourMix.jumpTo(0);
         m_colourMix.animateTo(1, 240ms);
     }
-    const bool changed = !(view == m_view) || inputs.action.label != m_inputs.action.label
-                         || inputs.compact != m_inputs.compact || inputs.accent != m_inputs.accent;
+    const bool looksDifferent = inputs.action.label != m_inputs.action.label || inputs.compact != m_inputs.compact
+                                || inputs.accent != m_inputs.accent;
+    const bool countOnly =
+        ticking && !looksDifferent && view.status == m_view.status && view.durationCaption == m_view.durationCaption;
+    const bool changed = !(view == m_view) || looksDifferent;
     m_view = view;
     m_inputs = inputs;
-    if (changed)
+    if (countOnly && changed)
+        update(ringRect().toAlignedRect()); // the chip and the label stay as they are
+    else if (changed)
         update();
+}
+
+QRectF TimerTile::ringRect() const
+{
+    // The ring's box as paintTile places it, with its glow.
+    const TimerSizes sizes = sizesFor(m_inputs.compact);
+    const QSizeF natural = naturalSize();
+    const double scale = std::min({1.0, width() / natural.width(), height() / natural.height()});
+    const double reach = std::max(m_diameter.value(), sizes.ring) / 2 + 14;
+    const QPointF centre(width() / 2.0, height() / 2.0 + (sizes.ring / 2 - natural.height() / 2) * scale);
+    return QRectF(centre.x() - reach * scale, centre.y() - reach * scale, 2 * reach * scale, 2 * reach * scale)
+        .adjusted(-1, -1, 1, 1);
 }
 
 QString TimerTile::statusText() const

@@ -27,6 +27,8 @@ public:
     double shownProgress() const { return m_arc.value(); }
     // The size the content takes before it is scaled down to fit.
     QSizeF naturalSize() const;
+    // Where the ring, its glow and the time left are drawn: all a running second changes.
+    QRectF ringRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

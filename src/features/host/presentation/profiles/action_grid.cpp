@@ -142,6 +142,7 @@ ActionGrid::ActionGrid(AppStateScope &scope, QWidget *parent) : CardFrame(parent
             m_scope.settings()->toggleDesktopFullscreen();
     });
     qApp->installEventFilter(this);
+    connect(&m_scope, &AppStateScope::timerRefresh, this, &ActionGrid::refreshTimers);
     refresh();
 }
 
@@ -328,11 +329,8 @@ void ActionGrid::layoutTiles()
         in.accent = emptyAccent;
         if (tile) {
             in.profileId = m_inputs.profile->id;
-            if (tile->item.kind == ActionKind::timer && host) {
-                const std::optional<Json> runtime = host->timerRuntimePayloadForAction(tile->item, *m_inputs.profile);
-                in.timerPayload = mergeTimerRuntimePayload(tile->item.payload, runtime ? &*runtime : nullptr);
-                in.finishedTimer = timerIsFinishedPayload(in.timerPayload);
-            }
+            if (tile->item.kind == ActionKind::timer && host)
+                setTimerValues(in, *host);
             in.accent = in.finishedTimer ? harmonizeAccent(QColor::fromRgba(kFinishedRed), surface, 0.08)
                                          : harmonizeAccent(accentColor(tile->item.accentValue), surface);
         }
@@ -354,6 +352,27 @@ void ActionGrid::layoutTiles()
                                   m_geometry.tileSize(tile.rowSpan, tile.columnSpan)));
     } else {
         m_expand->hide();
+    }
+}
+
+void ActionGrid::setTimerValues(GridTileInputs &in, const HostState &host) const
+{
+    const std::optional<Json> runtime = host.timerRuntimePayloadForAction(in.action, *m_inputs.profile);
+    in.timerPayload = mergeTimerRuntimePayload(in.action.payload, runtime ? &*runtime : nullptr);
+    in.finishedTimer = timerIsFinishedPayload(in.timerPayload);
+}
+
+void ActionGrid::refreshTimers()
+{
+    const HostState *host = m_scope.host();
+    if (!host || !m_view.hasProfile || !m_inputs.profile)
+        return;
+    for (GridTile *widget : m_tiles) {
+        if (widget->isHidden() || widget->inputs().isEmpty || widget->inputs().action.kind != ActionKind::timer)
+            continue;
+        GridTileInputs in = widget->inputs();
+        setTimerValues(in, *host);
+        widget->setInputs(std::move(in));
     }
 }
 

@@ -35,6 +35,8 @@ class ExpandControls;
 class GridPageBar;
 class GridStepper;
 class GridTile;
+struct GridTileInputs;
+class HostState;
 
 struct ActionGridInputs
 {
@@ -100,6 +102,9 @@ private:
     void refresh();
     void refreshControls();
     void layoutTiles();
+    // The running timers' counts for the timer tiles shown; nothing else is laid out again.
+    void refreshTimers();
+    void setTimerValues(GridTileInputs &in, const HostState &host) const;
     GridTile *makeTile();
     void handleTap(int slot);
     void startTileDrag(int slot, QPoint globalPosition, QPoint grabOffset);

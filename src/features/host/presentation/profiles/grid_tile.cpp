@@ -139,6 +139,16 @@ void GridTile::setInputs(GridTileInputs inputs)
 {
     if (m_hasInputs && inputs == m_inputs)
         return;
+    if (m_hasInputs && m_live) {
+        // A running timer's count: the ring repaints its own part, the tile's picture stays.
+        GridTileInputs rest = inputs;
+        rest.timerPayload = m_inputs.timerPayload;
+        if (rest == m_inputs) {
+            m_inputs.timerPayload = std::move(inputs.timerPayload);
+            syncLiveContent();
+            return;
+        }
+    }
     const Look before = currentLook();
     // A tile is its action at its slot (its key). Another action there is another tile, shown at
     // its own look at once: choosing another profile must not fade every tile from the last one.

@@ -1,5 +1,6 @@
 #include "features/host/presentation/action_editor/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/action_inspector.h"
+#include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/modal_card.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
 
@@ -341,6 +342,52 @@ TEST_F(ProfilesTabTest, BothSidePanesKeepUpWithTheHostsProfiles)
     settle();
     ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
     EXPECT_EQ(tab->inspectPane()->inputs().profiles, host->profiles());
+}
+
+// Keeps what each watched widget painted.
+class PaintRecorder final : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *root)
+    {
+        for (QWidget *child : root->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    std::map<QObject *, QRegion> regions;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions[watched] += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(ProfilesTabTest, ARunningTimerRepaintsOnlyItsRingInTheGrid)
+{
+    useProfiles(
+        {profile("p1", 3, 5,
+                 {{0, action("tea", "Tea", ActionKind::timer, {{"duration", 60}})}, {1, action("keys", "Copy")}}, 15)});
+    openTab();
+    runTask(host->executeActionById("tea", std::string("p1")));
+    timers.advance(1500ms); // the start's easing is over
+    settle(30);
+    GridTile *timerTile = tile(0);
+    ASSERT_TRUE(timerTile);
+    auto *ring = timerTile->findChild<TimerTile *>();
+    ASSERT_TRUE(ring);
+    const QRect ringRect = ring->ringRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect ringInTile(ring->mapTo(timerTile, ringRect.topLeft()), ringRect.size());
+
+    PaintRecorder recorder(tab);
+    timers.advance(1s);
+    settle(30);
+    ASSERT_FALSE(recorder.regions[ring].isEmpty()) << "the count moved";
+    EXPECT_TRUE(QRegion(ringInTile).contains(recorder.regions[timerTile].boundingRect()))
+        << "the tile's own picture stays; only what lies under the ring is drawn again";
+    EXPECT_TRUE(recorder.regions[tile(1)].isEmpty()) << "the other tiles stay as they are";
+    EXPECT_EQ(ring->view().remainingSeconds, 58);
 }
 
 } // namespace
