@@ -1,12 +1,13 @@
 #include "features/mobile/presentation/deck/deck_panel.h"
 
+#include "shared/off_thread.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ void DeckPanel::prepareBackgrounds(const std::vector<QSize> &sizes)
         // A large antialiased fill on the GUI thread fans out to Qt's paint threads and waits
         // for them; here it costs the GUI thread nothing.
         QPointer<DeckPanel> self(this);
-        (void)QtConcurrent::run([self, wanted, ratio] {
+        (void)offThread([self, wanted, ratio] {
             QImage image = renderBackground(wanted, ratio);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
