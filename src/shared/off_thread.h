@@ -11,9 +11,10 @@
 // Threads: offThread and offThreadThen are called on a thread with an event loop (the GUI
 // thread); the work runs on a pool thread and must only touch what it captured.
 
-#include "shared/detached_task.h"
+#include "shared/log.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPromise>
 
 #include <qcoro/qcorofuture.h>
@@ -56,20 +57,6 @@ namespace off_thread_detail {
 
 void start(std::function<void()> job, const OffThreadOptions &options);
 
-template <typename Result, typename Deliver>
-QCoro::Task<void> deliverWhileAlive(std::weak_ptr<void> owner, QFuture<Result> result, Deliver deliver)
-{
-    if constexpr (std::is_void_v<Result>) {
-        co_await result;
-        if (owner.lock())
-            deliver();
-    } else {
-        Result value = co_await result;
-        if (owner.lock())
-            deliver(std::move(value));
-    }
-}
-
 } // namespace off_thread_detail
 
 template <typename Work>
@@ -99,14 +86,35 @@ QFuture<std::invoke_result_t<Work &>> offThread(Work work, const OffThreadOption
 }
 
 // The work off the thread, then `deliver` with its result on the calling thread, unless `owner`
-// has gone by then. A failure of either is logged under `logTag` and dropped.
+// has gone by then. The delivery always comes on a later turn of the event loop, never inside
+// this call, even when the work is done first. A failure of either is logged under `logTag`
+// and dropped.
 template <typename Work, typename Deliver>
 void offThreadThen(std::weak_ptr<void> owner, Work work, Deliver deliver, std::string logTag,
                    const OffThreadOptions &options = {})
 {
-    startDetached(
-        off_thread_detail::deliverWhileAlive(std::move(owner), offThread(std::move(work), options), std::move(deliver)),
-        std::move(logTag));
+    using Result = std::invoke_result_t<Work &>;
+    // A watcher posts its finished signal, also for a future that has finished already.
+    auto *watcher = new QFutureWatcher<Result>();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, owner = std::move(owner), deliver = std::move(deliver), logTag = std::move(logTag)] {
+                         watcher->deleteLater();
+                         try {
+                             if (!owner.lock())
+                                 return;
+                             if constexpr (std::is_void_v<Result>) {
+                                 watcher->waitForFinished(); // rethrows the work's failure
+                                 deliver();
+                             } else {
+                                 deliver(watcher->future().takeResult());
+                             }
+                         } catch (const std::exception &error) {
+                             logLine(logTag, std::string("Background work failed: ") + error.what());
+                         } catch (...) {
+                             logLine(logTag, "Background work failed");
+                         }
+                     });
+    watcher->setFuture(offThread(std::move(work), options));
 }
 
 } // namespace bruneld

@@ -93,25 +93,41 @@ TEST(OffThread, ALaneRunsAtMostItsWidthAtOnceAndEveryJobInTheEnd)
     EXPECT_EQ(running.load(), 0);
 }
 
-TEST(OffThread, DeliversOnlyWhileTheOwnerLives)
+TEST(OffThread, DeliversOnALaterTurnAndOnlyWhileTheOwnerLives)
 {
     auto owner = std::make_shared<int>(0);
     std::vector<std::string> delivered;
     QThread *deliveredOn = nullptr;
+    // Work that is done before the call returns still arrives later, never inside the call.
+    std::atomic<bool> done = false;
     offThreadThen(
-        owner, [] { return std::string("kept"); },
+        owner,
+        [&done] {
+            done = true;
+            return std::string("kept");
+        },
         [&](std::string text) {
             delivered.push_back(std::move(text));
             deliveredOn = QThread::currentThread();
         },
         "Test");
+    while (!done.load())
+        QThread::yieldCurrentThread();
+    QThread::msleep(1); // lets the pool finish the future too
+    EXPECT_TRUE(delivered.empty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 20000));
     EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
 
-    std::weak_ptr<void> gone = std::make_shared<int>(0);
-    auto work = [] { return std::string("dropped"); };
-    runTask(off_thread_detail::deliverWhileAlive(gone, offThread(std::move(work)),
-                                                 [&](std::string text) { delivered.push_back(std::move(text)); }));
+    auto gone = std::make_shared<int>(0);
+    bool lastDelivered = false;
+    offThreadThen(
+        gone, [] { return std::string("dropped"); }, [&](std::string text) { delivered.push_back(std::move(text)); },
+        "Test");
+    gone.reset();
+    offThreadThen(
+        owner, [] {}, [&] { lastDelivered = true; }, "Test");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastDelivered; }, 20000));
+    QTest::qWait(0);
     EXPECT_EQ(delivered, std::vector<std::string>{"kept"});
 }
 
