@@ -98,7 +98,7 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
 {
     HostState::Options options;
     // The real network: LAN candidates and public STUN servers.
-    options.makePeerSession = [] { return std::make_unique<RtcPeerSession>(RtcSession::productionOptions()); };
+    options.makePeerSession = makeRtcPeerSession;
     // Key gaps, focus waits and large profile pushes stay off the GUI thread.
     options.automationOnWorkerThread = true;
     options.profileSyncOnWorkerThread = true;

@@ -1,4 +1,4 @@
-#include "domain/action_span.h"
+#include "domain/spanned_grid.h"
 
 #include "domain/action_definition.h"
 #include "domain/json_values.h"
@@ -20,6 +20,11 @@ int clampSpan(const Json *value)
 int clampSpan(const Json &value)
 {
     return clampSpan(&value);
+}
+
+int clampSpanToGrid(const Json *value)
+{
+    return std::min(clampSpan(value), maxSpannedGridSide);
 }
 
 int ActionDefinition::columnSpan() const

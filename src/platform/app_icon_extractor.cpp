@@ -1,12 +1,12 @@
 #include "platform/app_icon_extractor.h"
 
 #include "shared/log.h"
+#include "shared/off_thread.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
@@ -102,14 +102,17 @@ QCoro::Task<std::optional<QString>> AppIconExtractor::extract(QString path)
     // Futures held in locals: g++ 12 mishandles temporaries inside a co_await expression.
     std::optional<AppIconPixels> pixels;
     if (m_source.runsOnWorker()) {
-        QFuture<std::optional<AppIconPixels>> lookup = QtConcurrent::run(lookUp);
+        QFuture<std::optional<AppIconPixels>> lookup = offThread(lookUp);
         pixels = co_await lookup;
     } else {
         pixels = lookUp();
     }
     if (!pixels)
         co_return std::nullopt;
-    QFuture<std::optional<QString>> written = QtConcurrent::run(writeAppIconPng, std::move(*pixels), m_folder, m_now());
+    QFuture<std::optional<QString>> written =
+        offThread([pixels = std::move(*pixels), folder = m_folder, now = m_now()] {
+            return writeAppIconPng(pixels, folder, now);
+        });
     co_return co_await written;
 }
 

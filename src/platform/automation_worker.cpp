@@ -48,21 +48,10 @@ private:
 
 } // namespace
 
-AutomationWorker::AutomationWorker(HostInput &input) : m_input(input), m_context(std::make_unique<QObject>())
-{
-    m_thread.setObjectName(QStringLiteral("automation"));
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
-}
+AutomationWorker::AutomationWorker(HostInput &input) : m_input(input) {}
 
-AutomationWorker::~AutomationWorker()
-{
-    // Quitting from inside the queue lets every call posted before it run first.
-    QMetaObject::invokeMethod(
-        m_context.get(), [this] { m_thread.quit(); }, Qt::QueuedConnection);
-    m_thread.wait();
-    m_context.reset();
-}
+// The worker runs every call handed in so far before it stops.
+AutomationWorker::~AutomationWorker() = default;
 
 QFuture<AutomationResult> AutomationWorker::submit(Call call)
 {
@@ -90,7 +79,7 @@ void AutomationWorker::post(Call call, QObject *context, Failed failed)
 void AutomationWorker::enqueue(std::function<void()> job)
 {
     m_unfinished.fetch_add(1, std::memory_order_relaxed);
-    QMetaObject::invokeMethod(m_context.get(), std::move(job), Qt::QueuedConnection);
+    m_worker.post(std::move(job));
 }
 
 } // namespace bruneld

@@ -5,6 +5,7 @@
 // worker stopped fails with "The automation stopped before the call ran".
 
 #include "platform/host_automation.h"
+#include "shared/serial_worker.h"
 
 #include <QFuture>
 #include <QObject>
@@ -34,7 +35,7 @@ public:
     // must outlive this worker.
     void post(Call call, QObject *context, Failed failed);
 
-    const QThread *thread() const { return &m_thread; }
+    const QThread *thread() const { return m_worker.thread(); }
 
     // True, on the thread that hands calls in, when every call handed in so far has returned:
     // until that thread hands in another, the backend is free for it to call itself.
@@ -47,9 +48,8 @@ private:
 
     HostInput &m_input;
     std::atomic<int> m_unfinished{0};
-    QThread m_thread;
-    // Lives on m_thread; queued calls to it run there, in order.
-    std::unique_ptr<QObject> m_context;
+    // Last, so it is destroyed first: its queued calls run while the members above still live.
+    SerialWorker m_worker{QStringLiteral("automation"), "Host"};
 };
 
 } // namespace bruneld

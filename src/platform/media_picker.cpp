@@ -1,6 +1,7 @@
 #include "platform/media_picker.h"
 
 #include "shared/media_file_types.h"
+#include "shared/off_thread.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -149,7 +149,7 @@ private:
                 return;
             done(PickedMedia{.name = name, .path = watcher->result()});
         });
-        watcher->setFuture(QtConcurrent::run(fitPickedImage, path, folder));
+        watcher->setFuture(offThread([path, folder] { return fitPickedImage(path, folder); }));
     }
 
     std::unique_ptr<QTemporaryDir> m_scaled;

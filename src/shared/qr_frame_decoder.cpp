@@ -1,11 +1,10 @@
 #include "shared/qr_frame_decoder.h"
 
 #include "shared/log.h"
+#include "shared/off_thread.h"
 #include "shared/timer_source.h"
 
 #include <ZXing/ReadBarcode.h>
-
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace bruneld {
 
@@ -77,7 +76,7 @@ void QrFrameDecoder::pump()
     m_inFlight = true;
     QImage frame = std::move(*m_waiting);
     m_waiting.reset();
-    m_watcher.setFuture(QtConcurrent::run([frame] { return decodeAll(frame); }));
+    m_watcher.setFuture(offThread([frame] { return decodeAll(frame); }));
 }
 
 void QrFrameDecoder::finished()

@@ -4,11 +4,11 @@
 
 #include "domain/json_values.h"
 #include "shared/log.h"
+#include "shared/off_thread.h"
 #include "shared/timer_source.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <utility>
@@ -44,7 +44,7 @@ void releaseOnWorker(std::vector<ProfilePtr> profiles, ProfilePtr active)
 {
     if (profiles.empty() && !active)
         return;
-    (void)QtConcurrent::run([profiles = std::move(profiles), active = std::move(active)]() mutable {
+    (void)offThread([profiles = std::move(profiles), active = std::move(active)]() mutable {
         profiles.clear();
         active.reset();
     });
@@ -96,7 +96,8 @@ void MobileState::enqueueDataMessage(const std::shared_ptr<const DataChannelMess
         held->ready = true;
         drainDataMessages();
     });
-    watcher->setFuture(QtConcurrent::run(parseProfileSync, message, m_timers.now()));
+    watcher->setFuture(
+        offThread([message, now = m_timers.now()]() mutable { return parseProfileSync(std::move(message), now); }));
 }
 
 void MobileState::drainDataMessages()

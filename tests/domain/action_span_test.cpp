@@ -1,5 +1,5 @@
 #include "domain/action_definition.h"
-#include "domain/action_span.h"
+#include "domain/spanned_grid.h"
 
 #include <gtest/gtest.h>
 

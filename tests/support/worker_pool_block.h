@@ -8,7 +8,7 @@
 
 namespace bruneld::test {
 
-// Holds every thread of the global pool (where QtConcurrent runs) until release(), so a test can
+// Holds every thread of the global pool (where offThread work runs) until release(), so a test can
 // see what waits for a worker and what the GUI thread does on its own.
 class WorkerPoolBlock
 {

@@ -11,8 +11,8 @@
 
 #include "domain/device.h"
 #include "domain/profile.h"
-#include "infrastructure/persistence/database_worker.h"
 #include "infrastructure/persistence/sqlite.h"
+#include "shared/serial_worker.h"
 
 #include <QString>
 
@@ -81,7 +81,7 @@ private:
     std::unique_ptr<HostStore> m_store;
     bool m_reconnect = false; // worker thread only
     // Last, so it is destroyed first: its queued calls finish while the store still exists.
-    DatabaseWorker m_worker;
+    SerialWorker m_worker{QStringLiteral("database"), "Host"};
 };
 
 } // namespace bruneld

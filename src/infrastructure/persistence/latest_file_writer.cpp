@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <exception>
+#include <utility>
 
 namespace bruneld {
 
@@ -38,25 +39,25 @@ std::string writeOrRemove(const QString &path, const std::optional<std::string> 
 
 } // namespace
 
-LatestFileWriter::LatestFileWriter(std::string logTag) : m_logTag(std::move(logTag)), m_worker([this] { run(); }) {}
-
-LatestFileWriter::~LatestFileWriter()
+LatestFileWriter::LatestFileWriter(std::string logTag)
+    : m_logTag(std::move(logTag))
+    , m_worker(QStringLiteral("file writer"), m_logTag)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    m_worker.join();
 }
+
+LatestFileWriter::~LatestFileWriter() = default;
 
 void LatestFileWriter::write(const QString &path, Producer produce)
 {
+    bool queueDrain = false;
     {
         std::lock_guard lock(m_mutex);
         m_pending[path] = std::move(produce);
+        queueDrain = !std::exchange(m_drainQueued, true);
     }
-    m_wake.notify_all();
+    // Writes that come while a drain is on its way join it.
+    if (queueDrain)
+        m_worker.post([this] { writePending(); });
 }
 
 void LatestFileWriter::remove(const QString &path)
@@ -66,40 +67,29 @@ void LatestFileWriter::remove(const QString &path)
 
 void LatestFileWriter::flush()
 {
-    std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_pending.empty() && !m_busy; });
+    // Jobs run in order: once this one has, every drain queued before it has too.
+    m_worker.submit([] {}).waitForFinished();
 }
 
-void LatestFileWriter::run()
+void LatestFileWriter::writePending()
 {
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
-        if (m_pending.empty()) {
-            if (m_stopping)
-                return;
-            continue;
-        }
-        std::map<QString, Producer> batch;
+    std::map<QString, Producer> batch;
+    {
+        std::lock_guard lock(m_mutex);
         batch.swap(m_pending);
-        m_busy = true;
-        lock.unlock();
-        for (auto &[path, produce] : batch) {
-            std::string failure;
-            try {
-                failure = writeOrRemove(path, produce());
-            } catch (const std::exception &error) {
-                failure = error.what();
-            } catch (...) {
-                failure = "unknown error";
-            }
-            if (!failure.empty())
-                logLine(m_logTag, "Could not write " + QFileInfo(path).fileName().toStdString() + ": " + failure);
+        m_drainQueued = false;
+    }
+    for (auto &[path, produce] : batch) {
+        std::string failure;
+        try {
+            failure = writeOrRemove(path, produce());
+        } catch (const std::exception &error) {
+            failure = error.what();
+        } catch (...) {
+            failure = "unknown error";
         }
-        lock.lock();
-        m_busy = false;
-        if (m_pending.empty())
-            m_idle.notify_all();
+        if (!failure.empty())
+            logLine(m_logTag, "Could not write " + QFileInfo(path).fileName().toStdString() + ": " + failure);
     }
 }
 

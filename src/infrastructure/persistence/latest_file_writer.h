@@ -7,15 +7,15 @@
 // Threads: write, remove and flush are called on one thread (the GUI thread); the producers
 // given to write run on the worker and must only read what they captured.
 
+#include "shared/serial_worker.h"
+
 #include <QString>
 
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace bruneld {
 
@@ -38,16 +38,15 @@ public:
     void flush();
 
 private:
-    void run();
+    // On the worker: takes every pending write and carries it out.
+    void writePending();
 
     std::string m_logTag;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::map<QString, Producer> m_pending;
-    bool m_busy = false;
-    bool m_stopping = false;
-    std::thread m_worker;
+    std::map<QString, Producer> m_pending; // under m_mutex
+    bool m_drainQueued = false;            // under m_mutex: a writePending job is on its way
+    // Last: its destruction runs the queued jobs while the members above still live.
+    SerialWorker m_worker;
 };
 
 } // namespace bruneld

@@ -7,6 +7,7 @@
 #include "infrastructure/webrtc/peer_link_watch.h"
 #include "shared/completion.h"
 #include "shared/log.h"
+#include "shared/off_thread.h"
 #include "shared/timer_source.h"
 
 #include <api/data_channel_interface.h>
@@ -19,7 +20,6 @@
 #include <QFutureWatcher>
 #include <QMetaObject>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <deque>
@@ -961,7 +961,7 @@ void RtcSession::publishText(ReceivedText text)
     });
     // Joined there too: the fragments were put together nowhere else.
     watcher->setFuture(
-        QtConcurrent::run([text = std::move(text)]() mutable { return decodeReceived(std::move(text).join()); }));
+        offThread([text = std::move(text)]() mutable { return decodeReceived(std::move(text).join()); }));
 }
 
 void RtcSession::publishDecoded()

@@ -13,29 +13,24 @@ namespace bruneld {
 
 ProfileSyncPusher::ProfileSyncPusher(Thread thread) : m_encoder(std::make_unique<ProfileSyncEncoder>())
 {
-    if (thread == Thread::caller)
-        return;
-    m_context = std::make_unique<QObject>();
-    m_thread.setObjectName(QStringLiteral("profile sync"));
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
+    if (thread == Thread::worker)
+        m_worker.emplace(QStringLiteral("profile sync"), "Host");
 }
 
 ProfileSyncPusher::~ProfileSyncPusher()
 {
-    if (!m_context)
+    if (!m_worker)
         return;
-    // Every queued request now counts as overtaken; the one running finishes first.
+    // Every queued request now counts as overtaken and ends at once; the one running finishes
+    // first, and what it hands back dies with m_receiver undelivered.
     m_latest.store(std::numeric_limits<std::uint64_t>::max());
-    m_thread.quit();
-    m_thread.wait();
-    m_context.reset();
+    m_worker.reset();
 }
 
 void ProfileSyncPusher::push(ProfileBundle bundle, std::int64_t revision, std::string reason, TimePoint syncedAt,
                              Deliver deliver)
 {
-    if (!m_context) {
+    if (!m_worker) {
         deliver(m_encoder->encode(bundle, revision, reason, syncedAt));
         return;
     }
@@ -59,7 +54,7 @@ void ProfileSyncPusher::push(ProfileBundle bundle, std::int64_t revision, std::s
             &m_receiver, [deliver = std::move(deliver), text = std::move(text)]() mutable { deliver(std::move(text)); },
             Qt::QueuedConnection);
     };
-    QMetaObject::invokeMethod(m_context.get(), std::move(job), Qt::QueuedConnection);
+    m_worker->post(std::move(job));
 }
 
 } // namespace bruneld

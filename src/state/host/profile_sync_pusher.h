@@ -11,14 +11,15 @@
 #include "domain/epoch_time.h"
 #include "domain/profile_bundle.h"
 #include "infrastructure/signaling/encoded_text.h"
+#include "shared/serial_worker.h"
 
 #include <QObject>
-#include <QThread>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace bruneld {
@@ -39,17 +40,17 @@ public:
 
     void push(ProfileBundle bundle, std::int64_t revision, std::string reason, TimePoint syncedAt, Deliver deliver);
 
-    bool usesWorker() const { return m_context != nullptr; }
+    bool usesWorker() const { return m_worker.has_value(); }
     // Requests skipped because a newer one overtook them, for the tests.
     std::int64_t skipped() const { return m_skipped.load(); }
 
 private:
     std::unique_ptr<ProfileSyncEncoder> m_encoder; // used on the worker only, when there is one
-    QThread m_thread;
-    std::unique_ptr<QObject> m_context; // lives on m_thread
-    QObject m_receiver;                 // on the GUI thread: deliveries die with it
+    QObject m_receiver;                            // on the GUI thread: deliveries die with it
     std::atomic<std::uint64_t> m_latest{0};
     std::atomic<std::int64_t> m_skipped{0};
+    // Last: stopped before the members its jobs use.
+    std::optional<SerialWorker> m_worker;
 };
 
 } // namespace bruneld

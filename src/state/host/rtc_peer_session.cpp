@@ -1,6 +1,30 @@
 #include "state/host/rtc_peer_session.h"
 
+#include "infrastructure/webrtc/rtc_session.h"
+
 namespace bruneld {
+
+namespace {
+
+class RtcPeerSession final : public PeerSession
+{
+public:
+    explicit RtcPeerSession(RtcSession::Options options, QObject *parent = nullptr);
+    ~RtcPeerSession() override;
+
+    QCoro::Task<SessionDescription> createOffer() override;
+    QCoro::Task<void> setRemoteAnswer(SessionDescription answer) override;
+    QCoro::Task<void> addIceCandidate(IceCandidate candidate) override;
+    bool send(const DataChannelMessage &message) override;
+    bool sendEncoded(EncodedText text) override;
+    bool isOpen() const override;
+    QCoro::Task<void> close() override;
+
+private:
+    RtcSession m_session;
+};
+
+} // namespace
 
 RtcPeerSession::RtcPeerSession(RtcSession::Options options, QObject *parent)
     : PeerSession(parent)
@@ -55,6 +79,16 @@ bool RtcPeerSession::isOpen() const
 QCoro::Task<void> RtcPeerSession::close()
 {
     co_await m_session.close();
+}
+
+std::unique_ptr<PeerSession> makeRtcPeerSession()
+{
+    return std::make_unique<RtcPeerSession>(RtcSession::productionOptions());
+}
+
+std::unique_ptr<PeerSession> makeLoopbackRtcPeerSession()
+{
+    return std::make_unique<RtcPeerSession>(RtcSession::loopbackOptions());
 }
 
 } // namespace bruneld

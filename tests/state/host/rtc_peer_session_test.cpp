@@ -82,7 +82,7 @@ protected:
         HostState::Options options;
         options.signalingPort = 0;
         options.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
-        options.makePeerSession = [] { return std::make_unique<RtcPeerSession>(RtcSession::loopbackOptions()); };
+        options.makePeerSession = makeLoopbackRtcPeerSession;
         host = createSeedHostState(timers, automation, std::move(options));
         runTask(host->initPersistence(store));
         runTask(host->startHosting());

@@ -1,8 +1,8 @@
 #include "features/host/presentation/picture_cache.h"
 
-#include "features/host/presentation/background_job.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
+#include "shared/off_thread.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -128,7 +128,7 @@ void decodeInBackground(std::weak_ptr<PictureCache::Shared> shared, const std::s
                         std::function<LoadedBytes()> load, int maxDecodedSide)
 {
     Picture *target = picture.get();
-    runInBackground<DecodeResult>(
+    offThreadThen(
         picture, [load = std::move(load), maxDecodedSide] { return decodeOrExplain(load(), maxDecodedSide); },
         [shared = std::move(shared), target](DecodeResult result) {
             if (!result.error.empty()) {
@@ -138,7 +138,8 @@ void decodeInBackground(std::weak_ptr<PictureCache::Shared> shared, const std::s
                 return;
             }
             target->finish(std::move(result.decoded.image), result.decoded.animated, std::move(result.bytes));
-        });
+        },
+        "Host");
 }
 
 QCoro::Task<void> fetchPicture(std::weak_ptr<PictureCache::Shared> shared, std::shared_ptr<Picture> picture,

@@ -3,7 +3,6 @@
 #include "app/app_strings.h"
 #include "domain/json_text.h"
 #include "domain/profile_bundle.h"
-#include "features/host/presentation/background_job.h"
 #include "features/host/presentation/choice_card.h"
 #include "features/host/presentation/host_file_dialogs.h"
 #include "features/host/presentation/import_file.h"
@@ -11,6 +10,7 @@
 #include "features/host/presentation/save_failure_text.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
+#include "shared/off_thread.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/host/workspace_export.h"
@@ -156,7 +156,7 @@ void ProfileImportExport::exportTo(Scope scope, std::optional<std::string> selec
         document = host->buildWorkspaceExport();
     }
     auto shared = std::make_shared<const Json>(std::move(document));
-    runInBackground<std::string>(
+    offThreadThen(
         m_alive,
         [shared, path]() -> std::string {
             try {
@@ -178,7 +178,8 @@ void ProfileImportExport::exportTo(Scope scope, std::optional<std::string> selec
                 pickText(m_scope, QStringLiteral("Exported workspace to ") + path,
                          QStringLiteral("ワークスペース設定を ") + path + QStringLiteral(" に書き出しました")),
                 MessageBar::Kind::info, m_scope.timers());
-        });
+        },
+        kTag);
 }
 
 void ProfileImportExport::showExportFailure(const std::string &error)
@@ -270,7 +271,7 @@ void ProfileImportExport::importProfiles(std::function<void(const std::string &p
                 return;
             const QString file = *path;
             const TimePoint now = m_scope.timers().now();
-            runInBackground<std::shared_ptr<ParsedImport>>(
+            offThreadThen(
                 m_alive, [file, now] { return std::make_shared<ParsedImport>(parseImport(readImportFile(file), now)); },
                 [this, showProfile](std::shared_ptr<ParsedImport> parsed) {
                     if (!m_tab)
@@ -280,7 +281,8 @@ void ProfileImportExport::importProfiles(std::function<void(const std::string &p
                         return;
                     }
                     startDetached(mergeImport(m_tab, &m_scope, m_scope.host(), std::move(parsed), showProfile), kTag);
-                });
+                },
+                kTag);
         });
 }
 

@@ -1,6 +1,6 @@
 #include "features/host/presentation/rive_file_view.h"
 
-#include "features/host/presentation/background_job.h"
+#include "shared/off_thread.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +42,7 @@ RiveFileLoad::RiveFileLoad(QString path, const RiveDecoderFactory &decoderFactor
 
     auto decoder = m_decoder;
     const QString file = m_path;
-    runInBackground<std::shared_ptr<Result>>(
+    offThreadThen(
         m_alive,
         [decoder, file] {
             auto result = std::make_shared<Result>();
@@ -67,7 +67,7 @@ RiveFileLoad::RiveFileLoad(QString path, const RiveDecoderFactory &decoderFactor
             }
             return result;
         },
-        [this](std::shared_ptr<Result> result) { finish(std::move(result)); });
+        [this](std::shared_ptr<Result> result) { finish(std::move(result)); }, "Host");
 }
 
 RiveFileLoad::~RiveFileLoad()

@@ -6,7 +6,6 @@
 #include "app/flow_layout.h"
 #include "domain/profile_bundle.h"
 #include "features/host/presentation/ask_yes_no.h"
-#include "features/host/presentation/background_job.h"
 #include "features/host/presentation/device_row.h"
 #include "features/host/presentation/host_file_dialogs.h"
 #include "features/host/presentation/import_file.h"
@@ -18,6 +17,7 @@
 #include "features/host/view_models/settings_view_model.h"
 #include "platform/url_opener.h"
 #include "shared/log.h"
+#include "shared/off_thread.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/host_state.h"
@@ -410,7 +410,7 @@ void SettingsTab::importBundle(const std::string &deviceId, const QString &devic
             if (!path || path->isEmpty())
                 return;
             const QString file = *path;
-            runInBackground<ReadFile>(
+            offThreadThen(
                 m_alive, [file] { return readImportFile(file); },
                 [this, deviceId, file](ReadFile read) {
                     if (!read.failure.empty()) {
@@ -430,7 +430,8 @@ void SettingsTab::importBundle(const std::string &deviceId, const QString &devic
                         // The device and its chip stay as they were.
                         logLine(kTag, "Import for " + deviceId + " is no profile bundle: " + error.what());
                     }
-                });
+                },
+                kTag);
         });
 }
 

@@ -23,14 +23,9 @@ struct Grid
     int pageSize() const { return rows * columns; }
 };
 
-int gridSide(std::int64_t side)
-{
-    return usableGridSide(int(std::clamp<std::int64_t>(side, 1, maxSpannedGridSide)));
-}
-
 Grid gridOf(const Profile &profile)
 {
-    return {gridSide(profile.gridRows), gridSide(profile.gridColumns)};
+    return {usableGridSide(profile.gridRows), usableGridSide(profile.gridColumns)};
 }
 
 int ceilDiv(int value, int by)
@@ -98,7 +93,7 @@ std::int64_t systemMicroseconds()
 
 bool isEmptyActionSlot(const ActionDefinition *action)
 {
-    return !action || !action->isEnabled || trimmed(action->label).empty();
+    return !action || isEmptyHostSlot(action->isEnabled, action->label);
 }
 
 bool isEmptyActionSlot(const ActionDefinition &action)
@@ -318,7 +313,7 @@ MovedTile reorderProfileActionsWithLayout(const Profile &profile, int from, int 
 PlacedProfile resizeProfileGrid(const Profile &profile, int rows, int columns, TimePoint now)
 {
     const Grid old = gridOf(profile);
-    const Grid grid{gridSide(rows), gridSide(columns)};
+    const Grid grid{usableGridSide(rows), usableGridSide(columns)};
     std::set<int> occupied;
     std::vector<AnchoredAction> placed;
     std::map<std::string, int> indexById;

@@ -12,10 +12,10 @@
 // Grid sides are read from stored and synced profiles: they are cut to 1..maxSpannedGridSide,
 // as the spanned-grid layout does, so both always agree on the page size.
 
-#include "app/spanned_grid_layout.h"
 #include "domain/action_definition.h"
 #include "domain/epoch_time.h"
 #include "domain/profile.h"
+#include "domain/spanned_grid.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,8 +26,9 @@
 
 namespace bruneld {
 
-// No action, a disabled one or one whose label is blank: such a slot takes no cells and layout
-// edits replace it by a placeholder. The one rule for the grid, the deck and the editor.
+// No action, or one the host counts as empty: disabled or blank (isEmptyHostSlot). Such a slot
+// takes no cells and layout edits replace it by a placeholder. The host's grid, full-window deck
+// and editor all ask this; the phone's deck has a rule of its own.
 bool isEmptyActionSlot(const ActionDefinition *action);
 bool isEmptyActionSlot(const ActionDefinition &action);
 

@@ -12,11 +12,6 @@ namespace {
 
 using SlotItem = const ActionDefinition *;
 
-int gridSide(std::int64_t side)
-{
-    return int(std::clamp<std::int64_t>(side, 1, maxSpannedGridSide));
-}
-
 SpannedGridLayout<SlotItem> pageLayout(const std::vector<ActionDefinition> &pageSlots, int rows, int columns)
 {
     std::vector<std::optional<SlotItem>> items(pageSlots.size());
@@ -46,8 +41,8 @@ GridPageView gridPageView(const std::optional<Profile> &profile, int pageIndex, 
     GridPageView view;
     if (profile) {
         view.hasProfile = true;
-        view.rows = gridSide(profile->gridRows);
-        view.columns = gridSide(profile->gridColumns);
+        view.rows = usableGridSide(profile->gridRows);
+        view.columns = usableGridSide(profile->gridColumns);
         view.pageSize = view.rows * view.columns;
         view.pageCount = gridPageCount(*profile);
         view.shownPage = std::clamp(pageIndex, 0, view.pageCount - 1);
@@ -146,9 +141,9 @@ ExpandControlsState expandControlsState(const Profile &pageProfile, const GridPa
     const int rows = tile.rowSpan;
     const int columns = tile.columnSpan;
     const FittedSpan wider = fitActionSpanResize(pageProfile, tile.index, rows, columns + 1,
-                                                 {.effectiveRows = gridSide(pageProfile.gridRows)});
+                                                 {.effectiveRows = usableGridSide(pageProfile.gridRows)});
     const FittedSpan taller = fitActionSpanResize(pageProfile, tile.index, rows + 1, columns,
-                                                  {.effectiveRows = gridSide(pageProfile.gridRows)});
+                                                  {.effectiveRows = usableGridSide(pageProfile.gridRows)});
     return {.expandRight = wider.columnSpan > columns,
             .shrinkWidth = columns >= 2,
             .expandDown = taller.rowSpan > rows,
@@ -176,7 +171,7 @@ std::vector<TileMenuEntry> tileMenuEntries(const std::optional<Profile> &profile
     const int pageCount = gridPageCount(*profile);
     if (pageCount <= 1)
         return entries;
-    const int pageSize = gridSide(profile->gridRows) * gridSide(profile->gridColumns);
+    const int pageSize = usableGridSide(profile->gridRows) * usableGridSide(profile->gridColumns);
     const int ownPage = slot / pageSize;
     for (int page = 0; page < pageCount; ++page)
         if (page != ownPage)
@@ -201,8 +196,8 @@ QString tileMenuEntryText(const AppStrings &strings, const TileMenuEntry &entry)
 
 std::optional<int> moveToPageTargetSlot(const Profile &profile, int slot, int targetPage)
 {
-    const int rows = gridSide(profile.gridRows);
-    const int columns = gridSide(profile.gridColumns);
+    const int rows = usableGridSide(profile.gridRows);
+    const int columns = usableGridSide(profile.gridColumns);
     const int pageSize = rows * columns;
     if (targetPage < 0 || targetPage == slot / pageSize)
         return std::nullopt;

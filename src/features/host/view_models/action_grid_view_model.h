@@ -4,9 +4,9 @@
 // tile layout, the page view's cell geometry, a tile's size class, the page swipe, the expand
 // controls' enablement and place, and the tile menu with its "Move to Page" target.
 
-#include "app/spanned_grid_layout.h"
 #include "domain/action_definition.h"
 #include "domain/profile.h"
+#include "domain/spanned_grid.h"
 
 #include <QPointF>
 #include <QSizeF>

@@ -1,7 +1,7 @@
 #include "features/host/view_models/desktop_deck_view_model.h"
 
-#include "app/spanned_grid_layout.h"
 #include "domain/json_values.h"
+#include "domain/spanned_grid.h"
 #include "features/host/presentation/slot_grid.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "features/mobile/view_models/deck_geometry.h"
 
-#include "app/spanned_grid_layout.h"
+#include "domain/spanned_grid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@ namespace bruneld {
 ControllerFrame controllerFrame(QSizeF room, std::int64_t gridRows, std::int64_t gridColumns, double spacingScale)
 {
     ControllerFrame frame;
-    frame.rows = int(std::clamp<std::int64_t>(gridRows, 1, maxSpannedGridSide));
-    frame.columns = int(std::clamp<std::int64_t>(gridColumns, 1, maxSpannedGridSide));
+    frame.rows = usableGridSide(gridRows);
+    frame.columns = usableGridSide(gridColumns);
     frame.wide = room.width() >= wideControllerWidth;
     if (room.width() > room.height())
         frame.aspectRatio = 1.02;

@@ -1,7 +1,7 @@
 #include "features/mobile/view_models/deck_packing.h"
 
-#include "domain/action_span.h"
 #include "domain/json_values.h"
+#include "domain/spanned_grid.h"
 #include "shared/key_logic_payload.h"
 
 #include <algorithm>
@@ -11,13 +11,7 @@ namespace bruneld {
 
 int previewSpanValue(const ActionButtonPreview &preview, std::string_view key)
 {
-    const Json *value = findKey(preview.payload, key);
-    if (value && value->is_number_float()) {
-        const double number = value->get<double>();
-        if (number > double(maxSpannedGridSide))
-            return maxSpannedGridSide;
-    }
-    return std::min(clampSpan(value), maxSpannedGridSide);
+    return clampSpanToGrid(findKey(preview.payload, key));
 }
 
 int previewRowSpan(const ActionButtonPreview &preview)
@@ -32,7 +26,7 @@ int previewColumnSpan(const ActionButtonPreview &preview)
 
 bool isEmptyActionPreviewSlot(const ActionButtonPreview *preview)
 {
-    return !preview || (preview->disabled && trimmed(preview->label).empty());
+    return !preview || isEmptyDeckSlot(!preview->disabled, preview->label);
 }
 
 std::string previewControlSurface(const ActionButtonPreview &preview)

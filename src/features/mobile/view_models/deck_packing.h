@@ -3,7 +3,7 @@
 // How the phone deck reads its tiles: spans, empty slots, which tiles keep their drags from the
 // deck, and the packed pages. Pure functions over the snapshot's previews.
 
-#include "app/spanned_grid_layout.h"
+#include "domain/spanned_grid.h"
 #include "shared/dashboard_records.h"
 
 #include <string_view>
@@ -15,13 +15,12 @@ namespace bruneld {
 using DeckLayout = SpannedGridPagesLayout<const ActionButtonPreview *>;
 using DeckTile = SpannedGridTile<const ActionButtonPreview *>;
 
-// A payload span, at least 1 and at most a grid side: a larger value could never be placed whole
-// anyway, and capping first keeps huge numbers away from any integer conversion.
+// A payload span, at least 1 and at most a grid side (clampSpanToGrid).
 int previewSpanValue(const ActionButtonPreview &preview, std::string_view key);
 int previewRowSpan(const ActionButtonPreview &preview);
 int previewColumnSpan(const ActionButtonPreview &preview);
 
-// No preview, or a disabled one whose label is blank.
+// No preview, or one the phone's deck counts as empty: disabled and blank (isEmptyDeckSlot).
 bool isEmptyActionPreviewSlot(const ActionButtonPreview *preview);
 
 // "button", "wheel", "stick3d" or "trackpad" for keyLogic, "button" for any other kind.

@@ -98,6 +98,13 @@ TEST(DesktopDeckViewModel, PagesAreClampedAndPlaceholdersNumberedGlobally)
     const DesktopDeckView clamped = desktopDeckView(profile({}, 0, 500), 0);
     EXPECT_EQ(clamped.rows, 1);
     EXPECT_EQ(clamped.columns, 128);
+    // Stored sides are 64-bit: 2^32 + 2 is a huge side, not 2.
+    Profile huge = profile({});
+    huge.gridRows = (std::int64_t(1) << 32) + 2;
+    huge.gridColumns = -(std::int64_t(1) << 32) + 3;
+    const DesktopDeckView wrapped = desktopDeckView(huge, 0);
+    EXPECT_EQ(wrapped.rows, 128);
+    EXPECT_EQ(wrapped.columns, 1);
 }
 
 TEST(DesktopDeckViewModel, SwipesTurnThePageAbove300PixelsPerSecond)

@@ -50,8 +50,7 @@ const std::vector<Profile> &noProfiles()
 
 int pageSizeOf(const Profile &profile)
 {
-    return int(std::clamp<std::int64_t>(profile.gridRows, 1, maxSpannedGridSide)
-               * std::clamp<std::int64_t>(profile.gridColumns, 1, maxSpannedGridSide));
+    return usableGridSide(profile.gridRows) * usableGridSide(profile.gridColumns);
 }
 
 double easeOutCubic(double t)

@@ -254,9 +254,8 @@ void ControllerDeck::onDragEnd(DragAxis axis, double velocity)
         return;
     // The page count as the state stands now, not as the last refresh saw it.
     const MobileDashboardSnapshot fresh = mobile->toSnapshot();
-    const int pageCount = packDeck(fresh.actions, int(std::clamp<std::int64_t>(fresh.gridRows, 1, maxSpannedGridSide)),
-                                   int(std::clamp<std::int64_t>(fresh.gridColumns, 1, maxSpannedGridSide)))
-                              .pageCount;
+    const int pageCount =
+        packDeck(fresh.actions, usableGridSide(fresh.gridRows), usableGridSide(fresh.gridColumns)).pageCount;
     if (direction == SwipeDirection::positive)
         turnBack(pageCount);
     else

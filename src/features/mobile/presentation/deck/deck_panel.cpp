@@ -1,6 +1,7 @@
 #include "features/mobile/presentation/deck/deck_panel.h"
 
 #include "app/rich_backdrop.h"
+#include "shared/off_thread.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -8,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -56,7 +56,7 @@ void DeckPanel::prepareBackgrounds(const std::vector<QSize> &sizes)
         // A large antialiased fill on the GUI thread fans out to Qt's paint threads and waits
         // for them; here it costs the GUI thread nothing.
         QPointer<DeckPanel> self(this);
-        (void)QtConcurrent::run([self, wanted, ratio] {
+        (void)offThread([self, wanted, ratio] {
             QImage image = renderBackground(wanted, ratio);
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),

@@ -2,6 +2,7 @@
 
 #include "shared/http_fetch.h"
 #include "shared/log.h"
+#include "shared/off_thread.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>
@@ -10,21 +11,19 @@
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QThreadPool>
-#include <QtConcurrent>
+
+#include <algorithm>
 
 namespace bruneld {
 
 namespace {
 
-// A pool of its own: a slow decode never holds up other background work.
-QThreadPool &decodePool()
+// At most two decodes at once, and never every thread of the shared pool when it has more than
+// one: a slow decode never holds up other background work.
+const OffThreadLane &decodeLane()
 {
-    static QThreadPool *pool = [] {
-        auto *created = new QThreadPool;
-        created->setMaxThreadCount(2);
-        return created;
-    }();
-    return *pool;
+    static const OffThreadLane lane(std::min(2, QThreadPool::globalInstance()->maxThreadCount() - 1));
+    return lane;
 }
 
 QCoro::Task<std::optional<QByteArray>> fetchImage(QUrl url)
@@ -129,8 +128,8 @@ void SyncedImageLoader::startDecode(const SyncedImageKey &key, std::function<std
         watcher->deleteLater();
         finish(key, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(
-        &decodePool(), [readBytes = std::move(readBytes), size = key.size, fit = key.fit]() -> SyncedImage {
+    watcher->setFuture(offThread(
+        [readBytes = std::move(readBytes), size = key.size, fit = key.fit]() -> SyncedImage {
             try {
                 const std::optional<QByteArray> bytes = readBytes();
                 if (!bytes)
@@ -139,7 +138,8 @@ void SyncedImageLoader::startDecode(const SyncedImageKey &key, std::function<std
             } catch (const std::exception &) {
                 return failedImage();
             }
-        }));
+        },
+        {.lane = &decodeLane()}));
 }
 
 void SyncedImageLoader::finish(const SyncedImageKey &key, SyncedImage result)

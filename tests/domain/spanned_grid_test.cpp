@@ -1,8 +1,10 @@
-#include "app/spanned_grid_layout.h"
 #include "domain/action_definition.h"
+#include "domain/spanned_grid.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace bruneld {
@@ -247,6 +249,38 @@ TEST(SpannedGridLayout, BadGridSizes)
                                                     .requestedRowSpan = 1000000,
                                                     .rows = row.rows});
         EXPECT_EQ(fitted, (FittedSpan{row.usableColumns, row.usableRows})) << row.name;
+    }
+}
+
+TEST(SpannedGridLayout, SixtyFourBitSidesAreCutBeforeNarrowing)
+{
+    EXPECT_EQ(usableGridSide((std::int64_t(1) << 32) + 2), 128);
+    EXPECT_EQ(usableGridSide(-(std::int64_t(1) << 32) + 3), 1);
+    EXPECT_EQ(usableGridSide(std::numeric_limits<std::int64_t>::max()), 128);
+    EXPECT_EQ(usableGridSide(7), 7);
+}
+
+// The host's editor drops a disabled or blank action from the grid; the phone's deck drops only
+// what is both, so a disabled tile with a label, or an enabled one without, still shows there.
+TEST(SpannedGridLayout, EmptySlotRulesOfEachRole)
+{
+    const struct
+    {
+        const char *name;
+        bool enabled;
+        const char *label;
+        bool emptyOnHost, emptyOnDeck;
+    } rows[] = {
+        {"enabled, labelled", true, "Mute", false, false},
+        {"disabled, labelled", false, "Mute", true, false},
+        {"enabled, blank", true, " \t ", true, false},
+        {"enabled, no label", true, "", true, false},
+        {"disabled, blank (a placeholder)", false, "  ", true, true},
+        {"disabled, no label", false, "", true, true},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(isEmptyHostSlot(row.enabled, row.label), row.emptyOnHost) << row.name;
+        EXPECT_EQ(isEmptyDeckSlot(row.enabled, row.label), row.emptyOnDeck) << row.name;
     }
 }
 

@@ -1,6 +1,27 @@
-#include "app/spanned_grid_layout.h"
+#include "domain/spanned_grid.h"
+
+#include "domain/json_values.h"
 
 namespace bruneld {
+
+namespace {
+
+bool isBlank(std::string_view label)
+{
+    return trimmed(label).empty();
+}
+
+} // namespace
+
+bool isEmptyHostSlot(bool enabled, std::string_view label)
+{
+    return !enabled || isBlank(label);
+}
+
+bool isEmptyDeckSlot(bool enabled, std::string_view label)
+{
+    return !enabled && isBlank(label);
+}
 
 FittedSpan fitRequestedSpan(const SpanFitRequest &request)
 {

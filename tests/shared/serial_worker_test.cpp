@@ -1,4 +1,4 @@
-#include "infrastructure/persistence/database_worker.h"
+#include "shared/serial_worker.h"
 
 #include "support/run_task.h"
 
@@ -14,9 +14,9 @@ namespace {
 
 using test::runTask;
 
-TEST(DatabaseWorker, RunsJobsInOrderOnOneThreadAndResumesOnTheCaller)
+TEST(SerialWorker, RunsJobsInOrderOnOneThreadAndResumesOnTheCaller)
 {
-    DatabaseWorker worker;
+    SerialWorker worker(QStringLiteral("test"), "Test");
     std::vector<int> order; // touched only by the worker thread until the last job is done
     std::vector<QThread *> threads;
 
@@ -47,21 +47,21 @@ TEST(DatabaseWorker, RunsJobsInOrderOnOneThreadAndResumesOnTheCaller)
     }
 }
 
-TEST(DatabaseWorker, HandsTheJobsExceptionToTheAwaitingCoroutine)
+TEST(SerialWorker, HandsTheJobsExceptionToTheAwaitingCoroutine)
 {
-    DatabaseWorker worker;
+    SerialWorker worker(QStringLiteral("test"), "Test");
     EXPECT_THROW(runTask(worker.run([]() -> int { throw std::runtime_error("boom"); })), std::runtime_error);
     EXPECT_THROW(runTask(worker.run([] { throw std::logic_error("void boom"); })), std::logic_error);
     // The worker goes on after a failed job.
     EXPECT_EQ(runTask(worker.run([] { return 7; })), 7);
 }
 
-TEST(DatabaseWorker, FinishesQueuedJobsBeforeStopping)
+TEST(SerialWorker, FinishesQueuedJobsBeforeStopping)
 {
     std::atomic<int> done = 0;
     QFuture<void> last;
     {
-        DatabaseWorker worker;
+        SerialWorker worker(QStringLiteral("test"), "Test");
         for (int i = 0; i < 50; ++i)
             last = worker.submit([&done] { ++done; });
     }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Where deck tiles go on a grid of rows x columns cells per page, when a tile may cover several
-// cells. Two layouts:
+// The grid rules both roles share, in one place: how a tile's span is read and cut, which slot
+// counts as empty, and where tiles go on a grid of rows x columns cells per page when a tile may
+// cover several cells. The screens keep only their wrappers around these. Two layouts:
 //  - the slot layout: item i belongs to cell i of one page and claims the free cells to its right
 //    and below (host grid editor, host full-window deck, span fitting);
 //  - the packed layout: items in list order, each at the first place on any page where its
@@ -11,23 +12,43 @@
 // Grid sides come from stored or received settings, so every function here treats a side below 1
 // as 1 and above maxSpannedGridSide as maxSpannedGridSide: no division by zero, no endless loop.
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace bruneld {
 
 inline constexpr int maxSpannedGridSide = 128;
 
-// The side length the layouts compute with.
-constexpr int usableGridSide(int side)
+// The side length the layouts compute with. Stored and synced sides are 64-bit: they are cut
+// before any narrowing, so a huge side never wraps to a small one.
+constexpr int usableGridSide(std::int64_t side)
 {
-    return std::clamp(side, 1, maxSpannedGridSide);
+    return int(std::clamp<std::int64_t>(side, 1, maxSpannedGridSide));
 }
+
+// A tile span read from a payload value: a positive integer as it is, a real rounded halves away
+// from zero, a text read as a whole decimal integer; anything else (missing, below 1, non-finite,
+// unreadable) gives 1. No upper bound beyond int's range: the layouts cut spans to the grid.
+int clampSpan(const nlohmann::ordered_json *value);
+int clampSpan(const nlohmann::ordered_json &value);
+// The same, cut to the largest grid side: a larger span could never be placed whole anyway.
+int clampSpanToGrid(const nlohmann::ordered_json *value);
+
+// Which slots take no cells. The two roles differ on purpose. The host's editor and full-window
+// deck count a slot as empty when its action is disabled or its label is blank: layout edits
+// then replace it by a placeholder. The phone's deck leaves out only a tile that is disabled and
+// blank (the host's placeholders), so whatever else the host sends still shows.
+bool isEmptyHostSlot(bool enabled, std::string_view label);
+bool isEmptyDeckSlot(bool enabled, std::string_view label);
 
 template <typename Item>
 struct SpannedGridTile
