@@ -4,7 +4,7 @@
 #include "features/host/presentation/live_tiles/live_tile_content.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
+#include "state/state_views.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,7 +57,7 @@ void DesktopFullscreenGrid::layoutTiles()
     }
     m_cells.resize(std::size_t(cells), nullptr);
 
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     std::vector<QRect> shadows;
     for (const DeckTileEntry &entry : m_view.tiles) {
         DesktopDeckTile *&tile = m_cells[std::size_t(entry.cell)];

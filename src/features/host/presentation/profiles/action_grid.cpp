@@ -14,8 +14,8 @@
 #include "shared/timer_runtime_payload.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -296,7 +296,7 @@ void ActionGrid::layoutTiles()
     const AppStrings strings = AppStrings::of(m_scope);
     const QString emptyLabel = strings.t(QStringLiteral("Empty"), QStringLiteral("空き"));
     const QString menuTip = strings.t(QStringLiteral("Button Menu"), QStringLiteral("ボタンメニュー"));
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     const QColor surface = QColor::fromRgba(editorTileSurface);
     QColor emptyAccent(Qt::white);
     emptyAccent.setAlphaF(0.22f);
