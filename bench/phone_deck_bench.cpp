@@ -318,7 +318,7 @@ struct Deck
         if (!connected)
             return;
         host.accept();
-        connected = waitUntil([&] { return phone->isDataChannelOpen() && host.channelOpen(); });
+        connected = waitUntil([&] { return channelOpen(*phone) && host.channelOpen(); });
         window.resize(390, 844);
         view = new ControllerView(scope, {}, &window);
         view->setGeometry(0, 0, 390, 844);

@@ -2,6 +2,8 @@
 
 #include "platform/phone_services.h"
 #include "shared/timer_source.h"
+#include "state/host_state.h"
+#include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
 
 namespace bruneld {
@@ -19,6 +21,7 @@ AppStateScope::~AppStateScope()
     // Leaves the state objects working, with nothing of the scope attached to them.
     QObject::disconnect(m_hostWatch);
     QObject::disconnect(m_mobileWatch);
+    QObject::disconnect(m_mobileNowWatch);
     QObject::disconnect(m_settingsWatch);
     QObject::disconnect(m_timerCountWatch);
 }
@@ -26,6 +29,66 @@ AppStateScope::~AppStateScope()
 void AppStateScope::setSettings(UiSettingsState *settings)
 {
     watch(m_settingsWatch, m_settings, settings, &UiSettingsState::changed);
+}
+
+HostState *AppStateScope::host() const
+{
+    return m_host.data();
+}
+
+MobileState *AppStateScope::mobile() const
+{
+    return m_mobile.data();
+}
+
+const HostReading *AppStateScope::hostReading() const
+{
+    return m_host.data();
+}
+
+HostDeviceControl *AppStateScope::hostDevices() const
+{
+    return m_host.data();
+}
+
+HostProfileControl *AppStateScope::hostProfiles() const
+{
+    return m_host.data();
+}
+
+HostActionControl *AppStateScope::hostActions() const
+{
+    return m_host.data();
+}
+
+const MobileReading *AppStateScope::mobileReading() const
+{
+    return m_mobile.data();
+}
+
+MobileSessionControl *AppStateScope::mobileSession() const
+{
+    return m_mobile.data();
+}
+
+MobileProfileControl *AppStateScope::mobileProfiles() const
+{
+    return m_mobile.data();
+}
+
+MobileActionControl *AppStateScope::mobileActions() const
+{
+    return m_mobile.data();
+}
+
+MobileUploadControl *AppStateScope::mobileUploads() const
+{
+    return m_mobile.data();
+}
+
+const MobileStorageFacts *AppStateScope::mobileStorage() const
+{
+    return m_mobile.data();
 }
 
 void AppStateScope::schedule(bool &pending, bool timersOnly)

@@ -1,8 +1,11 @@
 #pragma once
 
-// The context object every screen is handed: it holds the state objects of the run and tells the
-// screens to refresh after any of them changed, once per event-loop turn however many changes
-// came in, so screens update their widgets in place.
+// The context object every screen is handed: it holds the state objects of the run, hands the
+// screens their narrow views of them (state/state_views.h) and tells the screens to refresh after
+// any of them changed, once per event-loop turn however many changes came in, so screens update
+// their widgets in place.
+//
+// Threads: GUI thread only.
 
 #include "shared/icon_site.h"
 
@@ -14,8 +17,18 @@
 
 namespace bruneld {
 
+class HostActionControl;
+class HostDeviceControl;
+class HostProfileControl;
+class HostReading;
 class HostState;
+class MobileActionControl;
+class MobileProfileControl;
+class MobileReading;
+class MobileSessionControl;
 class MobileState;
+class MobileStorageFacts;
+class MobileUploadControl;
 struct PhoneServices;
 class TimerSource;
 class UiSettingsState;
@@ -29,8 +42,20 @@ public:
     explicit AppStateScope(UiSettingsState *settings, QObject *parent = nullptr);
     ~AppStateScope() override;
 
-    HostState *host() const { return m_host; }
-    MobileState *mobile() const { return m_mobile; }
+    HostState *host() const;
+    MobileState *mobile() const;
+
+    // The screens' views of the held state objects; null while none is held (or it is gone).
+    const HostReading *hostReading() const;
+    HostDeviceControl *hostDevices() const;
+    HostProfileControl *hostProfiles() const;
+    HostActionControl *hostActions() const;
+    const MobileReading *mobileReading() const;
+    MobileSessionControl *mobileSession() const;
+    MobileProfileControl *mobileProfiles() const;
+    MobileActionControl *mobileActions() const;
+    MobileUploadControl *mobileUploads() const;
+    const MobileStorageFacts *mobileStorage() const;
     UiSettingsState *settings() const { return m_settings; }
     // The run's timers: every screen timer runs on them, so tests drive screens by hand.
     TimerSource &timers() const { return *m_timers; }
@@ -62,7 +87,11 @@ public:
     void setMobile(Mobile *mobile)
     {
         static_assert(std::is_same_v<Mobile, MobileState>);
-        watch(m_mobileWatch, m_mobile, mobile, &Mobile::changed);
+        if (watch(m_mobileWatch, m_mobile, mobile, &Mobile::changed)) {
+            QObject::disconnect(m_mobileNowWatch);
+            if (mobile)
+                m_mobileNowWatch = connect(mobile, &Mobile::changed, this, &AppStateScope::mobileChanged);
+        }
     }
     void setSettings(UiSettingsState *settings);
 
@@ -72,28 +101,35 @@ Q_SIGNALS:
     // After a running timer's count moved and nothing else changed, delivered likewise; a turn
     // that also brings refresh() brings only that. Screens showing timers refresh just those.
     void timerRefresh();
+    // Each change of the held phone state as it happens, for a screen that tells of events
+    // (a session that ended, a timer that finished) rather than redraws.
+    void mobileChanged();
 
 private:
-    template <typename T, typename Signal>
-    void watch(QMetaObject::Connection &connection, T *&held, T *next, Signal changed)
+    // False when `next` is the one already held.
+    template <typename Held, typename T, typename Signal>
+    bool watch(QMetaObject::Connection &connection, Held &held, T *next, Signal changed)
     {
         if (held == next)
-            return;
+            return false;
         QObject::disconnect(connection);
         held = next;
         if (next)
             connection = connect(next, changed, this, [this] { schedule(m_refreshPending, false); });
+        return true;
     }
     void schedule(bool &pending, bool timersOnly);
 
-    HostState *m_host = nullptr;
-    MobileState *m_mobile = nullptr;
+    // Guarded: a screen's late step finds no view rather than a destroyed object.
+    QPointer<HostState> m_host;
+    QPointer<MobileState> m_mobile;
     UiSettingsState *m_settings = nullptr;
     TimerSource *m_timers;
     PhoneServices *m_phoneServices;
     IconSite m_iconSite = IconSite::standard();
     QMetaObject::Connection m_hostWatch;
     QMetaObject::Connection m_mobileWatch;
+    QMetaObject::Connection m_mobileNowWatch;
     QMetaObject::Connection m_settingsWatch;
     QMetaObject::Connection m_timerCountWatch;
     bool m_refreshPending = false;

@@ -128,21 +128,6 @@ DeviceId HostState::currentDeviceId() const
     return m_link->currentDeviceId();
 }
 
-bool HostState::isDataChannelOpen() const
-{
-    return m_link->isDataChannelOpen();
-}
-
-std::uint16_t HostState::signalingPort() const
-{
-    return m_link->port();
-}
-
-const std::string &HostState::mediaReceiveDirectoryPath() const
-{
-    return m_transfers->mediaReceiveDirectoryPath();
-}
-
 void HostState::setMediaReceiveDirectoryPath(std::string_view path)
 {
     m_transfers->setMediaReceiveDirectoryPath(path);
@@ -163,11 +148,6 @@ std::string HostState::pendingDeviceAddress() const
     return m_link->peerAddress(m_pairing->pendingClient());
 }
 
-const PairingSession &HostState::pairingSession() const
-{
-    return m_pairing->session();
-}
-
 const Device *HostState::deviceById(const std::optional<std::string> &id) const
 {
     return id ? m_devices.find(*id) : nullptr;
@@ -181,7 +161,7 @@ QCoro::Task<void> HostState::startHosting()
         co_return;
     m_link->start();
     m_pairing->start();
-    logLine("Host", "Signaling server started on " + pairingSession().payload.signalingUrl());
+    logLine("Host", "Signaling server started on " + m_pairing->session().payload.signalingUrl());
     connect(m_link.get(), &PhoneLink::dataReceived, this, &HostState::handleDataMessage);
     connect(m_link.get(), &PhoneLink::dataChannelOpened, this, [this] { pushProfileToMobile("connected"); });
     notify();
@@ -197,19 +177,9 @@ void HostState::rejectPendingDevice()
     m_pairing->rejectPendingDevice();
 }
 
-QCoro::Task<void> HostState::approveDevice(std::string deviceId)
-{
-    co_await m_pairing->approveDevice(std::move(deviceId));
-}
-
 QCoro::Task<void> HostState::revokeDevice(std::string deviceId)
 {
     co_await m_pairing->revokeDevice(std::move(deviceId));
-}
-
-QCoro::Task<void> HostState::removeDevice(std::string deviceId)
-{
-    co_await m_pairing->removeDevice(std::move(deviceId));
 }
 
 // --- Loading ---------------------------------------------------------------------------------

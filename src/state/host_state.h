@@ -38,6 +38,7 @@
 #include "state/host/peer_session.h"
 #include "state/host/profile_store.h"
 #include "state/host/workspace_store.h"
+#include "state/state_views.h"
 #endif
 
 #include <QObject>
@@ -94,7 +95,12 @@ struct HostStateOptions
     bool profileSyncOnWorkerThread = false;
 };
 
-class HostState final : public QObject, public ActionEngineHost
+class HostState final : public QObject,
+                        public ActionEngineHost,
+                        public HostReading,
+                        public HostDeviceControl,
+                        public HostProfileControl,
+                        public HostActionControl
 {
     Q_OBJECT
 
@@ -110,23 +116,16 @@ public:
     ~HostState() override;
 
     const HostIdentity &hostIdentity() const { return m_hostIdentity; }
-    const SyncRevision &syncRevision() const { return m_profileStore.revision(); }
+    const SyncRevision &syncRevision() const override { return m_profileStore.revision(); }
     // The device waiting for the user's decision; the approval prompt shows while it is set.
-    const std::optional<Device> &pendingDevice() const;
+    const std::optional<Device> &pendingDevice() const override;
     // Where the pending device's request came from ("address:port"), "" when it has gone.
-    std::string pendingDeviceAddress() const;
-    std::vector<Device> devices() const { return m_devices.all(); }
+    std::string pendingDeviceAddress() const override;
+    std::vector<Device> devices() const override { return m_devices.all(); }
     // devices() without the offline devices never seen and without a network label.
-    std::vector<Device> visibleDevices() const;
-    const std::vector<Profile> &profiles() const { return m_profileStore.profiles(); }
-    const PairingSession &pairingSession() const;
-    DeviceId currentDeviceId() const override;
-    bool isDataChannelOpen() const;
-    // The signaling server's bound port; 0 before startHosting.
-    std::uint16_t signalingPort() const;
-
-    const std::string &mediaReceiveDirectoryPath() const;
-    void setMediaReceiveDirectoryPath(std::string_view path);
+    std::vector<Device> visibleDevices() const override;
+    const std::vector<Profile> &profiles() const override { return m_profileStore.profiles(); }
+    void setMediaReceiveDirectoryPath(std::string_view path) override;
 
     // Takes the store for every later save and loads the stored devices (de-duplicated by id)
     // and profiles over the seed's; an empty stored list keeps the seed's. Saves nothing.
@@ -140,13 +139,11 @@ public:
 
     // Trusts the pending device, hands it its device secret in pairAccepted and makes it the
     // current client; stops when the pending request changed while it waited.
-    QCoro::Task<void> approvePendingDevice();
+    QCoro::Task<void> approvePendingDevice() override;
     // Answers the pending device with pairRejected and forgets its new record.
-    void rejectPendingDevice();
-    QCoro::Task<void> approveDevice(std::string deviceId);
+    void rejectPendingDevice() override;
     // Ends the device's session when it is the current client; its later requests are rejected.
-    QCoro::Task<void> revokeDevice(std::string deviceId);
-    QCoro::Task<void> removeDevice(std::string deviceId);
+    QCoro::Task<void> revokeDevice(std::string deviceId) override;
 
     // Saves every device, then every profile, as they are when the pass starts. Passes never
     // overlap: a save asked for while one runs gets one more pass after it. Throws the store's
@@ -155,66 +152,54 @@ public:
     // The store's text of the last failed save, "" once a later pass has written everything.
     // Every change notifies whether or not its save worked; what could not be written is
     // written by the next pass.
-    const std::string &lastSaveError() const;
+    const std::string &lastSaveError() const override;
     // What the last failed save means for the user (the data folder cannot be written, ...);
     // empty once a later pass has written everything. The saver tries again on its own.
-    const std::optional<StoreProblem> &saveProblem() const;
+    const std::optional<StoreProblem> &saveProblem() const override;
     // What the store does not have yet, named for a log line; "" when it has everything.
     std::string unsavedChanges() const;
 
-    HostDashboardSnapshot toSnapshot() const;
+    HostDashboardSnapshot toSnapshot() const override;
     // The host's "now", against which the screens word the snapshot's times.
-    const Clock &clock() const;
+    const Clock &clock() const override;
 
     // --- Profiles (host_state_profiles.cpp) ---
     // Host-profile edits: change, raise the revision, push profileSync, store, notify.
     // Per-device edits: change, store, push only when the device is served, notify.
 
-    std::optional<Profile> activeProfile() const;
-    QCoro::Task<void> addProfile(Profile profile);
+    std::optional<Profile> activeProfile() const override;
+    QCoro::Task<void> addProfile(Profile profile) override;
     // An id no profile has changes nothing.
     QCoro::Task<void> updateProfile(Profile profile) override;
     // Deletes the stored record too; when none of the rest is primary the first becomes so.
-    QCoro::Task<void> removeProfile(std::string profileId);
+    QCoro::Task<void> removeProfile(std::string profileId) override;
     // An id matching no profile leaves no profile primary.
     QCoro::Task<void> setActiveProfile(std::string profileId) override;
     QCoro::Task<void> setDeviceAssignedProfile(std::string deviceId, std::string profileId) override;
-    QCoro::Task<void> assignProfileBundleToDevice(std::string deviceId, ProfileBundle bundle, std::string label);
-    QCoro::Task<void> clearProfileBundleOverride(std::string deviceId);
-    QCoro::Task<void> updateDeviceBundleProfile(std::string deviceId, Profile profile) override;
-    QCoro::Task<void> switchProfileRelative(int delta, DeviceId deviceId) override;
+    QCoro::Task<void> assignProfileBundleToDevice(std::string deviceId, ProfileBundle bundle,
+                                                  std::string label) override;
+    QCoro::Task<void> clearProfileBundleOverride(std::string deviceId) override;
 
-    // The profiles, active profile and actions a device sees (domain/profile_lookup.h): its own
-    // set when it has one that reads, even an empty one, else the host's.
-    ProfileLookup profileLookup(const DeviceId &deviceId) const override;
-    // The profiles the device would receive in profileSync.
-    std::vector<Profile> profileOptionsForDevice(const std::string &deviceId) const;
-    ProfileBundle buildProfileBundle() const;
-    ProfileBundle buildProfileBundleForDevice(const DeviceId &deviceId) const;
-    std::vector<Profile> profilesForDevice(const DeviceId &deviceId) const;
-    std::optional<Profile> activeProfileForDevice(const DeviceId &deviceId) const;
-    // In the given profile, else in the device's active profile; never outside what it sees.
-    std::optional<ActionDefinition> findActionById(const std::string &actionId, const std::optional<Profile> &profile,
-                                                   const DeviceId &deviceId = std::nullopt) const;
+    // The profiles the device would receive in profileSync (domain/profile_lookup.h): its own set
+    // when it has one that reads, even an empty one, else the host's.
+    std::vector<Profile> profileOptionsForDevice(const std::string &deviceId) const override;
 
-    QCoro::Task<void> mergeProfileBundle(ProfileBundle bundle);
+    QCoro::Task<void> mergeProfileBundle(ProfileBundle bundle) override;
     // Reads the whole document first (throws RecordError, nothing changed), then applies it.
-    QCoro::Task<void> mergeWorkspaceExport(Json document);
-    Json buildWorkspaceExport() const;
+    QCoro::Task<void> mergeWorkspaceExport(Json document) override;
+    Json buildWorkspaceExport() const override;
 
     // Reads the folder now and watches it; returns the number of profiles read.
     int startProfileFolderSync(const QString &folder);
 
-    // Runs the phone's and the host screens' actions against this state.
-    ActionEngine &actionEngine() { return *m_engine; }
     // The host screens' way to run an action (the engine's executeActionById): the result text,
     // or the engine's ActionError / the action's own failure.
     QCoro::Task<std::string> executeActionById(std::string actionId, std::optional<std::string> profileId,
-                                               DeviceId deviceId = std::nullopt, Json runtimePayload = Json::object());
+                                               DeviceId deviceId = std::nullopt,
+                                               Json runtimePayload = Json::object()) override;
     // The running-timer values of that action in that profile, none when no timer runs for it.
-    std::optional<Json> timerRuntimePayloadForAction(const ActionDefinition &action, const Profile &profile) const;
-
-    void sendToCurrentClient(DataMessageType type, Json body) override;
+    std::optional<Json> timerRuntimePayloadForAction(const ActionDefinition &action,
+                                                     const Profile &profile) const override;
 
 Q_SIGNALS:
     void changed();
@@ -222,6 +207,16 @@ Q_SIGNALS:
     void timerCountChanged();
 
 private:
+    // The tests' reads of the inner parts.
+    friend struct HostStateParts;
+
+    // What the action engine calls, through ActionEngineHost only.
+    DeviceId currentDeviceId() const override;
+    QCoro::Task<void> updateDeviceBundleProfile(std::string deviceId, Profile profile) override;
+    QCoro::Task<void> switchProfileRelative(int delta, DeviceId deviceId) override;
+    // The profiles, active profile and actions a device sees (domain/profile_lookup.h).
+    ProfileLookup profileLookup(const DeviceId &deviceId) const override;
+    void sendToCurrentClient(DataMessageType type, Json body) override;
     void notify() override;
     void notifyTimerCount() override;
 

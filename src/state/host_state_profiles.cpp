@@ -43,40 +43,9 @@ ProfileLookup HostState::profileLookup(const DeviceId &deviceId) const
     return m_profileStore.lookup(deviceId);
 }
 
-ProfileBundle HostState::buildProfileBundle() const
-{
-    return m_profileStore.bundle();
-}
-
-ProfileBundle HostState::buildProfileBundleForDevice(const DeviceId &deviceId) const
-{
-    return m_profileStore.bundleForDevice(deviceId);
-}
-
 std::vector<Profile> HostState::profileOptionsForDevice(const std::string &deviceId) const
 {
     return profileLookup(deviceId).profiles();
-}
-
-std::vector<Profile> HostState::profilesForDevice(const DeviceId &deviceId) const
-{
-    return profileLookup(deviceId).profiles();
-}
-
-std::optional<Profile> HostState::activeProfileForDevice(const DeviceId &deviceId) const
-{
-    const ProfileLookup lookup = profileLookup(deviceId);
-    const Profile *found = lookup.activeProfile();
-    return found ? std::optional<Profile>(*found) : std::nullopt;
-}
-
-std::optional<ActionDefinition> HostState::findActionById(const std::string &actionId,
-                                                          const std::optional<Profile> &profile,
-                                                          const DeviceId &deviceId) const
-{
-    const ProfileLookup lookup = profileLookup(deviceId);
-    const ActionDefinition *found = profile ? findAction(*profile, actionId) : lookup.actionById(actionId);
-    return found ? std::optional<ActionDefinition>(*found) : std::nullopt;
 }
 
 // --- The push --------------------------------------------------------------------------------
@@ -88,15 +57,15 @@ void HostState::sendToCurrentClient(DataMessageType type, Json body)
 
 void HostState::pushProfileToMobile(std::string_view reason)
 {
-    if (!isDataChannelOpen())
+    if (!m_link->isDataChannelOpen())
         return;
-    ProfileBundle bundle = buildProfileBundleForDevice(m_link->currentDeviceId());
+    ProfileBundle bundle = m_profileStore.bundleForDevice(m_link->currentDeviceId());
     const std::size_t count = bundle.profiles.size();
     // Sent when encoded (at once, or from the worker); a client that has changed meanwhile
     // gets nothing of it: its own "connected" push follows.
     auto deliver = [this, device = m_link->currentDeviceId(), count](EncodedText text) {
         const std::string target = device.value_or("default");
-        if (!isDataChannelOpen() || m_link->currentDeviceId() != device)
+        if (!m_link->isDataChannelOpen() || m_link->currentDeviceId() != device)
             return;
         if (!m_link->sendEncoded(std::move(text))) {
             logLine(kTag, "Could not send profileSync to mobile for " + target);

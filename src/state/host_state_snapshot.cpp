@@ -37,8 +37,8 @@ HostDashboardSnapshot HostState::toSnapshot() const
         snapshot.devices.push_back(devicePreview(device, m_timers.now()));
     for (const Profile &profile : m_profileStore.profiles())
         snapshot.profiles.push_back(profilePreview(profile));
-    snapshot.pairingCode = pairingSession().code;
-    snapshot.qrData = pairingSession().qrData();
+    snapshot.pairingCode = m_pairing->session().code;
+    snapshot.qrData = m_pairing->session().qrData();
     return snapshot;
 }
 

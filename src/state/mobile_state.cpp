@@ -1,25 +1,19 @@
 #include "state/mobile_state.h"
 
 #include "infrastructure/persistence/mobile_storage.h"
-#include "infrastructure/signaling/signaling_client.h"
-#include "infrastructure/webrtc/rtc_session.h"
 #include "shared/log.h"
 #include "shared/material_icons.h"
 #include "shared/timer_runtime_payload.h"
 #include "shared/timer_source.h"
+#include "state/mobile/phone_peer_session.h"
 
-#include <algorithm>
+#include <exception>
 
 namespace bruneld {
 
 namespace {
 
 constexpr char kTag[] = "Mobile";
-
-ProfilePtr share(std::optional<Profile> profile)
-{
-    return profile ? std::make_shared<const Profile>(std::move(*profile)) : nullptr;
-}
 
 ActionButtonPreview toActionPreview(const ActionDefinition &action, const Json *runtime)
 {
@@ -50,196 +44,184 @@ MobileState::MobileState(std::optional<Profile> activeProfile, std::optional<Hos
                          QObject *parent)
     : QObject(parent)
     , m_timers(timers)
-    , m_options(std::move(options))
-    , m_hostIdentity(std::move(hostIdentity))
-    , m_activeProfile(share(std::move(activeProfile)))
-    , m_syncRevision(revision)
-    , m_deviceId("mob-" + std::to_string(toEpochMs(timers.now())))
+    , m_profiles(std::move(activeProfile), std::move(profiles), revision, timers)
+    , m_inbox(timers, [this](MobileInbox::Item &item) { handleDataMessage(item); })
+    , m_uploads(
+          timers, [this] { return m_session.peer(); },
+          [this] { return m_session.status() == ConnectionStatus::connected; }, [this] { notify(); })
+    , m_session(
+          std::move(hostIdentity), timers, std::move(options.makeSignalingClient), std::move(options.makePeerSession),
+          MobileSession::Hooks{
+              .changed = [this] { notify(); },
+              .message = [this](const std::shared_ptr<const DataChannelMessage> &message) { m_inbox.push(message); },
+              .channelReset = [this] { m_inbox.clear(); },
+              .ended =
+                  [this] {
+                      m_timerRuntimes.clear();
+                      m_uploads.failPending();
+                  },
+          })
 {
-    m_profiles.reserve(profiles.size());
-    for (Profile &profile : profiles) {
-        // The active profile is usually one of the list: both share one value then.
-        if (m_activeProfile && *m_activeProfile == profile) {
-            m_profiles.push_back(m_activeProfile);
-            continue;
-        }
-        m_profiles.push_back(std::make_shared<const Profile>(std::move(profile)));
-    }
-    if (!m_options.makeSignalingClient)
-        m_options.makeSignalingClient = [] { return std::make_unique<SignalingClient>(); };
-    if (!m_options.makeRtcSession)
-        m_options.makeRtcSession = [] { return std::make_unique<RtcSession>(RtcSession::productionOptions()); };
 }
 
-MobileState::~MobileState()
-{
-    QObject::disconnect(m_signalingSubscription);
-    QObject::disconnect(m_signalingLost);
-    QObject::disconnect(m_dataSubscription);
-    m_connectTimeout.reset();
-    // No callback of ours runs now: both can go at once.
-    delete m_rtcSession.release();
-    delete m_signalingClient.release();
-}
+MobileState::~MobileState() = default;
 
 void MobileState::notify()
 {
     Q_EMIT changed();
 }
 
-void MobileState::setStatus(ConnectionStatus status)
+void MobileState::setStorage(MobileStorage *storage)
 {
-    m_status = status;
+    m_storage = storage;
+    m_profiles.setStorage(storage);
+    m_session.setStorage(storage);
 }
 
-std::optional<HostIdentity> MobileState::recentHost() const
+bool MobileState::secretsKeptForThisRunOnly() const
 {
-    if (m_hostIdentity)
-        return m_hostIdentity;
-    return m_storage ? m_storage->loadLastHost() : std::nullopt;
-}
-
-bool MobileState::isDataChannelOpen() const
-{
-    return m_rtcSession && m_rtcSession->isOpen();
+    return m_storage && !m_storage->secretsPersist();
 }
 
 void MobileState::restoreProfiles(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId)
 {
-    std::vector<ProfilePtr> restored;
-    restored.reserve(profiles.size());
-    for (Profile &profile : profiles)
-        restored.push_back(std::make_shared<const Profile>(std::move(profile)));
-    m_profiles = std::move(restored);
-    m_activeProfile = m_profiles.empty() ? nullptr : resolveActiveProfile(activeProfileId.value_or(""), m_profiles);
+    m_profiles.restore(std::move(profiles), activeProfileId);
     notify();
 }
 
-bool MobileState::sendData(DataMessageType type, Json body)
+QCoro::Task<void> MobileState::connectToHost(PairingPayload payload)
 {
-    if (!m_rtcSession)
-        return false;
-    return m_rtcSession->send(DataChannelMessage{.type = type, .data = std::move(body)});
+    return m_session.connectToHost(std::move(payload));
+}
+
+QCoro::Task<void> MobileState::reconnectToLastHost()
+{
+    return m_session.reconnectToLastHost();
+}
+
+QCoro::Task<void> MobileState::disconnect()
+{
+    return m_session.disconnect();
 }
 
 void MobileState::executeAction(const std::string &actionId, Json runtimePayload)
 {
-    if (!m_rtcSession)
+    if (!m_session.peer())
         return;
     Json body{{"actionId", actionId}};
-    if (m_activeProfile)
-        body["profileId"] = m_activeProfile->id;
+    if (const ProfilePtr &active = m_profiles.active())
+        body["profileId"] = active->id;
     if (runtimePayload.is_object() && !runtimePayload.empty())
         body["runtime"] = std::move(runtimePayload);
-    sendData(DataMessageType::executeAction, std::move(body));
+    m_session.send(DataMessageType::executeAction, std::move(body));
 }
 
 void MobileState::sendTrackpadEvent(Json event)
 {
-    if (m_rtcSession)
-        sendData(DataMessageType::trackpadEvent, std::move(event));
+    m_session.send(DataMessageType::trackpadEvent, std::move(event));
 }
 
 void MobileState::switchProfile(const std::string &profileId)
 {
-    const auto found = std::find_if(m_profiles.begin(), m_profiles.end(),
-                                    [&](const ProfilePtr &profile) { return profile->id == profileId; });
-    if (found == m_profiles.end())
+    if (!m_profiles.switchTo(profileId))
         return;
-    m_activeProfile = *found;
-    persistProfileBundle();
     notify();
-    if (m_rtcSession)
-        sendData(DataMessageType::syncSettings, Json{{"activeProfileId", profileId}});
+    m_session.send(DataMessageType::syncSettings, Json{{"activeProfileId", profileId}});
 }
 
 void MobileState::requestResync()
 {
-    if (m_rtcSession)
-        sendData(DataMessageType::requestProfileSync, Json::object());
+    m_session.send(DataMessageType::requestProfileSync, Json::object());
     logLine(kTag, "Requested profile re-sync from host");
 }
 
 void MobileState::nextPage(int pageCount)
 {
-    if (m_activeProfile)
-        setCurrentPageNumber(std::min<std::int64_t>(m_activeProfile->currentPageNumber + 1, pageCount - 1));
+    if (m_profiles.nextPage(pageCount))
+        notify();
 }
 
 void MobileState::previousPage()
 {
-    if (m_activeProfile)
-        setCurrentPageNumber(std::max<std::int64_t>(m_activeProfile->currentPageNumber - 1, 0));
+    if (m_profiles.previousPage())
+        notify();
 }
 
-void MobileState::setCurrentPageNumber(std::int64_t page)
+QCoro::Task<TransferResult> MobileState::sendClipboard(std::string text, TransferProgressCallback onProgress)
 {
-    if (!m_activeProfile)
+    return m_uploads.sendClipboard(std::move(text), std::move(onProgress));
+}
+
+QCoro::Task<TransferResult> MobileState::sendFileAt(QString path, std::string fileName, std::string mediaType,
+                                                    TransferProgressCallback onProgress)
+{
+    return m_uploads.sendFileAt(std::move(path), std::move(fileName), std::move(mediaType), std::move(onProgress));
+}
+
+void MobileState::handleDataMessage(MobileInbox::Item &item)
+{
+    logLine(kTag, "Data message: " + std::string(name(item.type)));
+    if (item.type == DataMessageType::profileSync) {
+        if (!item.profileSync)
+            return;
+        if (const auto *failure = std::get_if<std::string>(&*item.profileSync))
+            throw MobileBodyError(*failure);
+        m_profiles.applySync(std::move(std::get<ProfileSyncBody>(*item.profileSync)));
+        notify();
         return;
-    // One profile is copied; the list keeps sharing the others.
-    auto turned = std::make_shared<const Profile>(m_activeProfile->copyWith({.currentPageNumber = page}));
-    const auto found = std::find_if(m_profiles.begin(), m_profiles.end(),
-                                    [&](const ProfilePtr &profile) { return profile->id == turned->id; });
-    if (found != m_profiles.end())
-        *found = turned;
-    m_activeProfile = std::move(turned);
-    persistProfileBundle();
+    }
+    if (!item.message)
+        return;
+    const DataChannelMessage &message = *item.message;
+    switch (message.type) {
+    case DataMessageType::actionResult:
+        applyActionResult(readActionResultBody(message.data));
+        return;
+    case DataMessageType::timerSync:
+        m_timerRuntimes.apply(readTimerSyncBody(message.data), m_profiles.all());
+        notify();
+        return;
+    case DataMessageType::transferStatus:
+        m_uploads.handleStatus(message.data);
+        return;
+    default:
+        return; // the phone reads nothing else
+    }
+}
+
+void MobileState::applyActionResult(const ActionResultBody &body)
+{
+    m_lastExecution = ActionExecution{
+        .label = !body.message.empty() ? body.message : body.actionId,
+        .at = m_timers.now(),
+        .success = body.success,
+    };
     notify();
-}
-
-ProfilePtr MobileState::resolveActiveProfile(const std::string &wantedId, const std::vector<ProfilePtr> &profiles)
-{
-    if (profiles.empty())
-        throw std::logic_error("Cannot resolve an active profile from an empty list.");
-    if (!wantedId.empty()) {
-        for (const ProfilePtr &profile : profiles)
-            if (profile->id == wantedId)
-                return profile;
-    }
-    return profiles.front();
-}
-
-void MobileState::persistProfileBundle()
-{
-    if (!m_storage)
-        return;
-    if (m_activeProfile)
-        m_storage->cacheProfile(m_activeProfile);
-    if (m_profiles.empty()) {
-        m_storage->clearProfileBundle();
-        return;
-    }
-    m_storage->saveProfileBundle(
-        m_profiles, m_activeProfile ? std::optional<std::string>(m_activeProfile->id) : std::nullopt, m_timers.now());
-}
-
-const Json *MobileState::timerRuntime(const std::string &key) const
-{
-    const auto found = m_timerRuntimes.find(key);
-    return found == m_timerRuntimes.end() ? nullptr : &found->second;
 }
 
 MobileDashboardSnapshot MobileState::toSnapshot() const
 {
     MobileDashboardSnapshot snapshot;
-    snapshot.hostName = m_hostIdentity ? m_hostIdentity->name : std::string();
-    snapshot.status = std::string(name(m_status));
-    if (m_activeProfile) {
-        snapshot.gridRows = m_activeProfile->gridRows;
-        snapshot.gridColumns = m_activeProfile->gridColumns;
-        snapshot.actions.reserve(m_activeProfile->actions.size());
-        for (const ActionDefinition &action : m_activeProfile->actions)
+    const std::optional<HostIdentity> &host = m_session.hostIdentity();
+    snapshot.hostName = host ? host->name : std::string();
+    snapshot.status = std::string(name(m_session.status()));
+    const ProfilePtr &active = m_profiles.active();
+    if (active) {
+        snapshot.gridRows = active->gridRows;
+        snapshot.gridColumns = active->gridColumns;
+        snapshot.actions.reserve(active->actions.size());
+        for (const ActionDefinition &action : active->actions)
             snapshot.actions.push_back(
-                toActionPreview(action, timerRuntime(timerProfileActionKey(m_activeProfile->id, action.id))));
+                toActionPreview(action, m_timerRuntimes.find(timerProfileActionKey(active->id, action.id))));
     }
-    snapshot.profiles.reserve(m_profiles.size());
-    for (const ProfilePtr &profile : m_profiles)
+    snapshot.profiles.reserve(m_profiles.all().size());
+    for (const ProfilePtr &profile : m_profiles.all())
         snapshot.profiles.push_back(ProfilePreview{
             .id = profile->id,
             .name = profile->name,
             .actionCount = static_cast<std::int64_t>(profile->actions.size()),
             .updatedAt = profile->updatedAt,
-            .isActive = m_activeProfile && profile->id == m_activeProfile->id,
+            .isActive = active && profile->id == active->id,
         });
     return snapshot;
 }

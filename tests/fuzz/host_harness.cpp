@@ -7,6 +7,7 @@
 #include "infrastructure/signaling/envelope.h"
 #include "shared/log.h"
 #include "state/host/seed_workspace.h"
+#include "state/host_state_parts.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -135,7 +136,7 @@ HostHarness::HostHarness()
     test::runTask(m_host->initPersistence(m_store));
     test::runTask(m_host->startHosting());
     FUZZ_CHECK(m_peer != nullptr);
-    FUZZ_CHECK(m_host->signalingPort() != 0);
+    FUZZ_CHECK(signalingPort(*m_host) != 0);
 }
 
 HostHarness::~HostHarness() = default;
@@ -212,7 +213,7 @@ void FuzzPhone::approvePending()
     const std::string pendingId = host().pendingDevice()->id;
     const std::uint64_t issuedBefore = m_issuedSecrets;
     test::runTask(host().approvePendingDevice(), 5s);
-    if (host().currentDeviceId() != pendingId)
+    if (currentDeviceId(host()) != pendingId)
         return;
     FUZZ_CHECK(processEventsUntil([&] { return m_issuedSecrets > issuedBefore; }, 5s));
     if (pendingId == deviceId)
@@ -223,15 +224,15 @@ void FuzzPhone::becomeCurrent()
 {
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         connect();
-    if (host().currentDeviceId() == std::string(deviceId))
+    if (currentDeviceId(host()) == std::string(deviceId))
         return;
     sendText(R"({"t":"pairRequest","d":{"deviceId":"fuzz-phone","deviceName":"Fuzz","deviceToken":"@secret@"}})");
-    FUZZ_CHECK(processEventsUntil([&] { return host().currentDeviceId() == std::string(deviceId); }, 5s));
+    FUZZ_CHECK(processEventsUntil([&] { return currentDeviceId(host()) == std::string(deviceId); }, 5s));
 }
 
 void FuzzPhone::sendText(std::string text)
 {
-    replaceAll(text, "@token@", host().pairingSession().payload.token);
+    replaceAll(text, "@token@", pairingSession(host()).payload.token);
     replaceAll(text, "@secret@", m_secret);
     m_largestFrame = std::max(m_largestFrame, text.size());
     m_socket.sendTextMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
@@ -254,7 +255,7 @@ void FuzzPhone::waitUntilHandled()
 void FuzzPhone::connect()
 {
     m_socket.abort();
-    m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(host().signalingPort())));
+    m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(signalingPort(host()))));
     FUZZ_CHECK(processEventsUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5s));
 }
 

@@ -10,6 +10,7 @@
 #include "host_harness.h"
 
 #include "domain/single_line_text.h"
+#include "state/host_state_parts.h"
 #include "support/run_task.h"
 
 #include <chrono>
@@ -56,8 +57,8 @@ void forgetSomeDevices(bruneld::HostState &host)
     if (devices.size() <= 64)
         return;
     for (const bruneld::Device &device : devices)
-        if (device.id != FuzzPhone::deviceId && host.currentDeviceId() != device.id)
-            bruneld::test::runTask(host.removeDevice(device.id), 5s);
+        if (device.id != FuzzPhone::deviceId && currentDeviceId(host) != device.id)
+            bruneld::test::runTask(removeDevice(host, device.id), 5s);
 }
 
 std::size_t characterCount(std::string_view text)

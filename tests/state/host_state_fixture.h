@@ -9,6 +9,7 @@
 #include "state/host/seed_workspace.h"
 #include "state/host/workspace_store.h"
 #include "state/host_state.h"
+#include "state/host_state_parts.h"
 #include "support/recording_host_automation.h"
 
 #include "support/log_capture.h"
@@ -255,9 +256,9 @@ protected:
         runTask(host->startHosting());
     }
 
-    std::string token() const { return host->pairingSession().payload.token; }
+    std::string token() const { return pairingSession(*host).payload.token; }
 
-    std::unique_ptr<ScriptedPhone> connectPhone() { return std::make_unique<ScriptedPhone>(host->signalingPort()); }
+    std::unique_ptr<ScriptedPhone> connectPhone() { return std::make_unique<ScriptedPhone>(signalingPort(*host)); }
 
     // Lets queued signals and detached tasks run.
     static void settle(int ms = 50) { QTest::qWait(ms); }

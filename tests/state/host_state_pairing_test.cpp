@@ -12,10 +12,10 @@ using ::testing::ElementsAre;
 
 TEST_F(HostStateTest, StartHostingMakesARealPairingSession)
 {
-    const std::string placeholderCode = host->pairingSession().code;
+    const std::string placeholderCode = pairingSession(*host).code;
     startHosting();
-    const PairingSession &session = host->pairingSession();
-    const std::string url = "http://127.0.0.1:" + std::to_string(host->signalingPort());
+    const PairingSession &session = pairingSession(*host);
+    const std::string url = "http://127.0.0.1:" + std::to_string(signalingPort(*host));
     EXPECT_NE(session.code, placeholderCode);
     ASSERT_EQ(session.payload.token.size(), 36u);
     EXPECT_EQ(session.code, "QU-" + QString::fromStdString(session.payload.token.substr(0, 4)).toUpper().toStdString());
@@ -32,8 +32,8 @@ TEST_F(HostStateTest, PairingUrlsFollowTheAddressListing)
                                                         return std::vector<std::string>{"192.168.1.20", "10.0.0.7"};
                                                     }});
     runTask(host->startHosting());
-    const std::string port = std::to_string(host->signalingPort());
-    EXPECT_THAT(host->pairingSession().payload.urls,
+    const std::string port = std::to_string(signalingPort(*host));
+    EXPECT_THAT(pairingSession(*host).payload.urls,
                 ElementsAre("http://192.168.1.20:" + port, "http://10.0.0.7:" + port));
 }
 
@@ -45,7 +45,7 @@ TEST_F(HostStateTest, PairingSessionIsRenewedAtTheFirstCheckAfter1800Seconds)
     EXPECT_EQ(token(), first);
     timers.advance(60s);
     EXPECT_NE(token(), first);
-    EXPECT_EQ(host->pairingSession().expiresAt, timers.now() + 1800s);
+    EXPECT_EQ(pairingSession(*host).expiresAt, timers.now() + 1800s);
 }
 
 TEST_F(HostStateTest, NewDeviceWithTheCurrentTokenWaitsForApproval)
@@ -139,7 +139,7 @@ TEST_F(HostStateTest, ApprovalHandsOutADeviceSecretThenTheOfferAndServesThePhone
     EXPECT_EQ(secret.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
               std::string::npos);
     EXPECT_EQ(phone->first(SignalingType::sdpOffer)->data, (Json{{"sdp", "v=0 offer 1"}, {"type", "offer"}}));
-    EXPECT_EQ(host->currentDeviceId(), "mob-1");
+    EXPECT_EQ(currentDeviceId(*host), "mob-1");
     EXPECT_FALSE(host->pendingDevice());
     const auto record = device("mob-1");
     EXPECT_EQ(record->trustLevel, TrustLevel::trusted);
@@ -188,14 +188,14 @@ TEST_F(HostStateTest, TrustedPhoneWithItsSecretIsAcceptedAtOnceWithoutItGoesToAp
     auto first = connectPhone();
     const std::string secret = pairAndApprove(*first, "mob-1");
     runTask(first->client.disconnect());
-    ASSERT_TRUE(waitUntil([&] { return !host->currentDeviceId(); }));
+    ASSERT_TRUE(waitUntil([&] { return !currentDeviceId(*host); }));
 
     // Same phone, any token, its secret: accepted at once, name of the request not taken.
     auto again = connectPhone();
     again->pair("stale-token", "mob-1", "Renamed", secret);
     ASSERT_TRUE(again->waitFor(SignalingType::sdpOffer));
     EXPECT_EQ(again->first(SignalingType::pairAccepted)->data, Json::object());
-    EXPECT_EQ(host->currentDeviceId(), "mob-1");
+    EXPECT_EQ(currentDeviceId(*host), "mob-1");
     EXPECT_EQ(device("mob-1")->name, "Phone mob-1");
     EXPECT_TRUE(log.contains("[Host] Device already trusted → auto-accept"));
 
@@ -271,14 +271,14 @@ TEST_F(HostStateTest, APriorityRequestDropsTheCurrentClientAndAStaleOneLeavesItA
     auto stale = connectPhone();
     stale->pair("stale", "mob-2", "Stale");
     ASSERT_TRUE(stale->waitFor(SignalingType::pairRejected));
-    EXPECT_EQ(host->currentDeviceId(), "mob-1");
+    EXPECT_EQ(currentDeviceId(*host), "mob-1");
     EXPECT_EQ(served->first(SignalingType::disconnect), nullptr);
 
     auto priority = connectPhone();
     priority->pair(token(), "mob-3", "New");
     ASSERT_TRUE(served->waitFor(SignalingType::disconnect));
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_FALSE(currentDeviceId(*host));
     EXPECT_GT(peer->closes, closesBefore);
     EXPECT_TRUE(log.contains("[Host] Kicking current client: mob-1"));
     // The dropped phone is no longer shown as connected.
@@ -318,7 +318,7 @@ TEST_F(HostStateTest, DisconnectOrAClosedSocketMakesTheCurrentClientOffline)
             runTask(phone->client.disconnect());
         else
             phone->send(SignalingType::disconnect);
-        ASSERT_TRUE(waitUntil([&] { return !host->currentDeviceId(); }));
+        ASSERT_TRUE(waitUntil([&] { return !currentDeviceId(*host); }));
         settle();
         EXPECT_EQ(device(id)->presence, DevicePresence::offline);
         EXPECT_EQ(device(id)->lastSeenAt, acceptedAt + 5s);
@@ -410,7 +410,7 @@ TEST_F(HostStateTest, RevokingTheCurrentClientEndsItsSessionAndItsNextRequestIsR
     const std::string secret = pairAndApprove(*phone, "mob-1");
     runTask(host->revokeDevice("mob-1"));
     ASSERT_TRUE(phone->waitFor(SignalingType::disconnect));
-    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_FALSE(currentDeviceId(*host));
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
     EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
     EXPECT_EQ(store.devices.at("mob-1").trustLevel, TrustLevel::revoked);
@@ -440,7 +440,7 @@ TEST_F(HostStateTest, ApprovalStopsWhenThePendingRequestChangedWhileItWaited)
 
     EXPECT_EQ(first->first(SignalingType::pairAccepted), nullptr);
     EXPECT_EQ(second->first(SignalingType::pairAccepted), nullptr);
-    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_FALSE(currentDeviceId(*host));
     EXPECT_EQ(host->pendingDevice()->id, "mob-2");
 }
 
@@ -486,7 +486,7 @@ TEST_F(HostStateTest, TrustOperationsOnUnknownIdsChangeNothing)
     startHosting();
     const int before = notifications;
     runTask(host->approvePendingDevice());
-    runTask(host->approveDevice("nobody"));
+    runTask(approveDevice(*host, "nobody"));
     runTask(host->revokeDevice("nobody"));
     EXPECT_EQ(notifications, before);
     EXPECT_TRUE(host->devices().empty());
@@ -560,7 +560,7 @@ TEST_F(HostStateTest, APendingPhoneThatLeavesWhileItsApprovalIsSavedStaysTrusted
     settle();
 
     EXPECT_EQ(phone->first(SignalingType::pairAccepted), nullptr);
-    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_FALSE(currentDeviceId(*host));
     const auto record = device("mob-1");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->trustLevel, TrustLevel::trusted) << "the user approved it";
@@ -586,7 +586,7 @@ TEST_F(HostStateTest, ARevokeLandingDuringATrustedAutoAcceptWins)
     auto first = connectPhone();
     const std::string secret = pairAndApprove(*first, "mob-1");
     runTask(first->client.disconnect());
-    ASSERT_TRUE(waitUntil([&] { return !host->currentDeviceId(); }));
+    ASSERT_TRUE(waitUntil([&] { return !currentDeviceId(*host); }));
 
     peer->holdCloses();
     auto again = connectPhone();
@@ -598,7 +598,7 @@ TEST_F(HostStateTest, ARevokeLandingDuringATrustedAutoAcceptWins)
     ASSERT_TRUE(again->waitFor(SignalingType::pairRejected));
     settle();
     EXPECT_EQ(again->first(SignalingType::pairAccepted), nullptr);
-    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_FALSE(currentDeviceId(*host));
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
     EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
 }
@@ -623,7 +623,7 @@ TEST_F(HostStateTest, AnApprovalThatCannotBeStoredIsReportedAndRejected)
     // Rolled back: memory holds no trust the store lacks.
     EXPECT_FALSE(host->pendingDevice());
     EXPECT_FALSE(device("mob-1"));
-    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_FALSE(currentDeviceId(*host));
 
     store.failSavesWith.clear();
     runTask(host->persistState());
@@ -639,7 +639,7 @@ TEST_F(HostStateTest, AClosedDataChannelMakesTheCurrentClientOffline)
     peer->openChannel();
     const int closesBefore = peer->closes;
     peer->closeChannelFromPeer();
-    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_FALSE(currentDeviceId(*host));
     EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
     EXPECT_GT(peer->closes, closesBefore);
     EXPECT_TRUE(log.contains("[Host] Data channel closed → current client left"));

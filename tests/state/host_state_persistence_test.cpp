@@ -119,7 +119,7 @@ TEST_F(HostStateTest, ADeviceRemovedWhileAPassWaitsIsNotWrittenBack)
     bool saved = false;
     auto pass = awaitAndMark(host->persistState(), saved);
     settle(); // waiting at the save of mob-1
-    runTask(host->removeDevice("mob-2"));
+    runTask(removeDevice(*host, "mob-2"));
     store.releaseSaves();
     ASSERT_TRUE(waitUntil([&] { return saved; }));
     EXPECT_TRUE(store.devices.contains("mob-1"));
@@ -134,7 +134,7 @@ TEST_F(HostStateTest, AFailingSaveReachesTheAwaitingCaller)
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
     settle();
     store.failSavesWith = "disk full";
-    EXPECT_THROW(runTask(host->approveDevice("mob-1")), std::runtime_error);
+    EXPECT_THROW(runTask(approveDevice(*host, "mob-1")), std::runtime_error);
     // The change in memory stays made.
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
 }

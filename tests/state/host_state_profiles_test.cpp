@@ -202,16 +202,16 @@ TEST_F(HostStateProfilesTest, RelativeSwitchWrapsAroundForTheHostAndForADevice)
 {
     servePhone();
     const std::string last = host->profiles().back().id;
-    runTask(host->switchProfileRelative(-1, std::nullopt));
+    runTask(switchProfileRelative(*host, -1, std::nullopt));
     EXPECT_EQ(activeId(), last);
-    runTask(host->switchProfileRelative(+1, std::nullopt));
+    runTask(switchProfileRelative(*host, +1, std::nullopt));
     EXPECT_EQ(activeId(), "prof-001");
 
     runTask(host->assignProfileBundleToDevice("mob-1", bundleOf({makeProfile("a"), makeProfile("b"), makeProfile("c")}),
                                               "Own"));
-    runTask(host->switchProfileRelative(-1, std::string("mob-1")));
+    runTask(switchProfileRelative(*host, -1, std::string("mob-1")));
     EXPECT_EQ(device("mob-1")->assignedProfileId, "c");
-    runTask(host->switchProfileRelative(+1, std::string("mob-1")));
+    runTask(switchProfileRelative(*host, +1, std::string("mob-1")));
     EXPECT_EQ(device("mob-1")->assignedProfileId, "a");
     EXPECT_EQ(activeId(), "prof-001") << "a device's switch leaves the host's profile alone";
     EXPECT_EQ(syncs().back()["activeProfileId"], "a");
@@ -221,7 +221,7 @@ TEST_F(HostStateProfilesTest, ADeviceWithItsOwnSetSeesAndFindsOnlyThatSet)
 {
     servePhone();
     const std::string hostAction = host->activeProfile()->actions.front().id;
-    ASSERT_TRUE(host->findActionById(hostAction, std::nullopt, std::string("mob-1")));
+    ASSERT_TRUE(findActionById(*host, hostAction, std::nullopt, std::string("mob-1")));
 
     // An active id naming nothing in the bundle falls to its first profile.
     runTask(host->assignProfileBundleToDevice(
@@ -230,14 +230,14 @@ TEST_F(HostStateProfilesTest, ADeviceWithItsOwnSetSeesAndFindsOnlyThatSet)
     EXPECT_EQ(device("mob-1")->profileBundleLabel, "Own");
     EXPECT_EQ(reasons().back(), "deviceProfileBundleAssigned");
     EXPECT_THAT(profileIds(syncs().back()), ElementsAre("a", "b"));
-    EXPECT_EQ(host->findActionById("a-1", std::nullopt, std::string("mob-1"))->id, "a-1");
-    EXPECT_FALSE(host->findActionById(hostAction, std::nullopt, std::string("mob-1")));
-    EXPECT_TRUE(host->findActionById(hostAction, std::nullopt, std::nullopt));
+    EXPECT_EQ(findActionById(*host, "a-1", std::nullopt, std::string("mob-1"))->id, "a-1");
+    EXPECT_FALSE(findActionById(*host, hostAction, std::nullopt, std::string("mob-1")));
+    EXPECT_TRUE(findActionById(*host, hostAction, std::nullopt, std::nullopt));
 
     // A toggle inside the device's set rewrites only that set.
     Profile changed = makeProfile("b", {"b-1"});
     changed.name = "Changed";
-    runTask(host->updateDeviceBundleProfile("mob-1", changed));
+    runTask(updateDeviceBundleProfile(*host, "mob-1", changed));
     EXPECT_EQ(reasons().back(), "profileChanged");
     EXPECT_EQ(syncs().back()["profiles"][1]["name"], "Changed");
     EXPECT_EQ(host->syncRevision().revision, 42);
@@ -247,9 +247,9 @@ TEST_F(HostStateProfilesTest, ADeviceWithItsOwnSetSeesAndFindsOnlyThatSet)
     EXPECT_EQ(device("mob-1")->assignedProfileId, "");
     EXPECT_EQ(syncs().back()["profiles"], Json::array());
     EXPECT_TRUE(syncs().back()["activeProfileId"].is_null());
-    EXPECT_THAT(host->profilesForDevice(std::string("mob-1")), IsEmpty());
-    EXPECT_FALSE(host->findActionById(hostAction, std::nullopt, std::string("mob-1")));
-    EXPECT_FALSE(host->activeProfileForDevice(std::string("mob-1")));
+    EXPECT_THAT(profilesForDevice(*host, std::string("mob-1")), IsEmpty());
+    EXPECT_FALSE(findActionById(*host, hostAction, std::nullopt, std::string("mob-1")));
+    EXPECT_FALSE(activeProfileForDevice(*host, std::string("mob-1")));
 
     runTask(host->setActiveProfile("prof-002"));
     runTask(host->clearProfileBundleOverride("mob-1"));
@@ -301,7 +301,7 @@ TEST_F(HostStateProfilesTest, AnImportThatRevokesTheServedPhoneEndsItsSession)
     runTask(host->mergeWorkspaceExport(document));
     EXPECT_THAT(syncs(), IsEmpty()) << "nothing goes to a phone the document no longer trusts";
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
-    EXPECT_FALSE(host->currentDeviceId());
+    EXPECT_FALSE(currentDeviceId(*host));
     EXPECT_TRUE(phone->waitFor(SignalingType::disconnect));
     EXPECT_EQ(store.devices.at("mob-1").trustLevel, TrustLevel::revoked);
 }
@@ -385,7 +385,7 @@ TEST_F(HostStateProfilesTest, APhoneGivenAnEmptySetRunsNoneOfTheHostsActionsAndS
         EXPECT_EQ(reply.data["success"], false) << reply.data.dump();
     }
     EXPECT_THAT(automation.lines(), IsEmpty());
-    EXPECT_EQ(host->actionEngine().timerActions().runtimeCount(), 0u);
+    EXPECT_EQ(actionEngine(*host).timerActions().runtimeCount(), 0u);
 }
 
 TEST_F(HostStateProfilesTest, ALargeWorkspaceTravelsWholeWithSmallIconsInlinedAndLargeOnesAsPaths)

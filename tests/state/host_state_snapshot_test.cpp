@@ -30,7 +30,7 @@ TEST_F(HostStateTest, SnapshotOfTheSeedWorkspace)
     const HostDashboardSnapshot snapshot = host->toSnapshot();
     EXPECT_EQ(snapshot.hostName, host->hostIdentity().name);
     EXPECT_EQ(snapshot.pairingCode, "QU-7F3K-9Q");
-    EXPECT_EQ(snapshot.qrData, host->pairingSession().payload.toJson());
+    EXPECT_EQ(snapshot.qrData, pairingSession(*host).payload.toJson());
     ASSERT_EQ(snapshot.profiles.size(), host->profiles().size());
     for (std::size_t i = 0; i < snapshot.profiles.size(); ++i)
         EXPECT_EQ(snapshot.profiles[i].updatedAt, host->profiles()[i].updatedAt);

@@ -41,11 +41,11 @@ protected:
     // Pairs, approves and opens the channel; what the channel opening pushed is forgotten.
     void servePhone(const std::string &deviceId = "mob-1")
     {
-        if (host->signalingPort() == 0)
+        if (signalingPort(*host) == 0)
             startHosting();
         phone = connectPhone();
         pairAndApprove(*phone, deviceId);
-        ASSERT_EQ(host->currentDeviceId(), deviceId);
+        ASSERT_EQ(currentDeviceId(*host), deviceId);
         peer->openChannel();
         peer->sent.clear();
     }
@@ -280,7 +280,7 @@ TEST_F(HostStateTransfersTest, LosingThePhoneMidUploadRemovesTheTemporaryFileAnd
         const std::size_t answered = statuses().size();
 
         row.leave();
-        ASSERT_TRUE(waitUntil([&] { return host->currentDeviceId() != phoneId; }));
+        ASSERT_TRUE(waitUntil([&] { return currentDeviceId(*host) != phoneId; }));
         settle();
         EXPECT_THAT(allFiles(), IsEmpty());
         EXPECT_EQ(statuses().size(), answered);

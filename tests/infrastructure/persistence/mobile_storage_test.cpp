@@ -103,7 +103,7 @@ TEST(MobileStorageTest, WithoutASecureStoreSecretsLiveForTheRunAndThePhoneStillP
     EXPECT_EQ(storage->deviceToken(), "tok-1"); // in memory
     ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
     host.accept();
-    ASSERT_TRUE(waitUntil([&] { return phone->isDataChannelOpen(); }));
+    ASSERT_TRUE(waitUntil([&] { return channelOpen(*phone); }));
     EXPECT_EQ(runTask(storage->deviceSecret({"host-001", "desk"})), "secret-1");
     EXPECT_TRUE(folders.credentials->held.empty());
     EXPECT_FALSE(fileContent(folders.settingsFile()).contains("tok-1"));

@@ -89,7 +89,7 @@ public:
         runTask(m_host->initPersistence(store));
     }
     ActionEngineHost &host() { return *m_host; }
-    ActionEngine &engine() { return m_host->actionEngine(); }
+    ActionEngine &engine() { return actionEngine(*m_host); }
 
     ManualTimerSource timers;
     RecordingHostAutomation automation{&timers.clock()};

@@ -338,7 +338,7 @@ TEST_F(HostTrackpadWiringTest, TrackpadEventsOfTheServedPhoneReachTheMouseUntilI
 
     send(moveBody(10, 0));
     test::runTask(phone->client.disconnect());
-    ASSERT_TRUE(waitUntil([&] { return !host->currentDeviceId(); }));
+    ASSERT_TRUE(waitUntil([&] { return !currentDeviceId(*host); }));
     timers.advance(50ms);
     EXPECT_EQ(automation.lines(), expected) << "the held move died with the session";
 }

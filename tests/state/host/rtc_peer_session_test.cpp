@@ -88,13 +88,13 @@ protected:
         runTask(host->startHosting());
     }
 
-    std::unique_ptr<RtcPhone> connectPhone() { return std::make_unique<RtcPhone>(host->signalingPort()); }
+    std::unique_ptr<RtcPhone> connectPhone() { return std::make_unique<RtcPhone>(signalingPort(*host)); }
 
     // Waits for the channel on both sides, the profiles pushed on open, and an echoed heartbeat.
     void expectServed(RtcPhone &phone)
     {
         ASSERT_TRUE(phone.signaling.waitFor(SignalingType::sdpOffer));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return host->isDataChannelOpen() && phone.session.isOpen(); }, 15000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return isDataChannelOpen(*host) && phone.session.isOpen(); }, 15000))
             << "channel did not open";
         EXPECT_GT(phone.candidatesSent, 0);
         EXPECT_GT(phone.candidatesReceived, 0);
@@ -121,7 +121,7 @@ protected:
 TEST_F(HostRtcSessionTest, ApprovedPhoneIsServedOverTheChannelAndReconnectsWithItsSecret)
 {
     auto phone = connectPhone();
-    phone->signaling.pair(host->pairingSession().payload.token, "mob-1", "Pixel");
+    phone->signaling.pair(pairingSession(*host).payload.token, "mob-1", "Pixel");
     ASSERT_TRUE(QTest::qWaitFor([&] { return host->pendingDevice().has_value(); }, 5000));
     EXPECT_TRUE(phone->signaling.received.empty()) << "nothing before the user decides";
 
@@ -134,11 +134,11 @@ TEST_F(HostRtcSessionTest, ApprovedPhoneIsServedOverTheChannelAndReconnectsWithI
     ASSERT_GE(types.size(), 2u);
     EXPECT_THAT(std::vector(types.begin(), types.begin() + 2),
                 ElementsAre(SignalingType::pairAccepted, SignalingType::sdpOffer));
-    EXPECT_EQ(host->currentDeviceId(), "mob-1");
+    EXPECT_EQ(currentDeviceId(*host), "mob-1");
 
     // The phone leaves; the host's one session serves the same phone again with a new connection.
     phone->signaling.send(SignalingType::disconnect);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host->currentDeviceId() && !host->isDataChannelOpen(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !currentDeviceId(*host) && !isDataChannelOpen(*host); }, 5000));
     phone.reset();
 
     auto again = connectPhone();
@@ -146,7 +146,7 @@ TEST_F(HostRtcSessionTest, ApprovedPhoneIsServedOverTheChannelAndReconnectsWithI
     ASSERT_TRUE(again->signaling.waitFor(SignalingType::pairAccepted));
     EXPECT_FALSE(host->pendingDevice()) << "a trusted phone with its secret needs no approval";
     expectServed(*again);
-    EXPECT_EQ(host->currentDeviceId(), "mob-1");
+    EXPECT_EQ(currentDeviceId(*host), "mob-1");
     EXPECT_TRUE(log.contains("[Host] Device already trusted → auto-accept"));
 }
 

@@ -8,6 +8,7 @@
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/webrtc/rtc_session.h"
 #include "shared/timer_source.h"
+#include "state/mobile/rtc_phone_peer_session.h"
 #include "state/mobile_state.h"
 
 #include "support/log_capture.h"
@@ -23,7 +24,73 @@
 #include <memory>
 #include <string>
 
+namespace bruneld {
+
+// The tests' way into the phone state's parts, for what no screen reads.
+struct MobileStateParts
+{
+    static const MobileSession &session(const MobileState &phone) { return phone.m_session; }
+    static const MobileProfiles &profiles(const MobileState &phone) { return phone.m_profiles; }
+    static const MobileTimerRuntimes &timerRuntimes(const MobileState &phone) { return phone.m_timerRuntimes; }
+    static MobileUploads &uploads(MobileState &phone) { return phone.m_uploads; }
+    static const std::optional<ActionExecution> &lastExecution(const MobileState &phone)
+    {
+        return phone.m_lastExecution;
+    }
+    static MobileStorage *storage(const MobileState &phone) { return phone.m_storage; }
+};
+
+} // namespace bruneld
+
 namespace bruneld::test {
+
+inline bool channelOpen(const MobileState &phone)
+{
+    return MobileStateParts::session(phone).isDataChannelOpen();
+}
+inline const std::optional<HostIdentity> &sessionHost(const MobileState &phone)
+{
+    return MobileStateParts::session(phone).hostIdentity();
+}
+inline const std::string &deviceId(const MobileState &phone)
+{
+    return MobileStateParts::session(phone).deviceId();
+}
+inline const std::string &deviceName(const MobileState &phone)
+{
+    return MobileStateParts::session(phone).deviceName();
+}
+inline MobileStorage *storage(const MobileState &phone)
+{
+    return MobileStateParts::storage(phone);
+}
+inline const SyncRevision &syncRevision(const MobileState &phone)
+{
+    return MobileStateParts::profiles(phone).revision();
+}
+inline const std::map<std::string, Json> &timerRuntimes(const MobileState &phone)
+{
+    return MobileStateParts::timerRuntimes(phone).all();
+}
+inline std::int64_t timerCompletionCount(const MobileState &phone)
+{
+    return MobileStateParts::timerRuntimes(phone).completionCount();
+}
+inline const std::optional<ActionExecution> &lastExecution(const MobileState &phone)
+{
+    return MobileStateParts::lastExecution(phone);
+}
+inline const std::map<std::string, TransferProgress> &transfers(const MobileState &phone)
+{
+    return MobileStateParts::uploads(const_cast<MobileState &>(phone)).transfers();
+}
+// An upload from memory; the screens only send files and the clipboard.
+inline QCoro::Task<TransferResult> sendBytes(MobileState &phone, QByteArray bytes, std::string fileName,
+                                             std::string mediaType, TransferProgressCallback onProgress = {})
+{
+    return MobileStateParts::uploads(phone).sendBytes(std::move(bytes), std::move(fileName), std::move(mediaType),
+                                                      std::move(onProgress));
+}
 
 // Keeps secrets by key; with `unavailable` set it answers as a machine without a secret service.
 class MemoryCredentialStore final : public CredentialStore
@@ -78,7 +145,7 @@ inline MobileState::Options loopbackPhoneOptions(std::chrono::milliseconds conne
 {
     MobileState::Options options;
     options.makeSignalingClient = [connectTimeout] { return std::make_unique<SignalingClient>(connectTimeout); };
-    options.makeRtcSession = [] { return std::make_unique<RtcSession>(RtcSession::loopbackOptions()); };
+    options.makePeerSession = [] { return std::make_unique<RtcPhonePeerSession>(RtcSession::loopbackOptions()); };
     return options;
 }
 

@@ -35,7 +35,7 @@ protected:
         const std::size_t before = host.data.size();
         phone->executeAction("probe");
         EXPECT_TRUE(waitUntil([&] { return host.data.size() > before; }));
-        EXPECT_TRUE(phone->isDataChannelOpen());
+        EXPECT_TRUE(channelOpen(*phone));
     }
 };
 
@@ -164,7 +164,7 @@ TEST_F(HostileHostTest, RepeatedAcceptancesLeaveTheFirstSessionAnswering)
         host.send(SignalingType::pairAccepted, Json{{"deviceToken", "secret-1"}});
     const SessionDescription offer = runTask(host.rtc.createOffer());
     host.send(SignalingType::sdpOffer, Json{{"sdp", offer.sdp}, {"type", offer.type}});
-    ASSERT_TRUE(waitUntil([&] { return phone->isDataChannelOpen() && host.channelOpen; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return channelOpen(*phone) && host.channelOpen; }, 30000));
     EXPECT_EQ(linesStartingWith("[Mobile] Ignored a second pairAccepted for this session"), 999);
     EXPECT_EQ(linesStartingWith("[Mobile] Pair accepted"), 1);
     expectChannelWorks();
@@ -176,7 +176,7 @@ TEST_F(HostileHostTest, RepeatedAcceptancesLeaveTheFirstSessionAnswering)
     host.channelOpen = false;
     connectAndWait();
     host.accept();
-    ASSERT_TRUE(waitUntil([&] { return phone->isDataChannelOpen() && host.channelOpen; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return channelOpen(*phone) && host.channelOpen; }, 30000));
     EXPECT_EQ(linesStartingWith("[Mobile] Pair accepted"), 2);
 }
 
@@ -194,22 +194,22 @@ TEST_F(HostileHostTest, TimersBeyondTheBoundAreDroppedAndKnownOnesStillUpdate)
     const int bound = int(kMaxSyncedTimers);
     const EventLoopWatch watch;
     sendAndSettle(DataMessageType::timerSync, timersFrom(0, bound - 1, 5));
-    EXPECT_EQ(phone->timerRuntimes().size(), kMaxSyncedTimers - 1);
+    EXPECT_EQ(timerRuntimes(*phone).size(), kMaxSyncedTimers - 1);
     sendAndSettle(DataMessageType::timerSync, timersFrom(bound - 1, 1, 5));
-    EXPECT_EQ(phone->timerRuntimes().size(), kMaxSyncedTimers);
+    EXPECT_EQ(timerRuntimes(*phone).size(), kMaxSyncedTimers);
     EXPECT_FALSE(log.containsPrefix("[Mobile] Dropped "));
     for (int round = 1; round <= 4; ++round)
         sendAndSettle(DataMessageType::timerSync, timersFrom(round * bound, bound, 5));
-    EXPECT_EQ(phone->timerRuntimes().size(), kMaxSyncedTimers);
+    EXPECT_EQ(timerRuntimes(*phone).size(), kMaxSyncedTimers);
     EXPECT_EQ(linesStartingWith("[Mobile] Dropped 10000 timers beyond 10000"), 4);
     EXPECT_TRUE(watch.stayedResponsive()) << watch.longestGap().count() << " ms";
 
     // One already held still takes its update, and a full sync starts over.
     sendAndSettle(DataMessageType::timerSync, timersFrom(7, 1, 2));
-    EXPECT_EQ(phone->timerRuntimes().at("p::t7").value("runtimeRemainingSeconds", 0), 2);
+    EXPECT_EQ(timerRuntimes(*phone).at("p::t7").value("runtimeRemainingSeconds", 0), 2);
     sendAndSettle(DataMessageType::timerSync, Json{{"replace", true}, {"timers", timersFrom(bound, 1, 1)["timers"]}});
-    ASSERT_EQ(phone->timerRuntimes().size(), 1u);
-    EXPECT_TRUE(phone->timerRuntimes().contains("p::t" + std::to_string(bound)));
+    ASSERT_EQ(timerRuntimes(*phone).size(), 1u);
+    EXPECT_TRUE(timerRuntimes(*phone).contains("p::t" + std::to_string(bound)));
 }
 
 TEST_F(HostileHostTest, LabelsAndNamesAreCutAtTwoHundredFiftySixCharacters)

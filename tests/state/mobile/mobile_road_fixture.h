@@ -49,7 +49,7 @@ protected:
         QTest::qWait(50);
     }
 
-    PairingPayload payload() const { return host->pairingSession().payload; }
+    PairingPayload payload() const { return pairingSession(*host).payload; }
 
     // Scans the host's code, approves the phone and waits until the profiles have arrived.
     void pairAndSync(MobileState &mobile)
@@ -64,8 +64,7 @@ protected:
     bool waitUntilSynced(MobileState &mobile)
     {
         return waitUntil([&] {
-            return mobile.status() == ConnectionStatus::connected && mobile.isDataChannelOpen()
-                   && !mobile.profiles().empty();
+            return mobile.status() == ConnectionStatus::connected && channelOpen(mobile) && !mobile.profiles().empty();
         });
     }
 

@@ -18,7 +18,7 @@ TEST_F(MobileRoadTest, PairsAfterApprovalAndReceivesTheSeedProfiles)
 
     EXPECT_EQ(seen, (std::vector{ConnectionStatus::connecting, ConnectionStatus::waitingApproval,
                                  ConnectionStatus::connected}));
-    EXPECT_EQ(phone->hostIdentity(), host->hostIdentity());
+    EXPECT_EQ(sessionHost(*phone), host->hostIdentity());
     ASSERT_EQ(phone->profiles().size(), 6u);
     EXPECT_EQ(phone->activeProfile()->id, host->profiles().front().id);
     const MobileDashboardSnapshot snapshot = phone->toSnapshot();
@@ -26,7 +26,7 @@ TEST_F(MobileRoadTest, PairsAfterApprovalAndReceivesTheSeedProfiles)
     EXPECT_EQ(snapshot.gridRows, 3);
     EXPECT_EQ(snapshot.gridColumns, 5);
     EXPECT_TRUE(snapshot.profiles.front().isActive);
-    EXPECT_GE(phone->syncRevision().revision, 42);
+    EXPECT_GE(syncRevision(*phone).revision, 42);
 
     // The host's secret is kept under that host, never the pairing token's key.
     const auto secret = folders.credentials->held.find(secretKey());
@@ -43,15 +43,15 @@ TEST_F(MobileRoadTest, ActionsProfileSwitchesAndResultsTravelBothWays)
     pairAndSync(*phone);
     const std::string firstAction = phone->activeProfile()->actions.front().id;
     phone->executeAction(firstAction, Json{{"trigger", "tap"}});
-    ASSERT_TRUE(waitUntil([&] { return phone->lastExecution().has_value(); }));
-    EXPECT_TRUE(phone->lastExecution()->success);
+    ASSERT_TRUE(waitUntil([&] { return lastExecution(*phone).has_value(); }));
+    EXPECT_TRUE(lastExecution(*phone)->success);
     ASSERT_FALSE(automation.lines().empty());
     EXPECT_EQ(automation.lines().back(), "launchApp(notepad.exe)");
 
     const std::string second = phone->profiles().at(1)->id;
     phone->switchProfile(second);
     EXPECT_EQ(phone->activeProfile()->id, second);
-    const std::string phoneId = phone->deviceId();
+    const std::string phoneId = deviceId(*phone);
     ASSERT_TRUE(waitUntil([&] {
         for (const Device &device : host->devices())
             if (device.id == phoneId)
@@ -74,16 +74,16 @@ TEST_F(MobileRoadTest, AFinishingHostTimerRaisesOneCompletionAndTheFullSyncNone)
     ASSERT_TRUE(waitUntil([&] { return phone->activeProfile()->actions.size() == withTimer.actions.size(); }));
 
     phone->executeAction("act-timer");
-    ASSERT_TRUE(waitUntil([&] { return !phone->timerRuntimes().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !timerRuntimes(*phone).empty(); }));
     hostTimers.advance(std::chrono::seconds(3));
-    ASSERT_TRUE(waitUntil([&] { return phone->timerCompletionCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return timerCompletionCount(*phone) == 1; }));
     EXPECT_EQ(phone->lastTimerCompletion()->sequence, 1);
     EXPECT_EQ(phone->lastTimerCompletion()->label, "Tea");
 
     // A resync brings the finished timer in a full sync: no second alert.
     phone->requestResync();
     QTest::qWait(300);
-    EXPECT_EQ(phone->timerCompletionCount(), 1);
+    EXPECT_EQ(timerCompletionCount(*phone), 1);
 }
 
 TEST_F(MobileRoadTest, AKickedPhoneEndsDisconnectedAndKeepsItsProfiles)
@@ -99,8 +99,8 @@ TEST_F(MobileRoadTest, AKickedPhoneEndsDisconnectedAndKeepsItsProfiles)
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     EXPECT_EQ(phone->profiles().size(), 6u);
     EXPECT_EQ(phone->activeProfile()->id, host->profiles().front().id);
-    EXPECT_FALSE(phone->hostIdentity().has_value());
-    EXPECT_TRUE(phone->timerRuntimes().empty());
+    EXPECT_FALSE(sessionHost(*phone).has_value());
+    EXPECT_TRUE(timerRuntimes(*phone).empty());
     EXPECT_EQ(other->status(), ConnectionStatus::connected);
     runTask(other->disconnect());
 }
@@ -108,7 +108,7 @@ TEST_F(MobileRoadTest, AKickedPhoneEndsDisconnectedAndKeepsItsProfiles)
 TEST_F(MobileRoadTest, ARevokedPhoneEndsDisconnected)
 {
     pairAndSync(*phone);
-    runTask(host->revokeDevice(phone->deviceId()));
+    runTask(host->revokeDevice(deviceId(*phone)));
     // The host's disconnect message and the closing channel race; whichever arrives first ends it.
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     EXPECT_TRUE(log.containsPrefix("[Mobile] Host connection lost: ")
@@ -129,14 +129,14 @@ TEST_F(MobileRoadTest, TheHostGoingAwayLeavesThePhoneDisconnected)
 TEST_F(MobileRoadTest, ARestartedPhoneWithItsSecretReconnectsWithoutApproval)
 {
     pairAndSync(*phone);
-    const std::string phoneId = phone->deviceId();
+    const std::string phoneId = deviceId(*phone);
     runTask(phone->disconnect());
     phone.reset();
     storage.reset();
 
     storage = folders.openStorage();
     auto restarted = startPhone(phoneTimers, storage.get());
-    EXPECT_EQ(restarted->deviceId(), phoneId);
+    EXPECT_EQ(deviceId(*restarted), phoneId);
     EXPECT_EQ(restarted->recentHost(), host->hostIdentity()); // the pair view's reconnect offer
     runTask(restarted->reconnectToLastHost());
     EXPECT_TRUE(waitUntilSynced(*restarted));

@@ -28,7 +28,7 @@ TEST_F(ScriptedHostTest, TheFirstUrlRefusesAndTheSecondIsAskedAndStored)
     ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
     const Json &request = host.first(SignalingType::pairRequest)->data;
     EXPECT_EQ(request.value("token", ""), "tok-1");
-    EXPECT_EQ(request.value("deviceId", ""), phone->deviceId());
+    EXPECT_EQ(request.value("deviceId", ""), deviceId(*phone));
     EXPECT_EQ(request.value("deviceName", ""), "Tovar iPhone");
     EXPECT_FALSE(request.contains("deviceToken")); // no secret from this host yet
     EXPECT_EQ(storage->lastSignalingUrl(), host.url());
@@ -75,7 +75,7 @@ TEST_F(ScriptedHostTest, CandidatesBeforeTheAcceptanceAreDroppedAndTheSessionSti
     EXPECT_EQ(host.count(SignalingType::iceCandidate), 0); // the phone has no session to gather with
 
     host.accept();
-    ASSERT_TRUE(waitUntil([&] { return phone->isDataChannelOpen(); }));
+    ASSERT_TRUE(waitUntil([&] { return channelOpen(*phone); }));
     EXPECT_EQ(phone->status(), ConnectionStatus::connected);
     EXPECT_GT(host.count(SignalingType::iceCandidate), 0);
     const Json &answer = host.first(SignalingType::sdpAnswer)->data;
@@ -114,7 +114,7 @@ TEST_F(ScriptedHostTest, AnApprovalInTheWatchdogsLastSecondIsNotUndoneByIt)
     EXPECT_EQ(host.count(SignalingType::disconnect), 0);
     EXPECT_FALSE(phone->lastSessionEnd());
     // A channel that never opens still ends, and the host is told.
-    timers.advance(MobileState::channelOpenWatchdog);
+    timers.advance(MobileSession::channelOpenWatchdog);
     ASSERT_TRUE(host.waitFor(SignalingType::disconnect));
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     EXPECT_EQ(phone->lastSessionEnd()->reason, SessionEndNotice::Reason::gaveUp);
@@ -128,7 +128,7 @@ TEST_F(ScriptedHostTest, AnAnsweredOfferWhoseChannelNeverOpensIsEndedByTheWatchd
     ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
     host.accept();
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::connected; }));
-    EXPECT_FALSE(phone->isDataChannelOpen());
+    EXPECT_FALSE(channelOpen(*phone));
     timers.advance(30s);
     ASSERT_TRUE(host.waitFor(SignalingType::disconnect));
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
@@ -156,8 +156,8 @@ TEST_F(ScriptedHostTest, TheHostsDisconnectIsAnsweredAndTheProfilesStay)
     ASSERT_TRUE(host.waitFor(SignalingType::disconnect));
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     EXPECT_EQ(phone->profiles().size(), 1u);
-    EXPECT_TRUE(phone->timerRuntimes().empty());
-    EXPECT_FALSE(phone->hostIdentity().has_value());
+    EXPECT_TRUE(timerRuntimes(*phone).empty());
+    EXPECT_FALSE(sessionHost(*phone).has_value());
     EXPECT_FALSE(log.containsPrefix("[Mobile] Host connection lost: "));
     EXPECT_FALSE(phone->lastSessionEnd()); // the host said goodbye: nothing was lost
 }
@@ -188,7 +188,7 @@ TEST_F(ScriptedHostTest, AnOversizedDeviceSecretIsNotKept)
     runTask(phone->connectToHost(payload()));
     ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
     host.accept(std::string(5000, 's'));
-    ASSERT_TRUE(waitUntil([&] { return phone->isDataChannelOpen(); }));
+    ASSERT_TRUE(waitUntil([&] { return channelOpen(*phone); }));
     EXPECT_TRUE(log.contains("[Mobile] Ignored a device secret longer than 1024 bytes"));
     EXPECT_EQ(folders.credentials->held.count("device_secret:host-001:desk"), 0u);
 }
@@ -226,8 +226,8 @@ TEST_F(ScriptedHostTest, BadBodiesAreLoggedAndDroppedWithoutAChange)
     }
     EXPECT_EQ(notifications, settled);
     EXPECT_EQ(phone->profiles().size(), 1u);
-    EXPECT_EQ(phone->syncRevision().revision, 50);
-    EXPECT_FALSE(phone->lastExecution().has_value());
+    EXPECT_EQ(syncRevision(*phone).revision, 50);
+    EXPECT_FALSE(lastExecution(*phone).has_value());
 
     host.send(SignalingType::iceCandidate, Json{{"candidate", 5}});
     host.send(SignalingType::sdpOffer, Json{{"type", "offer"}});
@@ -282,7 +282,7 @@ TEST_F(ScriptedHostTest, ProfileSyncsFollowTheRevisionAndActiveProfileRules)
             ids.push_back(profile->id);
         EXPECT_EQ(ids, row.profiles);
         EXPECT_EQ(phone->activeProfile() ? phone->activeProfile()->id : std::string(), row.active);
-        EXPECT_EQ(phone->syncRevision().revision, row.revision);
+        EXPECT_EQ(syncRevision(*phone).revision, row.revision);
     }
     storage->flush();
     EXPECT_FALSE(QFile::exists(storage->profileBundlePath()));
@@ -325,13 +325,13 @@ TEST_F(ScriptedHostTest, TimerSyncsAlertOnlyForASingleUpdateThatFinishes)
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
         sendAndSettle(DataMessageType::timerSync, row.body);
-        EXPECT_EQ(phone->timerCompletionCount(), row.completions);
+        EXPECT_EQ(timerCompletionCount(*phone), row.completions);
         if (row.completions > 0) {
             ASSERT_TRUE(phone->lastTimerCompletion().has_value());
             EXPECT_EQ(phone->lastTimerCompletion()->sequence, row.completions);
             EXPECT_EQ(phone->lastTimerCompletion()->label, row.label);
         }
-        EXPECT_EQ(phone->timerRuntimes().size(), row.runtimes);
+        EXPECT_EQ(timerRuntimes(*phone).size(), row.runtimes);
     }
     // The cleared timer's tile falls back to its own payload.
     const MobileDashboardSnapshot snapshot = phone->toSnapshot();
@@ -357,11 +357,11 @@ TEST_F(ScriptedHostTest, ActionsPagesAndResultsOnTheWire)
     EXPECT_TRUE(log.contains("[Mobile] Requested profile re-sync from host"));
 
     sendAndSettle(DataMessageType::actionResult, Json{{"actionId", "p-act-0"}, {"success", false}, {"message", ""}});
-    EXPECT_EQ(phone->lastExecution()->label, "p-act-0");
-    EXPECT_FALSE(phone->lastExecution()->success);
+    EXPECT_EQ(lastExecution(*phone)->label, "p-act-0");
+    EXPECT_FALSE(lastExecution(*phone)->success);
     sendAndSettle(DataMessageType::actionResult, Json{{"actionId", "p-act-0"}, {"message", "Done"}});
-    EXPECT_EQ(phone->lastExecution()->label, "Done");
-    EXPECT_TRUE(phone->lastExecution()->success);
+    EXPECT_EQ(lastExecution(*phone)->label, "Done");
+    EXPECT_TRUE(lastExecution(*phone)->success);
 
     // Pages: bounded at both ends, every turn notifies, nothing goes to the host.
     const int before = notifications;
@@ -385,7 +385,7 @@ TEST_F(ScriptedHostTest, LargeProfileSyncsAreAppliedInArrivalOrder)
     std::vector<std::string> seen;
     QObject::connect(phone.get(), &MobileState::changed, [&] {
         seen.push_back(std::to_string(phone->profiles().size()) + "/"
-                       + (phone->lastExecution() ? phone->lastExecution()->label : std::string("-")));
+                       + (lastExecution(*phone) ? lastExecution(*phone)->label : std::string("-")));
     });
     ASSERT_TRUE(host.sendData(DataMessageType::profileSync, Json{{"profiles", many}}));
     ASSERT_TRUE(host.sendData(DataMessageType::actionResult, Json{{"message", "after"}}));
@@ -412,10 +412,10 @@ TEST_F(ScriptedHostTest, ProfileSyncsAreReadOnAWorkerAndLaterMessagesWaitTheirTu
         // Both arrive while no worker can run: nothing is applied out of turn.
         QTest::qWait(500);
         EXPECT_TRUE(phone->profiles().empty());
-        EXPECT_FALSE(phone->lastExecution().has_value());
-        EXPECT_TRUE(phone->isDataChannelOpen()); // the GUI thread went on serving the channel
+        EXPECT_FALSE(lastExecution(*phone).has_value());
+        EXPECT_TRUE(channelOpen(*phone)); // the GUI thread went on serving the channel
     }
-    ASSERT_TRUE(waitUntil([&] { return phone->lastExecution() && phone->lastExecution()->label == "after large"; }));
+    ASSERT_TRUE(waitUntil([&] { return lastExecution(*phone) && lastExecution(*phone)->label == "after large"; }));
     EXPECT_EQ(phone->profiles().size(), 30u);
 }
 

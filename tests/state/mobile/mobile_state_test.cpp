@@ -22,11 +22,11 @@ TEST(MobileStateTest, TheSeedStateMirrorsTheHostsProfilesAndIsConnected)
         EXPECT_EQ(*phone->profiles()[i], host->profiles()[i]);
     EXPECT_EQ(*phone->activeProfile(), host->profiles().front());
     EXPECT_EQ(phone->status(), ConnectionStatus::connected);
-    EXPECT_EQ(phone->hostIdentity(), host->hostIdentity());
-    EXPECT_EQ(phone->syncRevision(), host->syncRevision());
-    EXPECT_EQ(phone->storage(), nullptr);
-    EXPECT_EQ(phone->deviceName(), "Tovar iPhone");
-    EXPECT_EQ(phone->deviceId(), "mob-" + std::to_string(toEpochMs(timers.now())));
+    EXPECT_EQ(sessionHost(*phone), host->hostIdentity());
+    EXPECT_EQ(syncRevision(*phone), host->syncRevision());
+    EXPECT_EQ(storage(*phone), nullptr);
+    EXPECT_EQ(deviceName(*phone), "Tovar iPhone");
+    EXPECT_EQ(deviceId(*phone), "mob-" + std::to_string(toEpochMs(timers.now())));
 
     const MobileDashboardSnapshot snapshot = phone->toSnapshot();
     EXPECT_EQ(snapshot.status, "connected");

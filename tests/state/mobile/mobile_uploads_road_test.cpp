@@ -47,7 +47,7 @@ TEST_F(MobileUploadsRoadTest, ALargeFileArrivesWholeAndClipboardTextReachesTheHo
     EXPECT_TRUE(result.success) << result.message;
     EXPECT_EQ(sending, 512);
     EXPECT_TRUE(receivedFile(QStringLiteral("clip.mp4")) == content) << "the host's file differs";
-    EXPECT_EQ(phone->transfers().at(result.transferId).status, TransferProgressStatus::completed);
+    EXPECT_EQ(transfers(*phone).at(result.transferId).status, TransferProgressStatus::completed);
 
     const TransferResult clip = runTask(phone->sendClipboard("Grüße aus Bruneld"));
     EXPECT_TRUE(clip.success) << clip.message;
@@ -66,13 +66,13 @@ TEST_F(MobileUploadsRoadTest, AHostThatCannotStoreTheFileStopsTheSender)
     host->setMediaReceiveDirectoryPath(blocked.toStdString());
     int sending = 0;
     const TransferResult result = runTask(
-        phone->sendFile(QByteArray(100 * 49'152, 'z'), "photo.jpg", "image", [&](const TransferProgress &progress) {
+        sendBytes(*phone, QByteArray(100 * 49'152, 'z'), "photo.jpg", "image", [&](const TransferProgress &progress) {
             sending += progress.status == TransferProgressStatus::sending;
         }));
     EXPECT_FALSE(result.success);
     EXPECT_FALSE(result.message.empty());
     EXPECT_LT(sending, 100) << "the sender went on after the host's failure";
-    EXPECT_EQ(phone->transfers().at(result.transferId).status, TransferProgressStatus::failed);
+    EXPECT_EQ(transfers(*phone).at(result.transferId).status, TransferProgressStatus::failed);
 }
 
 } // namespace

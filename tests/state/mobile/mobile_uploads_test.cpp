@@ -1,9 +1,10 @@
 // Uploads from the phone against a host scripted step by step: the chunking, the host's final
 // status, time limits and the ways a session can end under an upload.
 
-#include "state/mobile/mobile_fixture.h"
 #include "shared/detached_task.h"
+#include "state/mobile/mobile_fixture.h"
 #include "state/mobile/scripted_host.h"
+#include "state/mobile/upload_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,28 +12,6 @@ namespace bruneld::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// One upload started without waiting: its steps as the phone reported them, and its result.
-struct Upload
-{
-    std::vector<TransferProgress> steps;
-    std::optional<TransferResult> result;
-
-    TransferProgressCallback recorder()
-    {
-        return [this](const TransferProgress &progress) { steps.push_back(progress); };
-    }
-    int count(TransferProgressStatus status) const
-    {
-        return int(std::count_if(steps.begin(), steps.end(),
-                                 [&](const TransferProgress &step) { return step.status == status; }));
-    }
-};
-
-QCoro::Task<void> finishInto(QCoro::Task<TransferResult> task, Upload *upload)
-{
-    upload->result = co_await std::move(task);
-}
 
 class MobileUploadsTest : public ::testing::Test
 {
@@ -53,7 +32,7 @@ protected:
                                                     .expiresAt = timers.now() + 30min}));
         ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
         host.accept();
-        ASSERT_TRUE(waitUntil([&] { return phone->isDataChannelOpen() && host.channelOpen; }));
+        ASSERT_TRUE(waitUntil([&] { return channelOpen(*phone) && host.channelOpen; }));
     }
 
     std::vector<DataChannelMessage> sent(DataMessageType type) const
@@ -69,7 +48,7 @@ protected:
     void startAndDeliver(Upload &upload, QByteArray bytes)
     {
         const std::size_t before = sent(DataMessageType::transferComplete).size();
-        startDetached(finishInto(phone->sendFile(std::move(bytes), "a.bin", "file", upload.recorder()), &upload),
+        startDetached(finishInto(sendBytes(*phone, std::move(bytes), "a.bin", "file", upload.recorder()), &upload),
                       "test");
         ASSERT_TRUE(waitUntil([&] { return sent(DataMessageType::transferComplete).size() > before; }));
     }
@@ -131,8 +110,8 @@ TEST_F(MobileUploadsTest, ContentGoesInChunksOfAtMost49152BytesAndTheHostsStatus
         answer(id, {{"status", "completed"}, {"receivedBytes", std::to_string(each.bytes)}});
         ASSERT_TRUE(waitUntil([&] { return upload.result.has_value(); }));
         EXPECT_EQ(*upload.result, (TransferResult{.transferId = id, .success = true, .message = "Transfer completed"}));
-        EXPECT_EQ(phone->transfers().at(id).status, TransferProgressStatus::completed);
-        EXPECT_EQ(phone->transfers().at(id).fraction(), 1.0);
+        EXPECT_EQ(transfers(*phone).at(id).status, TransferProgressStatus::completed);
+        EXPECT_EQ(transfers(*phone).at(id).fraction(), 1.0);
     }
 }
 
@@ -141,7 +120,7 @@ TEST_F(MobileUploadsTest, TheHostsFailureStopsTheSenderAndAnUnknownIdOnlyAddsAnE
     connectFully();
     Upload upload;
     startDetached(
-        finishInto(phone->sendFile(QByteArray(60 * 49'152, 'x'), "big.bin", "file", upload.recorder()), &upload),
+        finishInto(sendBytes(*phone, QByteArray(60 * 49'152, 'x'), "big.bin", "file", upload.recorder()), &upload),
         "test");
     ASSERT_TRUE(waitUntil([&] { return !sent(DataMessageType::transferChunk).empty(); }));
     const std::string id = sent(DataMessageType::transferStart).at(0).data.at("transferId");
@@ -151,12 +130,12 @@ TEST_F(MobileUploadsTest, TheHostsFailureStopsTheSenderAndAnUnknownIdOnlyAddsAnE
     QTest::qWait(50);
     EXPECT_LT(sent(DataMessageType::transferChunk).size(), 60u);
     EXPECT_TRUE(sent(DataMessageType::transferComplete).empty());
-    EXPECT_EQ(phone->transfers().at(id).status, TransferProgressStatus::failed);
-    EXPECT_EQ(phone->transfers().at(id).message, "Disk full");
+    EXPECT_EQ(transfers(*phone).at(id).status, TransferProgressStatus::failed);
+    EXPECT_EQ(transfers(*phone).at(id).message, "Disk full");
 
     answer("tx-unknown", {{"status", "completed"}, {"totalBytes", "12"}, {"bytesSent", 3}});
-    ASSERT_TRUE(waitUntil([&] { return phone->transfers().count("tx-unknown") == 1; }));
-    const TransferProgress &unknown = phone->transfers().at("tx-unknown");
+    ASSERT_TRUE(waitUntil([&] { return transfers(*phone).count("tx-unknown") == 1; }));
+    const TransferProgress &unknown = transfers(*phone).at("tx-unknown");
     EXPECT_EQ(unknown.fileName, "tx-unknown");
     EXPECT_EQ(unknown.mediaType, "file");
     EXPECT_EQ(unknown.totalBytes, 12);
@@ -181,11 +160,11 @@ TEST_F(MobileUploadsTest, ThePhoneGivesUpAfterItsConfirmationTime)
         timers.advance(1s);
         ASSERT_TRUE(waitUntil([&] { return upload.result.has_value(); }));
         EXPECT_EQ(upload.result->message, "Timed out waiting for host confirmation");
-        EXPECT_EQ(phone->transfers().at(upload.result->transferId).status, TransferProgressStatus::failed);
+        EXPECT_EQ(transfers(*phone).at(upload.result->transferId).status, TransferProgressStatus::failed);
         // A late answer only updates the entry.
         answer(upload.result->transferId, {{"status", "completed"}});
         ASSERT_TRUE(waitUntil([&] {
-            return phone->transfers().at(upload.result->transferId).status == TransferProgressStatus::completed;
+            return transfers(*phone).at(upload.result->transferId).status == TransferProgressStatus::completed;
         }));
     }
     EXPECT_EQ(transferConfirmationTimeout(0), 30s);
@@ -202,7 +181,7 @@ TEST_F(MobileUploadsTest, EndingTheSessionEndsEveryUpload)
     const TransferResult offline = runTask(phone->sendClipboard("hello"));
     EXPECT_FALSE(offline.success);
     EXPECT_EQ(offline.message, "Host is not connected");
-    EXPECT_EQ(phone->transfers().at(offline.transferId).status, TransferProgressStatus::failed);
+    EXPECT_EQ(transfers(*phone).at(offline.transferId).status, TransferProgressStatus::failed);
 
     connectFully();
     Upload waiting;
@@ -214,7 +193,7 @@ TEST_F(MobileUploadsTest, EndingTheSessionEndsEveryUpload)
     runTask(phone->disconnect());
     ASSERT_TRUE(waiting.result.has_value());
     EXPECT_EQ(waiting.result->message, "Host disconnected");
-    const TransferProgress &last = phone->transfers().at(waiting.result->transferId);
+    const TransferProgress &last = transfers(*phone).at(waiting.result->transferId);
     EXPECT_EQ(last.status, TransferProgressStatus::failed);
     EXPECT_EQ(last.sentBytes, 100);
     EXPECT_EQ(last.fileName, "a.bin");

@@ -35,7 +35,7 @@ protected:
         runTask(phone->connectToHost(payload()));
         ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
         host.accept();
-        ASSERT_TRUE(waitUntil([&] { return phone->isDataChannelOpen() && host.channelOpen; }));
+        ASSERT_TRUE(waitUntil([&] { return channelOpen(*phone) && host.channelOpen; }));
     }
 
     // Sends from the host and waits until the phone has handled it.

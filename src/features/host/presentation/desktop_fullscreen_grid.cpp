@@ -4,7 +4,7 @@
 #include "features/host/presentation/live_tiles/live_tile_content.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
+#include "state/state_views.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,7 +87,7 @@ void DesktopFullscreenGrid::layoutTiles()
 
 std::optional<Json> DesktopFullscreenGrid::timerRuntime(const DeckTileEntry &entry) const
 {
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     if (entry.placeholder || entry.action.kind != ActionKind::timer || !host || !m_profile)
         return std::nullopt;
     return host->timerRuntimePayloadForAction(entry.action, *m_profile);

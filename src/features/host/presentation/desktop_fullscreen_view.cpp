@@ -9,8 +9,8 @@
 #include "features/host/presentation/slot_grid.h"
 #include "shared/detached_task.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -59,7 +59,7 @@ QString chipStyle(bool selected)
                                      "border-radius: 14px; color: white; font-weight: 700; padding: 0 12px; }");
 }
 
-QCoro::Task<void> runAndReport(QPointer<DesktopFullscreenView> deck, QPointer<HostState> host, ActionDefinition action,
+QCoro::Task<void> runAndReport(QPointer<DesktopFullscreenView> deck, HostActionControl *host, ActionDefinition action,
                                std::string profileId,
                                void (*report)(DesktopFullscreenView &, const ActionDefinition &, const std::string &,
                                               const std::optional<std::string> &))
@@ -179,7 +179,7 @@ QPushButton *DesktopFullscreenView::exitButton() const
 
 void DesktopFullscreenView::refresh()
 {
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     const std::optional<Profile> profile = host ? host->activeProfile() : std::nullopt;
     m_view = desktopDeckView(profile, m_pageIndex);
     m_pages->setCurrentWidget(m_view.hasProfile ? m_deck : m_noProfile);
@@ -277,7 +277,7 @@ void DesktopFullscreenView::executeAction(const ActionDefinition &action)
 {
     if (isEmptyActionSlot(action) || !m_view.hasProfile)
         return;
-    startDetached(runAndReport(this, m_scope.host(), action, m_view.profileId,
+    startDetached(runAndReport(this, m_scope.hostActions(), action, m_view.profileId,
                                [](DesktopFullscreenView &deck, const ActionDefinition &ran, const std::string &result,
                                   const std::optional<std::string> &failure) { deck.reportRun(ran, result, failure); }),
                   "Host");

@@ -17,8 +17,8 @@
 #include "features/host/view_models/host_frame_layout.h"
 #include "platform/url_opener.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -99,7 +99,7 @@ void HostHomeScreen::refresh()
         m_approvalDialog->setTexts(strings);
     if (m_fullscreen)
         m_fullscreen->refreshTexts();
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     showTabView(host ? host->toSnapshot() : HostDashboardSnapshot{});
     showSaveError();
 }
@@ -128,7 +128,7 @@ void HostHomeScreen::setCurrentTab(int index)
         return;
     m_currentTab = index;
     m_tabBar->setCurrent(index);
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     showTabView(host ? host->toSnapshot() : HostDashboardSnapshot{});
 }
 
@@ -211,7 +211,7 @@ void HostHomeScreen::layoutFrame()
 
 void HostHomeScreen::maybeOpenProfilesTab()
 {
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     if (m_profilesTabOpened || !host)
         return;
     const auto devices = host->devices();
@@ -224,7 +224,7 @@ void HostHomeScreen::maybeOpenProfilesTab()
 
 void HostHomeScreen::followPendingDevice()
 {
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     const ApprovalStep step = m_approval.refresh(host ? host->pendingDevice() : std::nullopt);
     if (step.kind != ApprovalStep::Kind::none)
         afterFrame(this, [this] { syncApprovalCard(); });
@@ -240,7 +240,7 @@ void HostHomeScreen::syncApprovalCard()
             m_approvalCard->finish();
         return;
     }
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     const std::optional<ApprovalDeviceView> shown =
         host && host->pendingDevice()
             ? std::optional(approvalDeviceView(*host->pendingDevice(), host->pendingDeviceAddress()))
@@ -273,13 +273,13 @@ void HostHomeScreen::syncApprovalCard()
 
 void HostHomeScreen::answerApproval(bool approve)
 {
-    HostState *host = m_scope.host();
-    const ApprovalStep step = m_approval.click(host ? host->pendingDevice() : std::nullopt);
+    const HostReading *reading = m_scope.hostReading();
+    const ApprovalStep step = m_approval.click(reading ? reading->pendingDevice() : std::nullopt);
     if (step.kind != ApprovalStep::Kind::answer) {
         syncApprovalCard();
         return;
     }
-    if (host) {
+    if (HostDeviceControl *host = m_scope.hostDevices()) {
         if (approve)
             startForWidget(this, host->approvePendingDevice(), m_scope.timers());
         else
@@ -291,7 +291,7 @@ void HostHomeScreen::answerApproval(bool approve)
 
 void HostHomeScreen::showSaveError()
 {
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     const std::string error = host ? host->lastSaveError() : std::string();
     if (error == m_shownSaveError)
         return;

@@ -14,7 +14,7 @@
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/host/workspace_export.h"
-#include "state/host_state.h"
+#include "state/state_views.h"
 
 #include <QSaveFile>
 
@@ -138,7 +138,7 @@ void ProfileImportExport::exportProfiles(std::optional<std::string> selectedProf
 
 void ProfileImportExport::exportTo(Scope scope, std::optional<std::string> selectedProfileId, const QString &path)
 {
-    HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     if (!host || !m_tab)
         return;
     Json document;
@@ -153,7 +153,7 @@ void ProfileImportExport::exportTo(Scope scope, std::optional<std::string> selec
         }
         document = profile_files::singleProfileDocument(*found, m_scope.timers().now());
     } else {
-        document = host->buildWorkspaceExport();
+        document = m_scope.hostProfiles()->buildWorkspaceExport();
     }
     auto shared = std::make_shared<const Json>(std::move(document));
     offThreadThen(
@@ -216,7 +216,7 @@ void showImportFailure(QWidget *tab, AppStateScope &scope, const std::string &er
                      MessageBar::Kind::failure, scope.timers());
 }
 
-QCoro::Task<void> mergeImport(QPointer<QWidget> tab, AppStateScope *scope, QPointer<HostState> host,
+QCoro::Task<void> mergeImport(QPointer<QWidget> tab, AppStateScope *scope, HostProfileControl *host,
                               std::shared_ptr<ParsedImport> parsed,
                               std::function<void(const std::string &)> showProfile)
 {
@@ -280,7 +280,7 @@ void ProfileImportExport::importProfiles(std::function<void(const std::string &p
                         showImportFailure(m_tab, m_scope, parsed->failure, parsed->notJson);
                         return;
                     }
-                    startDetached(mergeImport(m_tab, &m_scope, m_scope.host(), std::move(parsed), showProfile), kTag);
+                    startDetached(mergeImport(m_tab, &m_scope, m_scope.hostProfiles(), std::move(parsed), showProfile), kTag);
                 },
                 kTag);
         });

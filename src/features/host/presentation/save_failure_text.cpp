@@ -4,7 +4,7 @@
 #include "features/host/presentation/message_bar.h"
 #include "state/app_state_scope.h"
 #include "state/host/workspace_store.h"
-#include "state/host_state.h"
+#include "state/state_views.h"
 
 namespace bruneld {
 
@@ -37,7 +37,7 @@ QString saveFailureText(const AppStateScope &scope, const StoreProblem &problem)
 
 void syncSaveFailureBar(QWidget *anchor, const AppStateScope &scope)
 {
-    const HostState *host = scope.host();
+    const HostReading *host = scope.hostReading();
     if (!host || !host->saveProblem()) {
         MessageBar::dismissLasting(anchor);
         return;

@@ -20,8 +20,8 @@
 #include "shared/off_thread.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -332,7 +332,7 @@ void SettingsTab::showSnapshot(const HostDashboardSnapshot &snapshot)
     m_transportFact->setTexts(QStringLiteral("Transport"), facts.transport);
 
     // The roster: rows kept per device id, in the host's order.
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     const std::vector<Device> devices = host ? host->visibleDevices() : std::vector<Device>{};
     const TimePoint now = m_scope.timers().now();
     std::set<std::string> shown;
@@ -372,11 +372,11 @@ DeviceRow *SettingsTab::rowFor(const std::string &deviceId)
     connect(row, &DeviceRow::importRequested, this,
             [this, row, deviceId] { importBundle(deviceId, row->view().name); });
     connect(row, &DeviceRow::useHostDefaultRequested, this, [this, deviceId] {
-        if (HostState *host = m_scope.host())
+        if (HostDeviceControl *host = m_scope.hostDevices())
             startForWidget(this, host->clearProfileBundleOverride(deviceId), m_scope.timers());
     });
     connect(row, &DeviceRow::profileChosen, this, [this, deviceId](const std::string &profileId) {
-        if (HostState *host = m_scope.host())
+        if (HostDeviceControl *host = m_scope.hostDevices())
             startForWidget(this, host->setDeviceAssignedProfile(deviceId, profileId), m_scope.timers());
     });
     return row;
@@ -398,7 +398,7 @@ void SettingsTab::setReceiveFolder(const QString &folder)
     if (settings && !settings->setHostMediaReceiveDirectory(path))
         MessageBar::show(this, QStringLiteral("Could not store the receive folder; it applies to this run only"),
                          MessageBar::Kind::failure, m_scope.timers());
-    if (HostState *host = m_scope.host())
+    if (HostDeviceControl *host = m_scope.hostDevices())
         host->setMediaReceiveDirectoryPath(path);
 }
 
@@ -417,7 +417,7 @@ void SettingsTab::importBundle(const std::string &deviceId, const QString &devic
                         logLine(kTag, "Import for " + deviceId + " not read: " + read.failure);
                         return;
                     }
-                    HostState *host = m_scope.host();
+                    HostDeviceControl *host = m_scope.hostDevices();
                     if (!host)
                         return;
                     try {
@@ -444,7 +444,7 @@ void SettingsTab::revoke(DeviceRow *row, const std::string &deviceId, const QStr
               .confirm = QStringLiteral("Revoke"),
               .destructive = true},
              [this, deviceId](bool revoke) {
-                 HostState *host = m_scope.host();
+                 HostDeviceControl *host = m_scope.hostDevices();
                  if (revoke && host)
                      startForWidget(this, host->revokeDevice(deviceId), m_scope.timers());
              });

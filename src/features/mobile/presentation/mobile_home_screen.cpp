@@ -15,8 +15,8 @@
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -65,6 +65,7 @@ MobileHomeScreen::MobileHomeScreen(AppStateScope &scope, QWidget *parent) : QWid
     if (AppLifecycle *lifecycle = scope.phoneServices().lifecycle)
         m_lifecycle = lifecycle->listen([this](AppLifecycleState state) { handleLifecycle(state); });
     connect(&m_scope, &AppStateScope::refresh, this, &MobileHomeScreen::refresh);
+    connect(&m_scope, &AppStateScope::mobileChanged, this, &MobileHomeScreen::handleMobileStateEvent);
     if (UiSettingsState *settings = m_scope.settings())
         connect(settings, &UiSettingsState::saveFailed, this, [this] {
             PhoneMessageBar::show(this, settingsNotSavedText(AppStrings::of(m_scope)), {.error = true},
@@ -77,7 +78,6 @@ MobileHomeScreen::~MobileHomeScreen()
 {
     m_keepAliveTimer.reset();
     m_lifecycle.reset();
-    QObject::disconnect(m_mobileWatch);
 }
 
 WaitingApprovalDialog *MobileHomeScreen::approvalDialog() const
@@ -116,7 +116,7 @@ void MobileHomeScreen::afterFrame(std::function<void()> step)
 void MobileHomeScreen::refresh()
 {
     followMobileState();
-    MobileState *mobile = m_scope.mobile();
+    const MobileReading *mobile = m_scope.mobileReading();
     const MobileDashboardSnapshot snapshot = mobile ? mobile->toSnapshot() : MobileDashboardSnapshot{};
     const HomeFrameSteps steps = m_statusTracker.observe(snapshot.status, m_tabIndex);
     if (steps.selectController)
@@ -154,21 +154,19 @@ void MobileHomeScreen::refresh()
 
 void MobileHomeScreen::followMobileState()
 {
-    MobileState *mobile = m_scope.mobile();
-    if (mobile == m_observedMobileState)
+    const MobileReading *mobile = m_scope.mobileReading();
+    if (mobile == m_observedMobile)
         return;
-    QObject::disconnect(m_mobileWatch);
-    m_observedMobileState = mobile;
+    m_observedMobile = mobile;
     m_lastSessionEndSequence = mobile && mobile->lastSessionEnd() ? mobile->lastSessionEnd()->sequence : 0;
     // A completion from before the screen appeared is not announced.
     m_lastTimerSequence = mobile && mobile->lastTimerCompletion() ? mobile->lastTimerCompletion()->sequence : 0;
-    if (mobile)
-        m_mobileWatch = connect(mobile, &MobileState::changed, this, &MobileHomeScreen::handleMobileStateEvent);
 }
 
 void MobileHomeScreen::handleMobileStateEvent()
 {
-    MobileState *mobile = m_observedMobileState;
+    followMobileState();
+    const MobileReading *mobile = m_observedMobile;
     if (mobile && mobile->lastSessionEnd() && mobile->lastSessionEnd()->sequence != m_lastSessionEndSequence
         && mobile->status() == ConnectionStatus::disconnected) {
         // Told once the session has ended, so the screen shows the state it names.
@@ -205,7 +203,7 @@ void MobileHomeScreen::handleMobileStateEvent()
 
 void MobileHomeScreen::handleLifecycle(AppLifecycleState state)
 {
-    MobileState *mobile = m_scope.mobile();
+    const MobileReading *mobile = m_scope.mobileReading();
     switch (state) {
     case AppLifecycleState::paused:
     case AppLifecycleState::hidden: {
@@ -213,16 +211,16 @@ void MobileHomeScreen::handleLifecycle(AppLifecycleState state)
         const std::int64_t minutes = m_scope.settings() ? m_scope.settings()->backgroundKeepAliveMinutes() : 0;
         if (minutes > 0) {
             m_keepAliveTimer = m_scope.timers().singleShot(std::chrono::minutes(minutes), [this, minutes] {
-                MobileState *current = m_scope.mobile();
+                const MobileReading *current = m_scope.mobileReading();
                 if (!current || current->status() == ConnectionStatus::disconnected)
                     return;
                 logLine("Mobile",
                         "Background keep-alive expired (" + std::to_string(minutes) + " min) — disconnecting");
-                startDetached(current->disconnect(), "Mobile");
+                startDetached(m_scope.mobileSession()->disconnect(), "Mobile");
             });
             logLine("Mobile", "App paused — will disconnect in " + std::to_string(minutes) + " min");
         } else if (mobile && mobile->status() != ConnectionStatus::disconnected) {
-            startDetached(mobile->disconnect(), "Mobile");
+            startDetached(m_scope.mobileSession()->disconnect(), "Mobile");
         }
         break;
     }

@@ -20,7 +20,7 @@ namespace bruneld {
 class AppStateScope;
 class ListenerToken;
 class MobileDeckNavigation;
-class MobileState;
+class MobileReading;
 class PairView;
 class RichBackdrop;
 class SensorWrapper;
@@ -70,8 +70,8 @@ private:
 
     int m_tabIndex = kPairTab;
     HomeStatusTracker m_statusTracker;
-    QPointer<MobileState> m_observedMobileState;
-    QMetaObject::Connection m_mobileWatch;
+    // Only compared with the scope's, never read: which phone state the sequences below are of.
+    const MobileReading *m_observedMobile = nullptr;
     std::int64_t m_lastTimerSequence = 0;
     std::int64_t m_lastSessionEndSequence = 0;
     std::unique_ptr<TimerHandle> m_keepAliveTimer;

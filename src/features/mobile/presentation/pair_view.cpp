@@ -12,7 +12,7 @@
 #include "shared/qr_frame_decoder.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
+#include "state/state_views.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -142,8 +142,8 @@ PairView::PairView(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_s
     connect(m_tryAgain, &QPushButton::clicked, this, [this] { disconnectFromHost(true); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { disconnectFromHost(false); });
     connect(m_reconnect, &QPushButton::clicked, this, [this] {
-        if (MobileState *mobile = m_scope.mobile())
-            startDetached(mobile->reconnectToLastHost(), "Mobile");
+        if (MobileSessionControl *session = m_scope.mobileSession())
+            startDetached(session->reconnectToLastHost(), "Mobile");
     });
 
     m_decoder = std::make_unique<QrFrameDecoder>(scope.timers(),
@@ -157,7 +157,7 @@ PairView::PairView(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_s
             render();
         });
     }
-    if (MobileState *mobile = scope.mobile())
+    if (const MobileReading *mobile = scope.mobileReading())
         m_snapshot = mobile->toSnapshot();
     render();
 }
@@ -189,8 +189,8 @@ void PairView::showError(const QString &text)
 
 void PairView::disconnectFromHost(bool clearError)
 {
-    if (MobileState *mobile = m_scope.mobile())
-        startDetached(mobile->disconnect(), "Mobile");
+    if (MobileSessionControl *session = m_scope.mobileSession())
+        startDetached(session->disconnect(), "Mobile");
     m_busy = false;
     if (clearError)
         m_errorText.reset();
@@ -216,10 +216,9 @@ void PairView::onDetect(const std::vector<std::string> &codes)
     m_errorText.reset();
     m_scanHold.hold(codes.front());
     m_decoder->clearWaiting();
-    MobileState *mobile = m_scope.mobile();
-    if (mobile) {
-        startDetached(mobile->connectToHost(*outcome.payload), "Mobile");
-        m_snapshot = mobile->toSnapshot();
+    if (MobileSessionControl *session = m_scope.mobileSession()) {
+        startDetached(session->connectToHost(*outcome.payload), "Mobile");
+        m_snapshot = m_scope.mobileReading()->toSnapshot();
     }
     render();
 }
@@ -264,7 +263,7 @@ void PairView::render()
         return strings.t(QString::fromUtf8(english), QString::fromUtf8(japanese));
     };
     CameraFrameSource *camera = m_scope.phoneServices().camera;
-    MobileState *mobile = m_scope.mobile();
+    const MobileReading *mobile = m_scope.mobileReading();
     const std::optional<HostIdentity> recent = mobile ? mobile->recentHost() : std::nullopt;
     const PairViewInput input{
         .status = m_snapshot.status,

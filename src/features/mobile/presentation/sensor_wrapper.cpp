@@ -4,7 +4,7 @@
 #include "platform/phone_services.h"
 #include "shared/log.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
+#include "state/state_views.h"
 
 #include <QVBoxLayout>
 
@@ -44,7 +44,7 @@ void SensorWrapper::handle(const std::string &event)
 {
     try {
         Haptics *haptics = m_scope.phoneServices().haptics;
-        MobileState *mobile = m_scope.mobile();
+        MobileActionControl *mobile = m_scope.mobileActions();
         if (event == "shake") {
             if (haptics)
                 haptics->vibratePattern({0, 10, 40, 10}, {});

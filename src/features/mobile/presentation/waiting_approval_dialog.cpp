@@ -7,7 +7,7 @@
 #include "shared/detached_task.h"
 #include "shared/material_icon_painter.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
+#include "state/state_views.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,10 +101,10 @@ WaitingApprovalDialog::WaitingApprovalDialog(AppStateScope &scope, QWidget *pare
                                 .arg(QColor::fromRgba(kRejectRed).name()));
     layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
 
-    QPointer<MobileState> mobile = scope.mobile();
-    connect(m_cancel, &QPushButton::clicked, this, [this, mobile] {
-        if (mobile)
-            startDetached(mobile->disconnect(), "Mobile");
+    // The scope outlives every screen and finds no session once the phone state is gone.
+    connect(m_cancel, &QPushButton::clicked, this, [this, &scope] {
+        if (MobileSessionControl *session = scope.mobileSession())
+            startDetached(session->disconnect(), "Mobile");
         close();
     });
 }

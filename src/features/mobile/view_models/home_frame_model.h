@@ -3,7 +3,7 @@
 // The phone home screen's decisions at each refresh, kept apart from its widgets.
 
 #include "app/app_strings.h"
-#include "state/mobile_state.h"
+#include "state/mobile/mobile_session.h"
 
 #include <string>
 

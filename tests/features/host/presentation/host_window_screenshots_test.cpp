@@ -84,7 +84,7 @@ TEST_P(HostWindowScreenshots, PairingSettingsAndTheApprovalDialog)
     openScreen({1100, 820});
     clickTab(HostHomeScreen::pairingTab);
     const QImage pairing = take(QStringLiteral("pairing"));
-    EXPECT_EQ(decodeQrCode(pairing), host->pairingSession().qrData());
+    EXPECT_EQ(decodeQrCode(pairing), pairingSession(*host).qrData());
     auto *title = screen->currentTabView()->findChild<QLabel *>(QStringLiteral("sectionTitle"));
     ASSERT_NE(title, nullptr);
     if (GetParam() == AppLanguage::japanese)

@@ -34,13 +34,13 @@ TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
     PairingTab *tab = pairingTab();
     ASSERT_NE(tab, nullptr);
     QrCard *card = tab->qrCard();
-    EXPECT_EQ(card->code().toStdString(), host->pairingSession().code);
+    EXPECT_EQ(card->code().toStdString(), pairingSession(*host).code);
     card->freezeScanLine(0.0);
-    EXPECT_EQ(decodeQrCode(card->grab().toImage()), host->pairingSession().qrData());
+    EXPECT_EQ(decodeQrCode(card->grab().toImage()), pairingSession(*host).qrData());
 
     // The running sweep: it moves on the scope's clock, and the code still reads at most places.
     QrCard fresh(timers);
-    fresh.setContent("QU-TEST", host->pairingSession().qrData());
+    fresh.setContent("QU-TEST", pairingSession(*host).qrData());
     fresh.resize(400, 400);
     fresh.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
@@ -56,16 +56,16 @@ TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
     EXPECT_GE(readable, 3) << "a few grabs find the code readable while the line crosses it";
 
     const auto runningBefore = tab->qrCard()->runningTime();
-    const std::string oldData = host->pairingSession().qrData();
+    const std::string oldData = pairingSession(*host).qrData();
     card = tab->qrCard();
     card->freezeScanLine(0.0);
     timers.advance(1860s); // past the session's 30 minutes and the next expiry check
-    ASSERT_NE(host->pairingSession().qrData(), oldData);
+    ASSERT_NE(pairingSession(*host).qrData(), oldData);
     settle(20);
     EXPECT_EQ(pairingTab(), tab) << "updated in place";
     EXPECT_EQ(tab->qrCard(), card);
-    EXPECT_EQ(card->code().toStdString(), host->pairingSession().code);
-    EXPECT_EQ(decodeQrCode(card->grab().toImage()), host->pairingSession().qrData());
+    EXPECT_EQ(card->code().toStdString(), pairingSession(*host).code);
+    EXPECT_EQ(decodeQrCode(card->grab().toImage()), pairingSession(*host).qrData());
     EXPECT_GE(card->runningTime(), runningBefore);
 }
 

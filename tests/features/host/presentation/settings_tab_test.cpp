@@ -163,7 +163,7 @@ TEST_F(SettingsTabTest, TheReceiveFolderIsStoredFirstThenGivenToTheHost)
     auto *title = find<QLabel>("receiveFolderTitle");
     EXPECT_EQ(title->text(), QStringLiteral("Default Quillet folder"));
     EXPECT_FALSE(useDefault->isEnabled());
-    const std::string hostBefore = host->mediaReceiveDirectoryPath();
+    const std::string hostBefore = mediaReceiveDirectoryPath(*host);
 
     click(find<QPushButton>("chooseReceiveFolder"));
     ASSERT_EQ(dialogs.requests.size(), 1u);
@@ -171,16 +171,16 @@ TEST_F(SettingsTabTest, TheReceiveFolderIsStoredFirstThenGivenToTheHost)
     EXPECT_EQ(dialogs.requests.front().title, QStringLiteral("Select receive folder"));
     dialogs.answer(std::nullopt); // cancelled
     EXPECT_EQ(settings.hostMediaReceiveDirectory(), "");
-    EXPECT_EQ(host->mediaReceiveDirectoryPath(), hostBefore);
+    EXPECT_EQ(mediaReceiveDirectoryPath(*host), hostBefore);
 
     std::vector<std::string> hostAtSettingsChange;
     QObject::connect(&settings, &UiSettingsState::changed,
-                     [&] { hostAtSettingsChange.push_back(host->mediaReceiveDirectoryPath()); });
+                     [&] { hostAtSettingsChange.push_back(mediaReceiveDirectoryPath(*host)); });
     const std::string folder = files.path().toStdString();
     click(find<QPushButton>("chooseReceiveFolder"));
     dialogs.answer(QString::fromStdString(folder));
     EXPECT_EQ(settings.hostMediaReceiveDirectory(), folder);
-    EXPECT_EQ(host->mediaReceiveDirectoryPath(), folder);
+    EXPECT_EQ(mediaReceiveDirectoryPath(*host), folder);
     EXPECT_EQ(hostAtSettingsChange, std::vector<std::string>{hostBefore}) << "the setting is written first";
     settle(10);
     EXPECT_EQ(title->text().toStdString(), folder);
@@ -188,7 +188,7 @@ TEST_F(SettingsTabTest, TheReceiveFolderIsStoredFirstThenGivenToTheHost)
 
     click(useDefault);
     EXPECT_EQ(settings.hostMediaReceiveDirectory(), "");
-    EXPECT_EQ(host->mediaReceiveDirectoryPath(), "");
+    EXPECT_EQ(mediaReceiveDirectoryPath(*host), "");
     settle(10);
     EXPECT_FALSE(useDefault->isEnabled());
 }

@@ -340,7 +340,7 @@ TEST_F(ActionCardTest, FinishedTimerTurnsRedAndAsksForTheResetTap)
     EXPECT_FALSE(isFinishedTimer(tile->preview()));
     tap(tile);
     advanceDoubleTap();
-    ASSERT_TRUE(waitUntil([&] { return !phone->timerRuntimes().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !timerRuntimes(*phone).empty(); }));
     hostTimers.advance(std::chrono::seconds(3));
     ASSERT_TRUE(waitUntil([&] {
         settle();

@@ -171,7 +171,7 @@ TEST_F(PhoneScreenTest, AnAttemptTheWatchdogEndsReturnsToThePairTabAndItsCodeWai
     scanAndWaitForApproval();
     const std::string code = payload().toJson();
     screen->selectTab(kSettingsTab);
-    phoneTimers.advance(MobileState::pairingWatchdog);
+    phoneTimers.advance(MobileSession::pairingWatchdog);
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kPairTab && shown("pairErrorText"); }));
     EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
@@ -332,7 +332,7 @@ TEST_F(PhoneScreenTest, EachNewTimerCompletionIsAnnouncedOnce)
     openScreen();
 
     phone->executeAction("act-timer");
-    ASSERT_TRUE(waitUntil([&] { return !phone->timerRuntimes().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !timerRuntimes(*phone).empty(); }));
     hostTimers.advance(3s);
     ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
     EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("Timer finished: Tea"));
@@ -355,13 +355,13 @@ TEST_F(PhoneScreenTest, EachNewTimerCompletionIsAnnouncedOnce)
     hostTimers.advance(3s);
     phone->executeAction("act-timer");
     ASSERT_TRUE(waitUntil([&] {
-        for (const auto &[key, runtime] : phone->timerRuntimes())
+        for (const auto &[key, runtime] : timerRuntimes(*phone))
             if (runtime.value("runtimeIsRunning", false))
                 return true;
         return false;
     }));
     hostTimers.advance(3s);
-    ASSERT_TRUE(waitUntil([&] { return phone->timerCompletionCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return timerCompletionCount(*phone) == 2; }));
     ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
     EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("Timer finished: Tea"));
     EXPECT_EQ(sounds.calls.size(), 4u);
@@ -374,9 +374,9 @@ TEST_F(PhoneScreenTest, ShakesAndLiftsSendTheirActionsWithTheirVibrations)
     ASSERT_TRUE(screen->sensorWrapper()->isSensing());
     motion.inject({0, 0, 19});
     EXPECT_EQ(haptics.calls, std::vector<std::string>{"vibrate 50 128"});
-    ASSERT_TRUE(waitUntil([&] { return phone->lastExecution().has_value(); }));
-    EXPECT_FALSE(phone->lastExecution()->success);
-    EXPECT_EQ(phone->lastExecution()->label, "Unknown action");
+    ASSERT_TRUE(waitUntil([&] { return lastExecution(*phone).has_value(); }));
+    EXPECT_FALSE(lastExecution(*phone)->success);
+    EXPECT_EQ(lastExecution(*phone)->label, "Unknown action");
 
     // Within a second of the start a shake counts for nothing; after it, once per second.
     motion.inject({30, 10, 0});

@@ -474,7 +474,7 @@ TEST_F(MobileSettingsTabTest, ABatchGoesOnPastAFileWithoutAPath)
     EXPECT_EQ(receivedFile(QStringLiteral("a.png")).size(), 1536);
     // Sent with the media type their names give.
     std::vector<std::string> types;
-    for (const auto &[id, progress] : phone->transfers())
+    for (const auto &[id, progress] : transfers(*phone))
         types.push_back(progress.fileName + ":" + progress.mediaType);
     std::sort(types.begin(), types.end());
     EXPECT_EQ(types, (std::vector<std::string>{"a.png:image", "c.mov:video"}));

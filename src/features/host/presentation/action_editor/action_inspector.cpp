@@ -26,7 +26,7 @@
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
+#include "state/state_views.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -268,7 +268,7 @@ std::vector<InspectorElement> ActionInspector::buildKindFields(const ActionDefin
                                      actionId = edited.id](const KeyLogicPreset &preset) {
                 confirmKeyLogicPreset(this, preset, [this, profileId, slot, actionId, id = preset.id] {
                     // Computed from the profile as it is now, not as it was when the chip was pressed.
-                    const HostState *host = m_scope.host();
+                    const HostReading *host = m_scope.hostReading();
                     std::vector<Profile> profiles = host ? host->profiles() : std::vector<Profile>{};
                     if (!host && m_inputs.profile)
                         profiles.push_back(*m_inputs.profile);

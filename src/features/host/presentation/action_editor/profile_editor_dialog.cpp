@@ -12,7 +12,7 @@
 #include "shared/material_icons.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
+#include "state/state_views.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -329,10 +329,11 @@ void ProfileEditorDialog::removeAction(int index)
 
 void ProfileEditorDialog::save()
 {
-    HostState *host = m_scope.host();
-    if (!host || !m_card)
+    const HostReading *reading = m_scope.hostReading();
+    HostProfileControl *host = m_scope.hostProfiles();
+    if (!reading || !host || !m_card)
         return;
-    const auto profile = saveProfileDialog(m_edited, m_values, host->profiles(), m_scope.timers().now());
+    const auto profile = saveProfileDialog(m_edited, m_values, reading->profiles(), m_scope.timers().now());
     if (!profile)
         return;
     // The host window outlives the dialog: a failed save still reaches its message bar.

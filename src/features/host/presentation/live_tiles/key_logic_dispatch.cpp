@@ -4,7 +4,7 @@
 #include "shared/key_logic_trigger_target.h"
 #include "shared/log.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
+#include "state/state_views.h"
 
 #include <QPointer>
 
@@ -14,7 +14,7 @@ namespace bruneld {
 
 namespace {
 
-QCoro::Task<void> runTrigger(QPointer<HostState> host, std::string actionId, std::optional<std::string> profileId,
+QCoro::Task<void> runTrigger(HostActionControl *host, std::string actionId, std::optional<std::string> profileId,
                              std::string trigger)
 {
     try {
@@ -38,7 +38,7 @@ void dispatchDesktopKeyLogicTrigger(AppStateScope &scope, const ActionDefinition
 {
     if (!keyLogicHasTriggerTarget(action.payload, trigger))
         return;
-    startDetached(runTrigger(scope.host(), action.id, profileId, std::string(trigger)), "Host");
+    startDetached(runTrigger(scope.hostActions(), action.id, profileId, std::string(trigger)), "Host");
 }
 
 } // namespace bruneld

@@ -14,8 +14,8 @@
 #include "shared/timer_runtime_payload.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -297,7 +297,7 @@ void ActionGrid::layoutTiles()
     const AppStrings strings = AppStrings::of(m_scope);
     const QString emptyLabel = strings.t(QStringLiteral("Empty"), QStringLiteral("空き"));
     const QString menuTip = strings.t(QStringLiteral("Button Menu"), QStringLiteral("ボタンメニュー"));
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     const QColor surface = QColor::fromRgba(editorTileSurface);
     QColor emptyAccent(Qt::white);
     emptyAccent.setAlphaF(0.22f);
@@ -355,7 +355,7 @@ void ActionGrid::layoutTiles()
     }
 }
 
-void ActionGrid::setTimerValues(GridTileInputs &in, const HostState &host) const
+void ActionGrid::setTimerValues(GridTileInputs &in, const HostReading &host) const
 {
     const std::optional<Json> runtime = host.timerRuntimePayloadForAction(in.action, *m_inputs.profile);
     in.timerPayload = mergeTimerRuntimePayload(in.action.payload, runtime ? &*runtime : nullptr);
@@ -364,7 +364,7 @@ void ActionGrid::setTimerValues(GridTileInputs &in, const HostState &host) const
 
 void ActionGrid::refreshTimers()
 {
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     if (!host || !m_view.hasProfile || !m_inputs.profile)
         return;
     for (GridTile *widget : m_tiles) {

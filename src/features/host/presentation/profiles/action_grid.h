@@ -36,7 +36,7 @@ class GridPageBar;
 class GridStepper;
 class GridTile;
 struct GridTileInputs;
-class HostState;
+class HostReading;
 
 struct ActionGridInputs
 {
@@ -104,7 +104,7 @@ private:
     void layoutTiles();
     // The running timers' counts for the timer tiles shown; nothing else is laid out again.
     void refreshTimers();
-    void setTimerValues(GridTileInputs &in, const HostState &host) const;
+    void setTimerValues(GridTileInputs &in, const HostReading &host) const;
     GridTile *makeTile();
     void handleTap(int slot);
     void startTileDrag(int slot, QPoint globalPosition, QPoint grabOffset);

@@ -20,8 +20,8 @@
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -118,7 +118,7 @@ QCoro::Task<void> watchSave(QPointer<ProfilesTab> tab, AppStateScope *scope, QCo
         showSaveFailure(tab, scope, failure);
 }
 
-QCoro::Task<void> runProfileAction(QPointer<ProfilesTab> tab, AppStateScope *scope, HostState *host,
+QCoro::Task<void> runProfileAction(QPointer<ProfilesTab> tab, AppStateScope *scope, HostActionControl *host,
                                    ActionDefinition action, std::string profileId)
 {
     std::string result;
@@ -143,7 +143,7 @@ QCoro::Task<void> runProfileAction(QPointer<ProfilesTab> tab, AppStateScope *sco
         MessageBar::show(tab, QString::fromStdString(result), MessageBar::Kind::info, scope->timers());
 }
 
-QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateScope *scope, HostState *host,
+QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateScope *scope, HostProfileControl *host,
                                           std::string id, std::optional<std::string> next)
 {
     std::exception_ptr failure;
@@ -258,7 +258,7 @@ void ProfilesTab::showSnapshot(const HostDashboardSnapshot &snapshot)
 
 std::optional<Profile> ProfilesTab::shownProfile() const
 {
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     if (!host || !m_selectedProfileId)
         return std::nullopt;
     for (const Profile &profile : host->profiles())
@@ -329,7 +329,7 @@ void ProfilesTab::refresh()
 
 void ProfilesTab::refreshSidePane(const std::optional<Profile> &profile)
 {
-    const HostState *host = m_scope.host();
+    const HostReading *host = m_scope.hostReading();
     const QString key = isAssignedActionSelected(profile) ? kSettingsKey : kInspectKey;
     // Each pane takes a copy of every profile, and the host refreshes once a second while a timer
     // runs: a pane gets its inputs while it shows or is about to and only when they or the
@@ -543,7 +543,7 @@ void ProfilesTab::toggleProfileBar()
 
 void ProfilesTab::saveProfile(Profile profile)
 {
-    HostState *host = m_scope.host();
+    HostProfileControl *host = m_scope.hostProfiles();
     if (!host)
         return;
     startDetached(watchSave(this, &m_scope, host->updateProfile(std::move(profile))), "Host");
@@ -706,7 +706,7 @@ void ProfilesTab::deleteProfile()
          .confirm = pickText(m_scope, QStringLiteral("Delete"), QStringLiteral("削除")),
          .destructive = true},
         [this, id](bool confirmed) {
-            HostState *host = m_scope.host();
+            const HostReading *host = m_scope.hostReading();
             if (!confirmed || !host)
                 return;
             std::optional<std::string> next;
@@ -715,13 +715,13 @@ void ProfilesTab::deleteProfile()
                     next = candidate.id;
                     break;
                 }
-            startDetached(removeProfileThenSelect(this, &m_scope, host, id, next), "Host");
+            startDetached(removeProfileThenSelect(this, &m_scope, m_scope.hostProfiles(), id, next), "Host");
         });
 }
 
 void ProfilesTab::setActiveProfile()
 {
-    HostState *host = m_scope.host();
+    HostProfileControl *host = m_scope.hostProfiles();
     const std::optional<Profile> profile = shownProfile();
     if (!host || !profile)
         return;
@@ -730,7 +730,7 @@ void ProfilesTab::setActiveProfile()
 
 void ProfilesTab::executeProfileAction(const ActionDefinition &action)
 {
-    HostState *host = m_scope.host();
+    HostActionControl *host = m_scope.hostActions();
     const std::optional<Profile> profile = shownProfile();
     if (!host || !profile || isEmptyActionSlot(action))
         return;

@@ -12,8 +12,8 @@
 #include "shared/material_icons.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QCache>
 #include <QGuiApplication>
@@ -376,7 +376,7 @@ void ActionCard::send(const std::string &actionId)
 {
     if (m_preview.disabled || actionId.empty())
         return;
-    if (MobileState *mobile = m_context.scope.mobile())
+    if (MobileActionControl *mobile = m_context.scope.mobileActions())
         mobile->executeAction(actionId);
 }
 

@@ -10,8 +10,8 @@
 #include "features/mobile/view_models/deck_texts.h"
 #include "platform/phone_services.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QLayout>
 
@@ -40,8 +40,8 @@ ControllerDeck::ControllerDeck(AppStateScope &scope, ControllerTabHooks hooks, Q
                             this);
     m_pager = new PagePagerRow([this] { turnBack(m_layout.pageCount); },
                                [this] {
-                                   if (MobileState *mobile = m_scope.mobile())
-                                       mobile->nextPage(m_layout.pageCount);
+                                   if (MobileProfileControl *pages = m_scope.mobileProfiles())
+                                       pages->nextPage(m_layout.pageCount);
                                },
                                this);
     m_pager->hide();
@@ -249,7 +249,7 @@ void ControllerDeck::onDragEnd(DragAxis axis, double velocity)
         switchRelativeProfileWithToast(m_scope, m_hooks, direction == SwipeDirection::negative ? +1 : -1);
         return;
     }
-    MobileState *mobile = m_scope.mobile();
+    const MobileReading *mobile = m_scope.mobileReading();
     if (!mobile || !mobile->activeProfile())
         return;
     // The page count as the state stands now, not as the last refresh saw it.
@@ -259,27 +259,28 @@ void ControllerDeck::onDragEnd(DragAxis axis, double velocity)
     if (direction == SwipeDirection::positive)
         turnBack(pageCount);
     else
-        mobile->nextPage(pageCount);
+        m_scope.mobileProfiles()->nextPage(pageCount);
 }
 
 void ControllerDeck::turnBack(int pageCount)
 {
-    MobileState *mobile = m_scope.mobile();
+    const MobileReading *mobile = m_scope.mobileReading();
     if (!mobile || !mobile->activeProfile())
         return;
+    MobileProfileControl *pages = m_scope.mobileProfiles();
     // A stored page beyond the last shows as the last; bring it there first, or one step back
     // would land beyond the last again and the page would not move.
     if (mobile->activeProfile()->currentPageNumber > pageCount - 1)
-        mobile->nextPage(pageCount);
-    mobile->previousPage();
+        pages->nextPage(pageCount);
+    pages->previousPage();
 }
 
 void ControllerDeck::tap(const std::string &actionId)
 {
     if (Haptics *haptics = m_scope.phoneServices().haptics)
         haptics->mediumImpact();
-    if (MobileState *mobile = m_scope.mobile())
-        mobile->executeAction(actionId);
+    if (MobileActionControl *actions = m_scope.mobileActions())
+        actions->executeAction(actionId);
 }
 
 } // namespace bruneld

@@ -5,8 +5,8 @@
 #include "shared/material_icon_painter.h"
 #include "shared/material_icons.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QPainter>
 
@@ -71,7 +71,7 @@ void ControllerView::resizeEvent(QResizeEvent *event)
 void ControllerView::refresh()
 {
     const UiSettingsState *settings = m_scope.settings();
-    const MobileState *mobile = m_scope.mobile();
+    const MobileReading *mobile = m_scope.mobileReading();
     MobileDashboardSnapshot snapshot = mobile ? mobile->toSnapshot() : MobileDashboardSnapshot{};
     const std::int64_t storedPage =
         mobile && mobile->activeProfile() ? mobile->activeProfile()->currentPageNumber : std::int64_t(0);

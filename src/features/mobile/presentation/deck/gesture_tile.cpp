@@ -7,7 +7,7 @@
 #include "shared/key_logic_trigger_target.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
+#include "state/state_views.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -35,7 +35,7 @@ void dispatchKeyLogicTrigger(AppStateScope &scope, const ActionButtonPreview &pr
 {
     if (preview.disabled || !hasKeyLogicTriggerTarget(preview, trigger))
         return;
-    if (MobileState *mobile = scope.mobile())
+    if (MobileActionControl *mobile = scope.mobileActions())
         mobile->executeAction(preview.id, Json{{"trigger", std::string(trigger)}});
 }
 

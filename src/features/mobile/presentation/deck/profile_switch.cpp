@@ -3,13 +3,13 @@
 #include "features/mobile/view_models/relative_profile.h"
 #include "platform/phone_services.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
+#include "state/state_views.h"
 
 namespace bruneld {
 
 bool switchRelativeProfileWithToast(AppStateScope &scope, const ControllerTabHooks &hooks, int step)
 {
-    MobileState *mobile = scope.mobile();
+    const MobileReading *mobile = scope.mobileReading();
     if (!mobile || !mobile->activeProfile())
         return false;
     std::vector<ProfilePreview> profiles;
@@ -21,7 +21,7 @@ bool switchRelativeProfileWithToast(AppStateScope &scope, const ControllerTabHoo
         return false;
     if (Haptics *haptics = scope.phoneServices().haptics)
         haptics->selectionClick();
-    mobile->switchProfile(target->id);
+    scope.mobileProfiles()->switchProfile(target->id);
     showProfileToast(hooks, QString::fromStdString(target->name));
     return true;
 }

@@ -9,7 +9,7 @@
 #include "shared/material_icon_painter.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
+#include "state/state_views.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -223,7 +223,7 @@ void KeyLogicTrackpadCard::releaseHeld()
     const MagicTrackpadCommands commands = m_trackpad->cancelAll(m_lastEventTime);
     m_touchPointers.clear();
     m_mouseDown = false;
-    MobileState *mobile = m_context.scope.mobile();
+    MobileActionControl *mobile = m_context.scope.mobileActions();
     for (const MagicTrackpadCommand &command : commands) {
         if (command.kind != MagicTrackpadCommandKind::hostEvent)
             continue;
@@ -284,7 +284,7 @@ void KeyLogicTrackpadCard::sendHostEvent(const Json &body, const std::optional<s
         m_hostScrolling = true;
     else if (type == "scroll_end")
         m_hostScrolling = false;
-    if (MobileState *mobile = m_context.scope.mobile())
+    if (MobileActionControl *mobile = m_context.scope.mobileActions())
         mobile->sendTrackpadEvent(body);
     if (label && type != "move" && type != "scroll")
         setStatus(QString::fromStdString(*label));

@@ -4,7 +4,7 @@
 #include "platform/phone_services.h"
 #include "shared/material_icon_painter.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
+#include "state/state_views.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,7 +36,7 @@ void VolumeKnobCard::sendVolumeAction(const std::string &value)
         return;
     if (Haptics *haptics = phoneHaptics(m_context.scope))
         haptics->selectionClick();
-    if (MobileState *mobile = m_context.scope.mobile())
+    if (MobileActionControl *mobile = m_context.scope.mobileActions())
         mobile->executeAction(m_preview.id,
                               Json{{"volumeAction", value}, {"repeat", volumeKnobStepSize(m_preview.payload)}});
 }

@@ -18,8 +18,8 @@
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -166,8 +166,8 @@ void MobileSettingsTab::build()
         refresh();
     });
     m_profileCard->setOnSelect([this](const ProfileCardRow &row) {
-        if (MobileState *mobile = m_scope.mobile())
-            mobile->switchProfile(row.id);
+        if (MobileProfileControl *profiles = m_scope.mobileProfiles())
+            profiles->switchProfile(row.id);
         showProfileToast(m_hooks, row.name);
     });
     addSection("settingsProfilesHeading", m_profileCard);
@@ -479,8 +479,8 @@ void MobileSettingsTab::refreshHost()
     setHeading("settingsHostHeading", QStringLiteral("PAIRED HOST"), QStringLiteral("ペアリング済みホスト"));
     m_hostRow->setTexts(pairedHostTitle(m_snapshot.hostName, strings),
                         pairedHostStatusText(m_snapshot.status, strings));
-    const MobileState *mobile = m_scope.mobile();
-    const bool runOnly = mobile && mobile->storage() && !mobile->storage()->secretsPersist();
+    const MobileStorageFacts *storage = m_scope.mobileStorage();
+    const bool runOnly = storage && storage->secretsKeptForThisRunOnly();
     m_pairingRunOnly->setText(runOnly ? t("Pairing is kept for this run only: no secure store answered.",
                                           "安全な保存先がないため、ペアリングはこの実行中のみ有効です。")
                                       : QString());
@@ -524,11 +524,11 @@ void MobileSettingsTab::openAddress(const QString &address)
 
 void MobileSettingsTab::resync()
 {
-    MobileState *mobile = m_scope.mobile();
+    const MobileReading *mobile = m_scope.mobileReading();
     const AppStrings strings = AppStrings::of(m_scope);
     const bool connected = mobile && mobile->status() == ConnectionStatus::connected;
-    if (mobile)
-        mobile->requestResync();
+    if (MobileProfileControl *profiles = m_scope.mobileProfiles())
+        profiles->requestResync();
     // Nothing reaches a host the phone is not connected to: saying "requested" would mislead.
     if (connected)
         m_transfers->showMessage(strings.t(QStringLiteral("Profile re-sync requested"),
@@ -542,8 +542,8 @@ void MobileSettingsTab::resync()
 
 void MobileSettingsTab::disconnectHost()
 {
-    if (MobileState *mobile = m_scope.mobile())
-        startDetached(mobile->disconnect(), "Mobile");
+    if (MobileSessionControl *session = m_scope.mobileSession())
+        startDetached(session->disconnect(), "Mobile");
 }
 
 } // namespace bruneld

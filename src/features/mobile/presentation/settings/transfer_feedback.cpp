@@ -6,7 +6,7 @@
 #include "shared/detached_task.h"
 #include "shared/media_file_types.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
+#include "state/state_views.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +17,12 @@ namespace {
 
 constexpr char kTag[] = "Mobile";
 
-// Plain coroutines, not lambdas: their frames hold copies of everything they use.
-QCoro::Task<TransferResult> uploadFile(QPointer<MobileState> mobile, QString path, std::string name,
+// Plain coroutines, not lambdas: their frames hold copies of everything they use. The scope
+// outlives the screens; it finds no uploads once the phone state is gone.
+QCoro::Task<TransferResult> uploadFile(const AppStateScope *scope, QString path, std::string name,
                                        std::string mediaType, TransferProgressCallback onProgress)
 {
+    MobileUploadControl *mobile = scope->mobileUploads();
     if (!mobile)
         co_return TransferResult{.success = false, .message = "Host is not connected"};
     QCoro::Task<TransferResult> upload =
@@ -28,9 +30,10 @@ QCoro::Task<TransferResult> uploadFile(QPointer<MobileState> mobile, QString pat
     co_return co_await std::move(upload);
 }
 
-QCoro::Task<TransferResult> uploadClipboard(QPointer<MobileState> mobile, std::string text,
+QCoro::Task<TransferResult> uploadClipboard(const AppStateScope *scope, std::string text,
                                             TransferProgressCallback onProgress)
 {
+    MobileUploadControl *mobile = scope->mobileUploads();
     if (!mobile)
         co_return TransferResult{.success = false, .message = "Host is not connected"};
     QCoro::Task<TransferResult> upload = mobile->sendClipboard(std::move(text), std::move(onProgress));
@@ -67,7 +70,7 @@ void TransferFeedback::showMessage(const QString &text, std::chrono::millisecond
 
 bool TransferFeedback::ensureConnected()
 {
-    const MobileState *mobile = m_scope.mobile();
+    const MobileReading *mobile = m_scope.mobileReading();
     if (mobile && mobile->status() == ConnectionStatus::connected)
         return true;
     showMessage(notConnectedForTransferText(AppStrings::of(m_scope)), resultDuration, true);
@@ -120,13 +123,11 @@ void TransferFeedback::sendPicked(std::optional<PickedMedia> picked, const char 
     std::int64_t size = 0;
     if (!readable(*picked, path, size))
         return;
-    MobileState *mobile = m_scope.mobile();
-    if (!mobile)
+    if (!m_scope.mobileUploads())
         return;
     const std::string name = picked->name.toStdString();
-    SendStep step = [mobile = QPointer(mobile), path, name,
-                     type = std::string(mediaType)](TransferProgressCallback onProgress) {
-        return uploadFile(mobile, path, name, type, std::move(onProgress));
+    SendStep step = [scope = &m_scope, path, name, type = std::string(mediaType)](TransferProgressCallback onProgress) {
+        return uploadFile(scope, path, name, type, std::move(onProgress));
     };
     startDetached(sendWithFeedback(size, picked->name, std::move(step), std::nullopt), kTag);
 }
@@ -156,13 +157,12 @@ QCoro::Task<void> TransferFeedback::sendBatch(std::vector<PickedMedia> files)
         std::int64_t size = 0;
         if (!readable(file, path, size))
             continue;
-        MobileState *mobile = m_scope.mobile();
-        if (!mobile)
+        if (!m_scope.mobileUploads())
             co_return;
         const std::string name = file.name.toStdString();
         const std::string type = mediaTypeForFileName(file.name).toStdString();
-        SendStep step = [mobile = QPointer(mobile), path, name, type](TransferProgressCallback onProgress) {
-            return uploadFile(mobile, path, name, type, std::move(onProgress));
+        SendStep step = [scope = &m_scope, path, name, type](TransferProgressCallback onProgress) {
+            return uploadFile(scope, path, name, type, std::move(onProgress));
         };
         // Made beforehand, not inside the await: g++ 12 mishandles temporaries of an awaited call.
         QCoro::Task<void> sending = sendWithFeedback(size, file.name, std::move(step), Batch{i + 1, total});
@@ -182,13 +182,12 @@ void TransferFeedback::sendClipboard()
                     resultDuration);
         return;
     }
-    MobileState *mobile = m_scope.mobile();
-    if (!mobile)
+    if (!m_scope.mobileUploads())
         return;
     std::string utf8 = text.toStdString();
     const auto size = std::int64_t(utf8.size());
-    SendStep step = [mobile = QPointer(mobile), utf8 = std::move(utf8)](TransferProgressCallback onProgress) {
-        return uploadClipboard(mobile, utf8, std::move(onProgress));
+    SendStep step = [scope = &m_scope, utf8 = std::move(utf8)](TransferProgressCallback onProgress) {
+        return uploadClipboard(scope, utf8, std::move(onProgress));
     };
     startDetached(sendWithFeedback(size,
                                    strings.t(QStringLiteral("clipboard text"), QStringLiteral("クリップボード文字列")),

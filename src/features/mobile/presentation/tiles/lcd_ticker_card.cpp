@@ -8,8 +8,8 @@
 #include "shared/http_fetch.h"
 #include "shared/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "state/state_views.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -224,7 +224,7 @@ void LcdTickerCard::handleTap()
         return;
     const QString tapActionId = readLcdTickerSettings(m_preview.payload).tapActionId;
     const std::string target = tapActionId.isEmpty() ? m_preview.id : tapActionId.toStdString();
-    if (MobileState *mobile = m_context.scope.mobile())
+    if (MobileActionControl *mobile = m_context.scope.mobileActions())
         mobile->executeAction(target);
 }
 

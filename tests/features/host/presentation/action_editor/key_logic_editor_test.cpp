@@ -451,7 +451,7 @@ TEST_F(KeyLogicEditorTest, HostRunsTheZoomWheelItMade)
     applyPreset("zoom");
     automation.clear();
     runTask(
-        host->actionEngine().executeActionById("k", std::string("p1"), std::nullopt, Json{{"trigger", "clockwise"}}));
+        actionEngine(*host).executeActionById("k", std::string("p1"), std::nullopt, Json{{"trigger", "clockwise"}}));
     EXPECT_EQ(automation.lines(), (std::vector<std::string>{"sendKeystroke(ctrl+=)"}));
 }
 

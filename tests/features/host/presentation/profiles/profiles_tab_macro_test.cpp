@@ -84,7 +84,7 @@ TEST_F(ProfilesTabMacroTest, AMacroBuiltInTheEditorRunsItsStepsInOrder)
     std::optional<std::string> result;
     auto run = [&]() -> QCoro::Task<void> {
         try {
-            result = co_await host->actionEngine().executeActionById("m", std::string("p1"));
+            result = co_await actionEngine(*host).executeActionById("m", std::string("p1"));
         } catch (const std::exception &error) {
             result = std::string("failed: ") + error.what();
         }

@@ -1,10 +1,10 @@
-#include "state/mobile_state.h"
+#include "state/mobile/mobile_uploads.h"
 
 #include "domain/epoch_time.h"
 #include "domain/json_values.h"
-#include "infrastructure/webrtc/rtc_session.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
+#include "state/mobile/phone_peer_session.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,97 +94,107 @@ private:
 
 } // namespace
 
-QCoro::Task<TransferResult> MobileState::sendClipboard(std::string text, TransferProgressCallback onProgress)
+MobileUploads::MobileUploads(TimerSource &timers, CurrentPeer peer, IsConnected connected,
+                             std::function<void()> changed, QObject *parent)
+    : QObject(parent)
+    , m_timers(timers)
+    , m_peer(std::move(peer))
+    , m_connected(std::move(connected))
+    , m_changed(std::move(changed))
 {
-    return sendTransfer(std::make_unique<MemoryContent>(QByteArray::fromStdString(text)), "clipboard.txt", "text",
-                        std::move(onProgress));
 }
 
-QCoro::Task<TransferResult> MobileState::sendImage(QByteArray bytes, std::string fileName,
-                                                   TransferProgressCallback onProgress)
+MobileUploads::~MobileUploads() = default;
+
+bool MobileUploads::channelOpen() const
 {
-    return sendTransfer(std::make_unique<MemoryContent>(std::move(bytes)), std::move(fileName), "image",
-                        std::move(onProgress));
+    PhonePeerSession *peer = m_peer();
+    return peer && peer->isOpen();
 }
 
-QCoro::Task<TransferResult> MobileState::sendVideo(QByteArray bytes, std::string fileName,
-                                                   TransferProgressCallback onProgress)
+bool MobileUploads::sendData(DataMessageType type, Json body)
 {
-    return sendTransfer(std::make_unique<MemoryContent>(std::move(bytes)), std::move(fileName), "video",
-                        std::move(onProgress));
+    PhonePeerSession *peer = m_peer();
+    return peer && peer->send(DataChannelMessage{.type = type, .data = std::move(body)});
 }
 
-QCoro::Task<TransferResult> MobileState::sendFile(QByteArray bytes, std::string fileName, std::string mediaType,
-                                                  TransferProgressCallback onProgress)
+QCoro::Task<TransferResult> MobileUploads::sendClipboard(std::string text, TransferProgressCallback onProgress)
 {
-    return sendTransfer(std::make_unique<MemoryContent>(std::move(bytes)), std::move(fileName), std::move(mediaType),
-                        std::move(onProgress));
+    return send(std::make_unique<MemoryContent>(QByteArray::fromStdString(text)), "clipboard.txt", "text",
+                std::move(onProgress));
 }
 
-QCoro::Task<TransferResult> MobileState::sendFileAt(QString path, std::string fileName, std::string mediaType,
-                                                    TransferProgressCallback onProgress)
+QCoro::Task<TransferResult> MobileUploads::sendBytes(QByteArray bytes, std::string fileName, std::string mediaType,
+                                                     TransferProgressCallback onProgress)
+{
+    return send(std::make_unique<MemoryContent>(std::move(bytes)), std::move(fileName), std::move(mediaType),
+                std::move(onProgress));
+}
+
+QCoro::Task<TransferResult> MobileUploads::sendFileAt(QString path, std::string fileName, std::string mediaType,
+                                                      TransferProgressCallback onProgress)
 {
     auto content = std::make_unique<FileContent>(path);
     if (!content->open()) {
         const std::string message = "Could not read " + fileName;
         TransferProgress progress{.transferId = newTransferId(), .fileName = fileName, .mediaType = mediaType};
-        co_return failTransfer(std::move(progress), message, 0, onProgress);
+        co_return fail(std::move(progress), message, 0, onProgress);
     }
-    co_return co_await sendTransfer(std::move(content), std::move(fileName), std::move(mediaType),
-                                    std::move(onProgress));
+    co_return co_await send(std::move(content), std::move(fileName), std::move(mediaType), std::move(onProgress));
 }
 
-std::string MobileState::newTransferId() const
+std::string MobileUploads::newTransferId() const
 {
     // Time-based as the host expects; two uploads in one microsecond still get their own id.
     std::int64_t micros = toEpochMs(m_timers.now()) * 1000;
     std::string id = "tx-" + std::to_string(micros);
-    while (m_transfers.count(id) || m_pendingTransfers.count(id))
+    while (m_transfers.count(id) || m_pending.count(id))
         id = "tx-" + std::to_string(++micros);
     return id;
 }
 
-void MobileState::publishTransfer(const TransferProgress &progress, const TransferProgressCallback &onProgress)
+void MobileUploads::publish(const TransferProgress &progress, const TransferProgressCallback &onProgress)
 {
     m_transfers[progress.transferId] = progress;
     if (onProgress)
         onProgress(progress);
-    notify();
+    if (m_changed)
+        m_changed();
 }
 
-TransferResult MobileState::failTransfer(TransferProgress progress, std::string message, std::int64_t sentBytes,
-                                         const TransferProgressCallback &onProgress)
+TransferResult MobileUploads::fail(TransferProgress progress, std::string message, std::int64_t sentBytes,
+                                   const TransferProgressCallback &onProgress)
 {
     progress.status = TransferProgressStatus::failed;
     progress.sentBytes = sentBytes;
     progress.message = message;
-    publishTransfer(progress, onProgress);
+    publish(progress, onProgress);
     logLine(kTag, "Upload " + progress.transferId + " failed: " + message);
     return {.transferId = progress.transferId, .success = false, .message = std::move(message)};
 }
 
-QCoro::Task<TransferResult> MobileState::sendTransfer(std::unique_ptr<UploadContent> content, std::string fileName,
-                                                      std::string mediaType, TransferProgressCallback onProgress)
+QCoro::Task<TransferResult> MobileUploads::send(std::unique_ptr<UploadContent> content, std::string fileName,
+                                                std::string mediaType, TransferProgressCallback onProgress)
 {
-    const QPointer<MobileState> self(this);
+    const QPointer<MobileUploads> self(this);
     const std::string id = newTransferId();
     const std::int64_t total = content->size();
     const std::int64_t chunks = transferChunkCount(total);
     TransferProgress progress{.transferId = id, .fileName = fileName, .mediaType = mediaType, .totalBytes = total};
 
-    if (m_status != ConnectionStatus::connected || !m_rtcSession || !m_rtcSession->isOpen())
-        co_return failTransfer(progress, kNotConnected, 0, onProgress);
+    if (!m_connected() || !channelOpen())
+        co_return fail(progress, kNotConnected, 0, onProgress);
 
     const Completion<TransferResult> result;
-    m_pendingTransfers.emplace(id, result);
+    m_pending.emplace(id, result);
     const auto giveUp = [&](std::string message, std::int64_t sent) {
-        m_pendingTransfers.erase(id);
-        return failTransfer(progress, message, sent, onProgress);
+        m_pending.erase(id);
+        return fail(progress, message, sent, onProgress);
     };
 
     progress.status = TransferProgressStatus::queued;
     progress.message = "Preparing transfer";
-    publishTransfer(progress, onProgress);
+    publish(progress, onProgress);
     logLine(kTag, "Upload " + id + ": " + fileName + " (" + std::to_string(total) + " bytes, " + std::to_string(chunks)
                       + " chunks)");
 
@@ -199,15 +209,16 @@ QCoro::Task<TransferResult> MobileState::sendTransfer(std::unique_ptr<UploadCont
     std::int64_t index = 0;
     bool readFailed = false;
     for (; index < chunks; ++index) {
-        if (!m_rtcSession || !m_rtcSession->isOpen())
+        PhonePeerSession *peer = m_peer();
+        if (!peer || !peer->isOpen())
             break;
         // Holds at most the limit plus one chunk, whatever the size of the upload.
-        const bool room = co_await m_rtcSession->waitForQueuedAtMost(transferQueueLimitBytes);
+        const bool room = co_await peer->waitForQueuedAtMost(transferQueueLimitBytes);
         if (!self)
             co_return TransferResult{.transferId = id, .success = false, .message = kDisconnected};
         if (result.isDone())
             break; // the host ended it (its status is already in transfers)
-        if (!room || !m_rtcSession || !m_rtcSession->isOpen())
+        if (!room || !channelOpen())
             break;
         const std::int64_t end = std::min(offset + transferChunkBytes, total);
         const std::optional<QByteArray> bytes = content->next(end - offset);
@@ -223,7 +234,7 @@ QCoro::Task<TransferResult> MobileState::sendTransfer(std::unique_ptr<UploadCont
         progress.status = TransferProgressStatus::sending;
         progress.sentBytes = end;
         progress.message = "Sending";
-        publishTransfer(progress, onProgress);
+        publish(progress, onProgress);
         offset = end;
         // Lets the rest of the UI loop run between bursts.
         if (index % 8 == 7) {
@@ -233,7 +244,7 @@ QCoro::Task<TransferResult> MobileState::sendTransfer(std::unique_ptr<UploadCont
         }
     }
     if (result.isDone()) {
-        m_pendingTransfers.erase(id);
+        m_pending.erase(id);
         co_return co_await result;
     }
     if (readFailed) {
@@ -247,7 +258,7 @@ QCoro::Task<TransferResult> MobileState::sendTransfer(std::unique_ptr<UploadCont
     progress.status = TransferProgressStatus::processing;
     progress.sentBytes = total;
     progress.message = "Saving";
-    publishTransfer(progress, onProgress);
+    publish(progress, onProgress);
     if (!sendData(DataMessageType::transferComplete, Json{{"transferId", id}}))
         co_return giveUp(kLostBeforeConfirmation, total);
 
@@ -269,16 +280,16 @@ QCoro::Task<TransferResult> MobileState::sendTransfer(std::unique_ptr<UploadCont
     if (!self)
         co_return outcome;
     if (timedOut) {
-        m_pendingTransfers.erase(id);
+        m_pending.erase(id);
         progress.status = TransferProgressStatus::failed;
         progress.message = kTimedOut;
-        publishTransfer(progress, {});
+        publish(progress, {});
         logLine(kTag, "Upload " + id + " failed: " + kTimedOut);
     }
     co_return outcome;
 }
 
-void MobileState::handleTransferStatus(const Json &body)
+void MobileUploads::handleStatus(const Json &body)
 {
     const std::string id = readText(body, "transferId", Trim::yes, "");
     if (id.empty())
@@ -310,10 +321,10 @@ void MobileState::handleTransferStatus(const Json &body)
     m_transfers[id] = progress;
 
     if (status == TransferProgressStatus::completed || status == TransferProgressStatus::failed) {
-        const auto pending = m_pendingTransfers.find(id);
-        if (pending != m_pendingTransfers.end()) {
+        const auto pending = m_pending.find(id);
+        if (pending != m_pending.end()) {
             const Completion<TransferResult> done = pending->second;
-            m_pendingTransfers.erase(pending);
+            m_pending.erase(pending);
             const bool success = status == TransferProgressStatus::completed;
             std::string message = progress.message;
             if (message.empty())
@@ -321,13 +332,14 @@ void MobileState::handleTransferStatus(const Json &body)
             done.resolve({.transferId = id, .success = success, .message = std::move(message)});
         }
     }
-    notify();
+    if (m_changed)
+        m_changed();
 }
 
-void MobileState::failPendingTransfers()
+void MobileUploads::failPending()
 {
     std::vector<std::string> ids;
-    for (const auto &[id, done] : m_pendingTransfers)
+    for (const auto &[id, done] : m_pending)
         ids.push_back(id);
     for (const std::string &id : ids) {
         TransferProgress progress{.transferId = id, .fileName = id, .mediaType = "file"};
@@ -336,11 +348,11 @@ void MobileState::failPendingTransfers()
         progress.status = TransferProgressStatus::failed;
         progress.message = kDisconnected;
         m_transfers[id] = progress;
-        const auto pending = m_pendingTransfers.find(id);
-        if (pending == m_pendingTransfers.end())
+        const auto pending = m_pending.find(id);
+        if (pending == m_pending.end())
             continue;
         const Completion<TransferResult> done = pending->second;
-        m_pendingTransfers.erase(pending);
+        m_pending.erase(pending);
         done.resolve({.transferId = id, .success = false, .message = kDisconnected});
     }
 }

@@ -1,15 +1,16 @@
 // The phone's connection life: trying the payload's URLs, pairing, answering the host's offer,
-// the pairing watchdog and disconnecting.
+// the watchdogs and disconnecting.
 
-#include "state/mobile_state.h"
+#include "state/mobile/mobile_session.h"
 
+#include "domain/epoch_time.h"
 #include "infrastructure/persistence/mobile_storage.h"
 #include "infrastructure/signaling/signaling_client.h"
-#include "infrastructure/webrtc/rtc_session.h"
 #include "shared/detached_task.h"
 #include "shared/log.h"
 #include "shared/timer_source.h"
 #include "state/host/signaling_body.h"
+#include "state/mobile/rtc_phone_peer_session.h"
 
 #include <QPointer>
 
@@ -30,31 +31,81 @@ std::string secretKey(const HostIdentity &host)
 
 } // namespace
 
-void MobileState::armWatchdog(std::chrono::seconds delay)
+MobileSession::MobileSession(std::optional<HostIdentity> hostIdentity, TimerSource &timers,
+                             MakeSignalingClient makeClient, MakePeerSession makePeer, Hooks hooks, QObject *parent)
+    : QObject(parent)
+    , m_timers(timers)
+    , m_makeClient(std::move(makeClient))
+    , m_makePeer(std::move(makePeer))
+    , m_hooks(std::move(hooks))
+    , m_hostIdentity(std::move(hostIdentity))
+    , m_deviceId("mob-" + std::to_string(toEpochMs(timers.now())))
+{
+    if (!m_makeClient)
+        m_makeClient = [] { return std::make_unique<SignalingClient>(); };
+    if (!m_makePeer)
+        m_makePeer = [] { return std::make_unique<RtcPhonePeerSession>(RtcSession::productionOptions()); };
+}
+
+MobileSession::~MobileSession()
+{
+    QObject::disconnect(m_signalingSubscription);
+    QObject::disconnect(m_signalingLost);
+    if (m_peer)
+        forgetPeer(*m_peer);
+    m_connectTimeout.reset();
+    // No callback of ours runs now: both can go at once.
+    delete m_peer.release();
+    delete m_signalingClient.release();
+}
+
+void MobileSession::notify()
+{
+    if (m_hooks.changed)
+        m_hooks.changed();
+}
+
+std::optional<HostIdentity> MobileSession::recentHost() const
+{
+    if (m_hostIdentity)
+        return m_hostIdentity;
+    return m_storage ? m_storage->loadLastHost() : std::nullopt;
+}
+
+bool MobileSession::isDataChannelOpen() const
+{
+    return m_peer && m_peer->isOpen();
+}
+
+bool MobileSession::send(DataMessageType type, Json body)
+{
+    if (!m_peer)
+        return false;
+    return m_peer->send(DataChannelMessage{.type = type, .data = std::move(body)});
+}
+
+void MobileSession::armWatchdog(std::chrono::seconds delay)
 {
     m_connectTimeout = m_timers.singleShot(delay, [this] { handleWatchdog(); });
 }
 
-void MobileState::noteSessionEnd(SessionEndNotice::Reason reason)
+void MobileSession::noteSessionEnd(SessionEndNotice::Reason reason)
 {
     const std::int64_t sequence = m_lastSessionEnd ? m_lastSessionEnd->sequence + 1 : 1;
     m_lastSessionEnd = SessionEndNotice{.sequence = sequence, .reason = reason};
 }
 
-void MobileState::forgetSessionCallbacks(RtcSession &session)
+void MobileSession::forgetPeer(PhonePeerSession &peer)
 {
-    session.setOnIceCandidate({});
-    session.setOnDataChannelOpen({});
-    session.setOnDataChannelClosed({});
-    session.setOnConnectionLost({});
+    QObject::disconnect(&peer, nullptr, this, nullptr);
 }
 
-void MobileState::cancelWatchdog()
+void MobileSession::cancelWatchdog()
 {
     m_connectTimeout.reset();
 }
 
-void MobileState::handleWatchdog()
+void MobileSession::handleWatchdog()
 {
     m_connectTimeout.reset();
     // Until the data channel opens the session is not usable, whatever the status says.
@@ -65,12 +116,12 @@ void MobileState::handleWatchdog()
     startDisconnect();
 }
 
-void MobileState::startDisconnect()
+void MobileSession::startDisconnect()
 {
     startDetached(disconnect(), kTag);
 }
 
-std::optional<std::string> MobileState::knownDeviceSecret(const HostIdentity &host) const
+std::optional<std::string> MobileSession::knownDeviceSecret(const HostIdentity &host) const
 {
     const auto found = m_deviceSecrets.find(secretKey(host));
     if (found == m_deviceSecrets.end())
@@ -78,10 +129,10 @@ std::optional<std::string> MobileState::knownDeviceSecret(const HostIdentity &ho
     return found->second;
 }
 
-QCoro::Task<void> MobileState::connectToHost(PairingPayload payload)
+QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
 {
-    const QPointer<MobileState> self(this);
-    setStatus(ConnectionStatus::connecting);
+    const QPointer<MobileSession> self(this);
+    m_status = ConnectionStatus::connecting;
     m_channelOpened = false;
     notify();
     armWatchdog();
@@ -90,7 +141,7 @@ QCoro::Task<void> MobileState::connectToHost(PairingPayload payload)
     if (urls.empty()) {
         logLine(kTag, "connectToHost failed: No signaling URLs in payload");
         cancelWatchdog();
-        setStatus(ConnectionStatus::disconnected);
+        m_status = ConnectionStatus::disconnected;
         notify();
         co_return;
     }
@@ -106,7 +157,7 @@ QCoro::Task<void> MobileState::connectToHost(PairingPayload payload)
         SignalingClient *client = nullptr;
         bool failed = false;
         try {
-            ClientPtr made(m_options.makeSignalingClient().release());
+            ClientPtr made(m_makeClient().release());
             client = made.get();
             m_signalingClient = std::move(made);
             co_await client->connect(url);
@@ -126,11 +177,11 @@ QCoro::Task<void> MobileState::connectToHost(PairingPayload payload)
             m_pairAccepted = false;
             client->send(SignalingMessage{.type = SignalingType::pairRequest, .data = std::move(body)});
             m_signalingSubscription =
-                connect(client, &SignalingClient::messageReceived, this, &MobileState::handleSignaling);
+                connect(client, &SignalingClient::messageReceived, this, &MobileSession::handleSignaling);
             m_signalingLost =
                 connect(client, &SignalingClient::connectionLost, this,
                         [this, client](const std::string &reason) { handleConnectionLost(client, reason); });
-            setStatus(ConnectionStatus::waitingApproval);
+            m_status = ConnectionStatus::waitingApproval;
             notify();
         } catch (const std::exception &error) {
             logLine(kTag, "connectToHost attempt failed for " + url + ": " + error.what());
@@ -165,11 +216,11 @@ QCoro::Task<void> MobileState::connectToHost(PairingPayload payload)
     }
     logLine(kTag, "connectToHost error: All attempts failed. Last error: " + lastError);
     cancelWatchdog();
-    setStatus(ConnectionStatus::disconnected);
+    m_status = ConnectionStatus::disconnected;
     notify();
 }
 
-QCoro::Task<void> MobileState::reconnectToLastHost()
+QCoro::Task<void> MobileSession::reconnectToLastHost()
 {
     if (!m_storage)
         co_return;
@@ -189,14 +240,14 @@ QCoro::Task<void> MobileState::reconnectToLastHost()
     co_await connectToHost(std::move(payload));
 }
 
-void MobileState::handleConnectionLost(const void *source, const std::string &what)
+void MobileSession::handleConnectionLost(const void *source, const std::string &what)
 {
     // Not from inside the transport's own callback: the disconnect closes that very object.
     QMetaObject::invokeMethod(
         this,
         [this, source, what] {
             // A client or session of an earlier attempt says nothing about this one.
-            if (!source || (source != m_signalingClient.get() && source != m_rtcSession.get()))
+            if (!source || (source != m_signalingClient.get() && source != m_peer.get()))
                 return;
             if (m_status == ConnectionStatus::disconnected || m_status == ConnectionStatus::rejected) {
                 // Nothing to end; a rejected phone keeps showing so until the user disconnects.
@@ -214,36 +265,36 @@ void MobileState::handleConnectionLost(const void *source, const std::string &wh
         Qt::QueuedConnection);
 }
 
-QCoro::Task<void> MobileState::disconnect()
+QCoro::Task<void> MobileSession::disconnect()
 {
-    const QPointer<MobileState> self(this);
+    const QPointer<MobileSession> self(this);
     cancelWatchdog();
     QObject::disconnect(m_signalingSubscription);
     QObject::disconnect(m_signalingLost);
-    QObject::disconnect(m_dataSubscription);
-    m_dataQueue.clear();
+    if (m_peer)
+        forgetPeer(*m_peer);
+    if (m_hooks.channelReset)
+        m_hooks.channelReset();
     m_channelOpened = false;
     m_pairAccepted = false;
     ClientPtr client = std::move(m_signalingClient);
-    SessionPtr session = std::move(m_rtcSession);
+    PeerPtr peer = std::move(m_peer);
     if (client)
         client->send(SignalingMessage{.type = SignalingType::disconnect, .data = Json::object()});
-    if (session) {
-        forgetSessionCallbacks(*session);
-        co_await session->close();
-    }
+    if (peer)
+        co_await peer->close();
     if (client)
         co_await client->disconnect();
     if (!self)
         co_return;
     m_hostIdentity.reset();
-    setStatus(ConnectionStatus::disconnected);
-    m_timerRuntimes.clear();
-    failPendingTransfers();
+    m_status = ConnectionStatus::disconnected;
+    if (m_hooks.ended)
+        m_hooks.ended();
     notify();
 }
 
-void MobileState::handleSignaling(const SignalingMessage &message)
+void MobileSession::handleSignaling(const SignalingMessage &message)
 {
     logLine(kTag, "Signaling received: " + std::string(name(message.type)) + " " + logQuote(bodyKeyList(message.data)));
     try {
@@ -253,7 +304,7 @@ void MobileState::handleSignaling(const SignalingMessage &message)
     }
 }
 
-void MobileState::dispatchSignaling(const SignalingMessage &message)
+void MobileSession::dispatchSignaling(const SignalingMessage &message)
 {
     switch (message.type) {
     case SignalingType::pairRequest:
@@ -265,7 +316,7 @@ void MobileState::dispatchSignaling(const SignalingMessage &message)
     case SignalingType::pairRejected:
         logLine(kTag, "Pair REJECTED by host");
         cancelWatchdog();
-        setStatus(ConnectionStatus::rejected);
+        m_status = ConnectionStatus::rejected;
         notify();
         return;
     case SignalingType::sdpOffer:
@@ -277,8 +328,8 @@ void MobileState::dispatchSignaling(const SignalingMessage &message)
             .sdpMid = optionalBodyText(message.data, "sdpMid"),
             .sdpMLineIndex = lineIndexOf(optionalBodyInteger(message.data, "sdpMLineIndex")),
         };
-        if (m_rtcSession)
-            startDetached(m_rtcSession->addIceCandidate(std::move(candidate)), kTag);
+        if (m_peer)
+            startDetached(m_peer->addIceCandidate(std::move(candidate)), kTag);
         return;
     }
     case SignalingType::disconnect:
@@ -287,11 +338,11 @@ void MobileState::dispatchSignaling(const SignalingMessage &message)
     }
 }
 
-void MobileState::handlePairAccepted(const Json &body)
+void MobileSession::handlePairAccepted(const Json &body)
 {
     // Each acceptance would start a new session and drop the one answering: a host repeating
     // itself would leave the phone without a channel.
-    if (m_pairAccepted && m_rtcSession) {
+    if (m_pairAccepted && m_peer) {
         logLine(kTag, "Ignored a second pairAccepted for this session");
         return;
     }
@@ -306,23 +357,27 @@ void MobileState::handlePairAccepted(const Json &body)
             startDetached(m_storage->saveDeviceSecret(*m_hostIdentity, *secret), kTag);
     }
     m_pairAccepted = true;
-    startRtcAsAnswerer();
+    startPeerAsAnswerer();
 }
 
-void MobileState::startRtcAsAnswerer()
+void MobileSession::startPeerAsAnswerer()
 {
-    QObject::disconnect(m_dataSubscription);
-    m_dataQueue.clear();
+    if (m_hooks.channelReset)
+        m_hooks.channelReset();
     m_channelOpened = false;
-    SessionPtr session(m_options.makeRtcSession().release());
-    RtcSession *raw = session.get();
-    if (m_rtcSession) {
-        forgetSessionCallbacks(*m_rtcSession);
-        startDetached(m_rtcSession->close(), kTag);
+    PeerPtr made(m_makePeer().release());
+    PhonePeerSession *raw = made.get();
+    if (m_peer) {
+        forgetPeer(*m_peer);
+        startDetached(m_peer->close(), kTag);
     }
-    m_rtcSession = std::move(session);
-    m_dataSubscription = connect(raw, &RtcSession::messageShared, this, &MobileState::enqueueDataMessage);
-    raw->setOnIceCandidate([this](const IceCandidate &candidate) {
+    m_peer = std::move(made);
+    connect(raw, &PhonePeerSession::messageShared, this,
+            [this](const std::shared_ptr<const DataChannelMessage> &message) {
+                if (m_hooks.message)
+                    m_hooks.message(message);
+            });
+    connect(raw, &PhonePeerSession::localCandidate, this, [this](const IceCandidate &candidate) {
         if (!m_signalingClient)
             return;
         m_signalingClient->send(SignalingMessage{
@@ -332,33 +387,35 @@ void MobileState::startRtcAsAnswerer()
                          {"sdpMLineIndex", candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json(nullptr)}},
         });
     });
-    raw->setOnDataChannelOpen([this, raw] {
-        if (m_rtcSession.get() != raw)
+    connect(raw, &PhonePeerSession::dataChannelOpened, this, [this, raw] {
+        if (m_peer.get() != raw)
             return;
         m_channelOpened = true;
         cancelWatchdog();
         logLine(kTag, "Data channel open");
         notify();
     });
-    raw->setOnDataChannelClosed([this, raw] { handleConnectionLost(raw, "data channel closed"); });
+    connect(raw, &PhonePeerSession::dataChannelClosed, this,
+            [this, raw] { handleConnectionLost(raw, "data channel closed"); });
     // Packets that stop without a word close nothing: the peer connection's own state tells.
-    raw->setOnConnectionLost([this, raw](const std::string &reason) { handleConnectionLost(raw, reason); });
+    connect(raw, &PhonePeerSession::connectionLost, this,
+            [this, raw](const std::string &reason) { handleConnectionLost(raw, reason); });
 }
 
-QCoro::Task<void> MobileState::handleSdpOffer(SignalingMessage message)
+QCoro::Task<void> MobileSession::handleSdpOffer(SignalingMessage message)
 {
-    const QPointer<MobileState> self(this);
+    const QPointer<MobileSession> self(this);
     std::string failure;
     try {
         const SessionDescription offer{.sdp = requiredBodyText(message.data, "sdp"),
                                        .type = requiredBodyText(message.data, "type")};
-        if (!m_rtcSession)
-            startRtcAsAnswerer();
-        RtcSession *session = m_rtcSession.get();
-        const SessionDescription answer = co_await session->acceptOffer(offer);
+        if (!m_peer)
+            startPeerAsAnswerer();
+        PhonePeerSession *peer = m_peer.get();
+        const SessionDescription answer = co_await peer->acceptOffer(offer);
         if (!self)
             co_return;
-        if (m_rtcSession.get() != session)
+        if (m_peer.get() != peer)
             throw std::runtime_error("the peer session was replaced meanwhile");
         if (m_signalingClient)
             m_signalingClient->send(SignalingMessage{.type = SignalingType::sdpAnswer,
@@ -367,7 +424,7 @@ QCoro::Task<void> MobileState::handleSdpOffer(SignalingMessage message)
         // own, so an approval in the watchdog's last second is not undone by it.
         if (!m_channelOpened && m_connectTimeout)
             armWatchdog(channelOpenWatchdog);
-        setStatus(ConnectionStatus::connected);
+        m_status = ConnectionStatus::connected;
         logLine(kTag, "WebRTC connected (SDP exchange complete)");
         notify();
     } catch (const std::exception &error) {

@@ -1,0 +1,96 @@
+#include "state/mobile/mobile_inbox.h"
+
+#include "shared/log.h"
+#include "shared/off_thread.h"
+#include "shared/timer_source.h"
+#include "state/mobile/mobile_profiles.h"
+
+#include <QFutureWatcher>
+
+#include <exception>
+
+namespace bruneld {
+
+namespace {
+
+constexpr char kTag[] = "Mobile";
+
+// On a worker. The parsed message can be tens of MiB of JSON nodes: when this job holds the last
+// reference, it is freed here rather than on the GUI thread.
+MobileInbox::ParsedProfileSync parseProfileSync(std::shared_ptr<const DataChannelMessage> message, TimePoint now)
+{
+    MobileInbox::ParsedProfileSync parsed;
+    try {
+        parsed = readProfileSyncBody(message->data, now);
+    } catch (const std::exception &error) {
+        parsed = std::string(error.what());
+    } catch (...) {
+        parsed = std::string("unknown error");
+    }
+    message.reset();
+    return parsed;
+}
+
+} // namespace
+
+MobileInbox::MobileInbox(TimerSource &timers, Handler handler, QObject *parent)
+    : QObject(parent)
+    , m_timers(timers)
+    , m_handler(std::move(handler))
+{
+}
+
+void MobileInbox::push(const std::shared_ptr<const DataChannelMessage> &message)
+{
+    if (!message)
+        return;
+    auto pending = std::make_shared<Item>();
+    pending->type = message->type;
+    m_queue.push_back(pending);
+    if (message->type != DataMessageType::profileSync) {
+        pending->message = message;
+        pending->ready = true;
+        drain();
+        return;
+    }
+    // The profiles are read on a worker from the shared message; the GUI thread applies the
+    // result once every earlier message has been handled.
+    auto *watcher = new QFutureWatcher<ParsedProfileSync>(this);
+    const std::weak_ptr<Item> slot = pending;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, slot] {
+        watcher->deleteLater();
+        // Taken, not copied: the future keeps nothing that the GUI thread frees later.
+        QFuture<ParsedProfileSync> future = watcher->future();
+        ParsedProfileSync parsed = future.resultCount() > 0
+                                       ? future.takeResult()
+                                       : ParsedProfileSync(std::string("the profiles were not read"));
+        const std::shared_ptr<Item> held = slot.lock();
+        if (!held) { // dropped by a clear meanwhile
+            if (auto *body = std::get_if<ProfileSyncBody>(&parsed); body && body->profiles)
+                releaseProfilesOnWorker(std::move(*body->profiles), nullptr);
+            return;
+        }
+        held->profileSync = std::move(parsed);
+        held->ready = true;
+        drain();
+    });
+    watcher->setFuture(
+        offThread([message, now = m_timers.now()]() mutable { return parseProfileSync(std::move(message), now); }));
+}
+
+void MobileInbox::drain()
+{
+    while (!m_queue.empty() && m_queue.front()->ready) {
+        const std::shared_ptr<Item> next = m_queue.front();
+        m_queue.pop_front();
+        try {
+            m_handler(*next);
+        } catch (const std::exception &error) {
+            logLine(kTag, "Dropped " + logForm(next->type) + ": " + error.what());
+        } catch (...) {
+            logLine(kTag, "Dropped " + logForm(next->type));
+        }
+    }
+}
+
+} // namespace bruneld

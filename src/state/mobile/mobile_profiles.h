@@ -1,0 +1,65 @@
+#pragma once
+
+// The phone's profiles: what the host last sent (or an earlier run stored), the active one, its
+// current page and the sync revision. Every change is written to the phone's storage when one is
+// attached, so a restart shows the same deck. The owner tells the screens.
+//
+// Threads: GUI thread only; replaced profiles are freed on a worker.
+
+#include "domain/profile.h"
+#include "domain/sync_revision.h"
+#include "state/mobile/mobile_sync_bodies.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bruneld {
+
+class MobileStorage;
+class TimerSource;
+
+// Replaced profiles may hold the last references to a whole sync's worth of actions and images:
+// a worker frees them.
+void releaseProfilesOnWorker(std::vector<ProfilePtr> profiles, ProfilePtr active);
+
+class MobileProfiles final
+{
+public:
+    MobileProfiles(std::optional<Profile> activeProfile, std::vector<Profile> profiles, SyncRevision revision,
+                   TimerSource &timers);
+
+    const ProfilePtr &active() const { return m_active; }
+    // Shared, immutable profiles in their order.
+    const std::vector<ProfilePtr> &all() const { return m_profiles; }
+    const SyncRevision &revision() const { return m_revision; }
+
+    // Must outlive this object; null: nothing is written.
+    void setStorage(MobileStorage *storage) { m_storage = storage; }
+
+    // Profiles stored by an earlier run; stores nothing.
+    void restore(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId);
+    // False, changing nothing, for an id no profile has.
+    bool switchTo(const std::string &profileId);
+    // Both false without an active profile; the page is kept within 0..pageCount-1.
+    bool nextPage(int pageCount);
+    bool previousPage();
+    // The host's profiles replace the held ones when the body has any; the revision only rises.
+    void applySync(ProfileSyncBody body);
+
+    // The wanted one, else the first; throws std::logic_error for an empty list.
+    static ProfilePtr resolveActive(const std::string &wantedId, const std::vector<ProfilePtr> &profiles);
+
+private:
+    void setCurrentPageNumber(std::int64_t page);
+    void persist();
+
+    TimerSource &m_timers;
+    ProfilePtr m_active;
+    std::vector<ProfilePtr> m_profiles;
+    SyncRevision m_revision;
+    MobileStorage *m_storage = nullptr;
+};
+
+} // namespace bruneld

@@ -1,0 +1,188 @@
+#pragma once
+
+// The narrow views the screens get of the state objects, one per group of what they do: reading,
+// devices, profiles, running actions on the host; reading, session, profiles and pages, running
+// actions, uploads and the storage facts on the phone. HostState and MobileState implement them;
+// AppStateScope hands them out, so a screen reaches only the groups it names.
+//
+// Threads: GUI thread only, as the state objects.
+
+#include "domain/device.h"
+#include "domain/host_identity.h"
+#include "domain/json.h"
+#include "domain/pairing_payload.h"
+#include "domain/profile.h"
+#include "domain/profile_bundle.h"
+#include "domain/sync_revision.h"
+#include "shared/dashboard_records.h"
+#include "state/host/workspace_store.h"
+#include "state/mobile/mobile_session.h"
+#include "state/mobile/mobile_sync_bodies.h"
+#include "state/mobile/mobile_timer_runtimes.h"
+#include "state/mobile/transfer_progress.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bruneld {
+
+class Clock;
+
+// The device a call is for; none: the host itself.
+using DeviceId = std::optional<std::string>;
+
+// --- Host ---
+
+class HostReading
+{
+public:
+    virtual HostDashboardSnapshot toSnapshot() const = 0;
+    // The host's "now", against which the screens word the snapshot's times.
+    virtual const Clock &clock() const = 0;
+    virtual const SyncRevision &syncRevision() const = 0;
+    virtual const std::vector<Profile> &profiles() const = 0;
+    virtual std::optional<Profile> activeProfile() const = 0;
+    virtual std::vector<Device> devices() const = 0;
+    virtual std::vector<Device> visibleDevices() const = 0;
+    // The device waiting for the user's decision, and where its request came from.
+    virtual const std::optional<Device> &pendingDevice() const = 0;
+    virtual std::string pendingDeviceAddress() const = 0;
+    // The profiles the device would receive in profileSync.
+    virtual std::vector<Profile> profileOptionsForDevice(const std::string &deviceId) const = 0;
+    virtual std::optional<Json> timerRuntimePayloadForAction(const ActionDefinition &action,
+                                                             const Profile &profile) const = 0;
+    virtual const std::string &lastSaveError() const = 0;
+    virtual const std::optional<StoreProblem> &saveProblem() const = 0;
+
+protected:
+    ~HostReading() = default;
+};
+
+class HostDeviceControl
+{
+public:
+    virtual QCoro::Task<void> approvePendingDevice() = 0;
+    virtual void rejectPendingDevice() = 0;
+    virtual QCoro::Task<void> revokeDevice(std::string deviceId) = 0;
+    virtual QCoro::Task<void> setDeviceAssignedProfile(std::string deviceId, std::string profileId) = 0;
+    virtual QCoro::Task<void> assignProfileBundleToDevice(std::string deviceId, ProfileBundle bundle,
+                                                          std::string label) = 0;
+    virtual QCoro::Task<void> clearProfileBundleOverride(std::string deviceId) = 0;
+    // Where the phones' uploads are saved.
+    virtual void setMediaReceiveDirectoryPath(std::string_view path) = 0;
+
+protected:
+    ~HostDeviceControl() = default;
+};
+
+class HostProfileControl
+{
+public:
+    virtual QCoro::Task<void> addProfile(Profile profile) = 0;
+    virtual QCoro::Task<void> updateProfile(Profile profile) = 0;
+    virtual QCoro::Task<void> removeProfile(std::string profileId) = 0;
+    virtual QCoro::Task<void> setActiveProfile(std::string profileId) = 0;
+    virtual QCoro::Task<void> mergeProfileBundle(ProfileBundle bundle) = 0;
+    virtual QCoro::Task<void> mergeWorkspaceExport(Json document) = 0;
+    virtual Json buildWorkspaceExport() const = 0;
+
+protected:
+    ~HostProfileControl() = default;
+};
+
+class HostActionControl
+{
+public:
+    // The result text, or the engine's ActionError / the action's own failure.
+    virtual QCoro::Task<std::string> executeActionById(std::string actionId, std::optional<std::string> profileId,
+                                                       DeviceId deviceId = std::nullopt,
+                                                       Json runtimePayload = Json::object()) = 0;
+
+protected:
+    ~HostActionControl() = default;
+};
+
+// --- Phone ---
+
+class MobileReading
+{
+public:
+    // The host of the session, else the last one stored.
+    virtual std::optional<HostIdentity> recentHost() const = 0;
+    virtual ConnectionStatus status() const = 0;
+    virtual const ProfilePtr &activeProfile() const = 0;
+    // Shared, immutable profiles in their order.
+    virtual const std::vector<ProfilePtr> &profiles() const = 0;
+    virtual const std::optional<TimerCompletionNotification> &lastTimerCompletion() const = 0;
+    virtual const std::optional<SessionEndNotice> &lastSessionEnd() const = 0;
+    virtual MobileDashboardSnapshot toSnapshot() const = 0;
+
+protected:
+    ~MobileReading() = default;
+};
+
+class MobileSessionControl
+{
+public:
+    // Tries the payload's URLs in order and asks the first that answers to pair.
+    virtual QCoro::Task<void> connectToHost(PairingPayload payload) = 0;
+    // connectToHost with the stored host, URL and token; does nothing when one is missing.
+    virtual QCoro::Task<void> reconnectToLastHost() = 0;
+    virtual QCoro::Task<void> disconnect() = 0;
+
+protected:
+    ~MobileSessionControl() = default;
+};
+
+class MobileProfileControl
+{
+public:
+    virtual void switchProfile(const std::string &profileId) = 0;
+    virtual void nextPage(int pageCount) = 0;
+    virtual void previousPage() = 0;
+    virtual void requestResync() = 0;
+
+protected:
+    ~MobileProfileControl() = default;
+};
+
+class MobileActionControl
+{
+public:
+    virtual void executeAction(const std::string &actionId, Json runtimePayload = Json::object()) = 0;
+    virtual void sendTrackpadEvent(Json event) = 0;
+
+protected:
+    ~MobileActionControl() = default;
+};
+
+class MobileUploadControl
+{
+public:
+    // Each sends one chunked transfer and ends with the host's final status, or with the phone's
+    // own failure; it never throws.
+    virtual QCoro::Task<TransferResult> sendClipboard(std::string text, TransferProgressCallback onProgress = {}) = 0;
+    virtual QCoro::Task<TransferResult> sendFileAt(QString path, std::string fileName, std::string mediaType,
+                                                   TransferProgressCallback onProgress = {}) = 0;
+
+protected:
+    ~MobileUploadControl() = default;
+};
+
+// What the Settings tab tells of the phone's storage.
+class MobileStorageFacts
+{
+public:
+    // The device secrets cannot be kept past this run (no secret service).
+    virtual bool secretsKeptForThisRunOnly() const = 0;
+
+protected:
+    ~MobileStorageFacts() = default;
+};
+
+} // namespace bruneld

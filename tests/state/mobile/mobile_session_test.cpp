@@ -1,0 +1,145 @@
+// The phone's session over a scripted peer: the answered offer, the watchdogs, the ends of a
+// session and what reaches the owner's hooks.
+
+#include "state/mobile/mobile_session.h"
+
+#include "infrastructure/signaling/signaling_client.h"
+#include "shared/timer_source.h"
+
+#include "state/mobile/mobile_fixture.h"
+#include "state/mobile/scripted_host.h"
+#include "state/mobile/scripted_peer.h"
+#include "support/log_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace bruneld::test {
+namespace {
+
+class MobileSessionTest : public ::testing::Test
+{
+protected:
+    MobileSessionTest()
+        : session(
+            std::nullopt, timers, [] { return std::make_unique<SignalingClient>(std::chrono::seconds(8)); },
+            peers.factory(),
+            MobileSession::Hooks{
+                .changed = [this] { ++changes; },
+                .message =
+                    [this](const std::shared_ptr<const DataChannelMessage> &message) {
+                        messages.push_back(message->type);
+                    },
+                .channelReset = [this] { ++resets; },
+                .ended = [this] { ++ends; },
+            })
+    {
+    }
+
+    // Paired and the host's offer answered through the scripted peer.
+    ScriptedPeer &answered()
+    {
+        runTask(session.connectToHost(PairingPayload{.version = 1,
+                                                     .hostId = "host-001",
+                                                     .hostName = "desk",
+                                                     .urls = {host.url()},
+                                                     .token = "tok-1",
+                                                     .expiresAt = timers.now() + std::chrono::minutes(30)}));
+        EXPECT_TRUE(host.waitFor(SignalingType::pairRequest));
+        host.send(SignalingType::pairAccepted, Json{{"deviceToken", "secret-1"}});
+        host.send(SignalingType::sdpOffer, Json{{"sdp", "offer-sdp"}, {"type", "offer"}});
+        EXPECT_TRUE(host.waitFor(SignalingType::sdpAnswer));
+        EXPECT_TRUE(waitUntil([&] { return session.status() == ConnectionStatus::connected; }));
+        return *peers.last();
+    }
+
+    LogCapture log;
+    ManualTimerSource timers;
+    ScriptedHost host;
+    ScriptedPeers peers;
+    int changes = 0;
+    int resets = 0;
+    int ends = 0;
+    std::vector<DataMessageType> messages;
+    MobileSession session;
+};
+
+TEST_F(MobileSessionTest, TheOfferIsAnsweredThroughThePeerAndTheChannelGetsItsOwnTime)
+{
+    ScriptedPeer &peer = answered();
+    ASSERT_EQ(peers.made.size(), 1u);
+    ASSERT_EQ(peer.offers.size(), 1u);
+    EXPECT_EQ(peer.offers.front().sdp, "offer-sdp");
+    EXPECT_EQ(host.first(SignalingType::sdpAnswer)->data.value("sdp", ""), "answer-sdp");
+    EXPECT_EQ(resets, 1); // the new peer's messages start afresh
+
+    // A host repeating itself starts no second peer.
+    host.send(SignalingType::pairAccepted, Json::object());
+    host.send(SignalingType::iceCandidate, Json{{"candidate", "candidate:1"}});
+    ASSERT_TRUE(waitUntil([&] { return !peer.candidates.empty(); }));
+    EXPECT_EQ(peers.made.size(), 1u);
+
+    // The channel never opens: the channel watchdog ends the session.
+    timers.advance(MobileSession::channelOpenWatchdog);
+    ASSERT_TRUE(waitUntil([&] { return session.status() == ConnectionStatus::disconnected; }));
+    ASSERT_TRUE(session.lastSessionEnd().has_value());
+    EXPECT_EQ(session.lastSessionEnd()->reason, SessionEndNotice::Reason::gaveUp);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(session.peer(), nullptr);
+    EXPECT_FALSE(session.hostIdentity().has_value());
+}
+
+TEST_F(MobileSessionTest, AnOpenChannelStopsTheWatchdogAndCarriesMessagesBothWays)
+{
+    ScriptedPeer &peer = answered();
+    peer.openChannel();
+    EXPECT_TRUE(session.isDataChannelOpen());
+    timers.advance(MobileSession::pairingWatchdog + MobileSession::channelOpenWatchdog);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(session.status(), ConnectionStatus::connected);
+    EXPECT_FALSE(session.lastSessionEnd().has_value());
+
+    Q_EMIT peer.messageShared(std::make_shared<const DataChannelMessage>(
+        DataChannelMessage{.type = DataMessageType::timerSync, .data = Json::object()}));
+    EXPECT_EQ(messages, std::vector<DataMessageType>{DataMessageType::timerSync});
+    EXPECT_TRUE(session.send(DataMessageType::executeAction, Json{{"actionId", "a"}}));
+    EXPECT_EQ(peer.count(DataMessageType::executeAction), 1);
+}
+
+TEST_F(MobileSessionTest, ALostLinkEndsTheSessionOnceAndTellsTheHost)
+{
+    struct Case
+    {
+        const char *name;
+        void (*lose)(ScriptedPeer &);
+    };
+    const Case cases[] = {
+        {"channel closed", [](ScriptedPeer &peer) { Q_EMIT peer.dataChannelClosed(); }},
+        {"connection lost", [](ScriptedPeer &peer) { Q_EMIT peer.connectionLost("ice failed"); }},
+    };
+    int round = 0;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        ++round;
+        const QPointer<ScriptedPeer> peer = &answered();
+        peer->openChannel();
+        host.received.clear();
+        const int closesBefore = peers.closes;
+        row.lose(*peer);
+        // The same loss told twice ends one session.
+        row.lose(*peer);
+        ASSERT_TRUE(waitUntil([&] { return session.status() == ConnectionStatus::disconnected; }));
+        EXPECT_EQ(session.lastSessionEnd(),
+                  (SessionEndNotice{.sequence = round, .reason = SessionEndNotice::Reason::lost}));
+        EXPECT_EQ(ends, round);
+        EXPECT_TRUE(host.waitFor(SignalingType::disconnect));
+        EXPECT_EQ(peers.closes, closesBefore + 1);
+        // The ended peer's late words say nothing.
+        if (peer)
+            Q_EMIT peer->connectionLost("late");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(session.lastSessionEnd()->sequence, round);
+    }
+}
+
+} // namespace
+} // namespace bruneld::test

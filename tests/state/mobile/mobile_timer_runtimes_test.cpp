@@ -1,0 +1,94 @@
+// The timer runtimes the phone heard of: completions, full syncs, clearing and the bound.
+
+#include "state/mobile/mobile_timer_runtimes.h"
+
+#include <gtest/gtest.h>
+
+namespace bruneld::test {
+namespace {
+
+TimerSyncEntry entry(const std::string &actionId, bool finished, const std::string &profileId = "p")
+{
+    return TimerSyncEntry{.key = profileId + "::" + actionId,
+                          .profileId = profileId,
+                          .actionId = actionId,
+                          .runtime = Json{{"runtimeIsFinished", finished}}};
+}
+
+std::vector<ProfilePtr> deck()
+{
+    return {std::make_shared<const Profile>(Profile{
+        .id = "p",
+        .name = "P",
+        .actions = {ActionDefinition{.id = "tea", .label = "Tea timer", .payload = Json{{"label", " Steep "}}},
+                    ActionDefinition{.id = "egg", .label = "Egg timer"}},
+    })};
+}
+
+TEST(MobileTimerRuntimesTest, ASingleUpdateThatFinishesATimerIsACompletionNamedAfterItsAction)
+{
+    struct Case
+    {
+        std::string actionId;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"tea", "Steep"},     // the payload's label, trimmed
+        {"egg", "Egg timer"}, // else the action's
+        {"gone", "gone"},     // else the id
+    };
+    MobileTimerRuntimes timers;
+    std::int64_t sequence = 0;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.actionId);
+        timers.apply(TimerSyncBody{.entries = {entry(row.actionId, false)}}, deck());
+        EXPECT_EQ(timers.completionCount(), sequence);
+        timers.apply(TimerSyncBody{.entries = {entry(row.actionId, true)}}, deck());
+        ++sequence;
+        ASSERT_TRUE(timers.lastCompletion().has_value());
+        EXPECT_EQ(*timers.lastCompletion(), (TimerCompletionNotification{.sequence = sequence, .label = row.label}));
+        // Still finished: no second alert.
+        timers.apply(TimerSyncBody{.entries = {entry(row.actionId, true)}}, deck());
+        EXPECT_EQ(timers.completionCount(), sequence);
+    }
+}
+
+TEST(MobileTimerRuntimesTest, AFullSyncReplacesWithoutAlertingAndClearsKeepTheCompletions)
+{
+    MobileTimerRuntimes timers;
+    timers.apply(TimerSyncBody{.entries = {entry("tea", false), entry("egg", false)}}, deck());
+    timers.apply(TimerSyncBody{.replace = true, .entries = {entry("tea", true)}}, deck());
+    EXPECT_EQ(timers.all().size(), 1u);
+    EXPECT_NE(timers.find("p::tea"), nullptr);
+    EXPECT_EQ(timers.find("p::egg"), nullptr);
+    EXPECT_EQ(timers.completionCount(), 0);
+
+    timers.apply(TimerSyncBody{.entries = {entry("egg", true)}}, deck());
+    TimerSyncEntry cleared = entry("tea", false);
+    cleared.clear = true;
+    timers.apply(TimerSyncBody{.entries = {cleared}}, deck());
+    EXPECT_EQ(timers.find("p::tea"), nullptr);
+    timers.clear();
+    EXPECT_TRUE(timers.all().empty());
+    EXPECT_EQ(timers.completionCount(), 1);
+    EXPECT_TRUE(timers.lastCompletion().has_value());
+}
+
+TEST(MobileTimerRuntimesTest, NewTimersBeyondTheBoundAreDroppedWhileHeldOnesStillUpdate)
+{
+    MobileTimerRuntimes timers;
+    TimerSyncBody full{.replace = true};
+    for (std::size_t i = 0; i < kMaxSyncedTimers; ++i)
+        full.entries.push_back(entry("t" + std::to_string(i), false));
+    timers.apply(full, {});
+    ASSERT_EQ(timers.all().size(), kMaxSyncedTimers);
+
+    timers.apply(TimerSyncBody{.entries = {entry("one-more", true), entry("t7", true)}}, {});
+    EXPECT_EQ(timers.all().size(), kMaxSyncedTimers);
+    EXPECT_EQ(timers.find("p::one-more"), nullptr);
+    EXPECT_EQ(timers.completionCount(), 1);
+    EXPECT_EQ(timers.lastCompletion()->label, "t7");
+}
+
+} // namespace
+} // namespace bruneld::test
