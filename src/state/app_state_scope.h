@@ -4,7 +4,7 @@
 // screens to refresh after any of them changed, once per event-loop turn however many changes
 // came in, so screens update their widgets in place.
 
-#include "shared/icon_site.h"
+#include "shared/scraping/icon_site.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -3,10 +3,10 @@
 #include "infrastructure/persistence/mobile_storage.h"
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/webrtc/rtc_session.h"
-#include "shared/log.h"
-#include "shared/material_icons.h"
-#include "shared/timer_runtime_payload.h"
-#include "shared/timer_source.h"
+#include "shared/media/material_icons.h"
+#include "shared/payloads/timer_runtime_payload.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 
 #include <algorithm>
 

@@ -20,8 +20,8 @@
 #include "domain/profile.h"
 #include "domain/sync_revision.h"
 #include "infrastructure/signaling/envelope.h"
-#include "shared/completion.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
+#include "shared/runtime/completion.h"
 #include "state/mobile/mobile_sync_bodies.h"
 #include "state/mobile/transfer_progress.h"
 #endif

@@ -3,8 +3,8 @@
 #include "state/mobile_state.h"
 
 #include "domain/json_values.h"
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 
 #include <QFutureWatcher>
 #include <QPointer>

@@ -3,8 +3,8 @@
 #include "domain/epoch_time.h"
 #include "domain/json_values.h"
 #include "infrastructure/webrtc/rtc_session.h"
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 
 #include <QFile>
 #include <QFileInfo>

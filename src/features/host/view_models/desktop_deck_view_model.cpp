@@ -2,7 +2,7 @@
 
 #include "app/spanned_grid_layout.h"
 #include "domain/json_values.h"
-#include "features/host/presentation/slot_grid.h"
+#include "features/host/presentation/tiles/slot_grid.h"
 
 #include <algorithm>
 #include <cmath>

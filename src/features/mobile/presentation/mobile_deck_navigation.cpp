@@ -2,7 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
-#include "shared/material_icon_painter.h"
+#include "features/common/painters/material_icon_painter.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

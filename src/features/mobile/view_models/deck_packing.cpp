@@ -2,7 +2,7 @@
 
 #include "domain/action_span.h"
 #include "domain/json_values.h"
-#include "shared/key_logic_payload.h"
+#include "shared/payloads/key_logic_payload.h"
 
 #include <algorithm>
 #include <optional>

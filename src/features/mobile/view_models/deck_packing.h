@@ -4,7 +4,7 @@
 // deck, and the packed pages. Pure functions over the snapshot's previews.
 
 #include "app/spanned_grid_layout.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 
 #include <string_view>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "features/host/presentation/action_editor/action_inspect_pane.h"
-#include "features/host/presentation/action_editor/action_inspector.h"
-#include "features/host/presentation/modal_card.h"
+#include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
+#include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
+#include "features/host/presentation/window/modal_card.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "support/local_http_server.h"
