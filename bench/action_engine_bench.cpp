@@ -4,7 +4,7 @@
 
 #include "domain/action_definition.h"
 #include "domain/profile.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 #include "state/engine/action_engine.h"
 #include "support/recording_host_automation.h"
 

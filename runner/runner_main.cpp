@@ -1,10 +1,10 @@
 #include "runner/runner_main.h"
 
 #include "main.h"
-#include "platform/runner_process.h"
+#include "platform/runner/runner_process.h"
 #include "runner/runner_tray.h"
 #include "runner/runner_window.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,9 +1,9 @@
 #include "runner/runner_window.h"
 
-#include "platform/title_bar_theme.h"
+#include "platform/runner/title_bar_theme.h"
 #include "runner/runner_tray.h"
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -8,13 +8,13 @@
 #include "infrastructure/credentials/keychain_credential_store.h"
 #include "infrastructure/persistence/host_database.h"
 #include "infrastructure/persistence/mobile_storage.h"
-#include "platform/phone_services.h"
-#include "platform/process_host_automation_adapter.h"
-#include "platform/qt_camera_frame_source.h"
-#include "platform/qt_motion_sensor.h"
+#include "platform/host/process_host_automation_adapter.h"
+#include "platform/phone/phone_services.h"
+#include "platform/phone/qt_camera_frame_source.h"
+#include "platform/phone/qt_motion_sensor.h"
 #include "root_view/quillet_app.h"
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/host/profile_folder_sync.h"
 #include "state/host/rtc_peer_session.h"
@@ -59,8 +59,8 @@ struct PhoneDevices
     {
     }
 
-    DesktopHaptics haptics;
-    DesktopSystemSounds sounds;
+    PcHaptics haptics;
+    PcSystemSounds sounds;
     QtMotionSensor motion;
     QtAppLifecycle lifecycle;
     std::unique_ptr<CameraFrameSource> camera;

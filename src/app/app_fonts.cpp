@@ -1,6 +1,6 @@
 #include "app/app_fonts.h"
 
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/cached_painting.h"
+#include "app/cached_painting.h"
 
 #include <QFrame>
 

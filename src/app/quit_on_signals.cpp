@@ -1,6 +1,6 @@
 #include "app/quit_on_signals.h"
 
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -2,7 +2,8 @@
 
 #include "app/app_theme.h"
 #include "app/on_screen_watch.h"
-#include "shared/timer_source.h"
+#include "app/paint_helpers.h"
+#include "shared/runtime/timer_source.h"
 
 #include <QEasingCurve>
 #include <QLinearGradient>
@@ -22,13 +23,6 @@ namespace bruneld {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-QColor withOpacity(QRgb rgb, double opacity)
-{
-    QColor c = QColor::fromRgba(rgb);
-    c.setAlphaF(opacity);
-    return c;
-}
 
 QPainterPath ribbon(double w, double y, double v, double c, double t)
 {
@@ -414,7 +408,7 @@ private:
         const double h = size.height();
         QLinearGradient band(0, 0, 0, h);
         band.setColorAt(0, Qt::transparent);
-        band.setColorAt(0.5, withOpacity(AppColors::ink, 0.035));
+        band.setColorAt(0.5, withAlpha(AppColors::ink, 0.035));
         band.setColorAt(1, Qt::transparent);
         for (const QRect &wanted : missing) {
             const QRect area = wanted & device;
@@ -433,12 +427,12 @@ private:
     {
         if (m_ribbonsSize != QSizeF(w, h) || m_ribbonsRatio != ratio) {
             const QRgb teal = AppColors::primary, blue = AppColors::secondary, green = AppColors::green;
-            m_ribbons[0] = makeRibbon(
-                w, 0.15 * h, 0.075 * h, 34, ratio,
-                across(w, {withOpacity(teal, 0.10), withOpacity(0xFFF7FBFE, 0.06), withOpacity(blue, 0.08)}));
+            m_ribbons[0] =
+                makeRibbon(w, 0.15 * h, 0.075 * h, 34, ratio,
+                           across(w, {withAlpha(teal, 0.10), withAlpha(0xFFF7FBFE, 0.06), withAlpha(blue, 0.08)}));
             m_ribbons[1] =
                 makeRibbon(w, 0.78 * h, 0.055 * h, 26, ratio,
-                           across(w, {withOpacity(blue, 0.05), withOpacity(green, 0.06), withOpacity(teal, 0.08)}));
+                           across(w, {withAlpha(blue, 0.05), withAlpha(green, 0.06), withAlpha(teal, 0.08)}));
             m_ribbonsSize = QSizeF(w, h);
             m_ribbonsRatio = ratio;
         }

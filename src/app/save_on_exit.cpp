@@ -2,8 +2,8 @@
 
 #include "app/app_strings.h"
 
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 #include "state/host_state.h"
 
 #include <QEventLoop>

@@ -6,7 +6,7 @@ namespace bruneld {
 
 namespace {
 
-class DesktopUrlOpener final : public UrlOpener
+class SystemUrlOpener final : public UrlOpener
 {
 public:
     bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
@@ -16,7 +16,7 @@ public:
 
 UrlOpener &UrlOpener::system()
 {
-    static DesktopUrlOpener opener;
+    static SystemUrlOpener opener;
     return opener;
 }
 

@@ -11,7 +11,7 @@
 // Threads: offThread and offThreadThen are called on a thread with an event loop (the GUI
 // thread); the work runs on a pool thread and must only touch what it captured.
 
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <QFuture>
 #include <QFutureWatcher>

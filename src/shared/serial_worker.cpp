@@ -1,6 +1,6 @@
 #include "shared/serial_worker.h"
 
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #include "state/app_state_scope.h"
 
-#include "platform/phone_services.h"
-#include "shared/timer_source.h"
+#include "platform/phone/phone_services.h"
+#include "shared/runtime/timer_source.h"
 #include "state/host_state.h"
 #include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"

@@ -7,7 +7,7 @@
 //
 // Threads: GUI thread only.
 
-#include "shared/icon_site.h"
+#include "shared/scraping/icon_site.h"
 
 #include <QMetaObject>
 #include <QObject>

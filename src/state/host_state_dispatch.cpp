@@ -2,8 +2,8 @@
 
 #include "state/host_state.h"
 
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 #include "state/engine/action_engine.h"
 #include "state/host/host_trackpad.h"
 #include "state/host/phone_link.h"

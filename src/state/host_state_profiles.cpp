@@ -6,9 +6,9 @@
 
 #include "domain/json_values.h"
 #include "domain/profile_lookup.h"
-#include "shared/detached_task.h"
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/detached_task.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 #include "state/engine/action_engine.h"
 #include "state/engine/timer_actions.h"
 #include "state/host/pairing_flow.h"

@@ -3,7 +3,7 @@
 
 #include "state/host_state.h"
 
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include <exception>
 #include <string>

@@ -14,7 +14,7 @@
 #include "domain/profile.h"
 #include "domain/profile_bundle.h"
 #include "domain/sync_revision.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 #include "state/host/workspace_store.h"
 #include "state/mobile/mobile_session.h"
 #include "state/mobile/mobile_sync_bodies.h"

@@ -1,6 +1,6 @@
 #include "app/app_theme.h"
 #include "app/card_frame.h"
-#include "features/host/presentation/host_tab_bar.h"
+#include "features/host/presentation/window/host_tab_bar.h"
 #include "support/image_difference.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/app_fonts.h"
 #include "app/app_theme.h"
-#include "shared/material_icon_painter.h"
+#include "features/common/painters/material_icon_painter.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "app/app_theme.h"
 #include "app/card_frame.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 #include "support/image_difference.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // again, a disk that fills up and then has room again. The edits must land without a restart.
 
 #include "infrastructure/persistence/host_database.h"
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 #include "state/host/database_workspace_store.h"
 #include "state/host/workspace_saver.h"
 

@@ -3,7 +3,7 @@
 // bruneld_xpointer there reaches it, and its camera films the picture the test names.
 
 #include "domain/pairing_payload.h"
-#include "features/host/presentation/qr_code_image.h"
+#include "features/host/presentation/pairing/qr_code_image.h"
 
 #include "e2e/host_process.h"
 #include "e2e/picture_camera_frame_source.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/camera_frame_source.h"
+#include "platform/phone/camera_frame_source.h"
 
 #include <QImage>
 #include <QTimer>

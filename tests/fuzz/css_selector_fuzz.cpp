@@ -3,8 +3,8 @@
 
 #include "fuzz_check.h"
 
-#include "shared/css_selector.h"
-#include "shared/html_document.h"
+#include "shared/scraping/css_selector.h"
+#include "shared/scraping/html_document.h"
 
 #include <cstddef>
 #include <cstdint>

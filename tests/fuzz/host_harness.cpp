@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 
 #include "infrastructure/signaling/envelope.h"
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 #include "state/host/seed_workspace.h"
 #include "state/host_state_parts.h"
 #include "support/run_task.h"

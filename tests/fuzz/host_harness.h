@@ -4,7 +4,7 @@
 // manual clock, recorded automation, a store in memory, a peer session that only counts, the
 // signaling server on a port the system picks and every file it writes in a temporary folder.
 
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 #include "state/host/peer_session.h"
 #include "state/host/workspace_store.h"
 #include "state/host_state.h"

@@ -6,7 +6,7 @@
 #include "fuzz_input.h"
 #include "fuzz_support.h"
 
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 #include "state/host/profile_folder_sync.h"
 
 #include <QDir>

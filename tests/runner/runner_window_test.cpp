@@ -5,8 +5,8 @@
 #include "runner/runner_window.h"
 
 #include "app/save_on_exit.h"
-#include "shared/detached_task.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/detached_task.h"
+#include "shared/runtime/timer_source.h"
 
 #include "state/host_state_fixture.h"
 

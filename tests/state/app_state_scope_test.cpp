@@ -1,6 +1,6 @@
 #include "state/app_state_scope.h"
 
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 #include "state/settings/ui_settings_state.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // from the project's own signaling client.
 
 #include "infrastructure/signaling/signaling_client.h"
-#include "shared/completion.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/completion.h"
+#include "shared/runtime/timer_source.h"
 #include "state/host/seed_workspace.h"
 #include "state/host/workspace_store.h"
 #include "state/host_state.h"

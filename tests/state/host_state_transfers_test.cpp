@@ -4,7 +4,7 @@
 
 #include "state/host_state_fixture.h"
 
-#include "platform/process_host_automation_adapter.h"
+#include "platform/host/process_host_automation_adapter.h"
 
 #include <gmock/gmock.h>
 

@@ -2,7 +2,7 @@
 
 // Collects log lines for the lifetime of the object.
 
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/haptics.h"
+#include "platform/phone/haptics.h"
 
 #include <string>
 #include <vector>

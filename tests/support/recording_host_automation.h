@@ -4,8 +4,8 @@
 // engine and the trackpad. Calls read as lines such as "sendKeystroke(ctrl+z)" or
 // "sendMouseAction(scrollUp, 4)"; with a clock every call also carries its time.
 
-#include "platform/host_automation.h"
-#include "shared/clock.h"
+#include "platform/host/host_automation.h"
+#include "shared/runtime/clock.h"
 
 #include <functional>
 #include <map>

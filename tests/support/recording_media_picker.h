@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media_picker.h"
+#include "platform/phone/media_picker.h"
 
 #include <QPointer>
 #include <QWidget>

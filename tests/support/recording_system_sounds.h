@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/system_sounds.h"
+#include "platform/phone/system_sounds.h"
 
 #include <string>
 #include <vector>

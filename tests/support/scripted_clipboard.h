@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clipboard.h"
+#include "platform/phone/clipboard.h"
 
 namespace bruneld::test {
 

@@ -3,9 +3,9 @@
 // Doubles of the phone's sensor, lifecycle and camera that the tests drive by hand; they keep
 // the interfaces' contracts (listeners on the calling thread, tokens that unregister).
 
-#include "platform/app_lifecycle.h"
-#include "platform/camera_frame_source.h"
-#include "platform/motion_sensor.h"
+#include "platform/phone/app_lifecycle.h"
+#include "platform/phone/camera_frame_source.h"
+#include "platform/phone/motion_sensor.h"
 
 namespace bruneld::test {
 

@@ -1,8 +1,8 @@
 #include "../support/run_task.h"
 #include "helper_window.h"
 #include "observer_window.h"
-#include "platform/automation_queue.h"
-#include "platform/process_host_automation_adapter.h"
+#include "platform/host/automation_queue.h"
+#include "platform/host/process_host_automation_adapter.h"
 #include "platform/x11/x11_host_input.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "infrastructure/network_info/local_addresses.h"
 
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>

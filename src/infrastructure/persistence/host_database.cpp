@@ -3,7 +3,7 @@
 #include "infrastructure/persistence/host_database_schema.h"
 #include "infrastructure/persistence/host_store.h"
 
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <QDir>
 #include <QFileInfo>

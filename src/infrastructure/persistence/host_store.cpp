@@ -2,7 +2,7 @@
 
 #include "domain/json_text.h"
 #include "domain/legacy_action_normalization.h"
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <algorithm>
 #include <initializer_list>

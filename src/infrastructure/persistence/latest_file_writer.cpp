@@ -1,6 +1,6 @@
 #include "infrastructure/persistence/latest_file_writer.h"
 
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <QDir>
 #include <QFile>

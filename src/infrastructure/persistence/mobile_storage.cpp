@@ -2,7 +2,7 @@
 
 #include "domain/json.h"
 #include "infrastructure/credentials/credential_store.h"
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "infrastructure/signaling/signaling_client.h"
 
 #include "infrastructure/signaling/transport_error.h"
-#include "shared/completion.h"
-#include "shared/log.h"
+#include "shared/runtime/completion.h"
+#include "shared/runtime/log.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "infrastructure/signaling/signaling_server.h"
 
 #include "infrastructure/signaling/transport_error.h"
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

@@ -6,7 +6,7 @@
 //
 // Threads: GUI thread only (the timers' thread).
 
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include <chrono>
 #include <functional>

@@ -5,10 +5,10 @@
 #include "infrastructure/webrtc/internal/message_fragments.h"
 #include "infrastructure/webrtc/internal/rtc_engine.h"
 #include "infrastructure/webrtc/peer_link_watch.h"
-#include "shared/completion.h"
-#include "shared/log.h"
+#include "shared/runtime/completion.h"
+#include "shared/runtime/log.h"
 #include "shared/off_thread.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include <api/data_channel_interface.h>
 #include <api/jsep.h>

@@ -2,7 +2,7 @@
 // pixels. Runs on a worker thread with its own COM apartment, as the shell's icon handlers
 // expect one.
 
-#include "platform/app_icon_source.h"
+#include "platform/host/app_icon_source.h"
 
 #include "platform/windows/win32.h"
 

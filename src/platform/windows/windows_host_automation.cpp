@@ -1,12 +1,12 @@
 #include "platform/windows/windows_host_automation.h"
 
-#include "platform/host_automation_backend.h"
-#include "platform/hotkey_text.h"
-#include "platform/shell_quoting.h"
-#include "platform/window_matching.h"
+#include "platform/host/host_automation_backend.h"
+#include "platform/host/hotkey_text.h"
+#include "platform/host/shell_quoting.h"
+#include "platform/host/window_matching.h"
+#include "platform/host/windows_key_table.h"
 #include "platform/windows/win32.h"
 #include "platform/windows/windows_processes.h"
-#include "platform/windows_key_table.h"
 
 #include <chrono>
 #include <cstring>

@@ -3,7 +3,7 @@
 // The Win32 backend of the host automation: SendInput, EnumWindows focus, PowerShell started
 // by its absolute System32 path, the Win32 clipboard. This header includes no Windows header.
 
-#include "platform/host_automation.h"
+#include "platform/host/host_automation.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "platform/windows/windows_processes.h"
 
-#include "platform/shell_quoting.h"
+#include "platform/host/shell_quoting.h"
 #include "platform/windows/win32.h"
 
 #include <cstring>

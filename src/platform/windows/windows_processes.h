@@ -2,7 +2,7 @@
 
 // Process starts and the clipboard for the Win32 backend. Standard C++ in the interface.
 
-#include "platform/host_automation.h"
+#include "platform/host/host_automation.h"
 
 #include <chrono>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/runner_process.h"
+#include "platform/runner/runner_process.h"
 
 #include "platform/windows/win32.h"
 

@@ -1,4 +1,4 @@
-#include "platform/title_bar_theme.h"
+#include "platform/runner/title_bar_theme.h"
 
 #include "platform/windows/win32.h"
 

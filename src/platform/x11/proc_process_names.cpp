@@ -1,6 +1,6 @@
 #include "platform/x11/proc_process_names.h"
 
-#include "platform/window_matching.h"
+#include "platform/host/window_matching.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,8 +1,8 @@
 #include "platform/x11/x11_host_input.h"
 
-#include "platform/host_automation_backend.h"
-#include "platform/hotkey_text.h"
-#include "platform/window_matching.h"
+#include "platform/host/host_automation_backend.h"
+#include "platform/host/hotkey_text.h"
+#include "platform/host/window_matching.h"
 #include "platform/x11/proc_process_names.h"
 #include "platform/x11/x11_key_names.h"
 

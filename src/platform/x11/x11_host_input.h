@@ -3,7 +3,7 @@
 // The X11 input backend: keys, text and the pointer through XTest (libxdo), window focus
 // through EWMH. This header includes no X11 header.
 
-#include "platform/host_automation.h"
+#include "platform/host/host_automation.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 // Hotkey names to X keysym names, the same names as the Windows tables. Xlib-free.
 
-#include "platform/hotkey_text.h"
+#include "platform/host/hotkey_text.h"
 
 #include <optional>
 #include <string>

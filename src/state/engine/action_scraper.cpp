@@ -1,6 +1,6 @@
 #include "state/engine/action_scraper.h"
 
-#include "shared/scraping.h"
+#include "shared/scraping/scraping.h"
 
 namespace bruneld {
 

@@ -3,7 +3,7 @@
 // The web fetches of scraping actions and steps, behind an interface so the engine is tested
 // without a network. The default one fetches the page anew on every call.
 
-#include "shared/scraped_media_card.h"
+#include "shared/scraping/scraped_media_card.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,10 +1,10 @@
 #include "state/engine/timer_actions.h"
 
 #include "domain/json_values.h"
-#include "shared/detached_task.h"
-#include "shared/log.h"
-#include "shared/timer_runtime_payload.h"
-#include "shared/timer_source.h"
+#include "shared/payloads/timer_runtime_payload.h"
+#include "shared/runtime/detached_task.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 #include "state/engine/action_tasks.h"
 
 #include <algorithm>

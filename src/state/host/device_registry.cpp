@@ -1,7 +1,7 @@
 #include "state/host/device_registry.h"
 
 #include "domain/json_values.h"
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <algorithm>
 #include <exception>

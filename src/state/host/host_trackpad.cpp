@@ -1,9 +1,9 @@
 #include "state/host/host_trackpad.h"
 
 #include "domain/json_values.h"
-#include "platform/host_automation.h"
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "platform/host/host_automation.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 
 #include <cmath>
 #include <exception>

@@ -1,7 +1,7 @@
 #include "state/host/host_transfers.h"
 
 #include "domain/json_values.h"
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 #include "state/host/received_file_names.h"
 
 #include <QByteArray>

@@ -8,7 +8,7 @@
 
 #include "domain/json.h"
 #include "infrastructure/signaling/envelope.h"
-#include "shared/clock.h"
+#include "shared/runtime/clock.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "state/host/pairing_flow.h"
 
 #include "domain/single_line_text.h"
-#include "shared/detached_task.h"
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/detached_task.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 #include "state/host/device_registry.h"
 #include "state/host/device_secret.h"
 #include "state/host/pairing_offer.h"

@@ -1,8 +1,8 @@
 #include "state/host/phone_link.h"
 
 #include "infrastructure/signaling/signaling_server.h"
-#include "shared/detached_task.h"
-#include "shared/log.h"
+#include "shared/runtime/detached_task.h"
+#include "shared/runtime/log.h"
 #include "state/host/signaling_body.h"
 
 namespace bruneld {

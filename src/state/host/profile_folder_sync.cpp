@@ -2,7 +2,7 @@
 
 #include "domain/record_error.h"
 #include "domain/strict_json.h"
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // after the last change; never written. The owner applies each reload to its profile list.
 
 #include "domain/profile.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>

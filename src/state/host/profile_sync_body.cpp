@@ -1,7 +1,7 @@
 #include "state/host/profile_sync_body.h"
 
 #include "domain/json_values.h"
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 #include "state/host/icon_cache.h"
 
 #include <QFile>

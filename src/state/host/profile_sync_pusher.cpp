@@ -1,6 +1,6 @@
 #include "state/host/profile_sync_pusher.h"
 
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 #include "state/host/profile_sync_body.h"
 
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "state/host/seed_workspace.h"
 
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include <QHostInfo>
 

@@ -1,8 +1,8 @@
 #include "state/host/workspace_saver.h"
 
-#include "shared/detached_task.h"
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/detached_task.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 #include "state/host/workspace_store.h"
 
 #include <QTimer>

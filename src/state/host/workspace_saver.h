@@ -9,7 +9,7 @@
 
 #include "domain/device.h"
 #include "domain/profile.h"
-#include "shared/completion.h"
+#include "shared/runtime/completion.h"
 #include "state/host/workspace_store.h"
 
 #include <QCoro/QCoroTask>

@@ -1,8 +1,8 @@
 #include "state/mobile/mobile_inbox.h"
 
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 #include "shared/off_thread.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 #include "state/mobile/mobile_profiles.h"
 
 #include <QFutureWatcher>

@@ -2,7 +2,7 @@
 
 #include "domain/json_values.h"
 #include "domain/utf8_prefix.h"
-#include "shared/timer_runtime_payload.h"
+#include "shared/payloads/timer_runtime_payload.h"
 
 #include <exception>
 

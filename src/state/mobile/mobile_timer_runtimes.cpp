@@ -1,7 +1,7 @@
 #include "state/mobile/mobile_timer_runtimes.h"
 
 #include "domain/json_values.h"
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 namespace bruneld {
 

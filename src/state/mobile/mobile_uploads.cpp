@@ -2,9 +2,10 @@
 
 #include "domain/epoch_time.h"
 #include "domain/json_values.h"
-#include "shared/log.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 #include "state/mobile/phone_peer_session.h"
+#include "infrastructure/webrtc/rtc_session.h"
 
 #include <QFile>
 #include <QFileInfo>

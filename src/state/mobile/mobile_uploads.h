@@ -11,7 +11,7 @@
 
 #include "domain/json.h"
 #include "infrastructure/signaling/envelope.h"
-#include "shared/completion.h"
+#include "shared/runtime/completion.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "domain/json_values.h"
 #include "infrastructure/credentials/keychain_credential_store.h"
-#include "platform/system_ui_mode.h"
-#include "shared/log.h"
+#include "platform/phone/system_ui_mode.h"
+#include "shared/runtime/log.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>

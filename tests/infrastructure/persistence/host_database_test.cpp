@@ -1,7 +1,7 @@
 #include "infrastructure/persistence/host_database.h"
 
 #include "infrastructure/persistence/legacy_database_files.h"
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 #include "support/run_task.h"
 
 #include <gmock/gmock.h>

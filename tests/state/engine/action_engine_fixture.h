@@ -4,7 +4,7 @@
 // scraper, with helpers to run an action and read its outcome.
 
 #include "fake_action_engine_host.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 #include "state/engine/action_engine.h"
 #include "support/log_capture.h"
 #include "support/recording_host_automation.h"

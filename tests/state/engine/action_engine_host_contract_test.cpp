@@ -2,7 +2,7 @@
 // tests' fake host: both must answer every lookup alike, or the engine tests check the fake.
 
 #include "fake_action_engine_host.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 #include "state/engine/action_engine.h"
 #include "state/host_state_fixture.h"
 #include "support/recording_host_automation.h"

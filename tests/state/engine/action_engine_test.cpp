@@ -1,7 +1,7 @@
 #include "state/engine/action_engine.h"
 
 #include "action_engine_fixture.h"
-#include "platform/automation_queue.h"
+#include "platform/host/automation_queue.h"
 #include "support/run_task.h"
 
 #include <QTest>

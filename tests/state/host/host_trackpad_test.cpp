@@ -1,6 +1,6 @@
 #include "state/host/host_trackpad.h"
 
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 #include "state/host_state_fixture.h"
 #include "support/log_capture.h"
 #include "support/recording_host_automation.h"

@@ -1,6 +1,6 @@
 #include "state/host/host_transfers.h"
 
-#include "shared/log.h"
+#include "shared/runtime/log.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "infrastructure/persistence/mobile_storage.h"
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/webrtc/rtc_session.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 #include "state/mobile/rtc_phone_peer_session.h"
 #include "state/mobile_state.h"
 

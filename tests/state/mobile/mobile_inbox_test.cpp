@@ -3,7 +3,7 @@
 
 #include "state/mobile/mobile_inbox.h"
 
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include "state/mobile/mobile_fixture.h"
 #include "support/log_capture.h"

@@ -4,7 +4,7 @@
 #include "state/mobile/mobile_profiles.h"
 
 #include "infrastructure/persistence/mobile_storage.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include "state/mobile/mobile_fixture.h"
 

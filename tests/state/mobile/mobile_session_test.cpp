@@ -4,7 +4,7 @@
 #include "state/mobile/mobile_session.h"
 
 #include "infrastructure/signaling/signaling_client.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include "state/mobile/mobile_fixture.h"
 #include "state/mobile/scripted_host.h"

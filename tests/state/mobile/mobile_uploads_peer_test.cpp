@@ -3,8 +3,8 @@
 
 #include "state/mobile/mobile_uploads.h"
 
-#include "shared/detached_task.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/detached_task.h"
+#include "shared/runtime/timer_source.h"
 
 #include "state/mobile/mobile_fixture.h"
 #include "state/mobile/scripted_peer.h"

@@ -1,7 +1,7 @@
 // Uploads from the phone against a host scripted step by step: the chunking, the host's final
 // status, time limits and the ways a session can end under an upload.
 
-#include "shared/detached_task.h"
+#include "shared/runtime/detached_task.h"
 #include "state/mobile/mobile_fixture.h"
 #include "state/mobile/scripted_host.h"
 #include "state/mobile/upload_recorder.h"

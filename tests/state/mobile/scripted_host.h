@@ -6,7 +6,7 @@
 
 #include "infrastructure/signaling/signaling_server.h"
 #include "infrastructure/webrtc/rtc_session.h"
-#include "shared/detached_task.h"
+#include "shared/runtime/detached_task.h"
 
 #include "support/run_task.h"
 

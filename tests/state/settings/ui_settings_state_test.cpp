@@ -1,8 +1,8 @@
 #include "state/settings/ui_settings_state.h"
 
 #include "infrastructure/credentials/credential_store.h"
-#include "platform/system_ui_mode.h"
-#include "shared/log.h"
+#include "platform/phone/system_ui_mode.h"
+#include "shared/runtime/log.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 // Only the shown tab exists: it is made when shown and deleted when left, and each refresh of
 // the scope hands it one fresh snapshot, which it shows by updating its widgets in place.
 
-#include "features/host/presentation/approval_dialog.h"
-#include "features/host/presentation/deck_swipe.h"
-#include "features/host/presentation/modal_card.h"
+#include "features/host/presentation/pairing/approval_dialog.h"
+#include "features/host/presentation/window/modal_card.h"
+#include "features/host/presentation/window/swipe_drag.h"
 #include "features/host/view_models/approval_tracker.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -100,7 +100,7 @@ private:
     std::string m_shownSaveError;
 
     // The drag over the tab content that may turn the page.
-    DeckSwipe m_swipe;
+    SwipeDrag m_swipe;
     QPointF m_swipeStart;
     std::tuple<int, quint64, QPointF> m_lastEvent{};
 };

@@ -1,6 +1,6 @@
 #include "features/host/view_models/desktop_timer_view.h"
 
-#include "shared/timer_runtime_payload.h"
+#include "shared/payloads/timer_runtime_payload.h"
 
 #include <algorithm>
 

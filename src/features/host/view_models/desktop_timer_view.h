@@ -4,7 +4,7 @@
 // merged with the running timer's values.
 
 #include "domain/json.h"
-#include "features/host/view_models/live_tile_texts.h"
+#include "features/common/view_models/live_tile_texts.h"
 
 namespace bruneld {
 

@@ -7,7 +7,7 @@
 #include "app/app_strings.h"
 #include "domain/device.h"
 #include "domain/epoch_time.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "domain/device.h"
 #include "domain/epoch_time.h"
 #include "domain/profile.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 
 #include <QColor>
 #include <QString>

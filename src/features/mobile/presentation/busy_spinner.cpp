@@ -1,6 +1,6 @@
 #include "features/mobile/presentation/busy_spinner.h"
 
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
 #include "features/mobile/presentation/camera_block.h"
 
 #include "app/app_theme.h"
+#include "features/common/painters/material_icon_painter.h"
 #include "features/mobile/presentation/busy_spinner.h"
 #include "features/mobile/presentation/glyph_icon.h"
 #include "features/mobile/presentation/scanner_reticle.h"
-#include "shared/material_icon_painter.h"
 
 #include <QLabel>
 #include <QPainter>

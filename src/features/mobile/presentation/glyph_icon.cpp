@@ -1,6 +1,6 @@
 #include "features/mobile/presentation/glyph_icon.h"
 
-#include "shared/material_icon_painter.h"
+#include "features/common/painters/material_icon_painter.h"
 
 #include <QPainter>
 #include <QPixmap>

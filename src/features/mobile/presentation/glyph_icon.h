@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/material_icons.h"
+#include "shared/media/material_icons.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "features/mobile/presentation/inline_hint.h"
 
 #include "app/app_theme.h"
-#include "shared/material_icon_painter.h"
+#include "features/common/painters/material_icon_painter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

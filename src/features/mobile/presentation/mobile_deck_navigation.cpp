@@ -3,7 +3,7 @@
 #include "app/app_strings.h"
 #include "app/app_theme.h"
 #include "app/rich_backdrop.h"
-#include "shared/material_icon_painter.h"
+#include "features/common/painters/material_icon_painter.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

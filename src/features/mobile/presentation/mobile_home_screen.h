@@ -5,7 +5,7 @@
 // approval dialog, finished-timer announcements, the background keep-alive and motion gestures.
 
 #include "features/mobile/view_models/home_frame_model.h"
-#include "platform/app_lifecycle.h"
+#include "platform/phone/app_lifecycle.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -5,7 +5,7 @@
 // The camera runs only while this tab shows it.
 
 #include "features/mobile/view_models/pair_view_model.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "app/app_theme.h"
 #include "features/mobile/view_models/scanner_reticle_geometry.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "features/mobile/presentation/sensor_wrapper.h"
 
-#include "features/mobile/view_models/mobile_sensor_service.h"
-#include "platform/phone_services.h"
-#include "shared/log.h"
+#include "features/mobile/services/mobile_sensor_service.h"
+#include "platform/phone/phone_services.h"
+#include "shared/runtime/log.h"
 #include "state/app_state_scope.h"
 #include "state/state_views.h"
 

@@ -2,10 +2,10 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "features/common/painters/material_icon_painter.h"
 #include "features/mobile/presentation/busy_spinner.h"
 #include "features/mobile/view_models/pair_view_model.h"
-#include "shared/detached_task.h"
-#include "shared/material_icon_painter.h"
+#include "shared/runtime/detached_task.h"
 #include "state/app_state_scope.h"
 #include "state/state_views.h"
 

@@ -3,8 +3,8 @@
 #include "domain/json_values.h"
 #include "features/mobile/view_models/deck_packing.h"
 #include "features/mobile/view_models/phone_accent.h"
-#include "shared/icon_site_url.h"
-#include "shared/timer_runtime_payload.h"
+#include "shared/payloads/timer_runtime_payload.h"
+#include "shared/scraping/icon_site_url.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "app/app_strings.h"
 #include "domain/haptic_pattern.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 #include "state/settings/ui_settings_enums.h"
 
 #include <QColor>

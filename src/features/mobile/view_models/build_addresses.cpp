@@ -1,7 +1,7 @@
 #include "features/mobile/view_models/build_addresses.h"
 
 #include "generated/build_addresses_config.h"
-#include "shared/scraping.h"
+#include "shared/scraping/scraping.h"
 
 namespace bruneld {
 

@@ -2,7 +2,7 @@
 
 #include "domain/json_values.h"
 #include "domain/spanned_grid.h"
-#include "shared/key_logic_payload.h"
+#include "shared/payloads/key_logic_payload.h"
 
 #include <algorithm>
 #include <optional>

@@ -4,7 +4,8 @@
 // deck, and the packed pages. Pure functions over the snapshot's previews.
 
 #include "domain/spanned_grid.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
+#include "app/spanned_grid_layout.h"
 
 #include <string_view>
 #include <vector>

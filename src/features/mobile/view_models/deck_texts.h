@@ -3,7 +3,7 @@
 // Texts of the phone deck: the pager label and the page indicator card.
 
 #include "app/app_strings.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "app/app_strings.h"
 #include "domain/epoch_time.h"
 #include "domain/pairing_payload.h"
-#include "platform/camera_frame_source.h"
+#include "platform/phone/camera_frame_source.h"
 
 #include <QRgb>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "features/mobile/view_models/phone_scraping_view.h"
 
 #include "domain/json_values.h"
-#include "shared/scraping_payload.h"
+#include "shared/payloads/scraping_payload.h"
 
 namespace bruneld {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "app/app_strings.h"
 #include "domain/epoch_time.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 #include "state/mobile/transfer_progress.h"
 
 #include <QString>

@@ -5,8 +5,8 @@
 
 #include "app/app_theme.h"
 #include "features/host/presentation/host_home_screen.h"
-#include "features/host/presentation/host_tab_bar.h"
-#include "features/host/presentation/modal_card.h"
+#include "features/host/presentation/window/host_tab_bar.h"
+#include "features/host/presentation/window/modal_card.h"
 #include "state/app_state_scope.h"
 #include "state/host_state_fixture.h"
 #include "state/settings/ui_settings_state.h"

@@ -3,7 +3,7 @@
 // Test doubles of the host window's system seams: file dialogs that record what was asked and
 // answer when the test says, and a URL opener that records the addresses.
 
-#include "features/host/presentation/host_file_dialogs.h"
+#include "features/host/presentation/window/host_file_dialogs.h"
 #include "support/recording_url_opener.h"
 
 #include <QPointer>

@@ -5,8 +5,8 @@
 #include "app/app_fonts.h"
 #include "app/elided_label.h"
 #include "app/rich_backdrop.h"
-#include "features/host/presentation/device_row.h"
-#include "features/host/presentation/settings_tab.h"
+#include "features/host/presentation/settings/device_row.h"
+#include "features/host/presentation/settings/settings_tab.h"
 #include "test_paths.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"

@@ -4,9 +4,9 @@
 #include "app/app_fonts.h"
 #include "app/app_theme.h"
 #include "app/rich_backdrop.h"
-#include "features/host/presentation/pairing_tab.h"
-#include "features/host/presentation/qr_card.h"
-#include "features/host/presentation/settings_tab.h"
+#include "features/host/presentation/pairing/pairing_tab.h"
+#include "features/host/presentation/pairing/qr_card.h"
+#include "features/host/presentation/settings/settings_tab.h"
 #include "test_paths.h"
 
 #include "features/host/presentation/host_screen_fixture.h"

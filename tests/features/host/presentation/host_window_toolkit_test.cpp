@@ -1,8 +1,8 @@
-#include "features/host/presentation/after_frame.h"
-#include "features/host/presentation/ask_yes_no.h"
-#include "features/host/presentation/message_bar.h"
-#include "features/host/presentation/modal_card.h"
-#include "shared/timer_source.h"
+#include "features/host/presentation/window/after_frame.h"
+#include "features/host/presentation/window/ask_yes_no.h"
+#include "features/host/presentation/window/message_bar.h"
+#include "features/host/presentation/window/modal_card.h"
+#include "shared/runtime/timer_source.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "features/mobile/presentation/scanner_reticle.h"
 #include "features/mobile/presentation/sensor_wrapper.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
-#include "platform/qt_camera_frame_source.h"
+#include "platform/phone/qt_camera_frame_source.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 

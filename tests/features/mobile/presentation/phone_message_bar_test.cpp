@@ -1,7 +1,7 @@
 #include "features/mobile/presentation/phone_message_bar.h"
 
 #include "app/app_theme.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include "app/app_fonts.h"
 #include "app/app_theme.h"
-#include "features/host/presentation/qr_code_image.h"
+#include "features/host/presentation/pairing/qr_code_image.h"
 #include "features/mobile/presentation/camera_block.h"
 #include "features/mobile/presentation/mobile_home_screen.h"
 #include "features/mobile/presentation/pair_view.h"
-#include "platform/phone_services.h"
+#include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
 #include "state/mobile/mobile_road_fixture.h"
 #include "state/settings/ui_settings_state.h"

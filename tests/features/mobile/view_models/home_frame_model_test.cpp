@@ -1,6 +1,6 @@
+#include "features/mobile/services/mobile_sensor_service.h"
 #include "features/mobile/view_models/home_frame_model.h"
-#include "features/mobile/view_models/mobile_sensor_service.h"
-#include "platform/motion_sensor.h"
+#include "platform/phone/motion_sensor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "features/host/presentation/action_editor/action_editor_dialog.h"
 
 #include "app/app_theme.h"
-#include "features/host/presentation/action_editor/action_templates.h"
-#include "features/host/presentation/action_editor/inspector_dropdown_field.h"
-#include "features/host/presentation/action_editor/inspector_field.h"
-#include "features/host/presentation/modal_card.h"
+#include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/inspector/inspector_field.h"
+#include "features/host/presentation/action_editor/library/action_templates.h"
+#include "features/host/presentation/window/modal_card.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

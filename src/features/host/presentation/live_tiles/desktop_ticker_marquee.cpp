@@ -2,7 +2,7 @@
 
 #include "app/app_theme.h"
 #include "features/host/view_models/desktop_lcd_ticker.h"
-#include "shared/timer_source.h"
+#include "shared/runtime/timer_source.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "features/host/presentation/live_tiles/key_logic_dispatch.h"
 
-#include "shared/detached_task.h"
-#include "shared/key_logic_trigger_target.h"
-#include "shared/log.h"
+#include "shared/gestures/key_logic_trigger_target.h"
+#include "shared/runtime/detached_task.h"
+#include "shared/runtime/log.h"
 #include "state/app_state_scope.h"
 #include "state/state_views.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/app_theme.h"
 #include "features/host/presentation/live_tiles/pointer_hold_watch.h"
-#include "features/host/presentation/tile_icon.h"
-#include "platform/phone_services.h"
-#include "shared/timer_source.h"
+#include "features/host/presentation/tiles/tile_icon.h"
+#include "platform/phone/phone_services.h"
+#include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 
 #include <QFontMetricsF>

@@ -5,8 +5,8 @@
 // delayed release, and the pointer inside the square (click or drag; a hold that loses the
 // pointer ends as a cancel). Outside the square the pointer goes on to the owning tile.
 
+#include "features/common/animation/tile_animation.h"
 #include "features/host/presentation/live_tiles/live_tile_content.h"
-#include "shared/tile_animation.h"
 
 #include <QPointer>
 

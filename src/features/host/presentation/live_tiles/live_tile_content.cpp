@@ -5,8 +5,8 @@
 #include "features/host/presentation/live_tiles/ticker_tile.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
-#include "features/host/presentation/slot_grid.h"
-#include "shared/key_logic_payload.h"
+#include "features/host/presentation/tiles/slot_grid.h"
+#include "shared/payloads/key_logic_payload.h"
 
 namespace bruneld {
 

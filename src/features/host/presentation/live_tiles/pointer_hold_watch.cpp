@@ -1,6 +1,6 @@
 #include "features/host/presentation/live_tiles/pointer_hold_watch.h"
 
-#include "features/host/presentation/modal_card.h"
+#include "features/host/presentation/window/modal_card.h"
 
 #include <QChildEvent>
 #include <QMouseEvent>

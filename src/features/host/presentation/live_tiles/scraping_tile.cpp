@@ -2,10 +2,10 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
-#include "features/host/presentation/live_tiles/live_tile_paint.h"
-#include "features/host/presentation/picture_cache.h"
-#include "shared/material_icon_painter.h"
-#include "shared/timer_source.h"
+#include "features/common/painters/live_tile_paint.h"
+#include "features/common/painters/material_icon_painter.h"
+#include "features/host/presentation/tiles/picture_cache.h"
+#include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 

@@ -4,12 +4,12 @@
 // rotating set of cards, fetched by its own loop, which starts over when the scraping settings
 // change. Only displays; clicks go to the owning tile.
 
+#include "app/cached_painting.h"
+#include "features/common/animation/tile_animation.h"
+#include "features/common/services/scraping_fetch_loop.h"
+#include "features/common/view_models/desktop_scraping_view.h"
 #include "features/host/presentation/live_tiles/live_tile_content.h"
-#include "features/host/view_models/desktop_scraping_view.h"
-#include "features/host/view_models/scraping_fetch_loop.h"
-#include "shared/cached_painting.h"
-#include "shared/scraped_media_card.h"
-#include "shared/tile_animation.h"
+#include "shared/scraping/scraped_media_card.h"
 
 #include <memory>
 #include <optional>

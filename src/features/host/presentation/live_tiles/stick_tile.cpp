@@ -1,14 +1,14 @@
 #include "features/host/presentation/live_tiles/stick_tile.h"
 
 #include "app/app_strings.h"
+#include "features/common/painters/blurred_light.h"
+#include "features/common/painters/live_tile_paint.h"
 #include "features/host/presentation/live_tiles/key_logic_dispatch.h"
-#include "features/host/presentation/live_tiles/live_tile_paint.h"
-#include "features/host/presentation/material_icon_view.h"
-#include "features/host/presentation/tile_icon.h"
-#include "platform/haptics.h"
-#include "shared/blurred_light.h"
-#include "shared/key_logic_payload.h"
-#include "shared/key_logic_trigger_target.h"
+#include "features/host/presentation/tiles/material_icon_view.h"
+#include "features/host/presentation/tiles/tile_icon.h"
+#include "platform/phone/haptics.h"
+#include "shared/gestures/key_logic_trigger_target.h"
+#include "shared/payloads/key_logic_payload.h"
 #include "state/app_state_scope.h"
 
 #include <QPainter>

@@ -3,10 +3,10 @@
 // The live tile of a key-logic stick: a knob pushed with the mouse into one of eight directions,
 // which sends that direction at once and again every "repeatMs" while held; "tap" on a click.
 
+#include "app/cached_painting.h"
+#include "features/common/painters/stick_surface_painter.h"
 #include "features/host/presentation/live_tiles/key_logic_tile.h"
-#include "shared/cached_painting.h"
-#include "shared/key_logic_stick_drive.h"
-#include "shared/stick_surface_painter.h"
+#include "shared/gestures/key_logic_stick_drive.h"
 
 namespace bruneld {
 

@@ -1,7 +1,7 @@
 #include "features/host/presentation/live_tiles/ticker_tile.h"
 
-#include "features/host/presentation/live_tiles/live_tile_paint.h"
-#include "shared/timer_source.h"
+#include "features/common/painters/live_tile_paint.h"
+#include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 
 #include <QFontMetricsF>

@@ -2,7 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
-#include "features/host/presentation/live_tiles/live_tile_paint.h"
+#include "features/common/painters/live_tile_paint.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 

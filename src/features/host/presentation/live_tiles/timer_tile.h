@@ -4,10 +4,10 @@
 // dark disc, a status chip and the label. Only displays; clicks go to the owning tile. The
 // owner hands it the payload merged with the running timer's values on every refresh.
 
+#include "app/cached_painting.h"
+#include "features/common/animation/tile_animation.h"
 #include "features/host/presentation/live_tiles/live_tile_content.h"
 #include "features/host/view_models/desktop_timer_view.h"
-#include "shared/cached_painting.h"
-#include "shared/tile_animation.h"
 
 namespace bruneld {
 

@@ -3,10 +3,10 @@
 // The live tile of a key-logic wheel: a dial turned with the mouse that sends a "clockwise" or
 // "counterClockwise" step for each whole threshold turned, and "tap" on a click.
 
+#include "app/cached_painting.h"
+#include "features/common/painters/wheel_surface_painter.h"
 #include "features/host/presentation/live_tiles/key_logic_tile.h"
-#include "shared/cached_painting.h"
-#include "shared/key_logic_wheel_drive.h"
-#include "shared/wheel_surface_painter.h"
+#include "shared/gestures/key_logic_wheel_drive.h"
 
 namespace bruneld {
 

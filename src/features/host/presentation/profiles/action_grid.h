@@ -9,8 +9,8 @@
 #include "app/card_frame.h"
 #include "domain/action_definition.h"
 #include "domain/profile.h"
-#include "features/host/presentation/deck_swipe.h"
 #include "features/host/presentation/profiles/tile_drag_controller.h"
+#include "features/host/presentation/window/swipe_drag.h"
 #include "features/host/view_models/action_grid_view_model.h"
 
 #include <QFrame>
@@ -149,7 +149,7 @@ private:
     bool m_styledOnce = false;
 
     // The press over the page view that may become a swipe, sampled on the scope's clock.
-    DeckSwipe m_swipe;
+    SwipeDrag m_swipe;
     QPointF m_swipeStart;
     std::tuple<int, quint64, QPointF> m_lastEvent{};
     // A press on the card's background that may become a tap clearing the selection.

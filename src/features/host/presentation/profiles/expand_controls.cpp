@@ -1,7 +1,7 @@
 #include "features/host/presentation/profiles/expand_controls.h"
 
 #include "app/app_strings.h"
-#include "features/host/presentation/material_icon_view.h"
+#include "features/host/presentation/tiles/material_icon_view.h"
 
 #include <QToolButton>
 

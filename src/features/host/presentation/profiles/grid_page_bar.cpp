@@ -2,7 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
-#include "features/host/presentation/material_icon_view.h"
+#include "features/host/presentation/tiles/material_icon_view.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "features/host/presentation/profiles/grid_stepper.h"
 
 #include "app/app_theme.h"
-#include "features/host/presentation/material_icon_view.h"
+#include "features/host/presentation/tiles/material_icon_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

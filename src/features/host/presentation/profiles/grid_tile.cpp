@@ -1,10 +1,11 @@
 #include "features/host/presentation/profiles/grid_tile.h"
 
 #include "app/app_theme.h"
-#include "features/host/presentation/material_icon_view.h"
+#include "app/paint_helpers.h"
 #include "features/host/presentation/profiles/grid_tile_frame.h"
-#include "features/host/presentation/tile_icon.h"
-#include "shared/timer_source.h"
+#include "features/host/presentation/tiles/material_icon_view.h"
+#include "features/host/presentation/tiles/tile_icon.h"
+#include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 
 #include <QAccessible>
@@ -26,13 +27,6 @@ constexpr QRgb kTeal = 0xFF00A7A0;
 constexpr QRgb kGreen = 0xFF19A96B;
 constexpr QRgb kRed = 0xFFD75A44;
 constexpr auto kFrame = std::chrono::milliseconds(16);
-
-QColor withAlpha(QRgb rgb, double alpha)
-{
-    QColor color = QColor::fromRgba(rgb);
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 QColor mixColor(const QColor &a, const QColor &b, double t)
 {

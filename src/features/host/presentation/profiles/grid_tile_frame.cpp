@@ -1,5 +1,7 @@
 #include "features/host/presentation/profiles/grid_tile_frame.h"
 
+#include "app/paint_helpers.h"
+
 #include <QCache>
 #include <QHash>
 #include <QLinearGradient>
@@ -18,13 +20,6 @@ constexpr double kRadius = 16;
 // the scale, fits many times over.
 constexpr int kFrameCacheKiB = 24 * 1024;
 constexpr int kRingCacheKiB = 8 * 1024;
-
-QColor withAlpha(QRgb rgb, double alpha)
-{
-    QColor color = QColor::fromRgba(rgb);
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 struct RingKey
 {

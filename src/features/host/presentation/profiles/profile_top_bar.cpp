@@ -5,8 +5,8 @@
 #include "app/elided_label.h"
 #include "app/flow_layout.h"
 #include "app/rich_backdrop.h"
-#include "features/host/presentation/material_icon_view.h"
-#include "shared/rive_accent_badge.h"
+#include "features/common/painters/rive_accent_badge.h"
+#include "features/host/presentation/tiles/material_icon_view.h"
 #include "state/app_state_scope.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // (import, export, edit, set as active, delete). Stateless: it shows its inputs and hands every
 // choice to a callback; an empty callback disables its control.
 
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 
 #include <QWidget>
 

@@ -13,7 +13,7 @@
 #include "domain/action_definition.h"
 #include "domain/profile.h"
 #include "domain/sync_revision.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 #include "state/settings/ui_settings_enums.h"
 
 #include <QPointF>

@@ -1,8 +1,8 @@
 #include "features/host/presentation/profiles/tile_drag_controller.h"
 
 #include "app/app_theme.h"
-#include "features/host/presentation/tile_icon.h"
-#include "features/host/presentation/tile_look.h"
+#include "features/host/presentation/tiles/tile_icon.h"
+#include "features/host/presentation/tiles/tile_look.h"
 
 #include <QApplication>
 #include <QKeyEvent>

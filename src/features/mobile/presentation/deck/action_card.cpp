@@ -2,15 +2,16 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/paint_helpers.h"
+#include "features/common/painters/material_icon_painter.h"
 #include "features/mobile/presentation/deck/profile_switch.h"
 #include "features/mobile/presentation/tiles/rive_file_preview.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 #include "features/mobile/view_models/action_card_model.h"
 #include "features/mobile/view_models/deck_swipe.h"
-#include "platform/phone_services.h"
-#include "shared/material_icon_painter.h"
-#include "shared/material_icons.h"
-#include "shared/timer_source.h"
+#include "platform/phone/phone_services.h"
+#include "shared/media/material_icons.h"
+#include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 #include "state/state_views.h"
@@ -36,20 +37,6 @@ constexpr std::chrono::milliseconds pressScaleDuration{140};
 constexpr std::chrono::milliseconds pressDecorationDuration{220};
 // 220 ms at 16 ms a frame.
 constexpr int decorationSteps = 14;
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
-    return color;
-}
-
-QFont pixelFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font = AppTheme::font(TextStyle::labelLarge);
-    font.setPixelSize(std::max(1, pixelSize));
-    font.setWeight(weight);
-    return font;
-}
 
 // The label's lines, at most two, the last one elided when the text runs on.
 QStringList labelLines(const QString &text, const QFont &font, double width)

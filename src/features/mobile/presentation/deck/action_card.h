@@ -4,10 +4,10 @@
 // gestures that send actions: tap (confirmed once the double-tap interval has passed), double tap,
 // long press, and swipes in four directions, each of which may be linked to another action.
 
+#include "features/common/animation/tile_animation.h"
 #include "features/mobile/presentation/deck/deck_tile_view.h"
 #include "features/mobile/presentation/deck/pointer_drag.h"
 #include "features/mobile/presentation/deck/synced_image_loader.h"
-#include "shared/tile_animation.h"
 
 #include <memory>
 

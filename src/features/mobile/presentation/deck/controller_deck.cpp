@@ -8,7 +8,7 @@
 #include "features/mobile/presentation/deck/swipe_suppression_surface.h"
 #include "features/mobile/view_models/deck_geometry.h"
 #include "features/mobile/view_models/deck_texts.h"
-#include "platform/phone_services.h"
+#include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 #include "state/state_views.h"

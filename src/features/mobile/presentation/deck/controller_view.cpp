@@ -1,9 +1,9 @@
 #include "features/mobile/presentation/deck/controller_view.h"
 
+#include "features/common/painters/material_icon_painter.h"
 #include "features/mobile/presentation/deck/controller_deck.h"
 #include "features/mobile/view_models/deck_geometry.h"
-#include "shared/material_icon_painter.h"
-#include "shared/material_icons.h"
+#include "shared/media/material_icons.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 #include "state/state_views.h"

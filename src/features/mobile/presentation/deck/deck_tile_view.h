@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/mobile/presentation/controller_tab.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 
 #include <QWidget>
 

@@ -1,11 +1,12 @@
 #include "features/mobile/presentation/deck/gesture_tile.h"
 
 #include "app/app_theme.h"
+#include "app/paint_helpers.h"
+#include "features/common/painters/blurred_light.h"
 #include "features/mobile/view_models/phone_accent.h"
-#include "platform/phone_services.h"
-#include "shared/blurred_light.h"
-#include "shared/key_logic_trigger_target.h"
-#include "shared/timer_source.h"
+#include "platform/phone/phone_services.h"
+#include "shared/gestures/key_logic_trigger_target.h"
+#include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/state_views.h"
 
@@ -250,20 +251,6 @@ bool TapOrPan::cancel()
 
 // --- Drawing ---
 
-QColor gestureWithAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(float(std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 0.0));
-    return color;
-}
-
-QFont gestureTileFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font = AppTheme::font(TextStyle::labelLarge);
-    font.setPixelSize(std::max(1, pixelSize));
-    font.setWeight(weight);
-    return font;
-}
-
 void paintGestureTileFrame(QPainter &painter, const QRectF &rect, const GestureFrameLook &look)
 {
     painter.save();
@@ -274,7 +261,7 @@ void paintGestureTileFrame(QPainter &painter, const QRectF &rect, const GestureF
     if (blur > 0 && look.shadowOpacity > 0) {
         for (int step = 3; step >= 1; --step) {
             const double grow = std::min(6.0, blur / 6) * step / 3;
-            painter.setPen(QPen(gestureWithAlpha(look.accent, look.shadowOpacity / (step + 1)), 2 * grow));
+            painter.setPen(QPen(withAlpha(look.accent, look.shadowOpacity / (step + 1)), 2 * grow));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(rect.adjusted(grow, grow, -grow, -grow), radius, radius);
         }
@@ -293,14 +280,14 @@ void paintGestureTileFrame(QPainter &painter, const QRectF &rect, const GestureF
     const double pulse = std::isfinite(look.pulse) ? std::clamp(look.pulse, 0.0, 1.0) : 0;
     QRadialGradient highlight(inner.topLeft() + QPointF(inner.width() * 0.3, inner.height() * 0.15),
                               std::max(inner.width(), inner.height()) * 0.7);
-    highlight.setColorAt(0, gestureWithAlpha(look.accent, 0.10 + 0.12 * pulse));
-    highlight.setColorAt(1, gestureWithAlpha(look.accent, 0));
+    highlight.setColorAt(0, withAlpha(look.accent, 0.10 + 0.12 * pulse));
+    highlight.setColorAt(1, withAlpha(look.accent, 0));
     painter.setBrush(highlight);
     painter.drawRect(inner);
     painter.setClipping(false);
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(gestureWithAlpha(look.accent, look.borderOpacity), 1.8));
+    painter.setPen(QPen(withAlpha(look.accent, look.borderOpacity), 1.8));
     painter.drawRoundedRect(inner, radius, radius);
     painter.restore();
 }

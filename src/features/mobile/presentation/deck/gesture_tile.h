@@ -5,9 +5,10 @@
 // with their delayed release, the cards' preview and tap-or-pan pointer, and the frame and label
 // they are drawn in.
 
+#include "app/paint_helpers.h"
+#include "features/common/animation/tile_animation.h"
 #include "features/mobile/presentation/deck/deck_tile_view.h"
-#include "shared/dashboard_records.h"
-#include "shared/tile_animation.h"
+#include "shared/payloads/dashboard_records.h"
 
 #include <QColor>
 #include <QFont>
@@ -170,9 +171,6 @@ protected:
 
     GestureTileLights m_lights;
 };
-
-QColor gestureWithAlpha(QColor color, double opacity);
-QFont gestureTileFont(int pixelSize, QFont::Weight weight);
 
 // The frame: a dark rounded rectangle (clipping what follows is the caller's), a border of
 // the accent at borderOpacity, a shadow of the accent at shadowOpacity with that blur, and a

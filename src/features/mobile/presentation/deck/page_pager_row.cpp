@@ -1,8 +1,8 @@
 #include "features/mobile/presentation/deck/page_pager_row.h"
 
 #include "app/app_theme.h"
-#include "shared/material_icon_painter.h"
-#include "shared/material_icons.h"
+#include "features/common/painters/material_icon_painter.h"
+#include "shared/media/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "features/mobile/presentation/deck/profile_switch.h"
 
 #include "features/mobile/view_models/relative_profile.h"
-#include "platform/phone_services.h"
+#include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
 #include "state/state_views.h"
 

@@ -1,9 +1,9 @@
 #include "features/mobile/presentation/deck/stick_card.h"
 
-#include "platform/phone_services.h"
-#include "shared/blurred_light.h"
-#include "shared/key_logic_payload.h"
-#include "shared/material_icon_painter.h"
+#include "features/common/painters/blurred_light.h"
+#include "features/common/painters/material_icon_painter.h"
+#include "platform/phone/phone_services.h"
+#include "shared/payloads/key_logic_payload.h"
 #include "state/app_state_scope.h"
 
 #include <QMouseEvent>
@@ -162,8 +162,8 @@ void KeyLogicStickCard::paintTile(QPainter &painter, const Look &now) const
     clip.addRoundedRect(frame.adjusted(3, 3, -3, -3), 24, 24);
     painter.setClipPath(clip);
 
-    const QFont labelFont = gestureTileFont(13, QFont::Black);
-    const QFont captionFont = gestureTileFont(10, QFont::Medium);
+    const QFont labelFont = pixelFont(13, QFont::Black);
+    const QFont captionFont = pixelFont(10, QFont::Medium);
     const double textWidth = std::max(1.0, frame.width() - 24);
     const QString label = QString::fromStdString(m_preview.label);
     const double labelHeight =
@@ -177,18 +177,17 @@ void KeyLogicStickCard::paintTile(QPainter &painter, const Look &now) const
     paintStickSurface(painter, pad, now.surface);
 
     const QPointF knob = pad.center() + now.knob * layout.fit;
-    paintBlurredDisc(painter, knob, 1.55 * r / 2, 6 + 6 * i + 4 * p,
-                     gestureWithAlpha(m_accent, 0.16 + 0.22 * i + 0.14 * p));
+    paintBlurredDisc(painter, knob, 1.55 * r / 2, 6 + 6 * i + 4 * p, withAlpha(m_accent, 0.16 + 0.22 * i + 0.14 * p));
     painter.save();
     painter.translate(knob);
     const double scale = 1 + 0.04 * i + 0.03 * p;
     painter.scale(scale, scale);
     QRadialGradient fill(QPointF(-0.14 * r, -0.16 * r), r / 2);
-    fill.setColorAt(0, gestureWithAlpha(Qt::white, 0.24));
-    fill.setColorAt(0.44, gestureWithAlpha(m_accent, 0.92));
-    fill.setColorAt(1, gestureWithAlpha(m_accent, 0.34));
+    fill.setColorAt(0, withAlpha(Qt::white, 0.24));
+    fill.setColorAt(0.44, withAlpha(m_accent, 0.92));
+    fill.setColorAt(1, withAlpha(m_accent, 0.34));
     painter.setBrush(fill);
-    painter.setPen(QPen(gestureWithAlpha(Qt::white, 0.22 + 0.16 * i), 1));
+    painter.setPen(QPen(withAlpha(Qt::white, 0.22 + 0.16 * i), 1));
     painter.drawEllipse(QPointF(0, 0), r / 2, r / 2);
     const double iconSide = 0.44 * r;
     paintMaterialIcon(painter, QRectF(-iconSide / 2, -iconSide / 2, iconSide, iconSide), tileIcon, Qt::white);
@@ -198,7 +197,7 @@ void KeyLogicStickCard::paintTile(QPainter &painter, const Look &now) const
     y += paintGestureLabel(painter, QRectF(frame.left() + 12, y, textWidth, labelHeight), label, labelFont, Qt::white);
     if (!captionText.isEmpty()) {
         painter.setFont(captionFont);
-        painter.setPen(gestureWithAlpha(Qt::white, 0.62));
+        painter.setPen(withAlpha(Qt::white, 0.62));
         painter.drawText(QRectF(frame.left() + 12, y + 4, textWidth, QFontMetricsF(captionFont).height()),
                          Qt::AlignHCenter | Qt::AlignVCenter, captionText);
     }

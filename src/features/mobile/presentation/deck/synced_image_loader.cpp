@@ -1,7 +1,7 @@
 #include "features/mobile/presentation/deck/synced_image_loader.h"
 
-#include "shared/http_fetch.h"
-#include "shared/log.h"
+#include "shared/scraping/http_fetch.h"
+#include "shared/runtime/log.h"
 #include "shared/off_thread.h"
 
 #include <QBuffer>

@@ -1,13 +1,13 @@
 #include "features/mobile/presentation/deck/trackpad_card.h"
 
 #include "domain/epoch_time.h"
+#include "features/common/painters/material_icon_painter.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
-#include "platform/phone_services.h"
-#include "shared/key_logic_payload.h"
-#include "shared/key_logic_trigger_target.h"
-#include "shared/log.h"
-#include "shared/material_icon_painter.h"
-#include "shared/timer_source.h"
+#include "platform/phone/phone_services.h"
+#include "shared/gestures/key_logic_trigger_target.h"
+#include "shared/payloads/key_logic_payload.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/state_views.h"
 
@@ -374,8 +374,8 @@ void KeyLogicTrackpadCard::paintTile(QPainter &painter, double p) const
     painter.restore();
 
     // Icon, label and status word, centred as one block.
-    const QFont labelFont = gestureTileFont(13, QFont::Bold);
-    QFont statusFont = gestureTileFont(10, QFont::DemiBold);
+    const QFont labelFont = pixelFont(13, QFont::Bold);
+    QFont statusFont = pixelFont(10, QFont::DemiBold);
     statusFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
     const double width = std::max(1.0, inner.width() - 24);
     const QStringList lines = gestureLabelLines(QString::fromStdString(m_preview.label), labelFont, width);
@@ -385,13 +385,13 @@ void KeyLogicTrackpadCard::paintTile(QPainter &painter, double p) const
     const double block = iconSide + 6 + labelHeight + 4 + statusHeight;
     double y = inner.center().y() - block / 2;
     paintMaterialIcon(painter, QRectF(inner.center().x() - iconSide / 2, y, iconSide, iconSide), tileIcon,
-                      gestureWithAlpha(Qt::white, 0.86));
+                      withAlpha(Qt::white, 0.86));
     y += iconSide + 6;
     y += paintGestureLabel(painter, QRectF(inner.left() + 12, y, width, labelHeight),
                            QString::fromStdString(m_preview.label), labelFont, Qt::white);
     y += 4;
     painter.setFont(statusFont);
-    painter.setPen(gestureWithAlpha(Qt::white, 0.78 + 0.2 * p));
+    painter.setPen(withAlpha(Qt::white, 0.78 + 0.2 * p));
     painter.drawText(QRectF(inner.left() + 12, y, width, statusHeight), Qt::AlignHCenter | Qt::AlignVCenter, m_status);
     if (m_preview.disabled)
         painter.fillRect(rect(), QColor(0, 0, 0, 110));
@@ -401,21 +401,21 @@ void KeyLogicTrackpadCard::paintSurface(QPainter &painter, const QRectF &rect, d
 {
     const QPointF c = rect.center();
     QRadialGradient glow(c, std::max(rect.width(), rect.height()) * 0.6);
-    glow.setColorAt(0, gestureWithAlpha(m_accent, 0.10 + 0.14 * pulse));
-    glow.setColorAt(1, gestureWithAlpha(m_accent, 0));
+    glow.setColorAt(0, withAlpha(m_accent, 0.10 + 0.14 * pulse));
+    glow.setColorAt(1, withAlpha(m_accent, 0));
     painter.fillRect(rect, glow);
 
     const QRectF pad(c.x() - rect.width() * 0.47, c.y() - rect.height() * 0.39, rect.width() * 0.94,
                      rect.height() * 0.78);
     const double corner = 0.075 * std::min(pad.width(), pad.height());
     QLinearGradient fill(pad.topLeft(), pad.bottomLeft());
-    fill.setColorAt(0, gestureWithAlpha(Qt::white, 0.07));
-    fill.setColorAt(1, gestureWithAlpha(Qt::white, 0.02));
+    fill.setColorAt(0, withAlpha(Qt::white, 0.07));
+    fill.setColorAt(1, withAlpha(Qt::white, 0.02));
     painter.setBrush(fill);
-    painter.setPen(QPen(gestureWithAlpha(m_accent, 0.36 + 0.34 * pulse), 1.6));
+    painter.setPen(QPen(withAlpha(m_accent, 0.36 + 0.34 * pulse), 1.6));
     painter.drawRoundedRect(pad, corner, corner);
 
-    painter.setPen(QPen(gestureWithAlpha(Qt::white, 0.06), 1));
+    painter.setPen(QPen(withAlpha(Qt::white, 0.06), 1));
     for (int column = 1; column <= 3; ++column) {
         const double x = pad.left() + pad.width() * column / 4;
         painter.drawLine(QPointF(x, pad.top() + 14), QPointF(x, pad.bottom() - 14));
@@ -428,7 +428,7 @@ void KeyLogicTrackpadCard::paintSurface(QPainter &painter, const QRectF &rect, d
     static constexpr std::array<std::pair<double, double>, 4> dots = {std::pair{-0.2, -0.08}, std::pair{-0.06, -0.1},
                                                                       std::pair{0.08, -0.08}, std::pair{0.22, -0.06}};
     painter.setPen(Qt::NoPen);
-    painter.setBrush(gestureWithAlpha(m_accent, 0.42 + 0.4 * pulse));
+    painter.setBrush(withAlpha(m_accent, 0.42 + 0.4 * pulse));
     const double radius = 2.6 + 1.4 * pulse;
     for (const auto &[across, up] : dots)
         painter.drawEllipse(QPointF(c.x() + across * pad.width(), c.y() + up * pad.height()), radius, radius);

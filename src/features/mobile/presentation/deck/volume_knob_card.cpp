@@ -1,8 +1,8 @@
 #include "features/mobile/presentation/deck/volume_knob_card.h"
 
 #include "app/app_strings.h"
-#include "platform/phone_services.h"
-#include "shared/material_icon_painter.h"
+#include "features/common/painters/material_icon_painter.h"
+#include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
 #include "state/state_views.h"
 
@@ -71,8 +71,8 @@ void VolumeKnobCard::paintEvent(QPaintEvent *)
         painter, frame,
         {.accent = m_accent, .radius = 20, .borderOpacity = 0.9, .shadowOpacity = 0.12, .shadowBlur = 10});
 
-    const QFont labelFont = gestureTileFont(12, QFont::Bold);
-    const QFont captionFont = gestureTileFont(10, QFont::Medium);
+    const QFont labelFont = pixelFont(12, QFont::Bold);
+    const QFont captionFont = pixelFont(10, QFont::Medium);
     const double textWidth = std::max(1.0, frame.width() - 20);
     const QString label = QString::fromStdString(m_preview.label);
     const double labelHeight =
@@ -89,7 +89,7 @@ void VolumeKnobCard::paintEvent(QPaintEvent *)
     fill.setColorAt(0, QColor(0x3A, 0x41, 0x47));
     fill.setColorAt(1, QColor(0x1A, 0x1E, 0x22));
     painter.setBrush(fill);
-    painter.setPen(QPen(gestureWithAlpha(m_accent, 0.5), 1.2));
+    painter.setPen(QPen(withAlpha(m_accent, 0.5), 1.2));
     painter.drawEllipse(QPointF(0, 0), knob / 2, knob / 2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_accent);
@@ -100,7 +100,7 @@ void VolumeKnobCard::paintEvent(QPaintEvent *)
     double y = c.y() + knob / 2 + 10;
     y += paintGestureLabel(painter, QRectF(frame.left() + 10, y, textWidth, labelHeight), label, labelFont, Qt::white);
     painter.setFont(captionFont);
-    painter.setPen(gestureWithAlpha(Qt::white, 0.62));
+    painter.setPen(withAlpha(Qt::white, 0.62));
     painter.drawText(QRectF(frame.left() + 10, y + 4, textWidth, captionHeight), Qt::AlignHCenter | Qt::AlignVCenter,
                      caption());
     if (m_preview.disabled)

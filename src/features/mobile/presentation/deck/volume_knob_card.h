@@ -4,7 +4,7 @@
 // the payload's step size; a tap sends the tap value ("mute" unless the payload names another).
 
 #include "features/mobile/presentation/deck/gesture_tile.h"
-#include "shared/volume_knob_drive.h"
+#include "shared/gestures/volume_knob_drive.h"
 
 namespace bruneld {
 

@@ -1,9 +1,9 @@
 #include "features/mobile/presentation/deck/wheel_card.h"
 
-#include "platform/phone_services.h"
-#include "shared/blurred_light.h"
-#include "shared/key_logic_payload.h"
-#include "shared/material_icon_painter.h"
+#include "features/common/painters/blurred_light.h"
+#include "features/common/painters/material_icon_painter.h"
+#include "platform/phone/phone_services.h"
+#include "shared/payloads/key_logic_payload.h"
 #include "state/app_state_scope.h"
 
 #include <QMouseEvent>
@@ -101,7 +101,7 @@ QRectF KeyLogicWheelCard::dialRect() const
     const double w = width();
     const double h = height();
     const double side = std::max(0.0, std::min(0.78 * std::min(w, h), std::max(48.0, h - 48)));
-    const QFont labelFont = gestureTileFont(13, QFont::Black);
+    const QFont labelFont = pixelFont(13, QFont::Black);
     const double textWidth = std::max(1.0, w - 26);
     const double labelHeight =
         QFontMetricsF(labelFont).height()
@@ -145,24 +145,23 @@ void KeyLogicWheelCard::paintTile(QPainter &painter, const WheelSurfaceLook &now
     // The knob in the middle does not turn; the dial around it shows the turn.
     const double k = 0.3 * dial.width();
     const QPointF c = dial.center();
-    paintBlurredDisc(painter, c, 1.55 * k / 2, 6 + 6 * i + 4 * p,
-                     gestureWithAlpha(m_accent, 0.16 + 0.2 * i + 0.16 * p));
+    paintBlurredDisc(painter, c, 1.55 * k / 2, 6 + 6 * i + 4 * p, withAlpha(m_accent, 0.16 + 0.2 * i + 0.16 * p));
     painter.save();
     painter.translate(c);
     const double scale = 1 + 0.03 * i + 0.04 * p;
     painter.scale(scale, scale);
     QRadialGradient fill(QPointF(-0.14 * k, -0.16 * k), k / 2);
-    fill.setColorAt(0, gestureWithAlpha(Qt::white, 0.22));
-    fill.setColorAt(0.5, gestureWithAlpha(m_accent, 0.86));
-    fill.setColorAt(1, gestureWithAlpha(m_accent, 0.32));
+    fill.setColorAt(0, withAlpha(Qt::white, 0.22));
+    fill.setColorAt(0.5, withAlpha(m_accent, 0.86));
+    fill.setColorAt(1, withAlpha(m_accent, 0.32));
     painter.setBrush(fill);
-    painter.setPen(QPen(gestureWithAlpha(Qt::white, 0.24 + 0.14 * i), 1));
+    painter.setPen(QPen(withAlpha(Qt::white, 0.24 + 0.14 * i), 1));
     painter.drawEllipse(QPointF(0, 0), k / 2, k / 2);
     const double iconSide = 0.48 * k;
     paintMaterialIcon(painter, QRectF(-iconSide / 2, -iconSide / 2, iconSide, iconSide), tileIcon, Qt::white);
     painter.restore();
 
-    const QFont labelFont = gestureTileFont(13, QFont::Black);
+    const QFont labelFont = pixelFont(13, QFont::Black);
     paintGestureLabel(painter, QRectF(frame.left() + 12, dial.bottom() + 14, std::max(1.0, frame.width() - 24), 60),
                       QString::fromStdString(m_preview.label), labelFont, Qt::white);
     painter.restore();

@@ -5,7 +5,7 @@
 // only view state and shows the stored values on each refresh.
 
 #include "features/mobile/presentation/controller_tab.h"
-#include "shared/dashboard_records.h"
+#include "shared/payloads/dashboard_records.h"
 
 #include <QWidget>
 

@@ -2,9 +2,9 @@
 
 #include "app/app_strings.h"
 #include "features/mobile/presentation/phone_message_bar.h"
-#include "platform/phone_services.h"
-#include "shared/detached_task.h"
-#include "shared/media_file_types.h"
+#include "platform/phone/phone_services.h"
+#include "shared/media/media_file_types.h"
+#include "shared/runtime/detached_task.h"
 #include "state/app_state_scope.h"
 #include "state/state_views.h"
 

@@ -9,8 +9,8 @@
 #include "domain/epoch_time.h"
 #include "features/mobile/presentation/deck/deck_tile_view.h"
 #include "features/mobile/presentation/deck/pointer_drag.h"
-#include "features/mobile/view_models/lcd_ticker_fetch.h"
-#include "shared/cached_painting.h"
+#include "features/mobile/services/lcd_ticker_fetch.h"
+#include "app/cached_painting.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "features/mobile/presentation/tiles/rive_file_preview.h"
 
-#include "shared/material_icon_painter.h"
+#include "features/common/painters/material_icon_painter.h"
 
 #include <QPainter>
 

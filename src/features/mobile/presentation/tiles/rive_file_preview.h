@@ -5,7 +5,7 @@
 // animation once decoded, and the outlined animation icon when the file is missing, unreadable
 // or not decodable. A new path loads again; the earlier load is no longer shown.
 
-#include "features/host/presentation/rive_file_view.h"
+#include "features/common/presentation/rive_file_view.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 
 #include "app/app_strings.h"
-#include "features/host/presentation/live_tiles/live_tile_paint.h"
-#include "shared/material_icon_painter.h"
-#include "shared/material_icons.h"
-#include "shared/timer_source.h"
+#include "features/common/painters/live_tile_paint.h"
+#include "features/common/painters/material_icon_painter.h"
+#include "shared/media/material_icons.h"
+#include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 

@@ -6,12 +6,12 @@
 // as the phone compares it, changes. Only displays: the owning tile takes every gesture and draws
 // the label.
 
-#include "features/host/view_models/scraping_fetch_loop.h"
+#include "features/common/animation/tile_animation.h"
+#include "features/common/services/scraping_fetch_loop.h"
 #include "features/mobile/presentation/deck/synced_image_loader.h"
 #include "features/mobile/view_models/phone_scraping_view.h"
-#include "shared/dashboard_records.h"
-#include "shared/scraped_media_card.h"
-#include "shared/tile_animation.h"
+#include "shared/payloads/dashboard_records.h"
+#include "shared/scraping/scraped_media_card.h"
 
 #include <QWidget>
 

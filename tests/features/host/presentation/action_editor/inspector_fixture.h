@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_theme.h"
-#include "features/host/presentation/action_editor/action_inspector.h"
+#include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 

@@ -2,7 +2,7 @@
 
 #include "features/host/presentation/live_tiles/stick_tile.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
-#include "features/host/presentation/modal_card.h"
+#include "features/host/presentation/window/modal_card.h"
 
 #include "features/host/presentation/live_tiles/live_tile_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/app_theme.h"
 #include "features/host/presentation/live_tiles/live_tile_content.h"
-#include "platform/phone_services.h"
+#include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
 #include "state/host_state_fixture.h"
 #include "state/settings/ui_settings_state.h"

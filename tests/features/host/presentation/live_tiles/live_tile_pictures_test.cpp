@@ -2,7 +2,7 @@
 // painted, then changed (size, accent, state), must show what a new tile with the same inputs
 // shows on its first paint: otherwise a picture went stale.
 
-#include "features/host/presentation/desktop_fullscreen_tile.h"
+#include "features/host/presentation/deck/desktop_fullscreen_tile.h"
 #include "features/host/presentation/live_tiles/scraping_tile.h"
 #include "features/host/presentation/live_tiles/stick_tile.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"

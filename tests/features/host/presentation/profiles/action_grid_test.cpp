@@ -1,4 +1,4 @@
-#include "features/host/presentation/action_editor/action_inspect_pane.h"
+#include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/profiles/grid_stepper.h"
 

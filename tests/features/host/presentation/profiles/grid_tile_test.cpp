@@ -5,9 +5,9 @@
 
 #include "app/app_fonts.h"
 #include "features/host/presentation/profiles/grid_tile_frame.h"
-#include "features/host/presentation/slot_grid.h"
-#include "features/host/presentation/tile_look.h"
-#include "shared/timer_source.h"
+#include "features/host/presentation/tiles/slot_grid.h"
+#include "features/host/presentation/tiles/tile_look.h"
+#include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 
 #include <gtest/gtest.h>

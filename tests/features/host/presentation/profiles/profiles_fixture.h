@@ -3,13 +3,13 @@
 // The Profiles tab in the host window over the scripted host state, with profiles of the test's
 // own stored in the in-memory store, on the manual clock.
 
-#include "features/host/presentation/message_bar.h"
 #include "features/host/presentation/profiles/action_grid.h"
 #include "features/host/presentation/profiles/grid_tile.h"
 #include "features/host/presentation/profiles/profile_top_bar.h"
 #include "features/host/presentation/profiles/profiles_tab.h"
 #include "features/host/presentation/profiles/tile_drag_controller.h"
-#include "features/host/presentation/slot_grid.h"
+#include "features/host/presentation/tiles/slot_grid.h"
+#include "features/host/presentation/window/message_bar.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
 

@@ -1,9 +1,9 @@
 // The action library as the Profiles tab hosts it: a double-click and a card dragged onto the
 // grid both place the card's selected variant, as a fresh copy.
 
-#include "features/host/presentation/action_editor/action_inspect_pane.h"
-#include "features/host/presentation/action_editor/action_library.h"
-#include "features/host/presentation/action_editor/action_library_card.h"
+#include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
+#include "features/host/presentation/action_editor/library/action_library.h"
+#include "features/host/presentation/action_editor/library/action_library_card.h"
 #include "test_paths.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"

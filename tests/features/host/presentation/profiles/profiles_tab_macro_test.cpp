@@ -1,12 +1,12 @@
 // A multi-step action built in the step editor of the Profiles tab's inspector runs its steps in
 // order on the host.
 
-#include "features/host/presentation/action_editor/action_inspector.h"
-#include "features/host/presentation/action_editor/action_reference_shortcut_chip.h"
-#include "features/host/presentation/action_editor/inspector_field.h"
-#include "features/host/presentation/action_editor/inspector_multiline_field.h"
-#include "features/host/presentation/action_editor/inspector_section_card.h"
-#include "features/host/presentation/action_editor/macro_editor.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_shortcut_chip.h"
+#include "features/host/presentation/action_editor/inspector/action_inspector.h"
+#include "features/host/presentation/action_editor/inspector/inspector_field.h"
+#include "features/host/presentation/action_editor/inspector/inspector_multiline_field.h"
+#include "features/host/presentation/action_editor/inspector/inspector_section_card.h"
+#include "features/host/presentation/action_editor/macro/macro_editor.h"
 #include "state/engine/action_engine.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"

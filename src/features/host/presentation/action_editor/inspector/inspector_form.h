@@ -1,0 +1,77 @@
+#pragma once
+
+// A section's content as a list of element descriptions. Setting a new list keeps the widget at
+// each position whose type and caption match and replaces the others, so an update of the same
+// shape keeps the focus and the caret, while a kind or option switch gets fresh fields.
+
+#include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace bruneld {
+
+struct InspectorElement
+{
+    enum class Type { field, multilineField, dropdown, note, custom };
+
+    Type type = Type::field;
+    QString caption{};
+    QString value{};
+    std::vector<InspectorDropdownItem> items{};                     // dropdowns
+    std::function<void(const QString &)> onTextChanged{};           // text fields
+    std::function<void(const std::optional<QString> &)> onPicked{}; // dropdowns
+    QString objectName{};
+    // custom: made once per position (type and caption as key), then given each new list.
+    std::function<QWidget *()> make{};
+    std::function<void(QWidget *)> updateWidget{};
+
+    static InspectorElement field(QString caption, QString value, std::function<void(const QString &)> onChanged,
+                                  QString objectName = {});
+    static InspectorElement multilineField(QString caption, QString value,
+                                           std::function<void(const QString &)> onChanged, QString objectName = {});
+    static InspectorElement dropdown(QString caption, QString value, std::vector<InspectorDropdownItem> items,
+                                     std::function<void(const std::optional<QString> &)> onPicked,
+                                     QString objectName = {});
+    // A small grey line above the fields.
+    static InspectorElement note(QString text, QString objectName = {});
+    // An element of another part (path field, reference selector, buttons); `key` tells it apart
+    // from its neighbours the way a caption does.
+    static InspectorElement custom(QString key, std::function<QWidget *()> make, std::function<void(QWidget *)> update,
+                                   QString objectName = {});
+};
+
+class InspectorForm final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit InspectorForm(QWidget *parent = nullptr);
+
+    void setElements(std::vector<InspectorElement> elements);
+
+    int count() const { return int(m_widgets.size()); }
+    QWidget *widgetAt(int index) const { return m_widgets.at(std::size_t(index)).widget; }
+
+private:
+    struct Placed
+    {
+        InspectorElement::Type type;
+        QString caption;
+        QWidget *widget;
+    };
+
+    static QWidget *make(InspectorElement &element);
+    static void update(QWidget *widget, InspectorElement &element);
+
+    QVBoxLayout *m_layout;
+    std::vector<Placed> m_widgets;
+};
+
+} // namespace bruneld

@@ -1,0 +1,121 @@
+#include "features/host/presentation/action_editor/inspector/path_inspector_field.h"
+
+#include "features/host/presentation/action_editor/inspector/inspector_focus_guard.h"
+#include "features/host/presentation/action_editor/inspector/inspector_input_style.h"
+#include "features/host/presentation/tiles/material_icon_view.h"
+#include "features/host/presentation/window/host_file_dialogs.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace bruneld {
+
+PathInspectorField::PathInspectorField(HostFileDialogs &dialogs, const QString &label, const QString &path,
+                                       OnChanged onChanged, QWidget *parent)
+    : QWidget(parent)
+    , m_dialogs(dialogs)
+    , m_caption(makeInspectorCaption(label, this))
+    , m_editor(new QLineEdit(path, this))
+    , m_browse(new QToolButton(this))
+    , m_row(new QGridLayout)
+    , m_path(path)
+    , m_onChanged(std::move(onChanged))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(m_caption);
+    layout->addLayout(m_row);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(8);
+
+    QFont font = m_editor->font();
+    font.setPointSize(14);
+    m_editor->setFont(font);
+    m_editor->setAccessibleName(label);
+    m_editor->setObjectName(QStringLiteral("pathEditor"));
+    applyInspectorInputDecoration(m_editor, QMargins(12, 10, 12, 10));
+    m_editor->installEventFilter(this);
+    connect(m_editor, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_onChanged)
+            m_onChanged(text);
+    });
+
+    m_browse->setObjectName(QStringLiteral("pathBrowse"));
+    m_browse->setIcon(namedIcon("folder_open", QColor(0xFF00A7A0)));
+    m_browse->setIconSize(QSize(20, 20));
+    m_browse->setToolTip(QStringLiteral("Browse"));
+    m_browse->setAccessibleName(QStringLiteral("Browse"));
+    m_browse->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0, 167, 160, 30); border: none;"
+                                           " border-radius: 12px; padding: 8px; }"
+                                           "QToolButton:hover { background: rgba(0, 167, 160, 55); }"));
+    connect(m_browse, &QToolButton::clicked, this, &PathInspectorField::browse);
+    m_beside = false; // so the first placement lays the row out
+    placeButton(true);
+}
+
+void PathInspectorField::setInputs(const QString &label, const QString &path, OnChanged onChanged)
+{
+    if (m_caption->text() != label) {
+        m_caption->setText(label);
+        m_editor->setAccessibleName(label);
+    }
+    m_onChanged = std::move(onChanged);
+    m_path = path;
+    if (!m_editor->hasFocus())
+        showPath();
+}
+
+void PathInspectorField::showPath()
+{
+    if (m_editor->text() == m_path)
+        return;
+    m_editor->setText(m_path);
+    m_editor->setCursorPosition(int(m_path.size()));
+}
+
+void PathInspectorField::browse()
+{
+    // The callback of the configuration at the time the dialog closes; nothing once we are gone.
+    m_dialogs.openFile(this, QString(), QStringList(), [self = QPointer(this)](std::optional<QString> picked) {
+        if (!self || !picked || picked->isEmpty() || !self->m_onChanged)
+            return;
+        self->m_onChanged(*picked);
+    });
+}
+
+void PathInspectorField::placeButton(bool beside)
+{
+    if (beside == m_beside)
+        return;
+    m_beside = beside;
+    m_row->removeWidget(m_editor);
+    m_row->removeWidget(m_browse);
+    if (beside) {
+        m_row->addWidget(m_editor, 0, 0);
+        m_row->addWidget(m_browse, 0, 1);
+    } else {
+        m_row->addWidget(m_editor, 0, 0);
+        m_row->addWidget(m_browse, 1, 0, Qt::AlignRight);
+    }
+}
+
+void PathInspectorField::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeButton(width() >= rowWidth);
+}
+
+bool PathInspectorField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor)
+        InspectorFocusGuard::follow(m_editor, event, [this] { showPath(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace bruneld

@@ -1,0 +1,91 @@
+#include "features/host/presentation/action_editor/inspector/payload_field_builder.h"
+
+#include "domain/json_values.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
+#include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
+
+namespace bruneld {
+
+QString PayloadFieldBuilder::shown(std::string_view key, std::string_view absent) const
+{
+    const std::string text = readText(payload, key, Trim::no).value_or(std::string(absent));
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void PayloadFieldBuilder::note(const QString &text)
+{
+    elements.push_back(InspectorElement::note(text));
+}
+
+void PayloadFieldBuilder::text(const QString &caption, std::string key, std::string_view absent,
+                               PayloadEntryOptions options)
+{
+    elements.push_back(InspectorElement::field(
+        caption, shown(key, absent),
+        [write = write, key, options](const QString &typed) { write(key, Json(typed.toStdString()), options); },
+        controlName(key)));
+}
+
+void PayloadFieldBuilder::multiline(const QString &caption, std::string key)
+{
+    elements.push_back(InspectorElement::multilineField(
+        caption, shown(key), [write = write, key](const QString &typed) { write(key, Json(typed.toStdString()), {}); },
+        controlName(key)));
+}
+
+void PayloadFieldBuilder::integer(const QString &caption, std::string key, std::int64_t fallback,
+                                  std::optional<IntegerBounds> bounds)
+{
+    elements.push_back(InspectorElement::field(
+        caption, shown(key, std::to_string(fallback)),
+        [write = write, key, fallback, bounds](const QString &typed) {
+            write(key, Json(editorInteger(typed.toStdString(), fallback, bounds)), {});
+        },
+        controlName(key)));
+}
+
+void PayloadFieldBuilder::choice(const QString &caption, std::string key, const QString &selected,
+                                 std::vector<InspectorDropdownItem> items)
+{
+    elements.push_back(InspectorElement::dropdown(
+        caption, selected, std::move(items),
+        [write = write, key](const std::optional<QString> &picked) {
+            if (picked)
+                write(key, Json(picked->toStdString()), {.removeWhenEmpty = false});
+        },
+        controlName(key)));
+}
+
+void PayloadFieldBuilder::reference(const QString &caption, std::string key, const QString &noneText,
+                                    const std::vector<ActionDefinition> &candidates)
+{
+    auto onChanged = [write = write, key](const QString &id) { write(key, Json(id.toStdString()), {}); };
+    const QString value = shown(key);
+    InspectorElement element = InspectorElement::custom(
+        QStringLiteral("reference:") + caption,
+        [caption, noneText] { return new ActionReferenceSelector(caption, QString(), {}, {}, noneText); },
+        [caption, value, candidates, onChanged, noneText](QWidget *widget) {
+            static_cast<ActionReferenceSelector *>(widget)->setInputs(caption, value, candidates, onChanged, noneText);
+        },
+        controlName(key));
+    element.value = value;
+    elements.push_back(std::move(element));
+}
+
+void PayloadFieldBuilder::profileTarget(const QString &caption, const std::vector<Profile> &profiles)
+{
+    if (profiles.empty()) {
+        text(QStringLiteral("Target Profile ID"), "value");
+        return;
+    }
+    elements.push_back(InspectorElement::dropdown(
+        caption, shown("value"), profileItems(profiles),
+        [write = write](const std::optional<QString> &picked) {
+            // "Select a profile" carries the empty value and removes the key.
+            if (picked)
+                write("value", Json(picked->toStdString()), {});
+        },
+        controlName("value")));
+}
+
+} // namespace bruneld

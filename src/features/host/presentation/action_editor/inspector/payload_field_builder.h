@@ -1,0 +1,48 @@
+#pragma once
+
+// The plain fields the editor's payload forms share: each shows one key of a JSON object and
+// writes it through `write`, its control named by `controlName`.
+
+#include "domain/action_definition.h"
+#include "domain/profile.h"
+#include "features/host/presentation/action_editor/inspector/inspector_form.h"
+#include "features/host/presentation/action_editor/inspector/payload_entry.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bruneld {
+
+struct PayloadFieldBuilder
+{
+    using Write = std::function<void(std::string key, std::optional<Json> value, PayloadEntryOptions options)>;
+
+    // An action's payload or one step of it.
+    const Json &payload;
+    const Write &write;
+    QString (*controlName)(std::string_view key);
+    std::vector<InspectorElement> elements{};
+
+    // The stored value in its text form, else what the control shows while the key is absent.
+    QString shown(std::string_view key, std::string_view absent = {}) const;
+
+    void note(const QString &text);
+    void text(const QString &caption, std::string key, std::string_view absent = {}, PayloadEntryOptions options = {});
+    void multiline(const QString &caption, std::string key);
+    void integer(const QString &caption, std::string key, std::int64_t fallback,
+                 std::optional<IntegerBounds> bounds = std::nullopt);
+    // A pick stores the item's value as kept text; a pick of no item is ignored.
+    void choice(const QString &caption, std::string key, const QString &selected,
+                std::vector<InspectorDropdownItem> items);
+    // The id of one of `candidates`; the none item removes the key.
+    void reference(const QString &caption, std::string key, const QString &noneText,
+                   const std::vector<ActionDefinition> &candidates);
+    // A profile picked by name into "value"; a typed id when there are no profiles.
+    void profileTarget(const QString &caption, const std::vector<Profile> &profiles);
+};
+
+} // namespace bruneld

@@ -1,0 +1,64 @@
+#include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
+
+#include <QKeyEvent>
+
+namespace bruneld {
+
+KeyCaptureArea::KeyCaptureArea(OnKey onKey, QWidget *parent) : QFrame(parent), m_onKey(std::move(onKey))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(64);
+    updateBorder();
+}
+
+void KeyCaptureArea::setBorderColor(const QColor &color)
+{
+    m_override = color;
+    updateBorder();
+}
+
+bool KeyCaptureArea::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (m_onKey)
+            m_onKey(*static_cast<QKeyEvent *>(event));
+        event->accept();
+        return true;
+    default:
+        return QFrame::event(event);
+    }
+}
+
+bool KeyCaptureArea::focusNextPrevChild(bool)
+{
+    return false;
+}
+
+void KeyCaptureArea::focusInEvent(QFocusEvent *event)
+{
+    QFrame::focusInEvent(event);
+    updateBorder();
+}
+
+void KeyCaptureArea::focusOutEvent(QFocusEvent *event)
+{
+    QFrame::focusOutEvent(event);
+    updateBorder();
+}
+
+void KeyCaptureArea::updateBorder()
+{
+    const QColor border = m_override.isValid() ? m_override
+                          : hasFocus()         ? QColor(0xFF00A7A0)
+                                               : QColor(128, 128, 128, 77);
+    setStyleSheet(QStringLiteral("bruneld--KeyCaptureArea { border: 2px solid %1; border-radius: 14px;"
+                                 " background: #F8F4EC; }")
+                      .arg(border.name(QColor::HexArgb)));
+}
+
+} // namespace bruneld

@@ -1,0 +1,142 @@
+#include "features/host/presentation/window/modal_card.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace bruneld {
+
+namespace {
+
+constexpr int kWindowMargin = 24;
+const QColor kScrim(0x10, 0x16, 0x1A, 0x8C);
+
+} // namespace
+
+ModalCard *ModalCard::open(QWidget *anchor, QWidget *content, Options options)
+{
+    QWidget *window = anchor ? anchor->window() : nullptr;
+    Q_ASSERT(window);
+    auto *card = new ModalCard(window, content, std::move(options));
+    card->show();
+    card->raise();
+    card->setFocus(Qt::PopupFocusReason);
+    if (QWidget *first = card->m_card->nextInFocusChain(); first && card->m_card->isAncestorOf(first))
+        first->setFocus(Qt::PopupFocusReason);
+    return card;
+}
+
+ModalCard::ModalCard(QWidget *window, QWidget *content, Options options)
+    : QWidget(window)
+    , m_options(std::move(options))
+    , m_content(content)
+{
+    setObjectName(m_options.objectName.isEmpty() ? QStringLiteral("modalCard") : m_options.objectName);
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    m_card = new QFrame(this);
+    m_card->setObjectName(QStringLiteral("modalCardBody"));
+    m_card->setStyleSheet(QStringLiteral("QFrame#modalCardBody { background: #FFFFFF; border-radius: %1px; }")
+                              .arg(m_options.cornerRadius));
+    auto *layout = new QVBoxLayout(m_card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+    // A content that grows (a longer name) gets a taller card.
+    m_card->installEventFilter(this);
+}
+
+QList<ModalCard *> ModalCard::openCards(const QWidget *anyWidgetOfWindow)
+{
+    QList<ModalCard *> cards;
+    if (!anyWidgetOfWindow)
+        return cards;
+    const QWidget *window = anyWidgetOfWindow->window();
+    // Children in stacking order, bottom first.
+    for (QObject *child : window->children())
+        if (auto *card = qobject_cast<ModalCard *>(child); card && !card->m_finished)
+            cards.append(card);
+    return cards;
+}
+
+void ModalCard::finish(const QVariant &result)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    hide();
+    Q_EMIT finished(result);
+    deleteLater();
+}
+
+void ModalCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kScrim);
+}
+
+void ModalCard::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (m_options.dismissable && !m_card->geometry().contains(event->position().toPoint()))
+        finish();
+}
+
+void ModalCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (m_options.dismissable)
+            finish();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ModalCard::resizeEvent(QResizeEvent *)
+{
+    placeCard();
+}
+
+bool ModalCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    else if (watched == m_card && event->type() == QEvent::LayoutRequest)
+        placeCard();
+    return false;
+}
+
+bool ModalCard::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> chain;
+    for (QWidget *widget = m_card->nextInFocusChain(); widget && widget != m_card; widget = widget->nextInFocusChain())
+        if (m_card->isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled()
+            && (widget->focusPolicy() & Qt::TabFocus))
+            chain.append(widget);
+    if (chain.isEmpty())
+        return true;
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype count = chain.size();
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void ModalCard::placeCard()
+{
+    const int width = std::max(0, std::min(m_options.maxWidth, this->width() - 2 * kWindowMargin));
+    const int wanted = m_card->hasHeightForWidth() ? m_card->heightForWidth(width) : m_card->sizeHint().height();
+    const int height =
+        std::min(std::max(wanted, m_card->minimumSizeHint().height()), this->height() - 2 * kWindowMargin);
+    m_card->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, std::max(0, height));
+}
+
+} // namespace bruneld

@@ -1,0 +1,285 @@
+#include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_shortcut_chip.h"
+#include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
+
+#include "features/host/presentation/action_editor/inspector_fixture.h"
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QVariantAnimation>
+
+namespace bruneld::test {
+namespace {
+
+ActionDefinition toggleAction(Json payload = Json::object())
+{
+    return sampleAction("t1", "Toggle").copyWith({.kind = ActionKind::toggle, .payload = std::move(payload)});
+}
+
+ActionDefinition disabled(ActionDefinition action)
+{
+    action.isEnabled = false;
+    return action;
+}
+
+// Drag events as a drag over `target` delivers them; whether the target took each one.
+struct DragResult
+{
+    bool enterAccepted = false;
+    bool dropAccepted = false;
+};
+
+DragResult dragOnto(QWidget *target, const QMimeData &data, bool drop = true)
+{
+    DragResult result;
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    result.enterAccepted = enter.isAccepted();
+    if (!result.enterAccepted)
+        return result;
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    if (!drop)
+        return result;
+    QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropEvent);
+    result.dropAccepted = dropEvent.isAccepted();
+    return result;
+}
+
+TEST(ActionReferenceSelector, ShowsTheMatchedCandidateOrTheNoneItem)
+{
+    const std::vector<ActionDefinition> three{sampleAction("a1", "Copy"), sampleAction("a2", "Paste"),
+                                              sampleAction("a3", "Cut")};
+    const struct
+    {
+        const char *name;
+        QString value;
+        std::vector<ActionDefinition> candidates;
+        int index;
+        QString hint;
+        bool emptyNote;
+    } rows[] = {
+        {"no value", QString(), three, 0, QStringLiteral("Drag an action here or choose it from the list."), false},
+        {"a candidate", QStringLiteral("a2"), three, 2, QStringLiteral("Selected: Paste"), false},
+        {"unknown id", QStringLiteral("gone"), three, 0,
+         QStringLiteral("Drag an action here or choose it from the list."), false},
+        {"no candidates",
+         QStringLiteral("a2"),
+         {},
+         0,
+         QStringLiteral("Drag an action here or choose it from the list."),
+         true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ActionReferenceSelector selector(QStringLiteral("ON Action"), row.value, row.candidates, {},
+                                         QStringLiteral("Run when switching ON"));
+        EXPECT_EQ(selector.label(), QStringLiteral("ON Action"));
+        EXPECT_EQ(selector.comboBox()->count(), int(row.candidates.size()) + 1);
+        EXPECT_EQ(selector.comboBox()->itemText(0), QStringLiteral("Run when switching ON"));
+        EXPECT_EQ(selector.comboBox()->currentIndex(), row.index);
+        EXPECT_EQ(selector.hint()->text(), row.hint);
+        EXPECT_EQ(!selector.emptyNote()->isHidden(), row.emptyNote);
+        if (row.emptyNote) {
+            EXPECT_EQ(selector.emptyNote()->text(),
+                      QStringLiteral("No reusable actions are available in this profile yet."));
+        }
+    }
+}
+
+TEST(ActionReferenceSelector, SameLabelsAreTwoEntriesAndPicksGiveTheirIds)
+{
+    std::vector<QString> picked;
+    ActionReferenceSelector selector(
+        QStringLiteral("Linked Action"), QString(), {sampleAction("x1", "Same"), sampleAction("x2", "Same")},
+        [&](const QString &id) { picked.push_back(id); }, QStringLiteral("Choose an existing action"));
+    QComboBox *combo = selector.comboBox();
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(1), combo->itemText(2));
+    for (int index : {2, 1, 0}) {
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+    EXPECT_EQ(picked, (std::vector<QString>{QStringLiteral("x2"), QStringLiteral("x1"), QString()}));
+}
+
+TEST(ActionReferenceDrag, CarriesTheActionsCompactJsonUnderItsOwnType)
+{
+    const ActionDefinition action = sampleAction("a2", "Paste");
+    std::unique_ptr<QMimeData> data(actionReferenceMimeData(action));
+    EXPECT_EQ(data->formats(), QStringList{QStringLiteral("application/x-bruneld-action-reference")});
+    EXPECT_EQ(data->data(QStringLiteral("application/x-bruneld-action-reference")).toStdString(),
+              action.toJson().dump());
+    EXPECT_EQ(acceptedActionReference(data.get()), action);
+
+    // One rule for every target: an enabled action of a readable drag.
+    std::unique_ptr<QMimeData> off(actionReferenceMimeData(disabled(action)));
+    EXPECT_TRUE(actionReferenceOf(off.get()).has_value());
+    EXPECT_FALSE(acceptedActionReference(off.get()).has_value());
+    QMimeData garbage;
+    garbage.setData(QStringLiteral("application/x-bruneld-action-reference"), "{not json");
+    EXPECT_FALSE(acceptedActionReference(&garbage).has_value());
+    QMimeData wrongShape;
+    wrongShape.setData(QStringLiteral("application/x-bruneld-action-reference"), "[1,2]");
+    EXPECT_FALSE(acceptedActionReference(&wrongShape).has_value());
+    QMimeData text;
+    text.setText(QString::fromStdString(action.toJson().dump()));
+    EXPECT_FALSE(acceptedActionReference(&text).has_value());
+    EXPECT_FALSE(acceptedActionReference(nullptr).has_value());
+}
+
+TEST(LinkableActions, LeaveOutTheEditedActionEmptySlotsAndDisabledOnes)
+{
+    const ActionDefinition edited = sampleAction("a1", "Self");
+    Profile profile = sampleProfile({sampleAction("a0", "First"), edited, disabled(sampleAction("a2", "Off")),
+                                     sampleAction("a3", "   "), sampleAction("a4", "Last")});
+    std::vector<std::string> ids;
+    for (const ActionDefinition &action : linkableActions(profile, edited))
+        ids.push_back(action.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"a0", "a4"}));
+    EXPECT_TRUE(linkableActions(std::nullopt, edited).empty());
+}
+
+class ActionReferencesTest : public InspectorTest
+{
+protected:
+    ActionReferenceSelector *selector(const char *key) const
+    {
+        auto *found = find<ActionReferenceSelector>(QStringLiteral("payload_") + QString::fromLatin1(key));
+        EXPECT_NE(found, nullptr) << key;
+        return found;
+    }
+};
+
+TEST_F(ActionReferencesTest, ToggleTimerAndTickerOfferTheLinkableActions)
+{
+    const struct
+    {
+        ActionDefinition action;
+        std::vector<std::pair<const char *, const char *>> selectors; // key, none item
+    } rows[] = {
+        {toggleAction(), {{"onActionId", "Run when switching ON"}, {"offActionId", "Run when switching OFF"}}},
+        {sampleAction("t1", "Timer").copyWith({.kind = ActionKind::timer, .payload = Json::object()}),
+         {{"completionActionId", "Play a sound, launch an app, or run any action"}}},
+        {sampleAction("t1", "Ticker").copyWith({.kind = ActionKind::lcdTicker, .payload = Json::object()}),
+         {{"tapActionId", "Run when the LCD tile is tapped"}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.action.label);
+        open(sampleProfile({row.action, sampleAction("a2", "Paste"), disabled(sampleAction("a3", "Off"))}), 0);
+        for (const auto &[key, none] : row.selectors) {
+            ActionReferenceSelector *found = selector(key);
+            ASSERT_NE(found, nullptr);
+            QComboBox *combo = found->comboBox();
+            ASSERT_EQ(combo->count(), 2);
+            EXPECT_EQ(combo->itemText(0), QString::fromUtf8(none));
+            EXPECT_EQ(combo->itemData(1).toString(), QStringLiteral("a2"));
+        }
+    }
+}
+
+TEST_F(ActionReferencesTest, PickingAndThenTheNoneItemWritesAndRemovesTheKey)
+{
+    open(sampleProfile({toggleAction({{"isOn", true}}), sampleAction("a2", "Paste")}), 0);
+    QComboBox *combo = selector("onActionId")->comboBox();
+    combo->setCurrentIndex(1);
+    Q_EMIT combo->activated(1);
+    EXPECT_EQ(stored().payload, (Json{{"isOn", true}, {"onActionId", "a2"}}));
+    EXPECT_EQ(selector("onActionId")->hint()->text(), QStringLiteral("Selected: Paste"));
+    combo = selector("onActionId")->comboBox();
+    combo->setCurrentIndex(0);
+    Q_EMIT combo->activated(0);
+    EXPECT_EQ(stored().payload, (Json{{"isOn", true}}));
+}
+
+TEST_F(ActionReferencesTest, AChipDroppedOnASelectorWritesItsIdAtOnce)
+{
+    open(sampleProfile({toggleAction(), sampleAction("a2", "Paste")}), 0);
+    // A chip of an action outside the candidates: the id is written all the same.
+    ActionReferenceShortcutChip chip(sampleAction("far", "Elsewhere"), {});
+    chip.show();
+    EXPECT_EQ(chip.cursor().shape(), Qt::OpenHandCursor);
+    std::optional<std::string> carried;
+    double fadedTo = 1;
+    int drags = 0;
+    chip.setStartDrag([&](QWidget *source, QMimeData *data, const QPixmap &image, QPoint hotSpot) {
+        std::unique_ptr<QMimeData> owned(data);
+        ++drags;
+        EXPECT_EQ(source, &chip);
+        EXPECT_FALSE(image.isNull());
+        EXPECT_EQ(hotSpot, QPoint(10, 10));
+        fadedTo = chip.drawnOpacity();
+        carried = data->data(QString::fromLatin1(actionReferenceMimeType)).toStdString();
+        ActionReferenceSelector *target = selector("offActionId");
+        const DragResult result = dragOnto(target->dropBox(), *data);
+        EXPECT_TRUE(result.enterAccepted);
+        EXPECT_TRUE(result.dropAccepted);
+        // Written before the drag has even ended.
+        EXPECT_EQ(stored().payload, (Json{{"offActionId", "far"}}));
+    });
+    QTest::mousePress(&chip, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(&chip, QPoint(40, 12));
+    QTest::mouseMove(&chip, QPoint(60, 14));
+    QTest::mouseRelease(&chip, Qt::LeftButton, {}, QPoint(60, 14));
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(fadedTo, 0.45);
+    EXPECT_EQ(chip.drawnOpacity(), 1.0);
+    EXPECT_EQ(carried, sampleAction("far", "Elsewhere").toJson().dump());
+    // Not a candidate: the selector shows the none item and the hint while the key holds the id.
+    EXPECT_EQ(selector("offActionId")->comboBox()->currentIndex(), 0);
+    EXPECT_EQ(selector("offActionId")->hint()->text(),
+              QStringLiteral("Drag an action here or choose it from the list."));
+}
+
+TEST_F(ActionReferencesTest, ADisabledActionIsRefusedWithNoHighlight)
+{
+    open(sampleProfile({toggleAction(), sampleAction("a2", "Paste")}), 0);
+    ActionReferenceSelector *target = selector("onActionId");
+    std::unique_ptr<QMimeData> off(actionReferenceMimeData(disabled(sampleAction("a2", "Paste"))));
+    const DragResult refused = dragOnto(target->dropBox(), *off);
+    EXPECT_FALSE(refused.enterAccepted);
+    EXPECT_FALSE(target->isDropHighlighted());
+    // Even a drop sent without an accepted enter writes nothing.
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, off.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target->dropBox(), &drop);
+    EXPECT_TRUE(changes.empty());
+
+    // An enabled one lights the box while it hovers, and the light goes when it leaves.
+    std::unique_ptr<QMimeData> on(actionReferenceMimeData(sampleAction("a2", "Paste")));
+    EXPECT_TRUE(dragOnto(target->dropBox(), *on, false).enterAccepted);
+    EXPECT_TRUE(target->isDropHighlighted());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(target->dropBox(), &leave);
+    EXPECT_FALSE(target->isDropHighlighted());
+    EXPECT_TRUE(changes.empty());
+    // The border eases between its looks over 180 ms.
+    auto *animation = target->dropBox()->findChild<QVariantAnimation *>();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->duration(), 180);
+}
+
+TEST_F(ActionReferencesTest, ChipDoubleClickHandsOverTheActionAndASingleClickDoesNothing)
+{
+    std::vector<std::string> handed;
+    ActionReferenceShortcutChip chip(sampleAction("a2", "Paste"),
+                                     [&](const ActionDefinition &action) { handed.push_back(action.id); });
+    int drags = 0;
+    chip.setStartDrag([&](QWidget *, QMimeData *data, const QPixmap &, QPoint) {
+        delete data;
+        ++drags;
+    });
+    chip.show();
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    EXPECT_TRUE(handed.empty());
+    QTest::mouseDClick(&chip, Qt::LeftButton);
+    EXPECT_EQ(handed, std::vector<std::string>{"a2"});
+    EXPECT_EQ(drags, 0);
+}
+
+} // namespace
+} // namespace bruneld::test

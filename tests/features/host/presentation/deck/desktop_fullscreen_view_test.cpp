@@ -1,0 +1,446 @@
+// The full-window deck on the host home screen: which profile it shows, its pages and swipe,
+// its tiles, the runs of a click and the ways out.
+
+#include "features/host/presentation/deck/desktop_fullscreen_grid.h"
+#include "features/host/presentation/deck/desktop_fullscreen_tile.h"
+#include "features/host/presentation/deck/desktop_fullscreen_view.h"
+#include "features/host/presentation/live_tiles/scraping_tile.h"
+#include "features/host/presentation/live_tiles/ticker_tile.h"
+#include "features/host/presentation/live_tiles/timer_tile.h"
+#include "features/host/presentation/live_tiles/wheel_tile.h"
+#include "features/host/presentation/window/message_bar.h"
+
+#include "features/host/presentation/host_screen_fixture.h"
+#include "support/local_http_server.h"
+
+#include <gmock/gmock.h>
+
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace bruneld::test {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::Contains;
+
+ActionDefinition key(std::string id, std::string hotkey, Json payload = Json::object())
+{
+    payload["value"] = hotkey;
+    return {.id = std::move(id), .label = hotkey, .payload = std::move(payload)};
+}
+
+Profile deckProfile(std::string id, std::vector<ActionDefinition> actions, bool primary = true)
+{
+    return {.id = id,
+            .name = "Deck " + id,
+            .actions = std::move(actions),
+            .isPrimary = primary,
+            .gridRows = 3,
+            .gridColumns = 5,
+            .focusBeforeAction = false};
+}
+
+class DeckTest : public HostScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        startHosting();
+        settings.setDesktopFullscreen(true);
+    }
+
+    // Makes the profile the only primary one and opens the deck.
+    DesktopFullscreenView &open(const Profile &profile, QSize windowSize = {1100, 820})
+    {
+        runTask(host->addProfile(profile.copyWith({.isPrimary = false})));
+        runTask(host->setActiveProfile(profile.id));
+        openScreen(windowSize);
+        settle(20);
+        EXPECT_NE(screen->fullscreenView(), nullptr);
+        return *screen->fullscreenView();
+    }
+    DesktopFullscreenView *deck() const { return screen->fullscreenView(); }
+    DesktopDeckTile *tile(const std::string &actionId) const
+    {
+        for (DesktopDeckTile *candidate : deck()->grid()->tiles())
+            if (candidate->action().id == actionId)
+                return candidate;
+        return nullptr;
+    }
+    // A horizontal drag from the widget's centre: dx pixels in `duration`, on the scope's clock.
+    void drag(QWidget *from, int dx, std::chrono::milliseconds duration)
+    {
+        const QPoint start = from->rect().center();
+        QTest::mousePress(from, Qt::LeftButton, {}, start);
+        timers.advance(duration);
+        QTest::mouseMove(from, start + QPoint(dx, 0));
+        QTest::mouseRelease(from, Qt::LeftButton, {}, start + QPoint(dx, 0));
+        settle(10);
+    }
+    QString barText() const
+    {
+        MessageBar *bar = MessageBar::current(window.get());
+        return bar ? bar->text() : QString();
+    }
+};
+
+TEST_F(DeckTest, ShowsThePrimaryProfileWhateverTheTabSelected)
+{
+    runTask(host->addProfile(deckProfile("first", {key("a", "a")}, false)));
+    DesktopFullscreenView &view = open(deckProfile("second", {key("b", "b")}));
+    EXPECT_EQ(view.view().profileId, "second");
+    EXPECT_NE(tile("b"), nullptr);
+    EXPECT_EQ(view.exitButton()->text(), QStringLiteral("Exit (Esc)"));
+    EXPECT_TRUE(view.hasFocus());
+
+    runTask(host->setActiveProfile("no-such-profile"));
+    settle(20);
+    EXPECT_FALSE(view.view().hasProfile);
+    auto *text = view.findChild<QLabel *>(QStringLiteral("noActiveProfile"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), QStringLiteral("No active profile"));
+    EXPECT_EQ(view.exitButton()->text(), QStringLiteral("Exit Fullscreen"));
+    EXPECT_FALSE(view.findChild<QPushButton *>(QStringLiteral("fullscreenExitEsc"))->isVisible());
+    // Escape does nothing here; only the button leaves.
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(settings.desktopFullscreen());
+    QTest::mouseClick(view.exitButton(), Qt::LeftButton);
+    settle(20);
+    EXPECT_FALSE(settings.desktopFullscreen());
+    EXPECT_EQ(screen->fullscreenView(), nullptr);
+}
+
+TEST_F(DeckTest, PagesChevronsChipsAndTheSwipe)
+{
+    std::vector<ActionDefinition> actions;
+    for (int i = 0; i < 31; ++i)
+        actions.push_back(key("k" + std::to_string(i), "f" + std::to_string(i % 12 + 1)));
+    DesktopFullscreenView &view = open(deckProfile("paged", actions));
+    ASSERT_TRUE(view.pageBar()->isVisible());
+    ASSERT_EQ(view.pageChips().size(), 3);
+    EXPECT_FALSE(view.previousPageButton()->isEnabled());
+
+    QTest::mouseClick(view.pageChips()[2], Qt::LeftButton);
+    EXPECT_EQ(view.view().shownPage, 2);
+    EXPECT_FALSE(view.nextPageButton()->isEnabled());
+    EXPECT_TRUE(view.previousPageButton()->isEnabled());
+
+    const struct
+    {
+        int dx;
+        int page;
+    } swipes[] = {{-301, 2}, {300, 2}, {-300, 2}, {301, 1}, {301, 0}, {301, 0}, {-301, 1}};
+    for (const auto &swipe : swipes) {
+        drag(tile(view.view().tiles.back().action.id), swipe.dx, 1000ms);
+        EXPECT_EQ(view.view().shownPage, swipe.page) << swipe.dx;
+    }
+    settle(20);
+    EXPECT_TRUE(automation.lines().empty()) << "a swipe is no click";
+
+    // The page stays while the deck does: refreshes keep it.
+    runTask(host->updateProfile(host->activeProfile()->copyWith({.name = "Renamed"})));
+    settle(20);
+    EXPECT_EQ(view.view().shownPage, 1);
+    EXPECT_EQ(view.pageIndex(), 1);
+}
+
+TEST_F(DeckTest, OnePageHasNoBarAndNoSwipe)
+{
+    DesktopFullscreenView &view = open(deckProfile("one", {key("a", "a")}));
+    EXPECT_FALSE(view.pageBar()->isVisible());
+    drag(tile("a"), -800, 100ms);
+    EXPECT_EQ(view.view().shownPage, 0);
+}
+
+TEST_F(DeckTest, ADragInsideAWheelIsTheWheels)
+{
+    DesktopFullscreenView &view =
+        open(deckProfile("wheel", {ActionDefinition{.id = "dial",
+                                                    .label = "Dial",
+                                                    .kind = ActionKind::keyLogic,
+                                                    .payload = {{"controlSurface", "wheel"}, {"rowSpan", 2}}},
+                                   key("a", "a"), key("b", "b"), key("c", "c"), key("d", "d"), key("e", "e"),
+                                   key("f", "f"), key("g", "g"), key("h", "h"), key("i", "i"), key("j", "j"),
+                                   key("k", "k"), key("l", "l"), key("m", "m"), key("n", "n"), key("o", "o")}));
+    ASSERT_EQ(view.view().pageCount, 2);
+    DesktopDeckTile *dialTile = tile("dial");
+    ASSERT_TRUE(dialTile);
+    auto *wheel = dynamic_cast<WheelTile *>(dialTile->liveContent());
+    ASSERT_TRUE(wheel);
+    const QPoint inSquare = wheel->squareRect().center().toPoint() + QPoint(20, 0);
+    QTest::mousePress(wheel, Qt::LeftButton, {}, inSquare);
+    timers.advance(100ms);
+    QTest::mouseMove(wheel, inSquare + QPoint(-200, 0));
+    QTest::mouseRelease(wheel, Qt::LeftButton, {}, inSquare + QPoint(-200, 0));
+    EXPECT_EQ(view.view().shownPage, 0);
+    EXPECT_NE(wheel->rotation(), 0);
+}
+
+TEST_F(DeckTest, SpannedAndEmptyTiles)
+{
+    const ActionDefinition big = key("big", "f1", {{"rowSpan", 2}, {"columnSpan", 2}});
+    ActionDefinition off = key("off", "f2");
+    off.isEnabled = false;
+    ActionDefinition blank = key("blank", "f3");
+    blank.label = "  ";
+    DesktopFullscreenView &view = open(deckProfile("spans", {big, key("under", "f4"), off, blank}));
+    const DeckGridGeometry &geometry = view.grid()->geometry();
+    DesktopDeckTile *bigTile = tile("big");
+    ASSERT_TRUE(bigTile);
+    EXPECT_EQ(bigTile->size(), QSize(int(2 * geometry.cellWidth + 12), int(2 * geometry.cellHeight + 12)));
+    for (int covered : {1, 5, 6})
+        EXPECT_EQ(view.grid()->tileAtCell(covered), nullptr) << covered;
+    EXPECT_EQ(tile("under"), nullptr) << "hidden under the span";
+
+    for (int cell : {2, 3}) {
+        DesktopDeckTile *empty = view.grid()->tileAtCell(cell);
+        ASSERT_TRUE(empty);
+        EXPECT_TRUE(empty->isEmpty());
+        EXPECT_FALSE(empty->isClickable());
+        EXPECT_EQ(empty->shownLabel(), QStringLiteral("Empty"));
+        QTest::mouseClick(empty, Qt::LeftButton);
+    }
+    settle(20);
+    EXPECT_TRUE(automation.lines().empty());
+
+    QTest::mouseClick(bigTile, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !automation.lines().empty(); }));
+    EXPECT_THAT(automation.lines(), Contains("sendKeystroke(f1)"));
+    EXPECT_EQ(barText(), QString()) << "a keystroke shows nothing on success";
+}
+
+TEST_F(DeckTest, TileSizeClassesFollowTheArea)
+{
+    // 436 px of grid area with 5 columns: 77.6 px cells, compact but not tight.
+    DesktopFullscreenView &narrow = open(deckProfile("narrow", {key("a", "a")}), {436 + 64, 600});
+    EXPECT_DOUBLE_EQ(narrow.grid()->width(), 436);
+    EXPECT_NEAR(narrow.grid()->geometry().cellWidth, 77.6, 1e-9);
+    EXPECT_TRUE(tile("a")->sizeClass().compact);
+    EXPECT_FALSE(tile("a")->sizeClass().tight);
+
+    window->resize(2000 + 64, 900);
+    settle(20);
+    const DeckGridGeometry &wide = deck()->grid()->geometry();
+    EXPECT_EQ(wide.cellWidth, 220);
+    EXPECT_NEAR(wide.grid.left(), deck()->grid()->width() - wide.grid.right(), 1e-9) << "centred";
+    EXPECT_GT(wide.grid.left(), 100);
+    EXPECT_EQ(tile("a")->width(), 220);
+}
+
+TEST_F(DeckTest, ScrapingResultsAndFailuresShowInBars)
+{
+    LocalHttpServer server;
+    server.route("/price", {.body = "<div class='price'>1,234</div>"});
+    const ActionDefinition scraping{.id = "price",
+                                    .label = "Price",
+                                    .kind = ActionKind::scraping,
+                                    .payload = {{"url", server.url("/price").toStdString()}, {"selector", ".price"}}};
+    DesktopFullscreenView &view = open(deckProfile("scrape", {scraping}));
+    DesktopDeckTile *priceTile = tile("price");
+    ASSERT_TRUE(priceTile);
+    ASSERT_TRUE(priceTile->liveContent());
+    QTest::mouseClick(priceTile, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !barText().isEmpty(); }));
+    // The engine's result text, as it gives it.
+    EXPECT_EQ(barText(), QStringLiteral("Scraped: 1,234"));
+    EXPECT_EQ(MessageBar::current(window.get())->kind(), MessageBar::Kind::info);
+
+    view.executeAction(ActionDefinition{.id = "ghost", .label = "Ghost"});
+    ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("Could not")); }));
+    EXPECT_EQ(barText(), QStringLiteral("Could not run \"Ghost\": Exception: Unknown action"));
+    EXPECT_EQ(MessageBar::current(window.get())->kind(), MessageBar::Kind::failure);
+
+    settings.setLanguage(AppLanguage::japanese);
+    view.executeAction(ActionDefinition{.id = "ghost", .label = "Ghost"});
+    ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("「")); }));
+    EXPECT_EQ(barText(), QStringLiteral("「Ghost」を実行できませんでした: Exception: Unknown action"));
+}
+
+TEST_F(DeckTest, EscapeLeavesOnceOnKeyDown)
+{
+    DesktopFullscreenView &view = open(deckProfile("esc", {key("a", "a")}));
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(&view, &repeat);
+    EXPECT_FALSE(repeat.isAccepted()) << "repeats pass on";
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(&view, &other);
+    EXPECT_FALSE(other.isAccepted());
+    EXPECT_TRUE(settings.desktopFullscreen());
+
+    QTest::keyPress(&view, Qt::Key_Escape);
+    EXPECT_FALSE(settings.desktopFullscreen());
+    settle(20);
+    EXPECT_EQ(deck(), nullptr);
+    // The held key's repeats reach whatever has the focus now: the deck stays off.
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(screen, &held);
+    settle(20);
+    EXPECT_FALSE(settings.desktopFullscreen());
+}
+
+TEST_F(DeckTest, AFinishedTimerTileTurnsRed)
+{
+    const ActionDefinition timer{.id = "tea", .label = "Tea", .kind = ActionKind::timer, .payload = {{"duration", 2}}};
+    open(deckProfile("timers", {timer}));
+    DesktopDeckTile *teaTile = tile("tea");
+    ASSERT_TRUE(teaTile);
+    ASSERT_TRUE(teaTile->liveContent());
+    EXPECT_FALSE(teaTile->isFinishedTimer());
+    QTest::mouseClick(teaTile, Qt::LeftButton);
+    settle(20);
+    timers.advance(1s);
+    settle(20);
+    timers.advance(1s);
+    settle(20);
+    ASSERT_TRUE(waitUntil([&] { return tile("tea")->isFinishedTimer(); }));
+    EXPECT_EQ(tile("tea"), teaTile) << "the tile is reused";
+}
+
+// Counts the paint events of every widget it watches, and keeps what each one painted.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *child : root->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    void clear()
+    {
+        paints.clear();
+        regions.clear();
+    }
+    std::map<QObject *, int> paints;
+    std::map<QObject *, QRegion> regions;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints[watched];
+            regions[watched] += static_cast<QPaintEvent *>(event)->region();
+        }
+        return false;
+    }
+};
+
+TEST_F(DeckTest, ARefreshPaintsOnlyWhatChanged)
+{
+    const auto liveKey = [](std::string id, const char *surface) {
+        return ActionDefinition{.id = std::move(id),
+                                .label = surface,
+                                .kind = ActionKind::keyLogic,
+                                .payload = {{"controlSurface", surface}}};
+    };
+    open(deckProfile(
+        "live",
+        {key("save", "ctrl+s"), liveKey("dial", "wheel"), liveKey("stick", "stick3d"),
+         ActionDefinition{.id = "tea", .label = "Tea", .kind = ActionKind::timer, .payload = {{"duration", 60}}},
+         ActionDefinition{.id = "pasta", .label = "Pasta", .kind = ActionKind::timer, .payload = {{"duration", 90}}},
+         ActionDefinition{.id = "price", .label = "Price", .kind = ActionKind::scraping}}));
+    runTask(host->executeActionById("tea", std::string("live")));
+    timers.advance(2s);
+    settle(30);
+
+    PaintCounter counter(deck());
+    deck()->refresh();
+    deck()->refresh();
+    settle(30);
+    EXPECT_TRUE(counter.paints.empty()) << counter.paints.size()
+                                        << " widgets painted after refreshes that changed nothing";
+
+    // A second of the running timer: its ring and number change, no other tile does.
+    timers.advance(1s);
+    settle(30);
+    EXPECT_GT(counter.paints[tile("tea")->liveContent()], 0);
+    for (const char *still : {"save", "dial", "stick", "pasta", "price"}) {
+        EXPECT_EQ(counter.paints[tile(still)], 0) << still;
+        if (QWidget *content = tile(still)->liveContent()) {
+            EXPECT_EQ(counter.paints[content], 0) << still;
+        }
+    }
+}
+
+TEST_F(DeckTest, ARunningTimerRepaintsOnlyItsRingOnceASecond)
+{
+    open(deckProfile(
+        "tea", {ActionDefinition{.id = "tea", .label = "Tea", .kind = ActionKind::timer, .payload = {{"duration", 60}}},
+                key("save", "ctrl+s")}));
+    runTask(host->executeActionById("tea", std::string("tea")));
+    // The start's easing and the window's first frames are over; the next second is 1 s away.
+    for (int second = 0; second < 3; ++second) {
+        timers.advance(1s);
+        settle(30);
+    }
+    auto *ring = qobject_cast<TimerTile *>(tile("tea")->liveContent());
+    ASSERT_TRUE(ring);
+    int refreshes = 0;
+    QObject::connect(&scope, &AppStateScope::refresh, ring, [&] { ++refreshes; });
+
+    PaintCounter counter(deck());
+    for (int second = 0; second < 3; ++second) {
+        counter.clear();
+        timers.advance(500ms); // the tick comes at the second, so here nothing moves
+        settle(30);
+        EXPECT_TRUE(counter.paints.empty()) << counter.paints.size() << " widgets painted between two seconds";
+        timers.advance(500ms);
+        settle(30);
+        EXPECT_EQ(counter.paints[ring], 1) << "one frame a second";
+        EXPECT_TRUE(QRegion(ring->ringRect().toAlignedRect()).contains(counter.regions[ring].boundingRect()))
+            << "only the ring and the time left";
+        EXPECT_EQ(counter.paints[tile("save")], 0);
+    }
+    EXPECT_EQ(refreshes, 0) << "a count that moved refreshes no screen";
+    EXPECT_EQ(ring->view().remainingSeconds, 54);
+}
+
+TEST_F(DeckTest, AHiddenDeckRunsNoTileTimers)
+{
+    LocalHttpServer server;
+    server.route("/cards", {.body = "<html><body><section><div class='tile'><img src='/a.png' alt='A'></div>"
+                                    "<div class='tile'><img src='/b.png' alt='B'></div></section></body></html>"});
+    const auto payload = [&](int refresh) {
+        return Json{{"url", server.url(QStringLiteral("/cards")).toStdString()},
+                    {"selector", "section"},
+                    {"itemSelector", ".tile"},
+                    {"displayMode", "cards"},
+                    {"refreshSeconds", refresh}};
+    };
+    open(deckProfile(
+        "live",
+        {ActionDefinition{
+             .id = "lcd", .label = "News", .kind = ActionKind::lcdTicker, .payload = {{"text", "Hello there"}}},
+         ActionDefinition{.id = "cards", .label = "Cards", .kind = ActionKind::scraping, .payload = payload(30)}}));
+    const auto pageFetches = [&] {
+        return std::count_if(server.requests().begin(), server.requests().end(),
+                             [](const QByteArray &request) { return request.contains("/cards"); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return pageFetches() == 1; }));
+    settle(30);
+    auto *ticker = qobject_cast<TickerTile *>(tile("lcd")->liveContent());
+    auto *cards = qobject_cast<ScrapingTile *>(tile("cards")->liveContent());
+    ASSERT_TRUE(ticker && cards);
+    EXPECT_TRUE(ticker->isScrolling());
+    EXPECT_TRUE(cards->hasRefreshTimer() && cards->hasRotationTimer());
+
+    window->showMinimized();
+    settle(30);
+    EXPECT_FALSE(ticker->isScrolling()) << "nothing moves while the deck cannot be seen";
+    EXPECT_FALSE(cards->hasRefreshTimer() || cards->hasRotationTimer());
+    timers.advance(60s);
+    settle(30);
+    EXPECT_EQ(pageFetches(), 1) << "no fetch while minimised";
+
+    // Shown again: the refresh that fell due meanwhile comes at once.
+    window->showNormal();
+    ASSERT_TRUE(waitUntil([&] { return pageFetches() == 2; }));
+    EXPECT_TRUE(ticker->isScrolling());
+    EXPECT_TRUE(cards->hasRefreshTimer());
+}
+
+} // namespace
+} // namespace bruneld::test

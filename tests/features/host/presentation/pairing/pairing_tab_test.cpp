@@ -1,0 +1,191 @@
+#include "features/host/presentation/pairing/pairing_tab.h"
+
+#include "features/host/presentation/pairing/qr_card.h"
+#include "features/host/presentation/pairing/qr_code_image.h"
+#include "features/host/presentation/window/section_header.h"
+
+#include "features/host/presentation/host_screen_fixture.h"
+#include "support/qr_decode.h"
+
+namespace bruneld::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(QrCodeImage, DecodesBackToTheText)
+{
+    for (const std::string &text :
+         {std::string("x"), std::string(R"({"v":1,"hostName":"デスク"})"), std::string(600, 'a')}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        EXPECT_EQ(decodeQrCode(qrCodeImage(text, 4)), text);
+    }
+}
+
+class PairingTabTest : public HostScreenTest
+{
+protected:
+    PairingTab *pairingTab() const { return qobject_cast<PairingTab *>(screen->currentTabView()); }
+};
+
+TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
+{
+    startHosting();
+    openScreen();
+    PairingTab *tab = pairingTab();
+    ASSERT_NE(tab, nullptr);
+    QrCard *card = tab->qrCard();
+    EXPECT_EQ(card->code().toStdString(), pairingSession(*host).code);
+    card->freezeScanLine(0.0);
+    EXPECT_EQ(decodeQrCode(card->grab().toImage()), pairingSession(*host).qrData());
+
+    // The running sweep: it moves on the scope's clock, and the code still reads at most places.
+    QrCard fresh(timers);
+    fresh.setContent("QU-TEST", pairingSession(*host).qrData());
+    fresh.resize(400, 400);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    QCoreApplication::processEvents(); // the sweep starts once the card is on screen
+    timers.advance(600ms);
+    EXPECT_GT(fresh.scanProgress(), 0.0);
+    EXPECT_LT(fresh.scanProgress(), 1.0);
+    int readable = 0;
+    for (int i = 0; i < 6; ++i) {
+        timers.advance(400ms);
+        readable += decodeQrCode(fresh.grab().toImage()).has_value();
+    }
+    EXPECT_GE(readable, 3) << "a few grabs find the code readable while the line crosses it";
+
+    const auto runningBefore = tab->qrCard()->runningTime();
+    const std::string oldData = pairingSession(*host).qrData();
+    card = tab->qrCard();
+    card->freezeScanLine(0.0);
+    timers.advance(1860s); // past the session's 30 minutes and the next expiry check
+    ASSERT_NE(pairingSession(*host).qrData(), oldData);
+    settle(20);
+    EXPECT_EQ(pairingTab(), tab) << "updated in place";
+    EXPECT_EQ(tab->qrCard(), card);
+    EXPECT_EQ(card->code().toStdString(), pairingSession(*host).code);
+    EXPECT_EQ(decodeQrCode(card->grab().toImage()), pairingSession(*host).qrData());
+    EXPECT_GE(card->runningTime(), runningBefore);
+}
+
+TEST_F(PairingTabTest, TheSweepKeepsItsPhaseAcrossARenewal)
+{
+    startHosting();
+    openScreen();
+    QrCard *card = pairingTab()->qrCard();
+    timers.advance(1000ms);
+    const auto before = card->runningTime();
+    EXPECT_GT(before.count(), 900);
+    timers.advance(1860s);
+    settle(20);
+    EXPECT_GE(card->runningTime(), before + 1800s) << "the animation was not restarted";
+    EXPECT_TRUE(card->isAnimating());
+
+    // Left and shown again, Pairing starts afresh.
+    clickTab(HostHomeScreen::settingsTab);
+    clickTab(HostHomeScreen::pairingTab);
+    EXPECT_EQ(pairingTab()->qrCard()->runningTime().count(), 0);
+}
+
+TEST(QrCardTest, AnEmptyTextShowsTheSixteenSquarePlaceholder)
+{
+    ManualTimerSource timers;
+    QrCard card(timers);
+    card.setContent("", "");
+    card.resize(QrCard::contentWidth, QrCard::contentHeight());
+    card.show();
+    card.freezeScanLine(0.0);
+    const QImage picture = card.grab().toImage();
+    EXPECT_FALSE(decodeQrCode(picture));
+    // Eight dark 28 x 28 squares inside the light square.
+    const QRect square = card.squareRect().toAlignedRect().adjusted(14, 14, -14, -14);
+    int dark = 0;
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        for (int x = square.left(); x <= square.right(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 64;
+    EXPECT_NEAR(dark, 8 * 28 * 28, 8 * 28 * 4);
+
+    timers.advance(1200ms);
+    EXPECT_DOUBLE_EQ(card.scanProgress(), 0.0) << "frozen";
+    QrCard running(timers);
+    running.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&running));
+    QCoreApplication::processEvents();
+    timers.advance(1200ms);
+    EXPECT_NEAR(running.scanProgress(), 0.5, 0.05) << "the line still runs without a code";
+}
+
+// The card is kept as a picture between frames of its scan line: a new code, text or size
+// shows as on a card that has just been made.
+TEST(QrCardTest, ItsKeptPictureFollowsCodeTextAndSize)
+{
+    ManualTimerSource timers;
+    const auto drawn = [&](const QString &code, const std::string &data, QSize size, double line) {
+        QrCard card(timers);
+        card.setContent(code, data);
+        card.resize(size);
+        card.freezeScanLine(line);
+        return card.grab().toImage();
+    };
+    QrCard card(timers);
+    card.setContent("QU-AAAA", "first payload");
+    card.resize(QrCard::contentWidth, QrCard::contentHeight());
+    card.freezeScanLine(0.3);
+    EXPECT_EQ(card.grab().toImage(), drawn("QU-AAAA", "first payload", card.size(), 0.3));
+
+    card.setContent("QU-AAAA", "second payload");
+    EXPECT_EQ(card.grab().toImage(), drawn("QU-AAAA", "second payload", card.size(), 0.3));
+    card.setContent("QU-BBBB", "second payload");
+    card.freezeScanLine(0.7);
+    EXPECT_EQ(card.grab().toImage(), drawn("QU-BBBB", "second payload", card.size(), 0.7));
+    card.resize(200, 260);
+    EXPECT_EQ(card.grab().toImage(), drawn("QU-BBBB", "second payload", QSize(200, 260), 0.7));
+}
+
+TEST(QrCardTest, ScaledDownToFitNeverUp)
+{
+    ManualTimerSource timers;
+    QrCard card(timers);
+    card.resize(1000, 1000);
+    EXPECT_DOUBLE_EQ(card.scale(), 1.0);
+    EXPECT_EQ(card.squareRect().width(), QrCard::squareSize);
+    card.resize(152, 1000);
+    EXPECT_DOUBLE_EQ(card.scale(), 0.5);
+}
+
+TEST_F(PairingTabTest, ContentSizes)
+{
+    struct Row
+    {
+        QSize content;
+        bool header, instructions;
+        int margin;
+    };
+    const std::vector<Row> rows{{{1000, 700}, true, true, 24},
+                                {{900, 600}, true, false, 24},
+                                {{800, 600}, false, false, 16},
+                                {{1000, 500}, false, false, 16}};
+    startHosting();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.content.width()) + "x" + std::to_string(row.content.height()));
+        PairingTab tab(scope);
+        tab.showSnapshot(host->toSnapshot());
+        tab.resize(row.content);
+        tab.show();
+        settle(2);
+        EXPECT_EQ(tab.header()->isVisible(), row.header);
+        EXPECT_EQ(tab.instructions()->isVisible(), row.instructions);
+        const QRect card = tab.qrCard()->geometry();
+        EXPECT_EQ(row.header ? tab.header()->geometry().top() : card.top(), row.margin);
+        if (row.instructions) {
+            // Side by side, 6 : 4.
+            const QRect instructions = tab.instructions()->geometry();
+            EXPECT_GT(instructions.left(), card.right());
+            EXPECT_NEAR(double(card.width()) / instructions.width(), 1.5, 0.05);
+        }
+    }
+}
+
+} // namespace
+} // namespace bruneld::test

@@ -1,0 +1,270 @@
+#include "features/host/presentation/settings/settings_tab.h"
+
+#include "features/host/presentation/settings/device_row.h"
+#include "features/host/presentation/settings/settings_parts.h"
+
+#include "features/host/presentation/host_screen_fixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QScrollArea>
+
+namespace bruneld::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SettingsTabTest : public HostScreenTest
+{
+protected:
+    // A trusted phone seen 10 minutes ago, one waiting for approval and a revoked one.
+    void storeRoster()
+    {
+        const TimePoint now = timers.now();
+        store.storedDevices = {
+            Device{.id = "mob-1",
+                   .name = "Pixel",
+                   .presence = DevicePresence::offline,
+                   .trustLevel = TrustLevel::trusted,
+                   .lastSeenAt = now - 10min},
+            Device{.id = "mob-2",
+                   .name = "Tablet",
+                   .presence = DevicePresence::waitingApproval,
+                   .trustLevel = TrustLevel::pending,
+                   .networkLabel = "192.168.0.9"},
+            Device{.id = "mob-3",
+                   .name = "Old phone",
+                   .presence = DevicePresence::offline,
+                   .trustLevel = TrustLevel::revoked,
+                   .lastSeenAt = now - 5h},
+        };
+    }
+
+    SettingsTab &openSettings()
+    {
+        storeRoster();
+        startHosting();
+        openScreen();
+        clickTab(HostHomeScreen::settingsTab);
+        settle(10);
+        auto *tab = qobject_cast<SettingsTab *>(screen->currentTabView());
+        EXPECT_NE(tab, nullptr);
+        return *tab;
+    }
+
+    template <typename T>
+    T *find(const QString &name) const
+    {
+        return screen->currentTabView()->findChild<T *>(name);
+    }
+    QString text(QWidget *parent, const char *name) const
+    {
+        return parent->findChild<QLabel *>(QString::fromLatin1(name))->text();
+    }
+    QString factValue(const char *name) const
+    {
+        return find<FactTile>(QString::fromLatin1(name))->valueLabel()->text();
+    }
+    // As the user would: scrolled into view first.
+    void click(QAbstractButton *button)
+    {
+        if (auto *tab = qobject_cast<SettingsTab *>(screen->currentTabView()))
+            tab->scrollArea()->ensureWidgetVisible(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QTemporaryDir files;
+};
+
+TEST_F(SettingsTabTest, TheRosterShowsEachDeviceAndKeepsItsRowAcrossRefreshes)
+{
+    SettingsTab &tab = openSettings();
+    DeviceRow *trusted = tab.deviceRow("mob-1");
+    DeviceRow *pending = tab.deviceRow("mob-2");
+    DeviceRow *revoked = tab.deviceRow("mob-3");
+    ASSERT_TRUE(trusted && pending && revoked);
+    EXPECT_EQ(text(trusted, "device-detail"), QStringLiteral("Offline - 1h ago"));
+    EXPECT_EQ(text(trusted, "device-status"), QStringLiteral("Offline"));
+    EXPECT_TRUE(trusted->revokeButton()->isVisible());
+    EXPECT_EQ(trusted->revokeButton()->toolTip(), QStringLiteral("Revoke trust"));
+    EXPECT_TRUE(trusted->controls()->isVisible());
+    EXPECT_EQ(text(trusted, "device-json-chip"), QStringLiteral("JSON: Host default"));
+    EXPECT_FALSE(trusted->useHostDefaultButton()->isVisible());
+
+    EXPECT_EQ(text(pending, "device-detail"), QStringLiteral("192.168.0.9 - Pair request received"));
+    EXPECT_EQ(text(pending, "device-status"), QStringLiteral("Pending"));
+    EXPECT_FALSE(pending->revokeButton()->isVisible());
+    EXPECT_FALSE(pending->controls()->isVisible());
+    EXPECT_EQ(text(revoked, "device-status"), QStringLiteral("Revoked"));
+    EXPECT_FALSE(revoked->revokeButton()->isVisible());
+    EXPECT_FALSE(revoked->controls()->isVisible());
+
+    EXPECT_EQ(factValue("fact-trustedDevices"), QStringLiteral("3"));
+    EXPECT_EQ(factValue("fact-activeProfile"), QStringLiteral("デスクツール"));
+    EXPECT_EQ(factValue("fact-transport"), QStringLiteral("WebRTC relay ready"));
+    EXPECT_EQ(find<StatusBadge>("statusBadge")->text(), QStringLiteral("Live"));
+    runTask(host->setActiveProfile("prof-002"));
+    EXPECT_TRUE(waitUntil([&] { return factValue("fact-activeProfile") == QStringLiteral("システムツール"); }));
+
+    // The dropdown is the same widget after refreshes and sends the choice.
+    auto *choice = find<QComboBox>("device-profile-mob-1");
+    ASSERT_EQ(choice, trusted->profileChoice());
+    EXPECT_TRUE(choice->isEnabled());
+    EXPECT_EQ(choice->count(), int(host->profiles().size()));
+    EXPECT_EQ(choice->currentData().toString(), QStringLiteral("prof-001"));
+    choice->setFocus();
+    QTest::keyClick(choice, Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return device("mob-1")->assignedProfileId == "prof-002"; }));
+    EXPECT_TRUE(waitUntil([&] { return choice->currentData().toString() == QStringLiteral("prof-002"); }));
+    EXPECT_EQ(tab.deviceRow("mob-1"), trusted);
+    EXPECT_EQ(find<QComboBox>("device-profile-mob-1"), choice);
+}
+
+TEST_F(SettingsTabTest, ATrustedDeviceWithoutProfilesHasADisabledDropdown)
+{
+    store.storedProfiles.clear();
+    SettingsTab &tab = openSettings();
+    // A profile set of its own that holds no profile: the device sees none.
+    runTask(host->assignProfileBundleToDevice("mob-1", ProfileBundle{}, "empty.json"));
+    settle(10);
+    QComboBox *choice = tab.deviceRow("mob-1")->profileChoice();
+    EXPECT_EQ(choice->count(), 0);
+    EXPECT_FALSE(choice->isEnabled());
+    EXPECT_EQ(text(tab.deviceRow("mob-1"), "device-json-chip"), QStringLiteral("JSON: empty.json"));
+}
+
+TEST_F(SettingsTabTest, ALanguageSwitchChangesEveryTextAtTheNextRefresh)
+{
+    openSettings();
+    auto *japanese = find<QPushButton>("language-japanese");
+    auto *english = find<QPushButton>("language-english");
+    EXPECT_TRUE(english->isChecked());
+    click(english); // the selected segment: nothing
+    EXPECT_EQ(settings.language(), AppLanguage::english);
+    click(japanese);
+    EXPECT_EQ(settings.language(), AppLanguage::japanese);
+    settle(10);
+    EXPECT_TRUE(japanese->isChecked());
+    EXPECT_FALSE(english->isChecked());
+    EXPECT_EQ(english->text(), QStringLiteral("英語"));
+    EXPECT_EQ(japanese->text(), QStringLiteral("日本語"));
+    EXPECT_EQ(screen->tabBar()->button(0)->text(), QStringLiteral("ペアリング"));
+    EXPECT_EQ(screen->tabBar()->button(1)->text(), QStringLiteral("プロファイル"));
+    EXPECT_EQ(screen->tabBar()->button(2)->text(), QStringLiteral("設定"));
+    clickTab(HostHomeScreen::pairingTab);
+    EXPECT_EQ(screen->currentTabView()->findChild<QLabel *>("sectionTitle")->text(),
+              QStringLiteral("スマートフォンをペアリング"));
+}
+
+TEST_F(SettingsTabTest, TheReceiveFolderIsStoredFirstThenGivenToTheHost)
+{
+    openSettings();
+    auto *useDefault = find<QPushButton>("useDefaultReceiveFolder");
+    auto *title = find<QLabel>("receiveFolderTitle");
+    EXPECT_EQ(title->text(), QStringLiteral("Default Quillet folder"));
+    EXPECT_FALSE(useDefault->isEnabled());
+    const std::string hostBefore = mediaReceiveDirectoryPath(*host);
+
+    click(find<QPushButton>("chooseReceiveFolder"));
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests.front().kind, QStringLiteral("folder"));
+    EXPECT_EQ(dialogs.requests.front().title, QStringLiteral("Select receive folder"));
+    dialogs.answer(std::nullopt); // cancelled
+    EXPECT_EQ(settings.hostMediaReceiveDirectory(), "");
+    EXPECT_EQ(mediaReceiveDirectoryPath(*host), hostBefore);
+
+    std::vector<std::string> hostAtSettingsChange;
+    QObject::connect(&settings, &UiSettingsState::changed,
+                     [&] { hostAtSettingsChange.push_back(mediaReceiveDirectoryPath(*host)); });
+    const std::string folder = files.path().toStdString();
+    click(find<QPushButton>("chooseReceiveFolder"));
+    dialogs.answer(QString::fromStdString(folder));
+    EXPECT_EQ(settings.hostMediaReceiveDirectory(), folder);
+    EXPECT_EQ(mediaReceiveDirectoryPath(*host), folder);
+    EXPECT_EQ(hostAtSettingsChange, std::vector<std::string>{hostBefore}) << "the setting is written first";
+    settle(10);
+    EXPECT_EQ(title->text().toStdString(), folder);
+    EXPECT_TRUE(useDefault->isEnabled());
+
+    click(useDefault);
+    EXPECT_EQ(settings.hostMediaReceiveDirectory(), "");
+    EXPECT_EQ(mediaReceiveDirectoryPath(*host), "");
+    settle(10);
+    EXPECT_FALSE(useDefault->isEnabled());
+}
+
+TEST_F(SettingsTabTest, ImportGivesTheDeviceTheBundleAndABadFileChangesNothing)
+{
+    SettingsTab &tab = openSettings();
+    const auto write = [&](const QString &name, const QByteArray &content) {
+        QFile file(files.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    };
+    const QString work = write("work.json", R"({"profiles":[{"id":"w1","name":"Work","actions":[]}]})");
+    DeviceRow *row = tab.deviceRow("mob-1");
+    click(row->importButton());
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests.front().kind, QStringLiteral("open"));
+    EXPECT_EQ(dialogs.requests.front().title, QStringLiteral("Import JSON for Pixel"));
+    EXPECT_EQ(dialogs.requests.front().filters, QStringList{"*.json"});
+    dialogs.answer(work);
+    ASSERT_TRUE(waitUntil([&] { return device("mob-1")->profileBundleLabel == "work.json"; }));
+    EXPECT_TRUE(waitUntil([&] { return text(row, "device-json-chip") == QStringLiteral("JSON: work.json"); }));
+    EXPECT_TRUE(row->useHostDefaultButton()->isVisible());
+    EXPECT_EQ(row->profileChoice()->count(), 1);
+    const Device imported = *device("mob-1");
+
+    for (const QByteArray &bad : {QByteArray("[1, 2]"), QByteArray("not json"), QByteArray(R"({"profiles":7})")}) {
+        SCOPED_TRACE(bad.toStdString());
+        click(row->importButton());
+        dialogs.answer(write("bad.json", bad));
+        settle(50);
+        EXPECT_EQ(*device("mob-1"), imported);
+    }
+    click(row->importButton());
+    dialogs.answer(std::nullopt);
+    settle(20);
+    EXPECT_EQ(*device("mob-1"), imported);
+
+    click(row->useHostDefaultButton());
+    ASSERT_TRUE(waitUntil([&] { return device("mob-1")->profileBundleJson.empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return text(row, "device-json-chip") == QStringLiteral("JSON: Host default"); }));
+}
+
+TEST_F(SettingsTabTest, RevokeAsksFirst)
+{
+    SettingsTab &tab = openSettings();
+    DeviceRow *row = tab.deviceRow("mob-1");
+    const auto yesNo = [&] {
+        const auto cards = ModalCard::openCards(window.get());
+        return cards.isEmpty() ? nullptr : cards.back();
+    };
+    click(row->revokeButton());
+    ASSERT_NE(yesNo(), nullptr);
+    EXPECT_EQ(yesNo()->findChild<QLabel *>("yesNoTitle")->text(), QStringLiteral("Revoke device?"));
+    EXPECT_EQ(yesNo()->findChild<QLabel *>("yesNoText")->text(),
+              QStringLiteral("Pixel will be disconnected and must re-pair to connect again."));
+    click(yesNo()->findChild<QPushButton *>("yesNoCancel"));
+    settle(10);
+    EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
+
+    click(row->revokeButton());
+    click(yesNo()->findChild<QPushButton *>("yesNoConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return device("mob-1")->trustLevel == TrustLevel::revoked; }));
+    // The row follows at the refresh after the host's notification.
+    EXPECT_TRUE(waitUntil([&] { return text(row, "device-status") == QStringLiteral("Revoked"); }));
+    EXPECT_FALSE(row->controls()->isVisible());
+    EXPECT_FALSE(row->revokeButton()->isVisible());
+}
+
+TEST_F(SettingsTabTest, TheAuthorCardOpensTheMakersPage)
+{
+    openSettings();
+    click(find<QPushButton>("authorCard"));
+    EXPECT_EQ(urls.opened, std::vector<QUrl>{QUrl(SettingsTab::makerUrl)});
+}
+
+} // namespace
+} // namespace bruneld::test

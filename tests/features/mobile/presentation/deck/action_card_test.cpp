@@ -1,0 +1,357 @@
+// The phone's action tile on a real session: what each gesture sends to the host, the haptics it
+// plays, and what it draws.
+
+#include "features/mobile/presentation/deck/deck_fixture.h"
+
+#include <QBuffer>
+#include <QProcess>
+
+namespace bruneld::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ActionCardTest : public DeckTest
+{
+protected:
+    std::vector<std::string> keystrokes() const
+    {
+        std::vector<std::string> sent;
+        for (const std::string &line : automation.lines())
+            if (line.starts_with("sendKeystroke("))
+                sent.push_back(line);
+        return sent;
+    }
+    Lines keystrokesAfterSettling()
+    {
+        QTest::qWait(150);
+        return keystrokes();
+    }
+};
+
+TEST_F(ActionCardTest, TapSendsOnceAfterTheDoubleTapIntervalWithPatternThenMediumImpact)
+{
+    ActionDefinition disabled = keyAction("act-off", "f2");
+    disabled.isEnabled = false;
+    useDeck({keyAction("act-key", "f1"), disabled});
+    connectAndShow();
+    ActionCard *tile = card("act-key");
+    ASSERT_TRUE(tile);
+
+    QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 5);
+    EXPECT_TRUE(tile->isPressed());
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 40);
+    EXPECT_TRUE(haptics.calls.empty()) << "a second tap may still come";
+    EXPECT_TRUE(keystrokesAfterSettling().empty());
+    advanceDoubleTap();
+    EXPECT_FALSE(tile->isPressed());
+    EXPECT_EQ(haptics.calls, (Lines{"vibrate 15 255", "medium"}));
+    ASSERT_TRUE(waitUntil([&] { return !keystrokes().empty(); }));
+    EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f1)"}));
+
+    // Disabled: the look and the pattern, no impact, nothing sent, from any gesture.
+    haptics.calls.clear();
+    ActionCard *off = card("act-off");
+    ASSERT_TRUE(off);
+    tap(off);
+    EXPECT_TRUE(off->isPressed());
+    advanceDoubleTap();
+    EXPECT_EQ(haptics.calls, (Lines{"vibrate 15 255"}));
+    QTest::mousePress(off, Qt::LeftButton, {}, off->rect().center(), 5);
+    phoneTimers.advance(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 1));
+    QTest::mouseRelease(off, Qt::LeftButton, {}, off->rect().center(), 5);
+    EXPECT_EQ(haptics.calls.back(), "vibrate 100 255") << "the long press still plays heavy";
+    EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f1)"}));
+
+    // Without a vibrator every pattern is skipped; the impact still comes.
+    haptics.vibrator = false;
+    haptics.calls.clear();
+    tap(tile);
+    advanceDoubleTap();
+    EXPECT_EQ(haptics.calls, (Lines{"medium"}));
+}
+
+TEST_F(ActionCardTest, PressedLookAnimatesOnThePhonesClock)
+{
+    useDeck({keyAction("act-key", "f1")});
+    connectAndShow();
+    ActionCard *tile = card("act-key");
+    ASSERT_TRUE(tile);
+    const QImage resting = tile->grab().toImage();
+
+    QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 5);
+    EXPECT_DOUBLE_EQ(tile->pressScaleProgress(), 0) << "nothing moves before the clock does";
+    EXPECT_DOUBLE_EQ(tile->pressDecorationProgress(), 0);
+    phoneTimers.advance(std::chrono::milliseconds(70));
+    EXPECT_NEAR(tile->pressScaleProgress(), 0.5, 1e-9);
+    EXPECT_NEAR(tile->pressDecorationProgress(), 70.0 / 220, 1e-9);
+    phoneTimers.advance(std::chrono::milliseconds(70));
+    EXPECT_DOUBLE_EQ(tile->pressScaleProgress(), 1) << "the scale takes 140 ms";
+    EXPECT_NEAR(tile->pressDecorationProgress(), 140.0 / 220, 1e-9) << "the decoration is still on its way";
+    const QImage partway = tile->grab().toImage();
+    phoneTimers.advance(std::chrono::milliseconds(80));
+    EXPECT_DOUBLE_EQ(tile->pressDecorationProgress(), 1);
+    const QImage pressed = tile->grab().toImage();
+    EXPECT_NE(partway, resting);
+    EXPECT_NE(partway, pressed) << "the border, glow and bar are drawn as far as the animation has got";
+
+    // A drag that starts 110 ms into a new press lets go half-way: the look goes back over the
+    // 110 ms it had covered.
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 40);
+    advanceDoubleTap();
+    phoneTimers.advance(std::chrono::milliseconds(220));
+    ASSERT_DOUBLE_EQ(tile->pressDecorationProgress(), 0);
+    const QPoint centre = tile->rect().center();
+    QTest::mousePress(tile, Qt::LeftButton, {}, centre, 5);
+    phoneTimers.advance(std::chrono::milliseconds(110));
+    QTest::mouseMove(tile, centre + QPoint(QGuiApplication::styleHints()->startDragDistance() + 4, 0), 10);
+    EXPECT_FALSE(tile->isPressed());
+    EXPECT_NEAR(tile->pressDecorationProgress(), 0.5, 1e-9);
+    phoneTimers.advance(std::chrono::milliseconds(55));
+    EXPECT_NEAR(tile->pressDecorationProgress(), 0.25, 1e-9);
+    phoneTimers.advance(std::chrono::milliseconds(55));
+    EXPECT_DOUBLE_EQ(tile->pressDecorationProgress(), 0);
+    EXPECT_DOUBLE_EQ(tile->pressScaleProgress(), 0);
+    QTest::mouseRelease(tile, Qt::LeftButton, {},
+                        centre + QPoint(QGuiApplication::styleHints()->startDragDistance() + 4, 0), 10);
+    EXPECT_EQ(tile->grab().toImage(), resting);
+}
+
+TEST_F(ActionCardTest, DoubleTapAndLongPressTargets)
+{
+    ActionDefinition linked = keyAction("act-main", "f1");
+    linked.onDoubleTapActionId = "act-double";
+    linked.hapticPattern = HapticPattern::none;
+    ActionDefinition logic =
+        deckAction("act-logic", "Logic", ActionKind::keyLogic, Json{{"tapActionId", "  act-tap "}});
+    ActionDefinition logicBare = deckAction("act-logic-bare", "Bare", ActionKind::keyLogic);
+    useDeck({linked, keyAction("act-double", "f2"), keyAction("act-tap", "f3"), logic, logicBare});
+    connectAndShow();
+
+    ActionCard *main = card("act-main");
+    tap(main);
+    tap(main);
+    EXPECT_FALSE(main->isPressed());
+    EXPECT_EQ(haptics.calls, (Lines{"pattern 0,30,50,60,80 / 0,64,128,192,255"}));
+    advanceDoubleTap();
+    ASSERT_TRUE(waitUntil([&] { return !keystrokes().empty(); }));
+    EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f2)"})) << "the link, never the tap as well";
+
+    const auto longPress = [&](QWidget *tile) {
+        QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 5);
+        phoneTimers.advance(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 1));
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 5);
+        advanceDoubleTap();
+    };
+    haptics.calls.clear();
+    longPress(main);
+    EXPECT_EQ(haptics.calls, (Lines{"vibrate 100 255"}));
+    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 2; }));
+    EXPECT_EQ(keystrokes().back(), "sendKeystroke(f1)") << "no long-press link: the tile itself";
+
+    longPress(card("act-logic"));
+    EXPECT_EQ(keystrokesAfterSettling().size(), 2u) << "a key-logic tile without a link has no target";
+
+    tap(card("act-logic"));
+    advanceDoubleTap();
+    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 3; }));
+    EXPECT_EQ(keystrokes().back(), "sendKeystroke(f3)") << "the trimmed tapActionId";
+    tap(card("act-logic-bare"));
+    advanceDoubleTap();
+    EXPECT_EQ(keystrokesAfterSettling().size(), 3u);
+}
+
+TEST_F(ActionCardTest, NextPageTileAsksTheHostAndKeepsThePhonesPage)
+{
+    useDeck({deckAction("act-next", "Next", ActionKind::nextPage), keyAction("a", "f1"), keyAction("b", "f2")}, 1, 1);
+    connectAndShow();
+    ASSERT_EQ(deck().pageCount(), 3);
+    tap(card("act-next"));
+    advanceDoubleTap();
+    settle();
+    EXPECT_EQ(activeProfile().currentPageNumber, 0);
+    EXPECT_EQ(deck().currentPage(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !executedLabels().empty(); }));
+    EXPECT_EQ(executedLabels(), (Lines{"Next"}));
+}
+
+TEST_F(ActionCardTest, SwipeRulesWithAndWithoutLinks)
+{
+    ActionDefinition plain = keyAction("act-plain", "f1");
+    ActionDefinition linked = keyAction("act-linked", "f2");
+    linked.onSwipeUpActionId = "act-up";
+    linked.onSwipeLeftActionId = "act-left";
+    useDeck({plain, linked, keyAction("act-up", "f3"), keyAction("act-left", "f4")});
+    connectAndShow();
+    const std::string first = activeProfile().id;
+    ActionCard *tile = card("act-plain");
+    const QPoint centre = tile->rect().center();
+
+    // Slow and short: nothing.
+    drag(tile, centre, {0, -40}, 8, 40);
+    settle();
+    EXPECT_EQ(activeProfile().id, first);
+    // Slow and long upward, profile swipes off: nothing.
+    settings.setMobileSwipeProfileSwitchEnabled(false);
+    drag(tile, centre, {0, -100}, 10, 60);
+    settle();
+    EXPECT_EQ(activeProfile().id, first);
+    // On: the next profile, with the message bar.
+    settings.setMobileSwipeProfileSwitchEnabled(true);
+    haptics.calls.clear();
+    drag(tile, centre, {0, -100}, 10, 60);
+    settleSwitch();
+    EXPECT_EQ(activeProfile().id, phone->profiles().at(1)->id);
+    EXPECT_EQ(haptics.calls, (Lines{"selection"}));
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].text, phone->profiles().at(1)->name);
+    EXPECT_EQ(toasts[0].width, 260);
+    EXPECT_EQ(toasts[0].duration, std::chrono::milliseconds(1200));
+    EXPECT_TRUE(keystrokesAfterSettling().empty());
+    phone->switchProfile(first);
+    settleSwitch();
+
+    // A fast swipe up on a linked tile sends the link and stays on the profile.
+    ActionCard *withLinks = card("act-linked");
+    ASSERT_TRUE(withLinks);
+    haptics.calls.clear();
+    drag(withLinks, withLinks->rect().center(), {0, -30}, 3, 10);
+    ASSERT_TRUE(waitUntil([&] { return !keystrokes().empty(); }));
+    EXPECT_EQ(keystrokes(), (Lines{"sendKeystroke(f3)"}));
+    EXPECT_EQ(activeProfile().id, first);
+    EXPECT_EQ(haptics.calls, (Lines{"pattern 0,30,50,60,80 / 0,64,128,192,255"}));
+
+    // Horizontal: a slow drag of any length does nothing; a fast one runs only its link.
+    drag(withLinks, withLinks->rect().center(), {-60, 0}, 10, 80);
+    drag(card("act-plain"), centre, {-40, 0}, 3, 10);
+    EXPECT_EQ(keystrokesAfterSettling().size(), 1u);
+    drag(withLinks, withLinks->rect().center(), {-40, 0}, 3, 10);
+    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 2; }));
+    EXPECT_EQ(keystrokes().back(), "sendKeystroke(f4)");
+    EXPECT_EQ(deck().currentPage(), 0) << "a swipe on a tile never turns the page";
+}
+
+QByteArray pngBytes(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+std::string dataUri(const QByteArray &png)
+{
+    return "data:image/png;base64," + png.toBase64().toStdString();
+}
+
+TEST_F(ActionCardTest, SyncedImagesFitTintAndFallBack)
+{
+    const std::string wide = dataUri(pngBytes({200, 100}, Qt::red));
+    ActionDefinition large = keyAction("act-large", "f1");
+    large.imagePath = wide;
+    large.payload["rowSpan"] = 4;
+    large.payload["columnSpan"] = 4;
+    ActionDefinition tall = keyAction("act-tall", "f2");
+    tall.imagePath = wide;
+    tall.payload["rowSpan"] = 4;
+    tall.payload["columnSpan"] = 3;
+    tall.payload["imageTintMode"] = "accent";
+    tall.accentValue = 0xFF1456D9;
+    ActionDefinition broken = keyAction("act-broken", "f3");
+    broken.imagePath = "data:image/png;base64,@@not*base64";
+    ActionDefinition noComma = keyAction("act-nocomma", "f4");
+    noComma.imagePath = "data:image/png;base64";
+    useDeck({large, tall, broken, noComma}, 8, 8);
+    connectAndShow({844, 844});
+
+    ActionCard *cover = card("act-large");
+    ActionCard *margins = card("act-tall");
+    ASSERT_TRUE(cover && margins);
+    ASSERT_TRUE(waitUntil([&] { return !cover->drawnImage().isNull() && !margins->drawnImage().isNull(); }));
+    EXPECT_EQ(cover->imageLayout().fit, ImageFit::cover);
+    EXPECT_EQ(cover->imageLayout().box, QRectF(QPointF(0, 0), QSizeF(cover->size())));
+    const QSizeF coverSize = cover->drawnImage().deviceIndependentSize();
+    EXPECT_NEAR(coverSize.width(), cover->width(), 1.0) << "cropped to fill";
+    EXPECT_NEAR(coverSize.height(), cover->height(), 1.0);
+    EXPECT_EQ(cover->drawnImage().pixelColor(2, 2), QColor(Qt::red)) << "not tinted";
+
+    EXPECT_EQ(margins->imageLayout().fit, ImageFit::contain);
+    EXPECT_EQ(margins->imageLayout().box.left(), 6);
+    const QImage &tinted = margins->drawnImage();
+    EXPECT_LT(tinted.deviceIndependentSize().height(), margins->height() - 30) << "contain keeps the aspect";
+    const QColor shade = tinted.pixelColor(tinted.width() / 2, tinted.height() / 2);
+    EXPECT_GT(shade.blue(), shade.red()) << "source-in in the blue accent";
+
+    ASSERT_TRUE(waitUntil([&] { return card("act-broken")->showsFallbackIcon(); }));
+    EXPECT_TRUE(card("act-nocomma")->showsFallbackIcon());
+    EXPECT_FALSE(cover->showsFallbackIcon());
+}
+
+TEST_F(ActionCardTest, LocalImagesAreReadOnlyWhenRegularAndSmall)
+{
+    QTemporaryDir folder;
+    const QString small = folder.filePath(QStringLiteral("small.png"));
+    {
+        QFile file(small);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes({10, 10}, Qt::green));
+    }
+    const QString huge = folder.filePath(QStringLiteral("huge.png"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(SyncedImageLoader::maxLocalFileBytes + 1));
+    }
+    const QString fifo = folder.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {fifo}), 0);
+
+    EXPECT_TRUE(SyncedImageLoader::readLocalFile(small));
+    EXPECT_FALSE(SyncedImageLoader::readLocalFile(huge)) << "above 8 MiB";
+    EXPECT_FALSE(SyncedImageLoader::readLocalFile(fifo)) << "a FIFO would block the reader";
+    EXPECT_FALSE(SyncedImageLoader::readLocalFile(folder.path())) << "a folder";
+    EXPECT_FALSE(SyncedImageLoader::readLocalFile(QStringLiteral("/dev/zero"))) << "a device never ends";
+    EXPECT_FALSE(SyncedImageLoader::readLocalFile(folder.filePath(QStringLiteral("missing.png"))));
+
+    SyncedImageLoader loader;
+    int done = 0;
+    QObject receiver;
+    const SyncedImageKey good{small.toStdString(), {20, 20}, ImageFit::cover};
+    const SyncedImageKey pipe{fifo.toStdString(), {20, 20}, ImageFit::cover};
+    loader.request(good, &receiver, [&] { ++done; });
+    loader.request(pipe, &receiver, [&] { ++done; });
+    loader.request(good, &receiver, [&] { ++done; });
+    ASSERT_TRUE(waitUntil([&] { return done == 3; }));
+    EXPECT_FALSE(loader.cached(good)->failed);
+    EXPECT_EQ(loader.cached(good)->image.size(), QSize(20, 20));
+    EXPECT_TRUE(loader.cached(pipe)->failed);
+}
+
+TEST_F(ActionCardTest, FinishedTimerTurnsRedAndAsksForTheResetTap)
+{
+    ActionDefinition timer =
+        deckAction("act-timer", "Tea", ActionKind::timer, Json{{"duration", 2}, {"resetMode", "tap"}});
+    useDeck({timer});
+    connectAndShow();
+    ActionCard *tile = card("act-timer");
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(isFinishedTimer(tile->preview()));
+    tap(tile);
+    advanceDoubleTap();
+    ASSERT_TRUE(waitUntil([&] { return !timerRuntimes(*phone).empty(); }));
+    hostTimers.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return isFinishedTimer(card("act-timer")->preview());
+    }));
+    tile = card("act-timer");
+    EXPECT_EQ(timerStatusText(AppStrings(AppLanguage::english), tile->preview().payload), "Tap to reset");
+    const QImage face = tile->grab().toImage();
+    const QColor middle = face.pixelColor(face.width() / 2, 10 * face.devicePixelRatio());
+    EXPECT_GT(middle.red(), middle.blue()) << "the finished tile is dark red";
+}
+
+} // namespace
+} // namespace bruneld::test

@@ -1,0 +1,214 @@
+// Pictures of the seed decks on the phone's Controller tab for review, in both languages, under
+// build/screenshots/; each is checked for what it must show (labels in real glyphs, the pager
+// text, the span badge, the timer face), never pixel by pixel.
+
+#include "app/app_fonts.h"
+#include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/controller_deck.h"
+#include "features/mobile/presentation/deck/controller_view.h"
+#include "features/mobile/presentation/deck/deck_panel.h"
+#include "features/mobile/presentation/deck/page_pager_row.h"
+#include "features/mobile/presentation/deck/span_badge.h"
+#include "features/mobile/presentation/tiles/lcd_ticker_card.h"
+#include "features/mobile/presentation/tiles/scraping_tile_content.h"
+#include "features/mobile/presentation/tiles/ticker_marquee.h"
+#include "features/mobile/view_models/action_card_model.h"
+#include "shared/runtime/timer_source.h"
+#include "state/app_state_scope.h"
+#include "state/host/seed_workspace.h"
+#include "state/mobile_state.h"
+#include "state/settings/ui_settings_state.h"
+#include "test_paths.h"
+
+#include "support/glyph_check.h"
+#include "support/local_http_server.h"
+#include "support/run_task.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace bruneld::test {
+namespace {
+
+struct Shot
+{
+    const char *profileId;
+    QSize size;
+    AppLanguage language;
+};
+
+// The seed deck with a timer, a 2 x 2 tile and enough keys for a second page.
+Profile decorated(Profile profile)
+{
+    ActionDefinition timer;
+    timer.id = "act-shot-timer";
+    timer.label = "Timer";
+    timer.kind = ActionKind::timer;
+    timer.iconCodePoint = 0xf44a;
+    timer.accentValue = 0xFF0E6D6B;
+    timer.payload = Json{{"duration", 300}};
+    ActionDefinition wide = profile.actions.front();
+    wide.id = "act-shot-wide";
+    wide.label = "Wide";
+    wide.payload["columnSpan"] = 2;
+    wide.payload["rowSpan"] = 2;
+    profile.actions.insert(profile.actions.begin() + 1, wide);
+    profile.actions.insert(profile.actions.begin() + 3, timer);
+    for (int i = 0; i < 4; ++i) {
+        ActionDefinition extra = profile.actions.back();
+        extra.id = "act-shot-extra-" + std::to_string(i);
+        profile.actions.push_back(extra);
+    }
+    return profile;
+}
+
+class ControllerScreenshots : public ::testing::TestWithParam<Shot>
+{
+protected:
+    ControllerScreenshots() : settings(folder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    {
+        loadAppFonts();
+        runTask(settings.init());
+        settings.setLanguage(GetParam().language);
+        std::vector<Profile> profiles = seedProfiles(timers.now());
+        // The seed's scraping tiles read a page of this machine instead of a web site.
+        pages.route("/weather", {.body = "<html><body><span id='wob_tm'>18</span></body></html>"});
+        for (Profile &profile : profiles) {
+            for (ActionDefinition &action : profile.actions)
+                if (action.kind == ActionKind::scraping)
+                    action.payload["url"] = pages.url(QStringLiteral("/weather")).toStdString();
+            if (profile.id == GetParam().profileId)
+                profile = decorated(profile);
+        }
+        const auto active = std::find_if(profiles.begin(), profiles.end(),
+                                         [](const Profile &p) { return p.id == GetParam().profileId; });
+        mobile = std::make_unique<MobileState>(*active, HostIdentity{.id = "host-001", .name = "desk"}, profiles,
+                                               SyncRevision{.revision = 42}, timers);
+        scope.setTimers(timers);
+        scope.setMobile(mobile.get());
+    }
+    ~ControllerScreenshots() override
+    {
+        window.reset();
+        scope.setMobile<MobileState>(nullptr);
+    }
+
+    QTemporaryDir folder;
+    LocalHttpServer pages;
+    ManualTimerSource timers;
+    UiSettingsState settings;
+    AppStateScope scope;
+    std::unique_ptr<MobileState> mobile;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_P(ControllerScreenshots, SeedDeck)
+{
+    const Shot shot = GetParam();
+    const bool japanese = shot.language == AppLanguage::japanese;
+    window = std::make_unique<QWidget>();
+    window->setStyleSheet(QStringLiteral("background: #0b0e10;"));
+    window->resize(shot.size);
+    auto *view = new ControllerView(scope, {}, window.get());
+    view->setGeometry(QRect(QPoint(0, 0), shot.size));
+    window->show();
+    QTest::qWait(50);
+    ControllerDeck &deck = *view->deck();
+    // Content tiles on the page have their text before the picture is taken.
+    ScrapingTileContent *weather = nullptr;
+    if (auto *tile = qobject_cast<ActionCard *>(deck.tileFor("act-adv-005")))
+        weather = tile->scrapingContent();
+    if (weather) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->isLoading(); }, 5000));
+    }
+    QTest::qWait(50);
+
+    const QImage picture = window->grab().toImage();
+    const QString name = QStringLiteral("phone_deck_%1_%2x%3_%4.png")
+                             .arg(QString::fromLatin1(shot.profileId))
+                             .arg(shot.size.width())
+                             .arg(shot.size.height())
+                             .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"));
+    const QString folderPath = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
+    QDir().mkpath(folderPath);
+    EXPECT_TRUE(picture.save(folderPath + QStringLiteral("/") + name));
+
+    // Every tile of the page with its label in real glyphs, inside the window.
+    int labelled = 0;
+    for (const ActionDefinition &action : mobile->activeProfile()->actions) {
+        auto *tile = qobject_cast<ActionCard *>(deck.tileFor(action.id));
+        if (!tile)
+            continue;
+        ++labelled;
+        EXPECT_TRUE(QRect(QPoint(0, 0), shot.size)
+                        .contains(tile->geometry().translated(deck.mapTo(window.get(), QPoint(0, 0)))))
+            << action.id;
+        expectRealGlyphs(QString::fromStdString(action.label), ActionCard::labelFont());
+    }
+    EXPECT_GE(labelled, 8);
+
+    auto *label = deck.pager()->findChild<QLabel *>(QStringLiteral("mobile-deck-page-label"));
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(deck.pager()->isVisible());
+    EXPECT_EQ(label->text(), japanese ? QStringLiteral("ページ 1 / 2") : QStringLiteral("Page 1 / 2"));
+    expectRealGlyphs(*label);
+
+    SpanBadge *badge = deck.badgeFor("act-shot-wide");
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->text(), QStringLiteral("2×2"));
+
+    if (std::string_view(shot.profileId) == "prof-006") {
+        auto *ticker = qobject_cast<LcdTickerCard *>(deck.tileFor("act-adv-002c"));
+        ASSERT_TRUE(ticker);
+        EXPECT_TRUE(ticker->isVisible());
+        EXPECT_EQ(ticker->shownText(), QStringLiteral("QUILLET   NEXT STOP: CREATIVE CONTROL"));
+        expectRealGlyphs(ticker->shownText(), ticker->marquee().font());
+        // The scrolling text is drawn: pixels of the accent in the black screen.
+        const QImage screen = ticker->marquee().grab().toImage();
+        int lit = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                if (screen.pixelColor(x, y).lightness() > 60)
+                    ++lit;
+        EXPECT_GT(lit, 30);
+
+        ASSERT_TRUE(weather);
+        EXPECT_EQ(weather->value(), QStringLiteral("18"));
+        const QString status = weather->statusText();
+        EXPECT_EQ(status, japanese ? QStringLiteral("タップで更新") : QStringLiteral("Tap to refresh"));
+        expectRealGlyphs(status, ScrapingTileContent::statusFont());
+    }
+
+    auto *timer = qobject_cast<ActionCard *>(deck.tileFor("act-shot-timer"));
+    ASSERT_TRUE(timer);
+    EXPECT_EQ(timerFaceTime(timer->preview().payload), QStringLiteral("5:00"));
+    const QString status = timerStatusText(AppStrings(shot.language), timer->preview().payload);
+    EXPECT_EQ(status, japanese ? QStringLiteral("待機中") : QStringLiteral("Ready"));
+    expectRealGlyphs(status, ActionCard::labelFont());
+    // The time is drawn: white pixels in the face's middle.
+    const QImage face = timer->grab().toImage();
+    int white = 0;
+    for (int y = face.height() / 4; y < face.height() / 2; ++y)
+        for (int x = face.width() / 4; x < face.width() * 3 / 4; ++x)
+            if (face.pixelColor(x, y).lightness() > 230)
+                ++white;
+    EXPECT_GT(white, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedDecks, ControllerScreenshots,
+                         ::testing::Values(Shot{"prof-004", {390, 844}, AppLanguage::english},
+                                           Shot{"prof-004", {390, 844}, AppLanguage::japanese},
+                                           Shot{"prof-006", {844, 390}, AppLanguage::english},
+                                           Shot{"prof-006", {844, 390}, AppLanguage::japanese}),
+                         [](const ::testing::TestParamInfo<Shot> &row) {
+                             return std::string(row.param.profileId).substr(5) + "_"
+                                    + (row.param.language == AppLanguage::japanese ? "japanese" : "english");
+                         });
+
+} // namespace
+} // namespace bruneld::test

@@ -1,0 +1,381 @@
+#include "features/mobile/presentation/tiles/scraping_tile_content.h"
+
+#include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/tiles/rive_file_preview.h"
+#include "features/mobile/view_models/phone_scraping_view.h"
+
+#include "features/mobile/presentation/tiles/tile_fixture.h"
+#include "support/local_http_server.h"
+
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include <algorithm>
+#include <optional>
+
+namespace bruneld::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Showing = ScrapingTileContent::Showing;
+
+QByteArray cardsPage(int count)
+{
+    QByteArray page = "<html><body><section>";
+    for (int i = 1; i <= count; ++i)
+        page += "<div class='tile'><img src='/i" + QByteArray::number(i) + ".png' alt='Card " + QByteArray::number(i)
+                + "'></div>";
+    return page + "</section></body></html>";
+}
+
+class ScrapingTileContentTest : public TileTest
+{
+protected:
+    ScrapingTileContentTest()
+    {
+        server.emplace();
+        server->route("/value", {.body = "<html><body><p id='v'> 42 </p></body></html>"});
+        server->route("/empty", {.body = "<html><body><p id='v'> </p></body></html>"});
+        server->route("/cards", {.body = cardsPage(5)});
+    }
+
+    Json textPayload(const char *path, int refresh = 0) const
+    {
+        return {{"url", server->url(QString::fromLatin1(path)).toStdString()},
+                {"selector", "#v"},
+                {"refreshSeconds", refresh}};
+    }
+    Json cardsPayload(const char *path, int refresh = 0) const
+    {
+        return {{"url", server->url(QString::fromLatin1(path)).toStdString()},
+                {"selector", "section"},
+                {"itemSelector", ".tile"},
+                {"displayMode", "cards"},
+                {"refreshSeconds", refresh}};
+    }
+
+    ScrapingTileContent &show(const Json &payload)
+    {
+        content = new ScrapingTileContent(scope, images, deckPanel.get());
+        content->setGeometry(0, 0, 200, 150);
+        given = preview("scraping", payload, "Weather");
+        content->setInputs(given, Qt::cyan, tick);
+        content->show();
+        deckPanel->show();
+        return *content;
+    }
+    // What the owning tile does on a tap.
+    void tapTile() { content->setInputs(given, Qt::cyan, ++tick); }
+    void change(const Json &payload)
+    {
+        given.payload = payload;
+        content->setInputs(given, Qt::cyan, tick);
+    }
+    bool settled() const
+    {
+        return settleUntil([this] { return !content->isLoading(); });
+    }
+    qsizetype requests() const { return server->requests().size(); }
+
+    std::optional<LocalHttpServer> server;
+    ScrapingTileContent *content = nullptr;
+    ActionButtonPreview given;
+    int tick = 0;
+};
+
+TEST_F(ScrapingTileContentTest, WithoutAnAddressAndASelectorNothingIsFetched)
+{
+    Json noSelector = textPayload("/value");
+    noSelector.erase("selector");
+    Json noUrl = cardsPayload("/cards");
+    noUrl["url"] = "  ";
+    for (const Json &payload : {noSelector, noUrl}) {
+        ScrapingTileContent &face = show(payload);
+        EXPECT_EQ(face.showing(), Showing::icon);
+        EXPECT_EQ(face.statusText(), QStringLiteral("Set URL and selector"));
+        tapTile();
+        QTest::qWait(50);
+        EXPECT_EQ(requests(), 0);
+        EXPECT_FALSE(face.hasRefreshTimer());
+    }
+    // Given both, it fetches at once.
+    change(textPayload("/value"));
+    EXPECT_EQ(content->statusText(), QStringLiteral("Fetching..."));
+    EXPECT_EQ(content->showing(), Showing::spinner);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(content->value(), QStringLiteral("42"));
+    EXPECT_EQ(content->showing(), Showing::value);
+}
+
+TEST_F(ScrapingTileContentTest, WithoutAPeriodItFetchesOnceThenOnTaps)
+{
+    server->route("/value", {.body = "<p id='v'>42</p>", .hold = true});
+    ScrapingTileContent &face = show(textPayload("/value", 0));
+    EXPECT_FALSE(face.hasRefreshTimer());
+    ASSERT_TRUE(settleUntil([&] { return requests() == 1; }));
+    // Two quick taps while the fetch runs ask for nothing more.
+    tapTile();
+    tapTile();
+    QTest::qWait(50);
+    EXPECT_EQ(requests(), 1);
+    server->releaseHeld();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.statusText(), QStringLiteral("Tap to refresh"));
+    timers.advance(24h);
+    QTest::qWait(50);
+    EXPECT_EQ(requests(), 1);
+    tapTile();
+    ASSERT_TRUE(settleUntil([&] { return requests() == 2; }));
+}
+
+TEST_F(ScrapingTileContentTest, ATickDuringALongFetchIsDropped)
+{
+    server->route("/value", {.body = "<p id='v'>42</p>", .hold = true});
+    ScrapingTileContent &face = show(textPayload("/value", 30));
+    ASSERT_TRUE(face.hasRefreshTimer());
+    ASSERT_TRUE(settleUntil([&] { return requests() == 1; }));
+    timers.advance(30s);
+    QTest::qWait(50);
+    EXPECT_EQ(requests(), 1);
+    timers.advance(10s); // the fetch takes 40 s
+    server->releaseHeld();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.statusText(), QStringLiteral("Auto refresh every 30s"));
+    timers.advance(19s);
+    QTest::qWait(50);
+    EXPECT_EQ(requests(), 1);
+    timers.advance(1s);
+    EXPECT_TRUE(settleUntil([&] { return requests() == 2; }));
+}
+
+TEST_F(ScrapingTileContentTest, OffScreenItFetchesAndTurnsNothingAndCatchesUpWhenBack)
+{
+    // The pages fetched, not the card pictures the tile loads.
+    const auto pages = [&] {
+        const QList<QByteArray> &heads = server->requests();
+        return std::count_if(heads.begin(), heads.end(), [](const QByteArray &head) {
+            return head.startsWith("GET /cards") || head.startsWith("GET /value");
+        });
+    };
+    ScrapingTileContent &face = show(cardsPayload("/cards", 30));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(face.hasRefreshTimer());
+    ASSERT_TRUE(face.hasRotationTimer());
+    deckPanel->hide();
+    EXPECT_FALSE(face.hasRefreshTimer());
+    EXPECT_FALSE(face.hasRotationTimer());
+    EXPECT_EQ(timers.activeTimerCount(), 0);
+    const int index = face.cardIndex();
+    timers.advance(5min);
+    QTest::qWait(20);
+    EXPECT_EQ(pages(), 1);
+    EXPECT_EQ(face.cardIndex(), index);
+    deckPanel->show();
+    ASSERT_TRUE(settleUntil([&] { return pages() == 2; }));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(face.hasRefreshTimer());
+    EXPECT_TRUE(face.hasRotationTimer());
+    // A change of settings while off screen waits for the screen too.
+    deckPanel->hide();
+    change(textPayload("/value", 30));
+    QTest::qWait(20);
+    EXPECT_EQ(pages(), 2);
+    deckPanel->show();
+    ASSERT_TRUE(settleUntil([&] { return pages() == 3; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.value(), QStringLiteral("42"));
+}
+
+TEST_F(ScrapingTileContentTest, CardsRotateAndKeepTheirIndexInRange)
+{
+    ScrapingTileContent &face = show(cardsPayload("/cards"));
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(face.cards().size(), 5u);
+    EXPECT_EQ(face.statusText(), QStringLiteral("5 cards loaded"));
+    EXPECT_EQ(face.value(), QStringLiteral("Card 1"));
+    EXPECT_TRUE(face.hasRotationTimer());
+    timers.advance(12s);
+    EXPECT_EQ(face.cardIndex(), 3);
+    EXPECT_EQ(face.positionText(), QStringLiteral("4/5"));
+    EXPECT_EQ(face.badgeText(), QStringLiteral("4"));
+
+    server->route("/cards", {.body = cardsPage(2)});
+    tapTile();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.cardIndex(), 1);
+    EXPECT_EQ(face.positionText(), QStringLiteral("2/2"));
+
+    // One card: no rotation, no position, the badge falls back to its position.
+    server->route("/cards", {.body = cardsPage(1)});
+    tapTile();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.cardIndex(), 0);
+    EXPECT_FALSE(face.hasRotationTimer());
+    EXPECT_EQ(face.positionText(), QString());
+    EXPECT_EQ(face.badgeText(), QStringLiteral("1"));
+    EXPECT_EQ(face.showing(), Showing::card);
+
+    // None: cleared, with the failure text.
+    server->route("/cards", {.body = "<html><body><p>nothing</p></body></html>"});
+    tapTile();
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(face.cards().empty());
+    EXPECT_EQ(face.statusText(), QStringLiteral("No cards found"));
+    EXPECT_EQ(face.showing(), Showing::icon);
+}
+
+TEST_F(ScrapingTileContentTest, FailuresKeepTheLastResult)
+{
+    ScrapingTileContent &face = show(textPayload("/value"));
+    ASSERT_TRUE(settled());
+    server->route("/value", {.body = "<p id='other'>x</p>"});
+    tapTile();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.error(), std::optional<QString>(QStringLiteral("Element not found")));
+    EXPECT_EQ(face.statusText(), QStringLiteral("Showing last result"));
+    EXPECT_EQ(face.value(), QStringLiteral("42"));
+
+    // The server goes away: the request fails, the value stays.
+    server.reset();
+    tapTile();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.error(), std::optional<QString>(QStringLiteral("Update failed")));
+    EXPECT_EQ(face.statusText(), QStringLiteral("Showing last result"));
+    EXPECT_EQ(face.showing(), Showing::value);
+}
+
+TEST_F(ScrapingTileContentTest, InJapanese)
+{
+    settings.setLanguage(AppLanguage::japanese);
+    ScrapingTileContent &face = show(textPayload("/empty"));
+    EXPECT_EQ(face.statusText(), QStringLiteral("取得中..."));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.statusText(), QStringLiteral("要素が見つかりません"));
+    change(cardsPayload("/value"));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.statusText(), QStringLiteral("カードが見つかりません"));
+    change(textPayload("/value", 45));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.statusText(), QStringLiteral("45秒ごとに更新"));
+    server.reset();
+    tapTile();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.statusText(), QStringLiteral("前回結果を表示中"));
+}
+
+TEST_F(ScrapingTileContentTest, OnlyTheFetchConfigurationRestartsTheLoop)
+{
+    ScrapingTileContent &face = show(textPayload("/value", 30));
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(requests(), 1);
+    timers.advance(20s);
+    // Label and colour: nothing fetched, the period goes on.
+    given.label = "Renamed";
+    given.color = 0xFFFF0000;
+    content->setInputs(given, Qt::red, tick);
+    QTest::qWait(50);
+    EXPECT_EQ(requests(), 1);
+    timers.advance(10s);
+    ASSERT_TRUE(settleUntil([&] { return requests() == 2; }));
+    ASSERT_TRUE(settled());
+
+    // The display mode: fetched at once, the period starts over.
+    Json cards = textPayload("/value", 30);
+    cards["displayMode"] = "cards";
+    cards["selector"] = "body";
+    change(cards);
+    ASSERT_TRUE(settleUntil([&] { return requests() == 3; }));
+    ASSERT_TRUE(settled());
+    timers.advance(29s);
+    QTest::qWait(50);
+    EXPECT_EQ(requests(), 3);
+    EXPECT_EQ(face.cardIndex(), 0);
+}
+
+TEST_F(ScrapingTileContentTest, AChangeDuringAFetchDropsItsResultAndFetchesTheNewOne)
+{
+    server->route("/old", {.body = "<p id='v'>old</p>", .hold = true});
+    server->route("/new", {.body = "<p id='v'>new</p>"});
+    ScrapingTileContent &face = show(textPayload("/old"));
+    ASSERT_TRUE(settleUntil([&] { return requests() == 1; }));
+    change(textPayload("/new"));
+    EXPECT_EQ(face.statusText(), QStringLiteral("Fetching..."));
+    QTest::qWait(50);
+    EXPECT_EQ(requests(), 1) << "never two fetches at a time";
+    server->releaseHeld();
+    ASSERT_TRUE(settleUntil([&] { return requests() == 2; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(face.value(), QStringLiteral("new"));
+}
+
+TEST_F(ScrapingTileContentTest, ARemovedTileDropsItsResult)
+{
+    server->route("/value", {.body = "<p id='v'>42</p>", .hold = true});
+    show(textPayload("/value", 30));
+    ASSERT_TRUE(settleUntil([&] { return requests() == 1; }));
+    delete content;
+    EXPECT_EQ(timers.activeTimerCount(), 0);
+    server->releaseHeld();
+    QTest::qWait(100);
+}
+
+TEST_F(ScrapingTileContentTest, TheActionTileShowsItAndFetchesAgainOnATap)
+{
+    ActionCard tile(context, deckPanel.get());
+    tile.setGeometry(0, 0, 180, 180);
+    tile.setPreview(preview("scraping", textPayload("/value")));
+    deckPanel->show();
+    content = tile.scrapingContent();
+    ASSERT_TRUE(content);
+    EXPECT_LE(content->geometry().bottom(), tile.height() - 42);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(content->value(), QStringLiteral("42"));
+    QTest::mouseClick(&tile, Qt::LeftButton, {}, tile.rect().center());
+    timers.advance(std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1));
+    EXPECT_EQ(tile.scrapeRefreshTick(), 1);
+    EXPECT_TRUE(settleUntil([&] { return requests() == 2; }));
+
+    // Another kind with a Rive file: the animation preview in its place.
+    ActionButtonPreview animated = preview("keystroke", Json::object());
+    animated.rivePath = folder.filePath(QStringLiteral("none.riv")).toStdString();
+    tile.setPreview(animated);
+    EXPECT_FALSE(tile.scrapingContent());
+    ASSERT_TRUE(tile.rivePreview());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.rivePreview()->showsFallbackIcon(); }, 3000));
+}
+
+TEST(PhoneScrapingStatusTest, IdleRowsWaitForTaps)
+{
+    const ScrapingTileSettings manual{.url = "http://a.test", .selector = "#v", .refreshSeconds = 0};
+    struct Case
+    {
+        const char *name;
+        ScrapingStatusInputs inputs;
+        bool hasLastUpdate;
+        const char16_t *english;
+        const char16_t *japanese;
+    };
+    const Case cases[] = {
+        {"not configured", {.settings = {}}, false, u"Set URL and selector", u"URL と selector を設定"},
+        {"before the first result", {.settings = manual}, false, u"Ready to fetch", u"取得待機中"},
+        {"after a result", {.settings = manual, .hasValue = true}, true, u"Tap to refresh", u"タップで更新"},
+        {"loading", {.settings = manual, .loading = true}, true, u"Fetching...", u"取得中..."},
+        {"periodic",
+         {.settings = {.url = "u", .selector = "s", .refreshSeconds = 30}},
+         true,
+         u"Auto refresh every 30s",
+         u"30秒ごとに更新"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(phoneScrapingStatusText(row.inputs, row.hasLastUpdate, false), QString::fromUtf16(row.english));
+        EXPECT_EQ(phoneScrapingStatusText(row.inputs, row.hasLastUpdate, true), QString::fromUtf16(row.japanese));
+    }
+    // The phone compares the address and selector as written.
+    EXPECT_FALSE(PhoneScrapingConfig::of(Json{{"url", "a"}}) == PhoneScrapingConfig::of(Json{{"url", "a "}}));
+    EXPECT_TRUE(PhoneScrapingConfig::of(Json{{"url", "a"}, {"label", "x"}})
+                == PhoneScrapingConfig::of(Json{{"url", "a"}}));
+}
+
+} // namespace
+} // namespace bruneld::test

@@ -1,0 +1,197 @@
+#include "shared/scraping/css_selector.h"
+#include "shared/scraping/html_document.h"
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <string>
+#include <vector>
+
+namespace bruneld {
+namespace {
+
+std::string readFixture(const char *name)
+{
+    QFile file(QStringLiteral(BRUNELD_TEST_DATA_DIR "/shared/fixtures/") + QString::fromUtf8(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll().toStdString();
+}
+
+// Each match named by its id, else data-id, else class, else tag.
+std::string describe(const HtmlElement &element)
+{
+    for (const char *key : {"id", "data-id", "class"}) {
+        if (const std::string *value = element.attribute(key))
+            return *value;
+    }
+    return element.tagName();
+}
+
+std::string selectIn(const HtmlDocument &document, const std::string &selector)
+{
+    std::string out;
+    for (const HtmlElement *element : CssSelector::parse(selector).selectAll(document.elements())) {
+        if (!out.empty())
+            out += ",";
+        out += describe(*element);
+    }
+    return out;
+}
+
+class CssSelectorMessyDocument : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { document = HtmlDocument::parse(readFixture("messy.html")).release(); }
+    static void TearDownTestSuite() { delete document; }
+    static inline HtmlDocument *document = nullptr;
+};
+
+TEST_F(CssSelectorMessyDocument, EachSupportedFormSelects)
+{
+    struct Row
+    {
+        const char *selector;
+        const char *expected;
+    };
+    const std::vector<Row> rows = {
+        {"li", "a1,a2,b3,b4,c5"},
+        {"LI", "a1,a2,b3,b4,c5"},
+        {"#list > *", "a1,a2,b3,b4,c5"},
+        {"#prices", "prices"},
+        {".item", "a1,a2,b3,b4"},
+        {".ITEM", "c5"},
+        {".item.hot", "b3"},
+        {"li.item.first", "a1"},
+        {"[data-id]", "a1,a2,b3,b4,c5"},
+        {"[data-id=a2]", "a2"},
+        {"[data-id=\"b4\"]", "b4"},
+        {"[DATA-ID='c5']", "c5"},
+        {"[data-id^=b]", "b3,b4"},
+        {"[data-id$='4']", "b4"},
+        {"[data-id*=\"3\"]", "b3"},
+        {"[data-role~=main-list]", "main"},
+        {"[data-role~=main]", ""},
+        {"[lang|=ja]", "html,main"},
+        {"[data-id^='']", ""},
+        {"ul li", "a1,a2,b3,b4,c5"},
+        {"body li a", "a"},
+        {"#main > p", "intro,intro second"},
+        {"#main > li", ""},
+        {"h1 + p", "intro"},
+        {"h1 ~ p", "intro,intro second"},
+        {"li + li + li + li + li", "c5"},
+        {"table ~ span", "note"},
+        {"em + b + i", "i"},
+        {"td.price", "price,price"},
+        {"table > tbody > tr.row > td:first-child", "td,td"},
+        {"tr td:last-child", "price,price"},
+        {"li:first-child", "a1"},
+        {"li:last-child", "c5"},
+        {"li:nth-child(2)", "a2"},
+        {"li:nth-child(odd)", "a1,b3,c5"},
+        {"li:nth-child(even)", "a2,b4"},
+        {"li:nth-child(2n+1)", "a1,b3,c5"},
+        {"li:nth-child( -n + 2 )", "a1,a2"},
+        {"li:nth-child(3n)", "b3"},
+        {"li:nth-child(n+4)", "b4,c5"},
+        {"li:nth-child(0)", ""},
+        {"li:not(.item)", "c5"},
+        {"li:not([data-id^=a])", "b3,b4,c5"},
+        {"li:not(:first-child):not(:last-child)", "a2,b3,b4"},
+        {"#list > :not(li)", ""},
+        {"h1, #footer p, #prices", "Title,prices,p"},
+        {"p", "intro,intro second,p"},
+        {"#ghost, .fake", ""},
+        {"script[type=\"application/ld+json\"]", "script"},
+        {"#\\6d ain", "main"},
+        {"body.Page", "Page home"},
+        {"body.page", ""},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(selectIn(*document, row.selector), row.expected) << row.selector;
+}
+
+TEST_F(CssSelectorMessyDocument, TreeKeepsTextScriptsAndJapanese)
+{
+    const HtmlElement *title = CssSelector::parse("h1").selectFirst(document->elements());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->textContent(), "今日の　ニュース");
+    const HtmlElement *script =
+        CssSelector::parse("script[type='application/ld+json']").selectFirst(document->elements());
+    ASSERT_NE(script, nullptr);
+    EXPECT_NE(script->textContent().find("\"caption\""), std::string::npos);
+    EXPECT_TRUE(script->children().empty());
+    ASSERT_NE(document->body(), nullptr);
+    EXPECT_EQ(document->body()->attributeOr("class"), "Page home");
+    EXPECT_EQ(document->documentElement()->tagName(), "html");
+}
+
+TEST(CssSelectorParse, RejectsWhatItDoesNotSupport)
+{
+    for (const char *text : {"",
+                             "   ",
+                             "div,",
+                             ",div",
+                             "div,,p",
+                             "div >",
+                             "> div",
+                             "div >> p",
+                             "#",
+                             ".",
+                             "[",
+                             "[data-id",
+                             "[data-id=]",
+                             "[data-id=5]",
+                             "[=x]",
+                             "[a!=b]",
+                             "[a='x]",
+                             "a::before",
+                             ":hover",
+                             ":nth-child(x)",
+                             ":nth-child(2n+)",
+                             ":nth-child(- 2n)",
+                             ":nth-child(1",
+                             ":not(.a .b)",
+                             ":not(:not(a))",
+                             ":not()",
+                             "div*",
+                             "a|b",
+                             ".2col",
+                             "#1",
+                             "div\\",
+                             "\"div\"",
+                             "p /* c */"}) {
+        EXPECT_THROW(CssSelector::parse(text), CssSelectorError) << text;
+    }
+}
+
+TEST(CssSelectorParse, BoundsChainLength)
+{
+    std::string chain = "div";
+    for (std::size_t i = 1; i < CssSelector::maxCompoundsPerChain; ++i)
+        chain += " div";
+    EXPECT_NO_THROW(CssSelector::parse(chain));
+    EXPECT_THROW(CssSelector::parse(chain + " div"), CssSelectorError);
+}
+
+TEST(CssSelectorMatch, DeepNestingAndBacktrackingStayCheap)
+{
+    // 5,000 nested divs and a chain that backtracks: both must finish quickly.
+    std::string html;
+    for (int i = 0; i < 5000; ++i)
+        html += "<div>";
+    html += "<span id=leaf></span>";
+    auto document = HtmlDocument::parse(html);
+    EXPECT_EQ(document->elements().size(), 5000u + 4u);
+    std::string selector = "div";
+    for (int i = 0; i < 30; ++i)
+        selector += " div";
+    selector += " > p";
+    EXPECT_EQ(CssSelector::parse(selector).selectFirst(document->elements()), nullptr);
+    EXPECT_NE(CssSelector::parse("div div div > span#leaf").selectFirst(document->elements()), nullptr);
+}
+
+} // namespace
+} // namespace bruneld
