@@ -3,6 +3,10 @@
 // The host's store of paired devices and of profiles with their actions: the SQLite file
 // "quillet/quillet.db" in the per-user application data folder.
 //
+// "quillet" in stored names (this file and folder, app-icons, "quillet-workspace.json", the
+// "Quillet" receive folder) is the stored formats' own name, older than the product's: files
+// already on users' disks and shared between machines are found by it, so it stays.
+//
 // Every call runs on one background thread of its own, in the order the calls are made; the
 // returned tasks start at once and resume the awaiting coroutine on its own (the GUI) thread.
 // Failures arrive as DatabaseError when the task is awaited. After a write fault (read-only

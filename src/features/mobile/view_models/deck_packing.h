@@ -5,7 +5,6 @@
 
 #include "domain/spanned_grid.h"
 #include "shared/payloads/dashboard_records.h"
-#include "app/spanned_grid_layout.h"
 
 #include <string_view>
 #include <vector>
