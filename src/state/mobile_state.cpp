@@ -1,13 +1,13 @@
 #include "state/mobile_state.h"
 
 #include "infrastructure/persistence/mobile_storage.h"
-#include "shared/runtime/log.h"
-#include "shared/media/material_icons.h"
-#include "shared/payloads/timer_runtime_payload.h"
-#include "shared/runtime/timer_source.h"
-#include "state/mobile/phone_peer_session.h"
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/webrtc/rtc_session.h"
+#include "shared/media/material_icons.h"
+#include "shared/payloads/timer_runtime_payload.h"
+#include "shared/runtime/log.h"
+#include "shared/runtime/timer_source.h"
+#include "state/mobile/phone_peer_session.h"
 
 #include <exception>
 

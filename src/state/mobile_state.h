@@ -18,17 +18,17 @@
 #include "domain/pairing_payload.h"
 #include "domain/profile.h"
 #include "domain/sync_revision.h"
+#include "infrastructure/signaling/envelope.h"
 #include "shared/payloads/dashboard_records.h"
+#include "shared/runtime/completion.h"
 #include "state/mobile/mobile_inbox.h"
 #include "state/mobile/mobile_profiles.h"
 #include "state/mobile/mobile_session.h"
+#include "state/mobile/mobile_sync_bodies.h"
 #include "state/mobile/mobile_timer_runtimes.h"
 #include "state/mobile/mobile_uploads.h"
-#include "state/state_views.h"
-#include "infrastructure/signaling/envelope.h"
-#include "shared/runtime/completion.h"
-#include "state/mobile/mobile_sync_bodies.h"
 #include "state/mobile/transfer_progress.h"
+#include "state/state_views.h"
 #endif
 
 #include <QObject>

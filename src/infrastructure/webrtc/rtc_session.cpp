@@ -5,9 +5,9 @@
 #include "infrastructure/webrtc/internal/message_fragments.h"
 #include "infrastructure/webrtc/internal/rtc_engine.h"
 #include "infrastructure/webrtc/peer_link_watch.h"
+#include "shared/off_thread.h"
 #include "shared/runtime/completion.h"
 #include "shared/runtime/log.h"
-#include "shared/off_thread.h"
 #include "shared/runtime/timer_source.h"
 
 #include <api/data_channel_interface.h>

@@ -1,7 +1,7 @@
 #include "platform/host/app_icon_extractor.h"
 
-#include "shared/runtime/log.h"
 #include "shared/off_thread.h"
+#include "shared/runtime/log.h"
 
 #include <QDir>
 #include <QFile>

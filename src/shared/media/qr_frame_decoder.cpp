@@ -1,7 +1,7 @@
 #include "shared/media/qr_frame_decoder.h"
 
-#include "shared/runtime/log.h"
 #include "shared/off_thread.h"
+#include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
 
 #include <ZXing/ReadBarcode.h>

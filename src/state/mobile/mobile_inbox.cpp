@@ -1,7 +1,7 @@
 #include "state/mobile/mobile_inbox.h"
 
-#include "shared/runtime/log.h"
 #include "shared/off_thread.h"
+#include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
 #include "state/mobile/mobile_profiles.h"
 

@@ -1,10 +1,9 @@
 #include "state/mobile/mobile_profiles.h"
 
 #include "infrastructure/persistence/mobile_storage.h"
-#include "shared/runtime/log.h"
 #include "shared/off_thread.h"
+#include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
-
 
 #include <algorithm>
 #include <stdexcept>

@@ -6,10 +6,10 @@
 #include "domain/epoch_time.h"
 #include "infrastructure/persistence/mobile_storage.h"
 #include "infrastructure/signaling/signaling_client.h"
+#include "infrastructure/webrtc/rtc_session.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
-#include "infrastructure/webrtc/rtc_session.h"
 #include "state/host/signaling_body.h"
 #include "state/mobile/rtc_phone_peer_session.h"
 

@@ -2,10 +2,10 @@
 
 #include "domain/epoch_time.h"
 #include "domain/json_values.h"
+#include "infrastructure/webrtc/rtc_session.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
 #include "state/mobile/phone_peer_session.h"
-#include "infrastructure/webrtc/rtc_session.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,14 +3,14 @@
 #include "app/app_strings.h"
 #include "domain/json_text.h"
 #include "domain/profile_bundle.h"
+#include "features/host/presentation/profiles/import_file.h"
 #include "features/host/presentation/window/choice_card.h"
 #include "features/host/presentation/window/host_file_dialogs.h"
-#include "features/host/presentation/profiles/import_file.h"
 #include "features/host/presentation/window/message_bar.h"
 #include "features/host/presentation/window/save_failure_text.h"
+#include "shared/off_thread.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
-#include "shared/off_thread.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/host/workspace_export.h"
@@ -280,7 +280,8 @@ void ProfileImportExport::importProfiles(std::function<void(const std::string &p
                         showImportFailure(m_tab, m_scope, parsed->failure, parsed->notJson);
                         return;
                     }
-                    startDetached(mergeImport(m_tab, &m_scope, m_scope.hostProfiles(), std::move(parsed), showProfile), kTag);
+                    startDetached(mergeImport(m_tab, &m_scope, m_scope.hostProfiles(), std::move(parsed), showProfile),
+                                  kTag);
                 },
                 kTag);
         });

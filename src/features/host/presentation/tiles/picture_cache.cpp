@@ -1,8 +1,8 @@
 #include "features/host/presentation/tiles/picture_cache.h"
 
+#include "shared/off_thread.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
-#include "shared/off_thread.h"
 
 #include <QBuffer>
 #include <QFile>

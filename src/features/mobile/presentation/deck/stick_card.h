@@ -4,11 +4,10 @@
 // tile's action with that direction at once and again every "repeatMs" while held; a tap
 // sends "tap". Fixed haptics: a medium impact per tap, a selection click per new direction.
 
+#include "app/cached_painting.h"
 #include "features/common/painters/stick_surface_painter.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
-#include "app/cached_painting.h"
 #include "shared/gestures/key_logic_stick_drive.h"
-#include "features/common/painters/stick_surface_painter.h"
 
 namespace bruneld {
 

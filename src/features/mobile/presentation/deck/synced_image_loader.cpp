@@ -1,8 +1,8 @@
 #include "features/mobile/presentation/deck/synced_image_loader.h"
 
-#include "shared/scraping/http_fetch.h"
-#include "shared/runtime/log.h"
 #include "shared/off_thread.h"
+#include "shared/runtime/log.h"
+#include "shared/scraping/http_fetch.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>

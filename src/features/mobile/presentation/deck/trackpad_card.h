@@ -6,11 +6,10 @@
 // plain trackpad, go to the host as gesture events; notable commands show a short status word.
 // Fingers are touch points; a plain mouse is pointer 0.
 
+#include "app/cached_painting.h"
 #include "features/common/animation/tile_animation.h"
 #include "features/mobile/presentation/deck/deck_tile_view.h"
-#include "app/cached_painting.h"
 #include "shared/gestures/magic_trackpad_state_machine.h"
-#include "features/common/animation/tile_animation.h"
 
 #include <QColor>
 #include <QTouchEvent>

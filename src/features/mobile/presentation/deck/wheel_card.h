@@ -4,11 +4,10 @@
 // "counterClockwise" step for every threshold of degrees turned; a tap sends "tap". Each sent
 // step gives a selection click and a pulse of light.
 
+#include "app/cached_painting.h"
 #include "features/common/painters/wheel_surface_painter.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
-#include "app/cached_painting.h"
 #include "shared/gestures/key_logic_wheel_drive.h"
-#include "features/common/painters/wheel_surface_painter.h"
 
 namespace bruneld {
 

@@ -6,11 +6,11 @@
 // ticker's action (or its "tapActionId") on the host, a tap on a headline with a web link opens
 // that link on the phone instead.
 
+#include "app/cached_painting.h"
 #include "domain/epoch_time.h"
 #include "features/mobile/presentation/deck/deck_tile_view.h"
 #include "features/mobile/presentation/deck/pointer_drag.h"
 #include "features/mobile/services/lcd_ticker_fetch.h"
-#include "app/cached_painting.h"
 
 #include <QCoroTask>
 #include <QPointer>

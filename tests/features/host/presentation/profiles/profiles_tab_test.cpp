@@ -1,7 +1,6 @@
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
-#include "features/host/presentation/window/modal_card.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/window/modal_card.h"
 
