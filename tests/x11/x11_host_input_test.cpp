@@ -107,11 +107,15 @@ TEST_F(X11Input, ChordIsPressedAsOne)
 
 TEST_F(X11Input, KeySequenceKeepsItsGaps)
 {
+    std::size_t seen = 0;
     for (const char *hotkey : {"a", "b", "f5"}) {
         ASSERT_TRUE(input->sendKeystroke(hotkey));
+        // The gap starts once the server has stamped the key: a busy server that handles one
+        // key late would otherwise squeeze the gap to the next.
+        seen += 2;
+        ASSERT_TRUE(observer->waitForEvents(seen, 3000)) << hotkey;
         std::this_thread::sleep_for(50ms); // the engine's gap between hotkeys
     }
-    ASSERT_TRUE(observer->waitForEvents(6, 3000));
     const auto presses = ofType(observer->events(), Type::keyPress);
     ASSERT_EQ(presses.size(), 3u);
     EXPECT_EQ(presses[0].keysym, "a");
