@@ -6,7 +6,7 @@
 namespace bruneld {
 namespace {
 
-using Outcome = ParsedChord<std::string>::Outcome;
+using X11Outcome = ParsedChord<std::string>::Outcome;
 using ::testing::ElementsAre;
 
 TEST(X11KeyNames, KeysymNames)
@@ -44,13 +44,13 @@ TEST(X11KeyNames, KeysymNames)
 TEST(X11KeyNames, ChordPressOrder)
 {
     const auto plan = planX11Chord(" Shift+z+WIN+ctrl ");
-    EXPECT_EQ(plan.outcome, Outcome::chord);
+    EXPECT_EQ(plan.outcome, X11Outcome::chord);
     EXPECT_THAT(plan.keysyms, ElementsAre("Control_L", "Shift_L", "Super_L", "z"));
 
     EXPECT_THAT(planX11Chord("alt+tab").keysyms, ElementsAre("Alt_L", "Tab"));
-    EXPECT_EQ(planX11Chord("a+nosuchkey").outcome, Outcome::unsupported);
+    EXPECT_EQ(planX11Chord("a+nosuchkey").outcome, X11Outcome::unsupported);
     EXPECT_EQ(planX11Chord("a+nosuchkey").unsupportedName, "nosuchkey");
-    EXPECT_EQ(planX11Chord("nosuchkey").outcome, Outcome::notAChord);
+    EXPECT_EQ(planX11Chord("nosuchkey").outcome, X11Outcome::notAChord);
 }
 
 } // namespace

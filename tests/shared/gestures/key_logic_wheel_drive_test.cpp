@@ -10,11 +10,11 @@
 namespace bruneld {
 namespace {
 
-constexpr double pi = std::numbers::pi;
+constexpr double piRadians = std::numbers::pi;
 
 double radians(double degrees)
 {
-    return degrees * pi / 180;
+    return degrees * piRadians / 180;
 }
 
 std::string joined(const std::vector<std::string_view> &steps)
@@ -65,7 +65,7 @@ TEST(KeyLogicWheelDrive, CrossingTheLeftSideIsTheShortWay)
     EXPECT_NEAR(normalizeAngleDelta(radians(358)), radians(-2), 1e-12);
     EXPECT_NEAR(normalizeAngleDelta(radians(-540)), radians(-180), 1e-12);
     EXPECT_NEAR(keyLogicWheelAngle({200, 100}, {200, 200}), 0, 1e-12);
-    EXPECT_NEAR(keyLogicWheelAngle({100, 200}, {200, 200}), pi / 2, 1e-12); // below the centre: clockwise
+    EXPECT_NEAR(keyLogicWheelAngle({100, 200}, {200, 200}), piRadians / 2, 1e-12); // below the centre: clockwise
 }
 
 TEST(KeyLogicWheelDrive, UpdateWithoutPanStartOnlyRecords)
@@ -101,7 +101,7 @@ TEST(KeyLogicWheelDrive, ThresholdsFromThePayload)
     KeyLogicWheelDrive wheel;
     wheel.begin(0);
     EXPECT_TRUE(wheel.turnTo(radians(90), 0).empty());
-    EXPECT_NEAR(wheel.rotation(), pi / 2, 1e-12);
+    EXPECT_NEAR(wheel.rotation(), piRadians / 2, 1e-12);
 }
 
 } // namespace

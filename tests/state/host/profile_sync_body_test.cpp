@@ -12,7 +12,7 @@
 namespace bruneld {
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeBodyFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -46,12 +46,12 @@ TEST(ProfileSyncBody, InlinesLocalImagesUpToTheCap)
 {
     QTemporaryDir dir;
     const QString small = dir.filePath("icon.PNG");
-    writeFile(small, QByteArray("0123456789"));
+    writeBodyFile(small, QByteArray("0123456789"));
     const QString exact = dir.filePath("exact.png");
-    writeFile(exact, QByteArray(maxInlineIconBytes, 'x'));
+    writeBodyFile(exact, QByteArray(maxInlineIconBytes, 'x'));
     const QString over = dir.filePath("over.png");
-    writeFile(over, QByteArray(maxInlineIconBytes + 1, 'x'));
-    writeFile(dir.filePath("vector.svg"), QByteArray("<svg/>"));
+    writeBodyFile(over, QByteArray(maxInlineIconBytes + 1, 'x'));
+    writeBodyFile(dir.filePath("vector.svg"), QByteArray("<svg/>"));
 
     const auto image = [](const ActionDefinition &a) { return serializeActionForMobile(a)["imagePath"]; };
     EXPECT_EQ(image(withImage("  " + small.toStdString() + " ")), "data:image/png;base64,MDEyMzQ1Njc4OQ==");
@@ -120,7 +120,7 @@ protected:
     std::string icon(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
-        writeFile(path, bytes);
+        writeBodyFile(path, bytes);
         return path.toStdString();
     }
 

@@ -9,8 +9,8 @@ using namespace std::chrono_literals;
 
 TEST(SeedWorkspace, ProfilesInOrderWithTheirAgesAndTargets)
 {
-    const TimePoint now = fromEpochMs(1'750'000'000'000);
-    const auto profiles = seedProfiles(now);
+    const TimePoint seededAt = fromEpochMs(1'750'000'000'000);
+    const auto profiles = seedProfiles(seededAt);
     const struct
     {
         const char *id;
@@ -28,7 +28,7 @@ TEST(SeedWorkspace, ProfilesInOrderWithTheirAgesAndTargets)
         SCOPED_TRACE(rows[i].id);
         EXPECT_EQ(profiles[i].id, rows[i].id);
         EXPECT_EQ(profiles[i].isPrimary, rows[i].primary);
-        EXPECT_EQ(now - profiles[i].updatedAt, rows[i].age);
+        EXPECT_EQ(seededAt - profiles[i].updatedAt, rows[i].age);
         EXPECT_EQ(profiles[i].targetProcessName, rows[i].process);
         EXPECT_EQ(profiles[i].actions.size(), rows[i].actions);
         EXPECT_EQ(profiles[i].gridRows, 3);

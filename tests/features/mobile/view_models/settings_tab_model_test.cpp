@@ -9,8 +9,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const AppStrings english(AppLanguage::english);
-const AppStrings japanese(AppLanguage::japanese);
+const AppStrings englishTexts(AppLanguage::english);
+const AppStrings japaneseTexts(AppLanguage::japanese);
 
 TEST(FormatBytesTest, OneDecimalBelowTenOfAUnitAndNoneFromTenOn)
 {
@@ -39,23 +39,23 @@ TEST(ProfileCardViewTest, NamesTheActiveProfileAndListsEveryOneOnlyWhileExpanded
 {
     const TimePoint now = fromEpochMs(1'700'000'000'000);
     const std::vector<ProfilePreview> one{{.id = "p1", .name = "Edit", .updatedAt = now - 5min, .isActive = true}};
-    const ProfileCardView folded = profileCardView(one, false, now, english);
+    const ProfileCardView folded = profileCardView(one, false, now, englishTexts);
     EXPECT_EQ(folded.title, "Edit");
     EXPECT_EQ(folded.subtitle, "1 profiles synced");
     EXPECT_EQ(folded.toggle, "Expand");
     EXPECT_TRUE(folded.rows.empty());
-    EXPECT_EQ(profileCardView(one, false, now, japanese).subtitle, "1件のプロファイルを同期済み");
+    EXPECT_EQ(profileCardView(one, false, now, japaneseTexts).subtitle, "1件のプロファイルを同期済み");
 
     const std::vector<ProfilePreview> two{{.id = "p1", .name = "Edit", .updatedAt = now - 5min},
                                           {.id = "p2", .name = "Stream", .updatedAt = now - 2h}};
-    const ProfileCardView open = profileCardView(two, true, now, english);
+    const ProfileCardView open = profileCardView(two, true, now, englishTexts);
     EXPECT_EQ(open.title, "No active profile");
     EXPECT_EQ(open.toggle, "Collapse");
     ASSERT_EQ(open.rows.size(), 2u);
     EXPECT_EQ(open.rows[1].id, "p2");
     EXPECT_EQ(open.rows[1].updated, "Updated 2h ago");
     EXPECT_FALSE(open.rows[0].active);
-    EXPECT_EQ(profileCardView(two, true, now, japanese).title, "使用中のプロファイルなし");
+    EXPECT_EQ(profileCardView(two, true, now, japaneseTexts).title, "使用中のプロファイルなし");
 }
 
 TEST(PairedHostTextTest, StatusByValueName)
@@ -63,8 +63,8 @@ TEST(PairedHostTextTest, StatusByValueName)
     struct Row
     {
         const char *status;
-        const char *english;
-        const char *japanese;
+        const char *englishTexts;
+        const char *japaneseTexts;
     };
     const Row rows[] = {
         {"connected", "Connected", "接続済み"},
@@ -75,12 +75,12 @@ TEST(PairedHostTextTest, StatusByValueName)
         {"", "Disconnected", "未接続"},
     };
     for (const Row &row : rows) {
-        EXPECT_EQ(pairedHostStatusText(row.status, english).toStdString(), row.english) << row.status;
-        EXPECT_EQ(pairedHostStatusText(row.status, japanese).toStdString(), row.japanese) << row.status;
+        EXPECT_EQ(pairedHostStatusText(row.status, englishTexts).toStdString(), row.englishTexts) << row.status;
+        EXPECT_EQ(pairedHostStatusText(row.status, japaneseTexts).toStdString(), row.japaneseTexts) << row.status;
     }
-    EXPECT_EQ(pairedHostTitle("", english), "No host");
-    EXPECT_EQ(pairedHostTitle("", japanese), "ホストなし");
-    EXPECT_EQ(pairedHostTitle("desk-pc", english), "desk-pc");
+    EXPECT_EQ(pairedHostTitle("", englishTexts), "No host");
+    EXPECT_EQ(pairedHostTitle("", japaneseTexts), "ホストなし");
+    EXPECT_EQ(pairedHostTitle("desk-pc", englishTexts), "desk-pc");
 }
 
 TEST(SliderScaleTest, PositionsAreTheStepsOfTheScale)
@@ -113,14 +113,14 @@ TEST(UploadMessagesTest, BatchPrefixAndEveryMessageInBothLanguages)
     const QString prefix = batchPrefix(2, 3);
     EXPECT_EQ(prefix, "2/3 ");
     EXPECT_EQ(batchPrefix(std::nullopt, 3), "");
-    EXPECT_EQ(preparingText(prefix, "a.png", 1536, english), "2/3 Preparing a.png (1.5 KB)");
-    EXPECT_EQ(preparingText("", "a.png", 1536, japanese), "a.png を準備中 (1.5 KB)");
-    EXPECT_EQ(sentText("", "clipboard text", english), "Sent clipboard text");
-    EXPECT_EQ(sentText(prefix, "a.png", japanese), "2/3 a.png を送信しました");
-    EXPECT_EQ(sendFailedText(prefix, "Transfer failed", english), "2/3 Send failed: Transfer failed");
-    EXPECT_EQ(sendFailedText("", "Transfer failed", japanese), "送信に失敗しました: Transfer failed");
-    EXPECT_EQ(couldNotReadText("b.mov", english), "Could not read b.mov");
-    EXPECT_EQ(couldNotReadText("b.mov", japanese), "b.mov を読み込めませんでした");
+    EXPECT_EQ(preparingText(prefix, "a.png", 1536, englishTexts), "2/3 Preparing a.png (1.5 KB)");
+    EXPECT_EQ(preparingText("", "a.png", 1536, japaneseTexts), "a.png を準備中 (1.5 KB)");
+    EXPECT_EQ(sentText("", "clipboard text", englishTexts), "Sent clipboard text");
+    EXPECT_EQ(sentText(prefix, "a.png", japaneseTexts), "2/3 a.png を送信しました");
+    EXPECT_EQ(sendFailedText(prefix, "Transfer failed", englishTexts), "2/3 Send failed: Transfer failed");
+    EXPECT_EQ(sendFailedText("", "Transfer failed", japaneseTexts), "送信に失敗しました: Transfer failed");
+    EXPECT_EQ(couldNotReadText("b.mov", englishTexts), "Could not read b.mov");
+    EXPECT_EQ(couldNotReadText("b.mov", japaneseTexts), "b.mov を読み込めませんでした");
 }
 
 TEST(TransferAnnouncementsTest, OncePerStartedTenthOnceQueuedOnceSaving)
@@ -132,7 +132,7 @@ TEST(TransferAnnouncementsTest, OncePerStartedTenthOnceQueuedOnceSaving)
     };
     std::vector<QString> shown;
     const auto feed = [&](const TransferProgress &progress) {
-        if (const auto text = announcements.announce(progress, "1/2 ", english))
+        if (const auto text = announcements.announce(progress, "1/2 ", englishTexts))
             shown.push_back(*text);
     };
     feed(step(TransferProgressStatus::queued, 0));
@@ -152,10 +152,10 @@ TEST(TransferAnnouncementsTest, OncePerStartedTenthOnceQueuedOnceSaving)
     // Another upload has its own steps; a forgotten one starts afresh.
     EXPECT_TRUE(
         announcements
-            .announce({.transferId = "tx-2", .fileName = "b", .status = TransferProgressStatus::queued}, "", japanese)
+            .announce({.transferId = "tx-2", .fileName = "b", .status = TransferProgressStatus::queued}, "", japaneseTexts)
             .has_value());
     announcements.forget("tx-1");
-    EXPECT_EQ(announcements.announce(step(TransferProgressStatus::queued, 0), "", japanese), "待機中: clip.mp4");
+    EXPECT_EQ(announcements.announce(step(TransferProgressStatus::queued, 0), "", japaneseTexts), "待機中: clip.mp4");
 }
 
 } // namespace

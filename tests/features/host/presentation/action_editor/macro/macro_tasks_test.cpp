@@ -6,7 +6,7 @@
 namespace bruneld {
 namespace {
 
-const std::vector<Profile> twoProfiles{Profile{.id = "p1", .name = "Desk"}, Profile{.id = "p2", .name = "Games"}};
+const std::vector<Profile> macroProfiles{Profile{.id = "p1", .name = "Desk"}, Profile{.id = "p2", .name = "Games"}};
 
 TEST(MacroTasks, KindsInDropdownOrderWithTheirLabels)
 {
@@ -68,7 +68,7 @@ TEST(MacroTasks, DefaultStepPerKindAsStoredJson)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.kind);
-        EXPECT_EQ(defaultTaskForKind(row.kind, twoProfiles).dump(), row.withProfiles);
+        EXPECT_EQ(defaultTaskForKind(row.kind, macroProfiles).dump(), row.withProfiles);
         EXPECT_EQ(defaultTaskForKind(row.kind, {}).dump(),
                   row.withoutProfiles ? row.withoutProfiles : row.withProfiles);
     }
@@ -167,8 +167,8 @@ TEST(MacroTasks, SummaryPerKindAndConditionInBothLanguages)
     const AppStrings japanese(AppLanguage::japanese);
     for (const auto &row : rows) {
         SCOPED_TRACE(row.step.dump());
-        EXPECT_EQ(taskSummary(english, row.step, candidates, twoProfiles).toStdString(), row.english);
-        EXPECT_EQ(taskSummary(japanese, row.step, candidates, twoProfiles).toStdString(), row.japanese);
+        EXPECT_EQ(taskSummary(english, row.step, candidates, macroProfiles).toStdString(), row.english);
+        EXPECT_EQ(taskSummary(japanese, row.step, candidates, macroProfiles).toStdString(), row.japanese);
     }
 }
 
