@@ -34,13 +34,17 @@ function(bruneld_embed_fonts target)
     list(APPEND ttfs ${ttf})
   endforeach()
   set_source_files_properties(${ttfs} PROPERTIES GENERATED TRUE)
-  # Big resources: rcc writes object files straight away instead of megabytes of C++ arrays.
-  # Stored uncompressed, so the app hands Qt the fonts where they lie in the program instead of
-  # unpacking 18 MB into memory at every start.
-  qt_add_resources(${target} bruneld_fonts
-    PREFIX /fonts
-    BASE ${out_dir}
-    BIG_RESOURCES
-    OPTIONS --no-compress
-    FILES ${ttfs})
+  set(qrc ${out_dir}/bruneld_fonts.qrc)
+  set(entries)
+  foreach(ttf ${ttfs})
+    get_filename_component(name ${ttf} NAME)
+    string(APPEND entries "    <file alias=\"${name}\">${ttf}</file>\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${qrc} CONTENT "<RCC>\n  <qresource prefix=\"/fonts\">\n${entries}  </qresource>\n</RCC>\n")
+  # Big resources: rcc writes the 18 MB straight into an object file, where a C++ array of them
+  # would take a minute to compile. Stored uncompressed, so the app hands Qt the fonts where they
+  # lie in the program instead of unpacking them into memory at every start. The object is pulled
+  # out of the static library by the loader's Q_INIT_RESOURCE.
+  qt6_add_big_resources(font_objects ${qrc} OPTIONS --no-compress)
+  target_sources(${target} PRIVATE ${font_objects})
 endfunction()

@@ -6,11 +6,18 @@
 #include <QFontDatabase>
 #include <QResource>
 
+// Outside any namespace, as Qt's macro asks; it also keeps the fonts' object in the program.
+static void initFontResources()
+{
+    Q_INIT_RESOURCE(bruneld_fonts);
+}
+
 namespace bruneld {
 
 QStringList loadAppFonts()
 {
     static const QStringList families = [] {
+        initFontResources();
         QStringList loaded;
         QDirIterator fonts(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
         while (fonts.hasNext()) {

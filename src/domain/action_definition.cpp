@@ -9,7 +9,7 @@ namespace bruneld {
 
 namespace {
 
-constexpr std::string_view record = "ActionDefinition";
+constexpr std::string_view actionRecord = "ActionDefinition";
 
 Json optionalText(const std::optional<std::string> &text)
 {
@@ -46,24 +46,24 @@ ActionDefinition ActionDefinition::fromJson(const Json &map)
 {
     using namespace strict;
     ActionDefinition action;
-    action.kind = requiredEnum<ActionKind>(map, record, "kind");
-    action.id = requiredString(map, record, "id");
-    action.label = stringOr(map, record, "label", "");
-    action.subtitle = stringOr(map, record, "subtitle", "");
-    action.iconCodePoint = integerOr(map, record, "iconCodePoint", 0);
-    action.accentValue = integerOr(map, record, "accentValue", defaultAccent);
-    action.isEnabled = boolOr(map, record, "isEnabled", true);
-    if (const Json *payload = optionalObject(map, record, "payload"))
+    action.kind = requiredEnum<ActionKind>(map, actionRecord, "kind");
+    action.id = requiredString(map, actionRecord, "id");
+    action.label = stringOr(map, actionRecord, "label", "");
+    action.subtitle = stringOr(map, actionRecord, "subtitle", "");
+    action.iconCodePoint = integerOr(map, actionRecord, "iconCodePoint", 0);
+    action.accentValue = integerOr(map, actionRecord, "accentValue", defaultAccent);
+    action.isEnabled = boolOr(map, actionRecord, "isEnabled", true);
+    if (const Json *payload = optionalObject(map, actionRecord, "payload"))
         action.payload = *payload;
-    action.onDoubleTapActionId = optionalString(map, record, "onDoubleTapActionId");
-    action.onLongPressActionId = optionalString(map, record, "onLongPressActionId");
-    action.onSwipeUpActionId = optionalString(map, record, "onSwipeUpActionId");
-    action.onSwipeDownActionId = optionalString(map, record, "onSwipeDownActionId");
-    action.onSwipeLeftActionId = optionalString(map, record, "onSwipeLeftActionId");
-    action.onSwipeRightActionId = optionalString(map, record, "onSwipeRightActionId");
-    action.imagePath = optionalString(map, record, "imagePath");
-    action.rivePath = optionalString(map, record, "rivePath");
-    action.hapticPattern = enumOr(map, record, "hapticPattern", HapticPattern::press);
+    action.onDoubleTapActionId = optionalString(map, actionRecord, "onDoubleTapActionId");
+    action.onLongPressActionId = optionalString(map, actionRecord, "onLongPressActionId");
+    action.onSwipeUpActionId = optionalString(map, actionRecord, "onSwipeUpActionId");
+    action.onSwipeDownActionId = optionalString(map, actionRecord, "onSwipeDownActionId");
+    action.onSwipeLeftActionId = optionalString(map, actionRecord, "onSwipeLeftActionId");
+    action.onSwipeRightActionId = optionalString(map, actionRecord, "onSwipeRightActionId");
+    action.imagePath = optionalString(map, actionRecord, "imagePath");
+    action.rivePath = optionalString(map, actionRecord, "rivePath");
+    action.hapticPattern = enumOr(map, actionRecord, "hapticPattern", HapticPattern::press);
     return normalizeLegacyActionDefinition(action);
 }
 

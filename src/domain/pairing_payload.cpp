@@ -7,7 +7,7 @@ namespace bruneld {
 
 namespace {
 
-constexpr std::string_view record = "PairingPayload";
+constexpr std::string_view pairingRecord = "PairingPayload";
 
 std::vector<std::string> urlsOf(const Json &root)
 {
@@ -16,13 +16,13 @@ std::vector<std::string> urlsOf(const Json &root)
     if (list != root.end() && list->is_array()) {
         for (const Json &element : *list) {
             if (!element.is_string())
-                strict::fail(record, "urls", "an array of strings");
+                strict::fail(pairingRecord, "urls", "an array of strings");
             urls.push_back(element.get<std::string>());
         }
         return urls;
     }
     // The earlier form carried a single address.
-    if (auto url = strict::optionalString(root, record, "url"))
+    if (auto url = strict::optionalString(root, pairingRecord, "url"))
         urls.push_back(std::move(*url));
     return urls;
 }
@@ -44,14 +44,14 @@ std::string PairingPayload::toJson() const
 PairingPayload PairingPayload::fromJson(std::string_view text)
 {
     using namespace strict;
-    const Json root = parseObject(text, record);
+    const Json root = parseObject(text, pairingRecord);
     PairingPayload payload;
     payload.urls = urlsOf(root);
-    payload.version = requiredInteger(root, record, "v");
-    payload.hostId = requiredString(root, record, "hostId");
-    payload.hostName = requiredString(root, record, "hostName");
-    payload.token = requiredString(root, record, "tok");
-    payload.expiresAt = requiredTime(root, record, "exp");
+    payload.version = requiredInteger(root, pairingRecord, "v");
+    payload.hostId = requiredString(root, pairingRecord, "hostId");
+    payload.hostName = requiredString(root, pairingRecord, "hostName");
+    payload.token = requiredString(root, pairingRecord, "tok");
+    payload.expiresAt = requiredTime(root, pairingRecord, "exp");
     return payload;
 }
 

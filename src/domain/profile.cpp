@@ -9,7 +9,7 @@ namespace bruneld {
 
 namespace {
 
-constexpr std::string_view record = "Profile";
+constexpr std::string_view profileRecord = "Profile";
 
 } // namespace
 
@@ -40,21 +40,21 @@ Profile Profile::fromJson(const Json &map, TimePoint now)
 {
     using namespace strict;
     Profile profile;
-    profile.id = requiredString(map, record, "id");
-    profile.name = stringOr(map, record, "name", "");
-    profile.isPrimary = boolOr(map, record, "isPrimary", false);
-    profile.gridRows = integerOr(map, record, "gridRows", 3);
-    profile.gridColumns = integerOr(map, record, "gridColumns", 5);
-    profile.currentPageNumber = integerOr(map, record, "currentPageNumber", 0);
-    profile.targetProcessName = stringOr(map, record, "targetProcessName", "");
-    profile.targetWindowTitle = stringOr(map, record, "targetWindowTitle", "");
-    profile.focusBeforeAction = boolOr(map, record, "focusBeforeAction", true);
-    profile.updatedAt = timeOr(map, record, "updatedAt", now);
-    if (const Json *list = optionalArray(map, record, "actions")) {
+    profile.id = requiredString(map, profileRecord, "id");
+    profile.name = stringOr(map, profileRecord, "name", "");
+    profile.isPrimary = boolOr(map, profileRecord, "isPrimary", false);
+    profile.gridRows = integerOr(map, profileRecord, "gridRows", 3);
+    profile.gridColumns = integerOr(map, profileRecord, "gridColumns", 5);
+    profile.currentPageNumber = integerOr(map, profileRecord, "currentPageNumber", 0);
+    profile.targetProcessName = stringOr(map, profileRecord, "targetProcessName", "");
+    profile.targetWindowTitle = stringOr(map, profileRecord, "targetWindowTitle", "");
+    profile.focusBeforeAction = boolOr(map, profileRecord, "focusBeforeAction", true);
+    profile.updatedAt = timeOr(map, profileRecord, "updatedAt", now);
+    if (const Json *list = optionalArray(map, profileRecord, "actions")) {
         profile.actions.reserve(list->size());
         for (const Json &element : *list) {
             if (!element.is_object())
-                fail(record, "actions", "an array of objects");
+                fail(profileRecord, "actions", "an array of objects");
             profile.actions.push_back(ActionDefinition::fromJson(element));
         }
     }

@@ -8,7 +8,7 @@ namespace bruneld {
 
 namespace {
 
-constexpr std::string_view record = "ProfileBundle";
+constexpr std::string_view bundleRecord = "ProfileBundle";
 
 } // namespace
 
@@ -34,14 +34,14 @@ ProfileBundle ProfileBundle::fromJson(const Json &map, TimePoint now)
 {
     using namespace strict;
     ProfileBundle bundle;
-    bundle.version = integerOr(map, record, "version", 1);
-    bundle.exportedAt = timeOr(map, record, "exportedAt", now);
-    bundle.activeProfileId = optionalString(map, record, "activeProfileId");
-    if (const Json *list = optionalArray(map, record, "profiles")) {
+    bundle.version = integerOr(map, bundleRecord, "version", 1);
+    bundle.exportedAt = timeOr(map, bundleRecord, "exportedAt", now);
+    bundle.activeProfileId = optionalString(map, bundleRecord, "activeProfileId");
+    if (const Json *list = optionalArray(map, bundleRecord, "profiles")) {
         bundle.profiles.reserve(list->size());
         for (const Json &element : *list) {
             if (!element.is_object())
-                fail(record, "profiles", "an array of objects");
+                fail(bundleRecord, "profiles", "an array of objects");
             bundle.profiles.push_back(Profile::fromJson(element, now));
         }
     }
@@ -50,7 +50,7 @@ ProfileBundle ProfileBundle::fromJson(const Json &map, TimePoint now)
 
 ProfileBundle ProfileBundle::fromJsonString(std::string_view text, TimePoint now)
 {
-    return fromJson(strict::parseObject(text, record), now);
+    return fromJson(strict::parseObject(text, bundleRecord), now);
 }
 
 ProfileBundle ProfileBundle::copyWith(TimePoint newExportedAt, ProfileBundleChanges changes) const

@@ -7,16 +7,11 @@
 #include "state/engine/action_engine.h"
 #include "state/host/host_trackpad.h"
 #include "state/host/phone_link.h"
+#include "state/log_tags.h"
 
 #include <exception>
 
 namespace bruneld {
-
-namespace {
-
-constexpr const char *kTag = "Host";
-
-} // namespace
 
 void HostState::handleDataMessage(const DataChannelMessage &message)
 {
@@ -53,7 +48,7 @@ void HostState::handleDataMessage(const DataChannelMessage &message)
             break;
         }
     } catch (const std::exception &error) {
-        logLine(kTag, "Error handling " + logForm(message.type) + ": " + error.what());
+        logLine(kHostTag, "Error handling " + logForm(message.type) + ": " + error.what());
     }
 }
 

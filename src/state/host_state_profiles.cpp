@@ -18,18 +18,13 @@
 #include "state/host/profile_sync_pusher.h"
 #include "state/host/workspace_export.h"
 #include "state/host/workspace_saver.h"
+#include "state/log_tags.h"
 
 #include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace bruneld {
-
-namespace {
-
-constexpr const char *kTag = "Host";
-
-} // namespace
 
 // --- Lookups (the profile store's rules) -----------------------------------------------------
 
@@ -68,11 +63,11 @@ void HostState::pushProfileToMobile(std::string_view reason)
         if (!m_link->isDataChannelOpen() || m_link->currentDeviceId() != device)
             return;
         if (!m_link->sendEncoded(std::move(text))) {
-            logLine(kTag, "Could not send profileSync to mobile for " + target);
+            logLine(kHostTag, "Could not send profileSync to mobile for " + target);
             return;
         }
         m_engine->timerActions().pushTimerStatesToMobile();
-        logLine(kTag, "Pushed " + std::to_string(count) + " profile(s) to mobile for " + target);
+        logLine(kHostTag, "Pushed " + std::to_string(count) + " profile(s) to mobile for " + target);
     };
     m_profileSync->push(std::move(bundle), syncRevision().revision, std::string(reason), m_timers.now(),
                         std::move(deliver));
@@ -170,9 +165,9 @@ void HostState::handleSyncSettings(const DataChannelMessage &message)
         // JSON null is no choice (it reads as no text, never as the word "null").
         const std::string activeProfileId = readText(message.data, "activeProfileId", Trim::yes, "");
         if (!activeProfileId.empty() && m_link->currentDeviceId())
-            startDetached(setDeviceAssignedProfile(*m_link->currentDeviceId(), activeProfileId), kTag);
+            startDetached(setDeviceAssignedProfile(*m_link->currentDeviceId(), activeProfileId), kHostTag);
     } catch (const std::exception &error) {
-        logLine(kTag, std::string("Error handling syncSettings message: ") + error.what());
+        logLine(kHostTag, std::string("Error handling syncSettings message: ") + error.what());
     }
 }
 
@@ -229,7 +224,7 @@ void HostState::applyFolderReload(const ProfileFolderReload &reload)
 {
     m_profileStore.applyFolderReload(reload);
     pushProfileToMobile("profilesFolderChanged");
-    startDetached(finishFolderReload(reload.removedIds), kTag);
+    startDetached(finishFolderReload(reload.removedIds), kHostTag);
 }
 
 QCoro::Task<void> HostState::finishFolderReload(std::vector<std::string> removedIds)

@@ -7,6 +7,7 @@
 #include "shared/payloads/timer_runtime_payload.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
+#include "state/log_tags.h"
 #include "state/mobile/phone_peer_session.h"
 
 #include <exception>
@@ -14,8 +15,6 @@
 namespace bruneld {
 
 namespace {
-
-constexpr char kTag[] = "Mobile";
 
 ActionButtonPreview toActionPreview(const ActionDefinition &action, const Json *runtime)
 {
@@ -134,7 +133,7 @@ void MobileState::switchProfile(const std::string &profileId)
 void MobileState::requestResync()
 {
     m_session.send(DataMessageType::requestProfileSync, Json::object());
-    logLine(kTag, "Requested profile re-sync from host");
+    logLine(kMobileTag, "Requested profile re-sync from host");
 }
 
 void MobileState::nextPage(int pageCount)
@@ -162,7 +161,7 @@ QCoro::Task<TransferResult> MobileState::sendFileAt(QString path, std::string fi
 
 void MobileState::handleDataMessage(MobileInbox::Item &item)
 {
-    logLine(kTag, "Data message: " + std::string(name(item.type)));
+    logLine(kMobileTag, "Data message: " + std::string(name(item.type)));
     if (item.type == DataMessageType::profileSync) {
         if (!item.profileSync)
             return;

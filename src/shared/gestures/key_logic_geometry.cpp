@@ -8,8 +8,6 @@ namespace bruneld {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 struct Direction
 {
     std::string_view trigger;
@@ -19,13 +17,13 @@ struct Direction
 // In sector order: sector k is centred on k * pi/4 counter-clockwise from the right.
 constexpr std::array<Direction, 8> directions = {{
     {"right", 0},
-    {"upRight", pi / 4},
-    {"up", pi / 2},
-    {"upLeft", 3 * pi / 4},
-    {"left", pi},
-    {"downLeft", -3 * pi / 4},
-    {"down", -pi / 2},
-    {"downRight", -pi / 4},
+    {"upRight", std::numbers::pi / 4},
+    {"up", std::numbers::pi / 2},
+    {"upLeft", 3 * std::numbers::pi / 4},
+    {"left", std::numbers::pi},
+    {"downLeft", -3 * std::numbers::pi / 4},
+    {"down", -std::numbers::pi / 2},
+    {"downRight", -std::numbers::pi / 4},
 }};
 
 } // namespace
@@ -38,8 +36,8 @@ std::optional<std::string_view> desktopKeyLogicStickTriggerForOffset(QPointF off
     if (!std::isfinite(distance) || distance < deadZone)
         return std::nullopt;
     const double angle = std::atan2(-offset.y(), offset.x());
-    // atan2 lies in [-pi, pi], so the sector number lies in [-4, 4] before wrapping.
-    const int sector = int(std::floor((angle + pi / 8) / (pi / 4)));
+    // atan2 lies in [-std::numbers::pi, std::numbers::pi], so the sector number lies in [-4, 4] before wrapping.
+    const int sector = int(std::floor((angle + std::numbers::pi / 8) / (std::numbers::pi / 4)));
     return directions[std::size_t(((sector % 8) + 8) % 8)].trigger;
 }
 

@@ -5,12 +5,6 @@
 
 namespace bruneld {
 
-namespace {
-
-constexpr double pi = std::numbers::pi;
-
-} // namespace
-
 double keyLogicWheelAngle(QPointF point, QSizeF size)
 {
     return std::atan2(point.y() - size.height() / 2, point.x() - size.width() / 2);
@@ -20,10 +14,10 @@ double normalizeAngleDelta(double delta)
 {
     if (!std::isfinite(delta))
         return 0;
-    while (delta > pi)
-        delta -= 2 * pi;
-    while (delta < -pi)
-        delta += 2 * pi;
+    while (delta > std::numbers::pi)
+        delta -= 2 * std::numbers::pi;
+    while (delta < -std::numbers::pi)
+        delta += 2 * std::numbers::pi;
     return delta;
 }
 
@@ -46,7 +40,7 @@ std::vector<std::string_view> KeyLogicWheelDrive::turnTo(double angle, double th
 
     const double delta = normalizeAngleDelta(angle - previous);
     m_rotation += delta;
-    double total = m_accumulatedDegrees + delta * 180 / pi;
+    double total = m_accumulatedDegrees + delta * 180 / std::numbers::pi;
     std::vector<std::string_view> steps;
     // A threshold of 0 (or none) would never let the loop end; the payload reader gives 6 or more.
     if (thresholdDegrees > 0 && std::isfinite(thresholdDegrees)) {

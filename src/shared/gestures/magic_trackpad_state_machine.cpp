@@ -13,8 +13,6 @@ using namespace std::chrono_literals;
 using Time = MagicTrackpadStateMachine::Time;
 using Pointers = std::vector<std::pair<int, QPointF>>;
 
-constexpr double pi = std::numbers::pi;
-
 // Touch timing and movement limits.
 constexpr Time tapMaxDuration = 150ms;
 constexpr double tapMaxTravel = 5;
@@ -23,7 +21,7 @@ constexpr Time velocityWindow = 50ms;
 
 // Two fingers.
 constexpr double pinchDistance = 10;
-constexpr double rotateAngle = pi / 36;
+constexpr double rotateAngle = std::numbers::pi / 36;
 constexpr double rotateMinTravel = 3;
 constexpr double swipeTwoMinDx = 30;
 constexpr double swipeTwoRatio = 1.15;
@@ -144,10 +142,10 @@ double normalizeRadians(double angle)
 {
     if (!std::isfinite(angle))
         return 0;
-    while (angle > pi)
-        angle -= 2 * pi;
-    while (angle < -pi)
-        angle += 2 * pi;
+    while (angle > std::numbers::pi)
+        angle -= 2 * std::numbers::pi;
+    while (angle < -std::numbers::pi)
+        angle += 2 * std::numbers::pi;
     return angle;
 }
 

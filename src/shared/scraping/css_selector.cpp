@@ -1,5 +1,6 @@
 #include "shared/scraping/css_selector.h"
 
+#include "shared/scraping/ascii_case.h"
 #include "shared/scraping/html_document.h"
 
 #include <algorithm>
@@ -37,17 +38,6 @@ bool isNameStart(char c)
 bool isNameChar(char c)
 {
     return isNameStart(c) || isAsciiDigit(c) || c == '-';
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), asciiLower);
-    return text;
 }
 
 void appendUtf8(std::string &out, std::uint32_t cp)

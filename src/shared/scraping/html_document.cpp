@@ -1,5 +1,7 @@
 #include "shared/scraping/html_document.h"
 
+#include "shared/scraping/ascii_case.h"
+
 #include <gumbo.h>
 
 #include <algorithm>
@@ -9,18 +11,6 @@
 namespace bruneld {
 
 namespace {
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerAscii(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), asciiLower);
-    return out;
-}
 
 // gumbo frees its tree recursively, which a deeply nested page turns into a stack overflow.
 // Every allocation is tracked instead and the leftovers are freed in one flat sweep.

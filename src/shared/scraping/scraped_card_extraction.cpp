@@ -3,6 +3,7 @@
 #include "domain/json.h"
 #include "domain/json_text.h"
 #include "domain/json_values.h"
+#include "shared/scraping/ascii_case.h"
 #include "shared/scraping/css_selector.h"
 #include "shared/scraping/html_document.h"
 
@@ -50,13 +51,6 @@ bool isShortNumber(std::string_view text)
 {
     return !text.empty() && text.size() <= 3
            && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string lowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
 }
 
 bool classContainsAny(const HtmlElement &element, std::initializer_list<std::string_view> words)

@@ -10,14 +10,13 @@
 #include "state/host/phone_link.h"
 #include "state/host/signaling_body.h"
 #include "state/host/workspace_saver.h"
+#include "state/log_tags.h"
 
 #include <utility>
 
 namespace bruneld {
 
 namespace {
-
-constexpr const char *kTag = "Host";
 
 // Nobody awaits it: a failure is logged and kept for the next pass by the saver.
 QCoro::Task<void> saveUnawaited(WorkspaceSaver &saver)
@@ -50,19 +49,19 @@ void PairingFlow::start()
     renewSession();
     QObject::connect(&m_link, &PhoneLink::pairRequested, &m_context,
                      [this](const Json &body, SignalingClientId client) {
-                         startDetached(handlePairRequestMessage(body, client), kTag);
+                         startDetached(handlePairRequestMessage(body, client), kHostTag);
                      });
     QObject::connect(&m_link, &PhoneLink::currentClientDisconnected, &m_context, [this] { handleCurrentClientLeft(); });
     QObject::connect(&m_link, &PhoneLink::clientGone, &m_context,
                      [this](SignalingClientId client) { handleClientGone(client); });
     // Closed by the phone, by the network or by the session's own bounds: the phone left.
     QObject::connect(&m_link, &PhoneLink::dataChannelClosed, &m_context, [this] {
-        logLine(kTag, "Data channel closed → current client left");
+        logLine(kHostTag, "Data channel closed → current client left");
         handleCurrentClientLeft();
     });
     // A phone whose link died without a word is gone just the same.
     QObject::connect(&m_link, &PhoneLink::peerConnectionLost, &m_context, [this] {
-        logLine(kTag, "Peer connection lost → current client left");
+        logLine(kHostTag, "Peer connection lost → current client left");
         handleCurrentClientLeft();
     });
     m_expiryTimer = m_timers.periodic(expiryCheckInterval, [this] { checkExpiry(); });
@@ -105,15 +104,15 @@ QCoro::Task<void> PairingFlow::handlePairRequestMessage(Json body, SignalingClie
     try {
         co_await handlePairRequest(body, client);
     } catch (const SignalingBodyError &error) {
-        logLine(kTag, "Dropped " + logForm(SignalingType::pairRequest) + ": " + error.what());
+        logLine(kHostTag, "Dropped " + logForm(SignalingType::pairRequest) + ": " + error.what());
     } catch (const DeviceIdError &error) {
         // Refused before anything changed; the phone hears why instead of waiting for its watchdog.
-        logLine(kTag, "Error handling " + logForm(SignalingType::pairRequest) + ": " + error.what());
+        logLine(kHostTag, "Error handling " + logForm(SignalingType::pairRequest) + ": " + error.what());
         m_link.sendSignaling(
             client, SignalingType::pairRejected,
             Json{{"reason", "The device id is longer than " + std::to_string(kMaxDeviceIdCharacters) + " characters"}});
     } catch (const std::exception &error) {
-        logLine(kTag, "Error handling " + logForm(SignalingType::pairRequest) + ": " + error.what());
+        logLine(kHostTag, "Error handling " + logForm(SignalingType::pairRequest) + ": " + error.what());
     }
 }
 
@@ -127,8 +126,8 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
     const std::string token = optionalBodyText(body, "token").value_or("");
     std::string deviceToken = optionalBodyText(body, "deviceToken").value_or("");
     const bool priority = token == m_session.payload.token;
-    logLine(kTag, "Pair request from \"" + deviceName + "\" (id=" + deviceId
-                      + "), priority=" + (priority ? "true" : "false"));
+    logLine(kHostTag, "Pair request from \"" + deviceName + "\" (id=" + deviceId
+                          + "), priority=" + (priority ? "true" : "false"));
 
     const Device *known = m_devices.find(deviceId);
     if (known && known->trustLevel == TrustLevel::trusted && deviceSecretMatches(deviceToken, known->secretHash)) {
@@ -136,26 +135,26 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
         co_return;
     }
     if ((known && known->trustLevel == TrustLevel::revoked) || (!known && m_unreadableDeviceIds.contains(deviceId))) {
-        logLine(kTag, "Device is revoked → reject");
+        logLine(kHostTag, "Device is revoked → reject");
         m_link.sendSignaling(client, SignalingType::pairRejected);
         co_return;
     }
     // Only someone who can see the host's current pairing code may ask the user.
     if (!isCurrentPairingToken(m_session, token, m_timers.now())) {
-        logLine(kTag, "Pairing code is not current → reject");
+        logLine(kHostTag, "Pairing code is not current → reject");
         m_link.sendSignaling(client, SignalingType::pairRejected);
         co_return;
     }
 
     if (known && known->trustLevel == TrustLevel::trusted)
-        logLine(kTag, "Trusted device without its device secret → asking the host again");
-    logLine(kTag, "Priority QR scan → resetting current session");
+        logLine(kHostTag, "Trusted device without its device secret → asking the host again");
+    logLine(kHostTag, "Priority QR scan → resetting current session");
     co_await dropCurrentClient();
     if (!m_link.isConnected(client)) {
-        logLine(kTag, "Pending phone has left: " + deviceId);
+        logLine(kHostTag, "Pending phone has left: " + deviceId);
         co_return;
     }
-    logLine(kTag, "New device → waiting for host approval");
+    logLine(kHostTag, "New device → waiting for host approval");
     replacePendingRequest(client, deviceId);
     Device pending;
     pending.id = deviceId;
@@ -176,19 +175,19 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
 
 QCoro::Task<void> PairingFlow::acceptTrusted(std::string deviceId, std::string deviceToken, SignalingClientId client)
 {
-    logLine(kTag, "Device already trusted → auto-accept");
+    logLine(kHostTag, "Device already trusted → auto-accept");
     co_await dropCurrentClient();
     // Another acceptance may have taken the place while the old session closed.
     while (m_link.currentDeviceId())
         co_await dropCurrentClient();
     if (!m_link.isConnected(client)) {
-        logLine(kTag, "Phone left before it was accepted: " + deviceId);
+        logLine(kHostTag, "Phone left before it was accepted: " + deviceId);
         co_return;
     }
     // A revoke or removal may have landed while the old session closed.
     const Device *still = m_devices.find(deviceId);
     if (!still || still->trustLevel != TrustLevel::trusted || !deviceSecretMatches(deviceToken, still->secretHash)) {
-        logLine(kTag, "Device is no longer trusted → reject");
+        logLine(kHostTag, "Device is no longer trusted → reject");
         m_link.sendSignaling(client, SignalingType::pairRejected);
         co_return;
     }
@@ -206,7 +205,7 @@ void PairingFlow::replacePendingRequest(SignalingClientId client, const std::str
         return;
     const std::string earlier = m_pendingDevice->id;
     if (m_pendingClient != client) {
-        logLine(kTag, "Earlier pending request replaced → reject: " + earlier);
+        logLine(kHostTag, "Earlier pending request replaced → reject: " + earlier);
         m_link.sendSignaling(m_pendingClient, SignalingType::pairRejected);
     }
     // Only the record that request made; a trusted phone whose id was used stays as it is.
@@ -232,7 +231,7 @@ QCoro::Task<void> PairingFlow::approvePendingDevice()
     if (!m_pendingDevice)
         co_return;
     if (!m_link.isConnected(m_pendingClient)) {
-        logLine(kTag, "Pending phone has left: " + m_pendingDevice->id);
+        logLine(kHostTag, "Pending phone has left: " + m_pendingDevice->id);
         clearPending();
         m_hooks.notify();
         co_return;
@@ -247,7 +246,7 @@ QCoro::Task<void> PairingFlow::approvePendingDevice()
     co_await dropCurrentClient();
     const Device *before = m_devices.find(deviceId);
     if (!stillPending() || !before) {
-        logLine(kTag, "Pending request changed during approval → not accepted: " + deviceId);
+        logLine(kHostTag, "Pending request changed during approval → not accepted: " + deviceId);
         co_return;
     }
     const Device previous = *before;
@@ -270,7 +269,7 @@ QCoro::Task<void> PairingFlow::approvePendingDevice()
     const Device *device = m_devices.find(deviceId);
     const bool ours = device && device->trustLevel == TrustLevel::trusted && device->secretHash == secret.hash;
     if (!stillPending() || !ours) {
-        logLine(kTag, "Pending request changed during approval → not accepted: " + deviceId);
+        logLine(kHostTag, "Pending request changed during approval → not accepted: " + deviceId);
         if (m_pendingDevice && m_pendingDevice->id == deviceId && m_pendingClient == client)
             clearPending();
         if (ours) {
@@ -291,7 +290,7 @@ QCoro::Task<void> PairingFlow::approvePendingDevice()
 
 void PairingFlow::rollBackApproval(const Device &previous, SignalingClientId client, const std::string &secretHash)
 {
-    logLine(kTag, "Could not store the approval of " + previous.id + " → rejected; " + m_saver.lastError());
+    logLine(kHostTag, "Could not store the approval of " + previous.id + " → rejected; " + m_saver.lastError());
     const Device *current = m_devices.find(previous.id);
     if (current && current->secretHash == secretHash)
         m_devices.upsert(previous);
@@ -314,7 +313,7 @@ void PairingFlow::rejectPendingDevice()
         // used stays trusted.
         const Device *stored = m_devices.find(m_pendingDevice->id);
         if (stored && stored->trustLevel == TrustLevel::pending)
-            startDetached(removeDevice(m_pendingDevice->id), kTag);
+            startDetached(removeDevice(m_pendingDevice->id), kHostTag);
     }
     clearPending();
     m_hooks.notify();
@@ -363,7 +362,7 @@ void PairingFlow::finishChange(const WorkspaceSaver::Outcome &saved)
 
 void PairingFlow::saveInBackground()
 {
-    startDetached(saveUnawaited(m_saver), kTag);
+    startDetached(saveUnawaited(m_saver), kHostTag);
 }
 
 // --- The current client ----------------------------------------------------------------------
@@ -372,7 +371,7 @@ QCoro::Task<void> PairingFlow::dropCurrentClient()
 {
     bool dropped = false;
     if (m_link.currentDeviceId()) {
-        logLine(kTag, "Kicking current client: " + *m_link.currentDeviceId());
+        logLine(kHostTag, "Kicking current client: " + *m_link.currentDeviceId());
         m_link.sendSignaling(m_link.currentClient(), SignalingType::disconnect);
         // It is no longer served: shown offline, last seen now.
         if (m_devices.contains(*m_link.currentDeviceId())) {
@@ -392,14 +391,14 @@ QCoro::Task<void> PairingFlow::dropCurrentClient()
 void PairingFlow::handleCurrentClientLeft()
 {
     if (m_link.currentDeviceId() && m_devices.contains(*m_link.currentDeviceId())) {
-        logLine(kTag, "Current client left: " + *m_link.currentDeviceId());
+        logLine(kHostTag, "Current client left: " + *m_link.currentDeviceId());
         m_devices.replace(*m_link.currentDeviceId(),
                           {.presence = DevicePresence::offline, .lastSeenAt = m_timers.now()});
         saveInBackground();
     }
     m_link.clearCurrentClient();
     m_hooks.clientDropped();
-    startDetached(m_link.closeSession(), kTag);
+    startDetached(m_link.closeSession(), kHostTag);
     m_hooks.notify();
 }
 
@@ -408,7 +407,7 @@ void PairingFlow::handleClientGone(SignalingClientId client)
     // A phone that leaves before the user decides is not asked about any longer.
     if (m_pendingDevice && client == m_pendingClient) {
         const std::string id = m_pendingDevice->id;
-        logLine(kTag, "Pending phone has left: " + id);
+        logLine(kHostTag, "Pending phone has left: " + id);
         // Only the record the request made; a trusted phone whose id was used stays as it is.
         const Device *stored = m_devices.find(id);
         if (stored && stored->trustLevel == TrustLevel::pending)

@@ -4,12 +4,11 @@
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
 #include "state/host/signaling_body.h"
+#include "state/log_tags.h"
 
 namespace bruneld {
 
 namespace {
-
-constexpr const char *kTag = "Host";
 
 Json textOrNull(const std::optional<std::string> &value)
 {
@@ -42,7 +41,7 @@ void PhoneLink::start()
     if (m_options.makePeerSession)
         m_peer = m_options.makePeerSession();
     if (!m_peer)
-        logLine(kTag, "No peer session available: accepted phones get no WebRTC offer");
+        logLine(kHostTag, "No peer session available: accepted phones get no WebRTC offer");
 
     connect(m_server.get(), &SignalingServer::messageReceived, this, &PhoneLink::handleSignaling);
     connect(m_server.get(), &SignalingServer::clientDisconnected, this, &PhoneLink::clientGone);
@@ -50,7 +49,7 @@ void PhoneLink::start()
         connect(m_peer.get(), &PeerSession::messageReceived, this, [this](const DataChannelMessage &message) {
             // A session being closed may still deliver; a phone that was dropped controls nothing.
             if (!m_currentDeviceId) {
-                logLine(kTag, "No current client → dropped " + logForm(message.type));
+                logLine(kHostTag, "No current client → dropped " + logForm(message.type));
                 return;
             }
             Q_EMIT dataReceived(message);
@@ -131,19 +130,20 @@ QCoro::Task<void> PhoneLink::startNegotiation(SignalingClientId client)
 {
     if (!m_peer)
         co_return;
-    logLine(kTag, "Starting WebRTC negotiation (creating offer)");
+    logLine(kHostTag, "Starting WebRTC negotiation (creating offer)");
     const SessionDescription offer = co_await m_peer->createOffer();
     if (!isCurrentClient(client)) {
-        logLine(kTag, "Client changed while the offer was made → offer dropped");
+        logLine(kHostTag, "Client changed while the offer was made → offer dropped");
         co_return;
     }
-    logLine(kTag, "SDP offer created, sending to mobile");
+    logLine(kHostTag, "SDP offer created, sending to mobile");
     sendSignaling(client, SignalingType::sdpOffer, Json{{"sdp", offer.sdp}, {"type", offer.type}});
 }
 
 void PhoneLink::handleSignaling(const SignalingMessage &message, SignalingClientId client)
 {
-    logLine(kTag, "Signaling received: " + std::string(name(message.type)) + " " + logQuote(bodyKeyList(message.data)));
+    logLine(kHostTag,
+            "Signaling received: " + std::string(name(message.type)) + " " + logQuote(bodyKeyList(message.data)));
     try {
         switch (message.type) {
         case SignalingType::pairRequest:
@@ -153,7 +153,7 @@ void PhoneLink::handleSignaling(const SignalingMessage &message, SignalingClient
             if (isCurrentClient(client) && m_peer) {
                 SessionDescription answer{.sdp = requiredBodyText(message.data, "sdp"),
                                           .type = requiredBodyText(message.data, "type")};
-                startDetached(m_peer->setRemoteAnswer(std::move(answer)), kTag);
+                startDetached(m_peer->setRemoteAnswer(std::move(answer)), kHostTag);
             }
             break;
         case SignalingType::iceCandidate:
@@ -162,7 +162,7 @@ void PhoneLink::handleSignaling(const SignalingMessage &message, SignalingClient
                                        .sdpMid = optionalBodyText(message.data, "sdpMid"),
                                        .sdpMLineIndex =
                                            lineIndexOf(optionalBodyInteger(message.data, "sdpMLineIndex"))};
-                startDetached(m_peer->addIceCandidate(std::move(candidate)), kTag);
+                startDetached(m_peer->addIceCandidate(std::move(candidate)), kHostTag);
             }
             break;
         case SignalingType::disconnect:
@@ -175,9 +175,9 @@ void PhoneLink::handleSignaling(const SignalingMessage &message, SignalingClient
             break;
         }
     } catch (const SignalingBodyError &error) {
-        logLine(kTag, "Dropped " + logForm(message.type) + ": " + error.what());
+        logLine(kHostTag, "Dropped " + logForm(message.type) + ": " + error.what());
     } catch (const std::exception &error) {
-        logLine(kTag, "Error handling " + logForm(message.type) + ": " + error.what());
+        logLine(kHostTag, "Error handling " + logForm(message.type) + ": " + error.what());
     }
 }
 

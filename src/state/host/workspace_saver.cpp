@@ -4,6 +4,7 @@
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
 #include "state/host/workspace_store.h"
+#include "state/log_tags.h"
 
 #include <QTimer>
 
@@ -13,8 +14,6 @@
 namespace bruneld {
 
 namespace {
-
-constexpr const char *kTag = "Host";
 
 std::string errorText(const std::exception_ptr &failure)
 {
@@ -79,7 +78,7 @@ QCoro::Task<void> WorkspaceSaver::save()
     Completion<bool> done;
     m_waiters.push_back(done);
     if (!m_running)
-        startDetached(runPasses(), kTag);
+        startDetached(runPasses(), kHostTag);
     co_await done;
 }
 
@@ -176,7 +175,7 @@ QCoro::Task<void> WorkspaceSaver::retry()
 void WorkspaceSaver::report(const std::exception_ptr &failure)
 {
     const std::string error = errorText(failure);
-    logLine(kTag, "Could not save the workspace (kept for the next save): " + error);
+    logLine(kHostTag, "Could not save the workspace (kept for the next save): " + error);
     const StoreProblem problem = m_store ? m_store->describe(failure) : StoreProblem{};
     const bool changed = m_lastError != error || m_lastProblem != problem;
     m_lastError = error;
@@ -184,7 +183,7 @@ void WorkspaceSaver::report(const std::exception_ptr &failure)
     if (!m_retry)
         m_retry = m_timers.periodic(retryInterval, [this] {
             if (!m_running)
-                startDetached(retry(), kTag);
+                startDetached(retry(), kHostTag);
         });
     if (changed && m_onErrorChanged)
         m_onErrorChanged();
@@ -195,7 +194,7 @@ void WorkspaceSaver::cleared()
     m_lastError.clear();
     m_lastProblem.reset();
     m_retry.reset();
-    logLine(kTag, "The workspace is saved again");
+    logLine(kHostTag, "The workspace is saved again");
     if (m_onErrorChanged)
         m_onErrorChanged();
 }

@@ -3,6 +3,7 @@
 #include "shared/off_thread.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
+#include "state/log_tags.h"
 #include "state/mobile/mobile_profiles.h"
 
 #include <QFutureWatcher>
@@ -12,8 +13,6 @@
 namespace bruneld {
 
 namespace {
-
-constexpr char kTag[] = "Mobile";
 
 // On a worker. The parsed message can be tens of MiB of JSON nodes: when this job holds the last
 // reference, it is freed here rather than on the GUI thread.
@@ -86,9 +85,9 @@ void MobileInbox::drain()
         try {
             m_handler(*next);
         } catch (const std::exception &error) {
-            logLine(kTag, "Dropped " + logForm(next->type) + ": " + error.what());
+            logLine(kMobileTag, "Dropped " + logForm(next->type) + ": " + error.what());
         } catch (...) {
-            logLine(kTag, "Dropped " + logForm(next->type));
+            logLine(kMobileTag, "Dropped " + logForm(next->type));
         }
     }
 }

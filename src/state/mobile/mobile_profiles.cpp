@@ -4,6 +4,7 @@
 #include "shared/off_thread.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
+#include "state/log_tags.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -12,8 +13,6 @@
 namespace bruneld {
 
 namespace {
-
-constexpr char kTag[] = "Mobile";
 
 ProfilePtr share(std::optional<Profile> profile)
 {
@@ -101,9 +100,9 @@ void MobileProfiles::setCurrentPageNumber(std::int64_t page)
 void MobileProfiles::applySync(ProfileSyncBody body)
 {
     if (body.droppedImages > 0)
-        logLine(kTag, "Left out " + std::to_string(body.droppedImages) + " inline images over "
-                          + std::to_string(kMaxInlineImageBytes) + " bytes or beyond "
-                          + std::to_string(kMaxInlineImageBytesPerSync) + " bytes in one sync");
+        logLine(kMobileTag, "Left out " + std::to_string(body.droppedImages) + " inline images over "
+                                + std::to_string(kMaxInlineImageBytes) + " bytes or beyond "
+                                + std::to_string(kMaxInlineImageBytesPerSync) + " bytes in one sync");
     std::string wantedId = body.wantedProfileId;
     if (wantedId.empty() && m_active)
         wantedId = m_active->id;

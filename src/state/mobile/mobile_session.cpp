@@ -11,6 +11,7 @@
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
 #include "state/host/signaling_body.h"
+#include "state/log_tags.h"
 #include "state/mobile/rtc_phone_peer_session.h"
 
 #include <QPointer>
@@ -21,7 +22,6 @@ namespace bruneld {
 
 namespace {
 
-constexpr char kTag[] = "Mobile";
 // The host's secrets are short; anything longer is not kept in the credential store.
 constexpr std::size_t kMaxDeviceSecretBytes = 1024;
 
@@ -112,14 +112,14 @@ void MobileSession::handleWatchdog()
     // Until the data channel opens the session is not usable, whatever the status says.
     if (m_channelOpened)
         return;
-    logLine(kTag, "No session with the host in time → giving up");
+    logLine(kMobileTag, "No session with the host in time → giving up");
     noteSessionEnd(SessionEndNotice::Reason::gaveUp);
     startDisconnect();
 }
 
 void MobileSession::startDisconnect()
 {
-    startDetached(disconnect(), kTag);
+    startDetached(disconnect(), kMobileTag);
 }
 
 std::optional<std::string> MobileSession::knownDeviceSecret(const HostIdentity &host) const
@@ -140,7 +140,7 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
 
     const std::vector<std::string> urls = payload.urls;
     if (urls.empty()) {
-        logLine(kTag, "connectToHost failed: No signaling URLs in payload");
+        logLine(kMobileTag, "connectToHost failed: No signaling URLs in payload");
         cancelWatchdog();
         m_status = ConnectionStatus::disconnected;
         notify();
@@ -151,7 +151,7 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
     for (const std::string &url : urls) {
         if (m_status == ConnectionStatus::disconnected)
             break;
-        logLine(kTag, "connectToHost: Attempting " + url);
+        logLine(kMobileTag, "connectToHost: Attempting " + url);
         // An earlier client's messages say nothing about this attempt.
         QObject::disconnect(m_signalingSubscription);
         QObject::disconnect(m_signalingLost);
@@ -185,7 +185,7 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
             m_status = ConnectionStatus::waitingApproval;
             notify();
         } catch (const std::exception &error) {
-            logLine(kTag, "connectToHost attempt failed for " + url + ": " + error.what());
+            logLine(kMobileTag, "connectToHost attempt failed for " + url + ": " + error.what());
             lastError = error.what();
             failed = true;
         }
@@ -211,11 +211,11 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
                 storeFailure = error.what();
             }
             if (!storeFailure.empty())
-                logLine(kTag, "Could not store the host connection: " + storeFailure);
+                logLine(kMobileTag, "Could not store the host connection: " + storeFailure);
         }
         co_return;
     }
-    logLine(kTag, "connectToHost error: All attempts failed. Last error: " + lastError);
+    logLine(kMobileTag, "connectToHost error: All attempts failed. Last error: " + lastError);
     cancelWatchdog();
     m_status = ConnectionStatus::disconnected;
     notify();
@@ -259,7 +259,7 @@ void MobileSession::handleConnectionLost(const void *source, const std::string &
                 }
                 return;
             }
-            logLine(kTag, "Host connection lost: " + what);
+            logLine(kMobileTag, "Host connection lost: " + what);
             noteSessionEnd(SessionEndNotice::Reason::lost);
             startDisconnect();
         },
@@ -297,11 +297,12 @@ QCoro::Task<void> MobileSession::disconnect()
 
 void MobileSession::handleSignaling(const SignalingMessage &message)
 {
-    logLine(kTag, "Signaling received: " + std::string(name(message.type)) + " " + logQuote(bodyKeyList(message.data)));
+    logLine(kMobileTag,
+            "Signaling received: " + std::string(name(message.type)) + " " + logQuote(bodyKeyList(message.data)));
     try {
         dispatchSignaling(message);
     } catch (const std::exception &error) {
-        logLine(kTag, "Dropped " + logForm(message.type) + ": " + error.what());
+        logLine(kMobileTag, "Dropped " + logForm(message.type) + ": " + error.what());
     }
 }
 
@@ -315,13 +316,13 @@ void MobileSession::dispatchSignaling(const SignalingMessage &message)
         handlePairAccepted(message.data);
         return;
     case SignalingType::pairRejected:
-        logLine(kTag, "Pair REJECTED by host");
+        logLine(kMobileTag, "Pair REJECTED by host");
         cancelWatchdog();
         m_status = ConnectionStatus::rejected;
         notify();
         return;
     case SignalingType::sdpOffer:
-        startDetached(handleSdpOffer(message), kTag);
+        startDetached(handleSdpOffer(message), kMobileTag);
         return;
     case SignalingType::iceCandidate: {
         IceCandidate candidate{
@@ -330,7 +331,7 @@ void MobileSession::dispatchSignaling(const SignalingMessage &message)
             .sdpMLineIndex = lineIndexOf(optionalBodyInteger(message.data, "sdpMLineIndex")),
         };
         if (m_peer)
-            startDetached(m_peer->addIceCandidate(std::move(candidate)), kTag);
+            startDetached(m_peer->addIceCandidate(std::move(candidate)), kMobileTag);
         return;
     }
     case SignalingType::disconnect:
@@ -344,18 +345,18 @@ void MobileSession::handlePairAccepted(const Json &body)
     // Each acceptance would start a new session and drop the one answering: a host repeating
     // itself would leave the phone without a channel.
     if (m_pairAccepted && m_peer) {
-        logLine(kTag, "Ignored a second pairAccepted for this session");
+        logLine(kMobileTag, "Ignored a second pairAccepted for this session");
         return;
     }
     // Read first: a body of the wrong kind changes nothing.
     const std::optional<std::string> secret = optionalBodyText(body, "deviceToken");
-    logLine(kTag, "Pair accepted → starting WebRTC as answerer");
+    logLine(kMobileTag, "Pair accepted → starting WebRTC as answerer");
     if (secret && secret->size() > kMaxDeviceSecretBytes) {
-        logLine(kTag, "Ignored a device secret longer than " + std::to_string(kMaxDeviceSecretBytes) + " bytes");
+        logLine(kMobileTag, "Ignored a device secret longer than " + std::to_string(kMaxDeviceSecretBytes) + " bytes");
     } else if (secret && !secret->empty() && m_hostIdentity) {
         m_deviceSecrets[secretKey(*m_hostIdentity)] = *secret;
         if (m_storage)
-            startDetached(m_storage->saveDeviceSecret(*m_hostIdentity, *secret), kTag);
+            startDetached(m_storage->saveDeviceSecret(*m_hostIdentity, *secret), kMobileTag);
     }
     m_pairAccepted = true;
     startPeerAsAnswerer();
@@ -370,7 +371,7 @@ void MobileSession::startPeerAsAnswerer()
     PhonePeerSession *raw = made.get();
     if (m_peer) {
         forgetPeer(*m_peer);
-        startDetached(m_peer->close(), kTag);
+        startDetached(m_peer->close(), kMobileTag);
     }
     m_peer = std::move(made);
     connect(raw, &PhonePeerSession::messageShared, this,
@@ -393,7 +394,7 @@ void MobileSession::startPeerAsAnswerer()
             return;
         m_channelOpened = true;
         cancelWatchdog();
-        logLine(kTag, "Data channel open");
+        logLine(kMobileTag, "Data channel open");
         notify();
     });
     connect(raw, &PhonePeerSession::dataChannelClosed, this,
@@ -426,13 +427,13 @@ QCoro::Task<void> MobileSession::handleSdpOffer(SignalingMessage message)
         if (!m_channelOpened && m_connectTimeout)
             armWatchdog(channelOpenWatchdog);
         m_status = ConnectionStatus::connected;
-        logLine(kTag, "WebRTC connected (SDP exchange complete)");
+        logLine(kMobileTag, "WebRTC connected (SDP exchange complete)");
         notify();
     } catch (const std::exception &error) {
         failure = error.what();
     }
     if (!failure.empty() && self)
-        logLine(kTag, "Answering the offer failed: " + failure);
+        logLine(kMobileTag, "Answering the offer failed: " + failure);
 }
 
 } // namespace bruneld

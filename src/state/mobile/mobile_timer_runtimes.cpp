@@ -2,12 +2,11 @@
 
 #include "domain/json_values.h"
 #include "shared/runtime/log.h"
+#include "state/log_tags.h"
 
 namespace bruneld {
 
 namespace {
-
-constexpr char kTag[] = "Mobile";
 
 std::string timerLabelFor(const std::vector<ProfilePtr> &profiles, const std::string &profileId,
                           const std::string &actionId)
@@ -72,7 +71,8 @@ void MobileTimerRuntimes::apply(const TimerSyncBody &body, const std::vector<Pro
         }
     }
     if (dropped > 0)
-        logLine(kTag, "Dropped " + std::to_string(dropped) + " timers beyond " + std::to_string(kMaxSyncedTimers));
+        logLine(kMobileTag,
+                "Dropped " + std::to_string(dropped) + " timers beyond " + std::to_string(kMaxSyncedTimers));
 }
 
 } // namespace bruneld

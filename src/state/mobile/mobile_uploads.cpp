@@ -5,6 +5,7 @@
 #include "infrastructure/webrtc/rtc_session.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
+#include "state/log_tags.h"
 #include "state/mobile/phone_peer_session.h"
 
 #include <QFile>
@@ -18,8 +19,6 @@
 namespace bruneld {
 
 namespace {
-
-constexpr char kTag[] = "Mobile";
 
 // Each only ends as this message says; the host's own failures carry its words.
 constexpr const char *kNotConnected = "Host is not connected";
@@ -170,7 +169,7 @@ TransferResult MobileUploads::fail(TransferProgress progress, std::string messag
     progress.sentBytes = sentBytes;
     progress.message = message;
     publish(progress, onProgress);
-    logLine(kTag, "Upload " + progress.transferId + " failed: " + message);
+    logLine(kMobileTag, "Upload " + progress.transferId + " failed: " + message);
     return {.transferId = progress.transferId, .success = false, .message = std::move(message)};
 }
 
@@ -196,8 +195,8 @@ QCoro::Task<TransferResult> MobileUploads::send(std::unique_ptr<UploadContent> c
     progress.status = TransferProgressStatus::queued;
     progress.message = "Preparing transfer";
     publish(progress, onProgress);
-    logLine(kTag, "Upload " + id + ": " + fileName + " (" + std::to_string(total) + " bytes, " + std::to_string(chunks)
-                      + " chunks)");
+    logLine(kMobileTag, "Upload " + id + ": " + fileName + " (" + std::to_string(total) + " bytes, "
+                            + std::to_string(chunks) + " chunks)");
 
     if (!sendData(DataMessageType::transferStart, Json{{"transferId", id},
                                                        {"fileName", fileName},
@@ -285,7 +284,7 @@ QCoro::Task<TransferResult> MobileUploads::send(std::unique_ptr<UploadContent> c
         progress.status = TransferProgressStatus::failed;
         progress.message = kTimedOut;
         publish(progress, {});
-        logLine(kTag, "Upload " + id + " failed: " + kTimedOut);
+        logLine(kMobileTag, "Upload " + id + " failed: " + kTimedOut);
     }
     co_return outcome;
 }

@@ -19,8 +19,6 @@ namespace bruneld {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 double level(double value)
 {
     return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
@@ -34,7 +32,7 @@ QPointF at(QPointF centre, double radius, double angle)
 
 int qtArcAngle(double radians)
 {
-    return int(std::lround(radians * 180 / pi * 16));
+    return int(std::lround(radians * 180 / std::numbers::pi * 16));
 }
 
 constexpr std::array<std::string_view, 8> lampOrder = {"up",   "upRight",  "right", "downRight",
@@ -117,10 +115,11 @@ void paintStickSurfaceMotion(QPainter &painter, const QRectF &rect, const StickS
     const double arcRadius = R + 6;
     const QRectF arcBox(c.x() - arcRadius, c.y() - arcRadius, 2 * arcRadius, 2 * arcRadius);
     for (int i = 0; i < 4; ++i) {
-        const double opacity = std::clamp(std::abs(std::sin((0.13 * i + a) * 2 * pi)) * 0.07 + 0.1, 0.0, 0.92);
+        const double opacity =
+            std::clamp(std::abs(std::sin((0.13 * i + a) * 2 * std::numbers::pi)) * 0.07 + 0.1, 0.0, 0.92);
         painter.setPen(QPen(withAlpha(accent, opacity), 2.5, Qt::SolidLine, Qt::RoundCap));
         // Screen angles grow clockwise here (y down), Qt's counter-clockwise.
-        painter.drawArc(arcBox, qtArcAngle(-(1.45 * i + 2 * pi * a)), qtArcAngle(-0.24));
+        painter.drawArc(arcBox, qtArcAngle(-(1.45 * i + 2 * std::numbers::pi * a)), qtArcAngle(-0.24));
     }
 
     const std::optional<double> activeAngle =
@@ -145,7 +144,7 @@ void paintStickSurfaceMotion(QPainter &painter, const QRectF &rect, const StickS
             painter.setBrush(withAlpha(Qt::white, 0.94));
             painter.drawEllipse(lamp, 4.5, 4.5);
         } else {
-            const double glow = std::abs(std::sin((0.09 * i + a) * 2 * pi)) * 0.04 + 0.06;
+            const double glow = std::abs(std::sin((0.09 * i + a) * 2 * std::numbers::pi)) * 0.04 + 0.06;
             paintBlurredDisc(painter, lamp, 8.5, 4, withAlpha(accent, std::min(0.96, glow)));
             painter.setPen(Qt::NoPen);
             painter.setBrush(withAlpha(accent, 0.42));

@@ -18,9 +18,7 @@ namespace bruneld {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
-double level(double value)
+double clampedLevel(double value)
 {
     return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
 }
@@ -32,9 +30,9 @@ QPointF polar(QPointF centre, double radius, double angle)
 }
 
 // Qt counts arc angles counter-clockwise in sixteenths of a degree.
-int qtArcAngle(double screenRadians)
+int qtScreenArcAngle(double screenRadians)
 {
-    return int(std::lround(-screenRadians * 180 / pi * 16));
+    return int(std::lround(-screenRadians * 180 / std::numbers::pi * 16));
 }
 
 struct WheelFrame
@@ -49,9 +47,9 @@ std::optional<WheelFrame> wheelFrame(const QRectF &rect, const WheelSurfaceLook 
     const double side = std::min(rect.width(), rect.height());
     if (!(side > 0) || !std::isfinite(side))
         return std::nullopt;
-    return WheelFrame{.a = level(look.ambientPhase),
-                      .i = level(look.interaction),
-                      .p = level(look.pulse),
+    return WheelFrame{.a = clampedLevel(look.ambientPhase),
+                      .i = clampedLevel(look.interaction),
+                      .p = clampedLevel(look.pulse),
                       .rho = std::isfinite(look.rotation) ? look.rotation : 0.0,
                       .S = side,
                       .Q = 0.33 * side,
@@ -109,21 +107,21 @@ void paintWheelSurfaceDial(QPainter &painter, const QRectF &rect, const WheelSur
     painter.setBrush(Qt::NoBrush);
     for (int k = 0; k < 3; ++k) {
         const double radius = Q + 11;
-        const double start = 0.16 * rho + 2 * pi * a + 1.95 * k;
+        const double start = 0.16 * rho + 2 * std::numbers::pi * a + 1.95 * k;
         const double sweep = 0.55 + 0.18 * k;
         const double opacity =
-            std::min(0.95, (0.14 + 0.08 * std::abs(std::sin(2 * pi * (a + 0.18 * k)))) * (1 + 0.25 * i));
+            std::min(0.95, (0.14 + 0.08 * std::abs(std::sin(2 * std::numbers::pi * (a + 0.18 * k)))) * (1 + 0.25 * i));
         QPen pen(withAlpha(accent, opacity), 2.5 + k, Qt::SolidLine, Qt::RoundCap);
         painter.setPen(pen);
-        painter.drawArc(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), qtArcAngle(start),
-                        qtArcAngle(sweep));
+        painter.drawArc(QRectF(c.x() - radius, c.y() - radius, 2 * radius, 2 * radius), qtScreenArcAngle(start),
+                        qtScreenArcAngle(sweep));
     }
 
     // Dial ring: a sweep gradient from the top, clockwise, turned with the dial. Qt's conical
     // gradient runs counter-clockwise, so its stops are mirrored.
     {
         const double turn = 0.55 * rho + 0.7 * a;
-        QConicalGradient sweep(c, (pi / 2 - turn) * 180 / pi);
+        QConicalGradient sweep(c, (std::numbers::pi / 2 - turn) * 180 / std::numbers::pi);
         const struct
         {
             double stop;
@@ -142,10 +140,10 @@ void paintWheelSurfaceDial(QPainter &painter, const QRectF &rect, const WheelSur
     // Ticks, every third a major one in the accent.
     for (int j = 0; j < 36; ++j) {
         const bool major = j % 3 == 0;
-        const double angle = (j * 10 - 90) * pi / 180 + 0.45 * rho;
+        const double angle = (j * 10 - 90) * std::numbers::pi / 180 + 0.45 * rho;
         const double base = major ? 0.22 : 0.10;
         const double opacity =
-            std::min(0.92, base * (0.45 + 0.55 * std::abs(std::sin(0.32 * j + 2 * pi * a))) + 0.08 * i);
+            std::min(0.92, base * (0.45 + 0.55 * std::abs(std::sin(0.32 * j + 2 * std::numbers::pi * a))) + 0.08 * i);
         const double from = major ? Q - 18 : Q - 14;
         const double to = major ? Q + 14 : Q + 10;
         painter.setPen(QPen(withAlpha(major ? accent : white, opacity), major ? 3 : 1.5, Qt::SolidLine, Qt::RoundCap));
@@ -154,7 +152,7 @@ void paintWheelSurfaceDial(QPainter &painter, const QRectF &rect, const WheelSur
 
     // Eight small lights around the ring.
     for (int k = 0; k < 8; ++k) {
-        const double angle = (k * 45 - 90) * pi / 180 + 0.16 * a;
+        const double angle = (k * 45 - 90) * std::numbers::pi / 180 + 0.16 * a;
         const QPointF at = polar(c, Q + 23, angle);
         paintBlurredDisc(painter, at, 6.5, 6, withAlpha(accent, 0.08 + 0.10 * p));
         painter.setPen(Qt::NoPen);

@@ -1,6 +1,7 @@
 #include "features/host/view_models/host_home_view_model.h"
 
 #include "domain/single_line_text.h"
+#include "shared/runtime/qt_text.h"
 
 #include <chrono>
 
@@ -8,15 +9,10 @@ namespace bruneld {
 
 namespace {
 
-QString qText(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
 // A phone names itself: its name is shown on one line, in the order it is written.
 QString nameText(const std::string &name)
 {
-    return qText(singleLineText(name));
+    return toQString(singleLineText(name));
 }
 
 } // namespace
@@ -77,9 +73,9 @@ HostHomeView hostHomeView(const HostDashboardSnapshot &snapshot, const std::opti
                           TimePoint now, const AppStrings &strings)
 {
     HostHomeView view;
-    view.hostName = qText(snapshot.hostName);
-    view.pairingCode =
-        strings.t(QStringLiteral("Pairing code: "), QStringLiteral("ペアリングコード: ")) + qText(snapshot.pairingCode);
+    view.hostName = toQString(snapshot.hostName);
+    view.pairingCode = strings.t(QStringLiteral("Pairing code: "), QStringLiteral("ペアリングコード: "))
+                       + toQString(snapshot.pairingCode);
     view.qrData = snapshot.qrData;
 
     QStringList lines;
@@ -91,7 +87,7 @@ HostHomeView hostHomeView(const HostDashboardSnapshot &snapshot, const std::opti
 
     for (const ProfilePreview &profile : snapshot.profiles)
         view.profiles.push_back(ProfileRowView{.id = profile.id,
-                                               .name = qText(profile.name),
+                                               .name = toQString(profile.name),
                                                .updatedLabel = updatedLabel(profile.updatedAt, now, strings),
                                                .actionCount = profile.actionCount,
                                                .isActive = profile.isActive});

@@ -1,6 +1,7 @@
 #include "features/host/view_models/settings_view_model.h"
 
 #include "domain/single_line_text.h"
+#include "shared/runtime/qt_text.h"
 
 #include <QFileInfo>
 
@@ -11,11 +12,6 @@
 namespace bruneld {
 
 namespace {
-
-QString qText(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 bool isBlank(const std::string &text)
 {
@@ -30,7 +26,7 @@ std::string trimmed(const std::string &text)
 QString networkText(const Device &device)
 {
     if (!device.networkLabel.empty())
-        return qText(singleLineText(device.networkLabel));
+        return toQString(singleLineText(device.networkLabel));
     switch (device.presence) {
     case DevicePresence::offline:
         return QStringLiteral("Offline");
@@ -64,7 +60,7 @@ DeviceRowView deviceRowView(const Device &device, const std::vector<Profile> &pr
 {
     DeviceRowView view;
     view.deviceId = device.id;
-    view.name = qText(singleLineText(device.name)); // a phone's own choice: one line, as written
+    view.name = toQString(singleLineText(device.name)); // a phone's own choice: one line, as written
     view.detail = networkText(device) + QStringLiteral(" - ") + seenText(device, now);
     if (device.trustLevel == TrustLevel::revoked) {
         view.status = QStringLiteral("Revoked");
@@ -87,10 +83,10 @@ DeviceRowView deviceRowView(const Device &device, const std::vector<Profile> &pr
     }
     view.trusted = device.trustLevel == TrustLevel::trusted;
     view.hasOverride = !isBlank(device.profileBundleJson);
-    view.chip = view.hasOverride ? QStringLiteral("JSON: ") + qText(device.profileBundleLabel)
+    view.chip = view.hasOverride ? QStringLiteral("JSON: ") + toQString(device.profileBundleLabel)
                                  : QStringLiteral("JSON: Host default");
     for (const Profile &profile : profileOptions)
-        view.profileOptions.push_back({.id = profile.id, .name = qText(profile.name)});
+        view.profileOptions.push_back({.id = profile.id, .name = toQString(profile.name)});
     view.profileChoiceEnabled = !view.profileOptions.empty();
     const std::string assigned = trimmed(device.assignedProfileId);
     const std::optional<std::string> chosen =
@@ -109,7 +105,7 @@ HostFactsView hostFactsView(const HostDashboardSnapshot &snapshot)
     view.trustedDevices = QString::number(snapshot.devices.size());
     const auto active = std::find_if(snapshot.profiles.begin(), snapshot.profiles.end(),
                                      [](const ProfilePreview &profile) { return profile.isActive; });
-    view.activeProfile = active == snapshot.profiles.end() ? QStringLiteral("None") : qText(active->name);
+    view.activeProfile = active == snapshot.profiles.end() ? QStringLiteral("None") : toQString(active->name);
     view.transport = QStringLiteral("WebRTC relay ready");
     return view;
 }
@@ -118,7 +114,7 @@ ReceiveFolderView receiveFolderView(const std::string &storedFolder)
 {
     ReceiveFolderView view;
     view.canUseDefault = !isBlank(storedFolder);
-    view.title = view.canUseDefault ? qText(storedFolder) : QStringLiteral("Default Quillet folder");
+    view.title = view.canUseDefault ? toQString(storedFolder) : QStringLiteral("Default Quillet folder");
     return view;
 }
 

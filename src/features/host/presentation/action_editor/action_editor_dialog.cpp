@@ -5,6 +5,7 @@
 #include "features/host/presentation/action_editor/inspector/inspector_field.h"
 #include "features/host/presentation/action_editor/library/action_templates.h"
 #include "features/host/presentation/window/modal_card.h"
+#include "shared/runtime/qt_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,14 +18,9 @@ namespace bruneld {
 
 namespace {
 
-QString qText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QString kindValue(ActionKind kind)
 {
-    return qText(name(kind));
+    return toQString(name(kind));
 }
 
 } // namespace
@@ -92,7 +88,7 @@ ActionEditorDialog::ActionEditorDialog(std::optional<ActionDefinition> action) :
         if (const auto kind = parseEnum<ActionKind>(value.toStdString()))
             pickKind(*kind);
     });
-    m_payload = new InspectorField(qText(actionDialogPayloadLabel(m_values.kind)),
+    m_payload = new InspectorField(toQString(actionDialogPayloadLabel(m_values.kind)),
                                    QString::fromStdString(m_values.payloadText), {}, this);
     m_payload->setObjectName(QStringLiteral("actionEditorPayload"));
     keepTypedText(m_payload, [this](const QString &text) { m_values.payloadText = text.toStdString(); });
@@ -131,7 +127,7 @@ void ActionEditorDialog::pickKind(ActionKind kind)
     if (kind != ActionKind::volumeKnob)
         m_offerVolumeKnob = false;
     // The typed text stays; only what it means changes.
-    m_payload->setInputs(qText(actionDialogPayloadLabel(kind)), QString::fromStdString(m_values.payloadText), {});
+    m_payload->setInputs(toQString(actionDialogPayloadLabel(kind)), QString::fromStdString(m_values.payloadText), {});
     showKinds();
 }
 

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 constexpr auto interactionForward = 180ms;
 constexpr auto pulseDuration = 520ms;
 
-QFont labelFont(bool compact)
+QFont keyLogicLabelFont(bool compact)
 {
     QFont font = AppTheme::font(TextStyle::labelMedium);
     font.setPixelSize(compact ? 10 : 11);
@@ -114,7 +114,7 @@ QRectF KeyLogicTile::squareRect() const
 {
     const double d = side();
     const bool compact = m_inputs.compact;
-    double column = d + (compact ? 8 : 10) + QFontMetricsF(labelFont(compact)).height();
+    double column = d + (compact ? 8 : 10) + QFontMetricsF(keyLogicLabelFont(compact)).height();
     if (!caption().isEmpty())
         column += 4 + QFontMetricsF(captionFont()).height();
     // On whole pixels, so the dial's centre does not move with the space's fractions.
@@ -179,7 +179,7 @@ void KeyLogicTile::paintEvent(QPaintEvent *)
     paintSquare(painter, square);
 
     const bool compact = m_inputs.compact;
-    const QFont font = labelFont(compact);
+    const QFont font = keyLogicLabelFont(compact);
     painter.setFont(font);
     painter.setPen(Qt::white);
     const QFontMetricsF metrics(font);

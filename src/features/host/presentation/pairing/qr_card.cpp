@@ -22,7 +22,6 @@ constexpr int kMargin = 24;
 constexpr int kSquarePadding = 12;
 constexpr int kCodeGap = 18;
 constexpr int kCodeHeight = 40;
-constexpr QRgb kTeal = 0xFF00A7A0;
 constexpr QRgb kBlue = 0xFF326DFF;
 constexpr QRgb kCard = 0xFF12191D;
 constexpr QRgb kCodeInk = 0xFFF4FAFC;
@@ -177,7 +176,7 @@ void QrCard::paintCard(QPainter &painter) const
 
 void QrCard::paintSquare(QPainter &painter, const QRectF &square, double s) const
 {
-    painter.setPen(QPen(withAlpha(kTeal, 0.22), 1.0));
+    painter.setPen(QPen(withAlpha(AppColors::primary, 0.22), 1.0));
     painter.setBrush(QColor::fromRgba(kSquare));
     painter.drawRoundedRect(square, 18 * s, 18 * s);
 
@@ -217,7 +216,7 @@ void QrCard::paintSquare(QPainter &painter, const QRectF &square, double s) cons
         }
     }
 
-    painter.setPen(QPen(withAlpha(kTeal, 0.24), 1.4 * s));
+    painter.setPen(QPen(withAlpha(AppColors::primary, 0.24), 1.4 * s));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(square, 12 * s, 12 * s);
 }
@@ -229,7 +228,7 @@ void QrCard::paintScanLine(QPainter &painter, const QRectF &square, double s) co
     const QRectF bar(square.left() + 8 * s, square.top() + h * m_progress - 2 * s, w - 16 * s, 4 * s);
     QLinearGradient gradient(bar.topLeft(), bar.topRight());
     gradient.setColorAt(0.0, Qt::transparent);
-    gradient.setColorAt(0.35, QColor::fromRgba(kTeal));
+    gradient.setColorAt(0.35, QColor::fromRgba(AppColors::primary));
     gradient.setColorAt(0.65, QColor::fromRgba(kBlue));
     gradient.setColorAt(1.0, Qt::transparent);
     painter.setPen(Qt::NoPen);

@@ -2,6 +2,7 @@
 
 #include "app/app_theme.h"
 #include "app/paint_helpers.h"
+#include "features/common/animation/tile_animation.h"
 #include "features/host/presentation/profiles/grid_tile_frame.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/presentation/tiles/tile_icon.h"
@@ -23,7 +24,6 @@ namespace bruneld {
 
 namespace {
 
-constexpr QRgb kTeal = 0xFF00A7A0;
 constexpr QRgb kGreen = 0xFF19A96B;
 constexpr QRgb kRed = 0xFFD75A44;
 constexpr auto kFrame = std::chrono::milliseconds(16);
@@ -33,12 +33,6 @@ QColor mixColor(const QColor &a, const QColor &b, double t)
     return QColor::fromRgbF(
         float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
         float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-double easeOutCubic(double t)
-{
-    const double u = 1 - t;
-    return 1 - u * u * u;
 }
 
 // Lines of the text wrapped to the width, the last one cut with an ellipsis when more would
@@ -212,7 +206,7 @@ GridTile::Look GridTile::targetLook() const
     else
         look.background = withAlpha(0xFF1A2328, 0.86);
     if (in.selected) {
-        look.border = QColor::fromRgba(kTeal);
+        look.border = QColor::fromRgba(AppColors::primary);
         look.borderWidth = 2;
         look.glow = 1;
     } else {
@@ -454,7 +448,7 @@ void GridTile::paintContent(QPainter &painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QColor iconColor = m_inputs.selected ? QColor::fromRgba(kTeal) : m_inputs.accent;
+    const QColor iconColor = m_inputs.selected ? QColor::fromRgba(AppColors::primary) : m_inputs.accent;
     if (!m_live)
         paintStandardContent(painter, iconColor);
 

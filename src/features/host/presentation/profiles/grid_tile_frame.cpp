@@ -1,5 +1,6 @@
 #include "features/host/presentation/profiles/grid_tile_frame.h"
 
+#include "app/app_theme.h"
 #include "app/paint_helpers.h"
 
 #include <QCache>
@@ -14,7 +15,6 @@ namespace bruneld {
 
 namespace {
 
-constexpr QRgb kTeal = 0xFF00A7A0;
 constexpr double kRadius = 16;
 // In KiB of pixels: a page of 8 x 16 tiles in a few looks and the sizes of its spans, at twice
 // the scale, fits many times over.
@@ -98,7 +98,7 @@ void paintRing(QPainter &painter, const QRectF &box, const GridTileFrameLook &lo
     painter.setBrush(Qt::NoBrush);
     if (look.glow > 0) {
         for (int i = 1; i <= 3; ++i) {
-            painter.setPen(QPen(withAlpha(kTeal, 0.16 * look.glow / i), 2));
+            painter.setPen(QPen(withAlpha(AppColors::primary, 0.16 * look.glow / i), 2));
             painter.drawRoundedRect(box.adjusted(i * 2, i * 2, -i * 2, -i * 2), kRadius - i * 2, kRadius - i * 2);
         }
     }

@@ -1,5 +1,6 @@
 #include "features/host/presentation/profiles/profiles_tab.h"
 
+#include "features/common/animation/tile_animation.h"
 #include "features/host/presentation/action_editor/profile_editor_dialog.h"
 #include "features/host/presentation/profiles/profile_import_export.h"
 #include "features/host/presentation/window/host_file_dialogs.h"
@@ -38,7 +39,7 @@ constexpr int kGap = 16;
 constexpr int kRowMinimumHeight = 360;
 constexpr int kGridMinimumWidth = 360;
 constexpr int kStackedPaneHeight = 520;
-constexpr auto kFrame = std::chrono::milliseconds(16);
+constexpr auto kFadeFrame = std::chrono::milliseconds(16);
 const QString kSettingsKey = QStringLiteral("settings");
 const QString kInspectKey = QStringLiteral("inspect");
 
@@ -51,17 +52,6 @@ const std::vector<Profile> &noProfiles()
 int pageSizeOf(const Profile &profile)
 {
     return usableGridSide(profile.gridRows) * usableGridSide(profile.gridColumns);
-}
-
-double easeOutCubic(double t)
-{
-    const double u = 1 - t;
-    return 1 - u * u * u;
-}
-
-double easeInCubic(double t)
-{
-    return t * t * t;
 }
 
 std::string failureText(const std::exception_ptr &failure)
@@ -404,7 +394,7 @@ void ProfilesTab::refreshSidePane(const std::optional<Profile> &profile)
     m_fadeOverlay->raise();
     m_fading = true;
     m_fadeStartMs = toEpochMs(m_scope.timers().now());
-    m_fadeTimer = m_scope.timers().periodic(kFrame, [this] { fadeStep(); });
+    m_fadeTimer = m_scope.timers().periodic(kFadeFrame, [this] { fadeStep(); });
     fadeStep();
 }
 

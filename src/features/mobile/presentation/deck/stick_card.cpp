@@ -17,7 +17,7 @@ namespace bruneld {
 
 namespace {
 
-constexpr MaterialIcon tileIcon{0xef83, "control_camera_outlined", "control_camera", MaterialIconStyle::outlined};
+constexpr MaterialIcon stickIcon{0xef83, "control_camera_outlined", "control_camera", MaterialIconStyle::outlined};
 
 using namespace std::chrono_literals;
 
@@ -190,7 +190,7 @@ void KeyLogicStickCard::paintTile(QPainter &painter, const Look &now) const
     painter.setPen(QPen(withAlpha(Qt::white, 0.22 + 0.16 * i), 1));
     painter.drawEllipse(QPointF(0, 0), r / 2, r / 2);
     const double iconSide = 0.44 * r;
-    paintMaterialIcon(painter, QRectF(-iconSide / 2, -iconSide / 2, iconSide, iconSide), tileIcon, Qt::white);
+    paintMaterialIcon(painter, QRectF(-iconSide / 2, -iconSide / 2, iconSide, iconSide), stickIcon, Qt::white);
     painter.restore();
 
     double y = layout.textTop;

@@ -26,7 +26,7 @@ namespace bruneld {
 
 namespace {
 
-constexpr MaterialIcon tileIcon{0xf453, "touch_app_outlined", "touch_app", MaterialIconStyle::outlined};
+constexpr MaterialIcon trackpadIcon{0xf453, "touch_app_outlined", "touch_app", MaterialIconStyle::outlined};
 
 constexpr std::chrono::milliseconds pulseDuration{460};
 
@@ -384,7 +384,7 @@ void KeyLogicTrackpadCard::paintTile(QPainter &painter, double p) const
     const double statusHeight = QFontMetricsF(statusFont).height();
     const double block = iconSide + 6 + labelHeight + 4 + statusHeight;
     double y = inner.center().y() - block / 2;
-    paintMaterialIcon(painter, QRectF(inner.center().x() - iconSide / 2, y, iconSide, iconSide), tileIcon,
+    paintMaterialIcon(painter, QRectF(inner.center().x() - iconSide / 2, y, iconSide, iconSide), trackpadIcon,
                       withAlpha(Qt::white, 0.86));
     y += iconSide + 6;
     y += paintGestureLabel(painter, QRectF(inner.left() + 12, y, width, labelHeight),

@@ -16,7 +16,7 @@ namespace bruneld {
 
 namespace {
 
-constexpr MaterialIcon tileIcon{0xf0d0, "graphic_eq_outlined", "graphic_eq", MaterialIconStyle::outlined};
+constexpr MaterialIcon knobIcon{0xf0d0, "graphic_eq_outlined", "graphic_eq", MaterialIconStyle::outlined};
 
 } // namespace
 
@@ -94,7 +94,7 @@ void VolumeKnobCard::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_accent);
     painter.drawRoundedRect(QRectF(-2, -knob / 2 + 6, 4, 14), 2, 2);
-    paintMaterialIcon(painter, QRectF(-11, -11, 22, 22), tileIcon, m_accent);
+    paintMaterialIcon(painter, QRectF(-11, -11, 22, 22), knobIcon, m_accent);
     painter.restore();
 
     double y = c.y() + knob / 2 + 10;

@@ -15,7 +15,7 @@ namespace bruneld {
 
 namespace {
 
-constexpr MaterialIcon tileIcon{0xf0115, "rotate_right_rounded", "rotate_right", MaterialIconStyle::rounded};
+constexpr MaterialIcon wheelIcon{0xf0115, "rotate_right_rounded", "rotate_right", MaterialIconStyle::rounded};
 
 using namespace std::chrono_literals;
 
@@ -158,7 +158,7 @@ void KeyLogicWheelCard::paintTile(QPainter &painter, const WheelSurfaceLook &now
     painter.setPen(QPen(withAlpha(Qt::white, 0.24 + 0.14 * i), 1));
     painter.drawEllipse(QPointF(0, 0), k / 2, k / 2);
     const double iconSide = 0.48 * k;
-    paintMaterialIcon(painter, QRectF(-iconSide / 2, -iconSide / 2, iconSide, iconSide), tileIcon, Qt::white);
+    paintMaterialIcon(painter, QRectF(-iconSide / 2, -iconSide / 2, iconSide, iconSide), wheelIcon, Qt::white);
     painter.restore();
 
     const QFont labelFont = pixelFont(13, QFont::Black);

@@ -10,6 +10,7 @@
 #include "platform/host/hotkey_check.h"
 #include "shared/payloads/scraping_payload.h"
 #include "shared/payloads/timer_runtime_payload.h"
+#include "shared/runtime/qt_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,18 +22,13 @@ namespace bruneld {
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // What keeps typed keys from being sent, said under their field; empty when they can be.
 QString hotkeyProblemText(const AppStrings &s, const QString &keys)
 {
     const auto problem = hotkeyProblem(keys.toStdString());
     if (!problem)
         return {};
-    const QString name = qs(problem->name);
+    const QString name = toQString(problem->name);
     QString reason;
     switch (problem->kind) {
     case HotkeyProblem::Kind::empty:
@@ -111,7 +107,7 @@ struct Builder : PayloadFieldBuilder
                 button->disconnect();
                 QObject::connect(button, &QPushButton::clicked, button, onClick);
             },
-            QStringLiteral("record_") + qs(key)));
+            QStringLiteral("record_") + toQString(key)));
     }
 
     // "Record Keys" and "Key Sequence" side by side, then the strip of a stored sequence.
@@ -242,7 +238,7 @@ InspectorDropdownItem item(const char *value, const char *text)
 
 QString payloadControlName(std::string_view key)
 {
-    return QStringLiteral("payload_") + qs(key);
+    return QStringLiteral("payload_") + toQString(key);
 }
 
 QString sequenceStripText(std::string_view sequence)
@@ -253,7 +249,7 @@ QString sequenceStripText(std::string_view sequence)
         const std::size_t end = std::min(sequence.find(',', start), sequence.size());
         const std::string piece = trimmed(sequence.substr(start, end - start));
         if (!piece.empty())
-            labels.push_back(qs(keyDisplayLabel(piece)));
+            labels.push_back(toQString(keyDisplayLabel(piece)));
         start = end + 1;
     }
     return labels.join(QLatin1Char(' '));
@@ -275,7 +271,7 @@ std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &prof
 {
     Items items{{QString(), QStringLiteral("Select a profile")}};
     for (const Profile &profile : profiles)
-        items.push_back({qs(profile.id), qs(profile.name)});
+        items.push_back({toQString(profile.id), toQString(profile.name)});
     return items;
 }
 
@@ -363,7 +359,7 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
     case ActionKind::timer:
         b.integer(QStringLiteral("Duration (Seconds)"), "duration", 60);
         b.text(QStringLiteral("Timer Label (Optional)"), "label");
-        b.choice(QStringLiteral("When 0 is reached"), "resetMode", qs(timerResetMode(action.payload)),
+        b.choice(QStringLiteral("When 0 is reached"), "resetMode", toQString(timerResetMode(action.payload)),
                  {item("auto", "Show red then auto reset"), item("tap", "Wait for tap to reset")});
         b.reference(QStringLiteral("Run Action When Finished (Optional)"), "completionActionId",
                     QStringLiteral("Play a sound, launch an app, or run any action"));
@@ -382,7 +378,7 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
             QStringLiteral(
                 "取得テキストをそのまま表示するか、カルーセルやグリッドから画像カードを抽出して表示できます。"
                 "自動更新する場合は更新秒数を 0 より大きくしてください。")));
-        const QString mode = qs(scrapingDisplayMode(action.payload));
+        const QString mode = toQString(scrapingDisplayMode(action.payload));
         b.choice(QStringLiteral("Display Mode"), "displayMode", mode,
                  {item("text", "Text Value"), item("cards", "Image Cards")});
         b.text(QStringLiteral("URL"), "url");
@@ -440,8 +436,8 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         Items operations;
         bool offered = false;
         for (const MouseOperation &known : mouseOperations()) {
-            operations.push_back({qs(known.value), qs(known.label)});
-            offered = offered || qs(known.value) == operation;
+            operations.push_back({toQString(known.value), toQString(known.label)});
+            offered = offered || toQString(known.value) == operation;
         }
         b.choice(QStringLiteral("Mouse Action"), "operation", operation, std::move(operations));
         // The amount follows what the dropdown shows: nothing for an operation it does not offer.

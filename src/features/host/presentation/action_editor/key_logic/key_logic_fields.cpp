@@ -7,15 +7,11 @@
 #include "features/host/presentation/action_editor/key_logic/key_logic_preset_block.h"
 #include "features/host/presentation/action_editor/key_logic/key_logic_surface.h"
 #include "shared/payloads/key_logic_payload.h"
+#include "shared/runtime/qt_text.h"
 
 namespace bruneld {
 
 namespace {
-
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QString description(std::string_view surface)
 {
@@ -53,7 +49,7 @@ struct Builder
     {
         const QString caption = QString::fromUtf8(label);
         const QString none = QString::fromUtf8(noneItem);
-        const QString value = qs(readText(payload, key, Trim::no).value_or(std::string()));
+        const QString value = toQString(readText(payload, key, Trim::no).value_or(std::string()));
         auto onChanged = [write = context.write, key = std::string(key)](const QString &id) {
             write(key, Json(id.toStdString()), {});
         };
@@ -100,7 +96,7 @@ struct Builder
         if (!context.choosePreset || offered.empty())
             return;
         elements.push_back(InspectorElement::custom(
-            QStringLiteral("presets:") + qs(surface), [] { return new KeyLogicPresetBlock; },
+            QStringLiteral("presets:") + toQString(surface), [] { return new KeyLogicPresetBlock; },
             [offered = std::move(offered), choose = context.choosePreset](QWidget *widget) {
                 static_cast<KeyLogicPresetBlock *>(widget)->setInputs(offered, choose);
             },
@@ -184,7 +180,7 @@ std::vector<InspectorElement> keyLogicFields(const KeyLogicFieldContext &context
                                                 {QStringLiteral("stick3d"), QStringLiteral("3D Stick")},
                                                 {QStringLiteral("trackpad"), QStringLiteral("Trackpad")}};
     b.elements.push_back(InspectorElement::dropdown(
-        QStringLiteral("Control Surface"), qs(surface), std::move(surfaces),
+        QStringLiteral("Control Surface"), toQString(surface), std::move(surfaces),
         [rewrite = context.rewrite](const std::optional<QString> &picked) {
             if (!picked || picked->isEmpty() || !rewrite)
                 return;

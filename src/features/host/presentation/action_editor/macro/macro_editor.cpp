@@ -12,6 +12,7 @@
 #include "features/host/presentation/action_editor/macro/macro_task_fields.h"
 #include "features/host/presentation/action_editor/macro/macro_tasks.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
+#include "shared/runtime/qt_text.h"
 
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -27,17 +28,10 @@ namespace bruneld {
 
 namespace {
 
-constexpr QRgb green = 0xFF19A96B;
-constexpr QRgb teal = 0xFF00A7A0;
 constexpr QRgb grey = 0xFF5C6773;
 constexpr QRgb idleFill = 0xFFF8F4EC;
 constexpr QRgb idleBorder = 0xFFD6E0E8;
 constexpr QRgb danger = 0xFFD75A44;
-
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The rounded square with the empty list's icon.
 class EmptyIcon final : public QWidget
@@ -50,13 +44,14 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = QColor::fromRgba(teal);
+        QColor fill = QColor::fromRgba(AppColors::primary);
         fill.setAlphaF(0.12);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
         const MaterialIcon icon = chromeIcon("playlist_add_rounded");
-        paintMaterialIcon(painter, QRectF(rect()).adjusted(10, 10, -10, -10), icon, QColor::fromRgba(teal));
+        paintMaterialIcon(painter, QRectF(rect()).adjusted(10, 10, -10, -10), icon,
+                          QColor::fromRgba(AppColors::primary));
     }
 };
 
@@ -97,7 +92,7 @@ void MacroDropZone::applyLook()
 {
     const bool hovered = m_highlight->isHovered();
     const double t = m_highlight->level();
-    const QColor colour = blendColors(QColor::fromRgba(grey), QColor::fromRgba(green), t);
+    const QColor colour = blendColors(QColor::fromRgba(grey), QColor::fromRgba(AppColors::green), t);
     const MaterialIcon icon = chromeIcon(hovered ? "download_done_rounded" : "move_down_rounded");
     m_icon->setIcon(icon.ligature, icon.style);
     m_icon->setColor(colour);
@@ -117,12 +112,12 @@ void MacroDropZone::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = m_highlight->level();
     const double width = 1 + t;
-    QColor tint = QColor::fromRgba(green);
+    QColor tint = QColor::fromRgba(AppColors::green);
     tint.setAlphaF(0.10);
     // The green tint over white, so the idle paper fades into it.
-    const QColor hoverFill = blendColors(Qt::white, QColor::fromRgba(green), 0.10);
+    const QColor hoverFill = blendColors(Qt::white, QColor::fromRgba(AppColors::green), 0.10);
     painter.setBrush(blendColors(QColor::fromRgba(idleFill), hoverFill, t));
-    painter.setPen(QPen(blendColors(QColor::fromRgba(idleBorder), QColor::fromRgba(green), t), width));
+    painter.setPen(QPen(blendColors(QColor::fromRgba(idleBorder), QColor::fromRgba(AppColors::green), t), width));
     const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
     painter.drawRoundedRect(box, 16, 16);
 }
@@ -184,7 +179,7 @@ MacroEditor::MacroEditor(QWidget *parent)
 
     m_shortcuts->setObjectName(QStringLiteral("macroShortcuts"));
     m_shortcuts->setIcon(chromeIcon("hub_outlined"));
-    m_shortcuts->setAccent(QColor::fromRgba(green));
+    m_shortcuts->setAccent(QColor::fromRgba(AppColors::green));
     m_chipLayout->setContentsMargins(0, 0, 0, 0);
     m_shortcuts->contentLayout()->addWidget(m_chipBox);
     m_shortcuts->contentLayout()->addWidget(m_dropZone);
@@ -193,7 +188,7 @@ MacroEditor::MacroEditor(QWidget *parent)
 
     m_sequence->setObjectName(QStringLiteral("macroSequence"));
     m_sequence->setIcon(chromeIcon("alt_route_rounded"));
-    m_sequence->setAccent(QColor::fromRgba(teal));
+    m_sequence->setAccent(QColor::fromRgba(AppColors::primary));
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     m_stepCount->setObjectName(QStringLiteral("macroStepCount"));
@@ -201,7 +196,7 @@ MacroEditor::MacroEditor(QWidget *parent)
     head->addWidget(m_stepCount, 0, Qt::AlignVCenter);
     head->addStretch(1);
     m_addTask->setObjectName(QStringLiteral("macroAddTask"));
-    m_addTask->setIcon(namedIcon("add", QColor::fromRgba(teal)));
+    m_addTask->setIcon(namedIcon("add", QColor::fromRgba(AppColors::primary)));
     m_addTask->setStyleSheet(QStringLiteral("QPushButton { color: #00A7A0; background: transparent;"
                                             " border: 1px solid #00A7A0; border-radius: 16px; padding: 6px 14px; }"));
     head->addWidget(m_addTask, 0, Qt::AlignVCenter);
@@ -314,7 +309,7 @@ MacroEditor::StepWidgets MacroEditor::makeStepCard()
     step.kind->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     applyInspectorInputDecoration(step.kind, QMargins(12, 10, 12, 10));
     for (const MacroTaskKind &kind : macroTaskKinds())
-        step.kind->addItem(qs(kind.label), qs(kind.kind));
+        step.kind->addItem(toQString(kind.label), toQString(kind.kind));
     row->addWidget(step.kind, 1);
     step.remove->setObjectName(QStringLiteral("taskDelete"));
     step.remove->setIcon(namedIcon("delete_outline", QColor::fromRgba(danger)));
@@ -362,7 +357,7 @@ void MacroEditor::rebuildSteps()
         StepWidgets &widgets = m_steps[i];
         const std::string kind = taskKindOf(step);
         const QString number = QString::number(i + 1);
-        const QString label = qs(macroTaskKindLabel(kind));
+        const QString label = toQString(macroTaskKindLabel(kind));
         widgets.card->setObjectName(QStringLiteral("macroStep%1").arg(i + 1));
         widgets.card->setTexts(s.t(QStringLiteral("Step ") + number + QStringLiteral(": ") + label,
                                    QStringLiteral("ステップ ") + number + QStringLiteral(": ") + label),

@@ -6,15 +6,11 @@
 #include "features/host/presentation/action_editor/macro/macro_tasks.h"
 #include "features/host/presentation/action_editor/macro/mouse_operation_choices.h"
 #include "shared/payloads/timer_runtime_payload.h"
+#include "shared/runtime/qt_text.h"
 
 namespace bruneld {
 
 namespace {
-
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 InspectorDropdownItem item(const char *value, const char *text)
 {
@@ -64,7 +60,7 @@ Json updateTaskField(const Json &tasks, std::size_t index, std::string_view key,
 
 QString taskControlName(std::string_view key)
 {
-    return QStringLiteral("task_") + qs(key);
+    return QStringLiteral("task_") + toQString(key);
 }
 
 std::vector<InspectorElement> taskFields(const TaskFieldContext &context, const Json &step)
@@ -99,8 +95,8 @@ std::vector<InspectorElement> taskFields(const TaskFieldContext &context, const 
         std::vector<InspectorDropdownItem> operations;
         bool offered = false;
         for (const MouseOperation &known : mouseOperations()) {
-            operations.push_back({qs(known.value), qs(known.label)});
-            offered = offered || qs(known.value) == operation;
+            operations.push_back({toQString(known.value), toQString(known.label)});
+            offered = offered || toQString(known.value) == operation;
         }
         b.choice(QStringLiteral("Mouse Action"), "operation", operation, std::move(operations));
         // The amount follows what the dropdown shows: nothing for an operation it does not offer.
@@ -132,7 +128,7 @@ std::vector<InspectorElement> taskFields(const TaskFieldContext &context, const 
         b.integer(QStringLiteral("Duration (Seconds)"), "duration", 60);
         b.text(QStringLiteral("Timer Label (Optional)"), "label");
         b.choice(QStringLiteral("When 0 is reached"), "resetMode",
-                 qs(timerResetMode(step.is_object() ? step : Json::object())),
+                 toQString(timerResetMode(step.is_object() ? step : Json::object())),
                  {item("auto", "Show red then auto reset"), item("tap", "Wait for tap to reset")});
         b.reference(QStringLiteral("Run Action When Finished (Optional)"), "completionActionId");
     } else if (kind == "periodic") {

@@ -2,6 +2,7 @@
 
 #include "domain/json_values.h"
 #include "features/host/presentation/action_editor/macro/mouse_operation_choices.h"
+#include "shared/runtime/qt_text.h"
 
 #include <array>
 
@@ -77,15 +78,10 @@ const KindLook *lookOf(std::string_view kind)
     return nullptr;
 }
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // The value's text form, "" when absent (a step that is no object has no values).
 QString textOf(const Json &step, std::string_view key)
 {
-    return qs(readText(step, key, Trim::no).value_or(std::string()));
+    return toQString(readText(step, key, Trim::no).value_or(std::string()));
 }
 
 QString preview(const Json &step, std::string_view key)
@@ -270,7 +266,7 @@ QString taskSummary(const AppStrings &s, const Json &step, const std::vector<Act
     }
     if (kind == "mouse") {
         const std::string operation = readText(step, "operation", Trim::no).value_or("leftClick");
-        const QString label = qs(mouseOperationLabel(operation));
+        const QString label = toQString(mouseOperationLabel(operation));
         return s.t(QStringLiteral("Run ") + label + QStringLiteral("."), label + QStringLiteral(" を実行します。"));
     }
     if (kind == "profileSwitch" || kind == "folder" || kind == "pageJump") {
@@ -296,12 +292,12 @@ QString taskSummary(const AppStrings &s, const Json &step, const std::vector<Act
         return s.t(QStringLiteral("Switch to another running desktop app."),
                    QStringLiteral("別の実行中デスクトップアプリへ切り替えます。"));
     if (kind == "timer") {
-        const QString duration = qs(readText(step, "duration", Trim::no).value_or("60"));
+        const QString duration = toQString(readText(step, "duration", Trim::no).value_or("60"));
         return s.t(QStringLiteral("Wait for ") + duration + QStringLiteral(" seconds, then continue."),
                    duration + QStringLiteral(" 秒待ってから次へ進みます。"));
     }
     if (kind == "periodic") {
-        const QString interval = qs(readText(step, "interval", Trim::no).value_or("5"));
+        const QString interval = toQString(readText(step, "interval", Trim::no).value_or("5"));
         return s.t(QStringLiteral("Repeat on a ") + interval + QStringLiteral(" minute cadence."),
                    interval + QStringLiteral(" 分間隔で繰り返します。"));
     }
