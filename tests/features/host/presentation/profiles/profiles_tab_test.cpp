@@ -402,6 +402,17 @@ TEST_F(ProfilesTabTest, ARunningTimerRepaintsOnlyItsRingInTheGrid)
         << "the tile's own picture stays; only what lies under the ring is drawn again";
     EXPECT_TRUE(recorder.regions[tile(1)].isEmpty()) << "the other tiles stay as they are";
     EXPECT_EQ(ring->view().remainingSeconds, 58);
+
+    // Nor are the pictures of the profile bar and the side pane made again.
+    const auto pictures = [&] {
+        return qobject_cast<KeptPictureEffect *>(tab->topBar()->graphicsEffect())->renders()
+               + qobject_cast<KeptPictureEffect *>(tab->sidePane()->graphicsEffect())->renders();
+    };
+    const int made = pictures();
+    timers.advance(1s);
+    settle(30);
+    EXPECT_EQ(ring->view().remainingSeconds, 57);
+    EXPECT_EQ(pictures(), made);
 }
 
 // The profile bar and the side pane lie on the moving backdrop, each kept as one picture.
