@@ -1,6 +1,6 @@
 #include "app/kept_picture_effect.h"
 
-#include "support/image_difference.h"
+#include "support/kept_picture_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -108,16 +107,7 @@ protected:
         QTest::qWait(20);
     }
 
-    // How far what the window shows (its backing store) lies from the window drawn afresh, every
-    // child of the group painting itself. Drawing afresh makes the picture again afterwards.
-    int differenceFromFresh()
-    {
-        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
-        effect->setEnabled(false);
-        const QImage fresh = window.grab().toImage().convertToFormat(shown.format());
-        effect->setEnabled(true);
-        return test::largestDifference(shown, fresh);
-    }
+    int differenceFromFresh() { return test::differenceFromDrawnAfresh(window, {effect}); }
     // Another moment behind the whole group, and no change in it.
     void moveBehind()
     {

@@ -10,14 +10,13 @@
 #include "features/host/presentation/window/modal_card.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
-#include "support/image_difference.h"
+#include "support/kept_picture_difference.h"
 #include "support/local_http_server.h"
 
 #include <QAbstractAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -442,17 +441,7 @@ protected:
     // How far what the window shows lies from a drawing of it afresh in which every child of the
     // bar and the pane paints itself. Within two levels: a picture's half-transparent pixels are
     // rounded once more on their way to the window.
-    int differenceFromFresh() const
-    {
-        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
-        // Drawn afresh with the effects off: that makes both pictures again afterwards.
-        bar->setEnabled(false);
-        pane->setEnabled(false);
-        const QImage fresh = window->grab().toImage().convertToFormat(shown.format());
-        bar->setEnabled(true);
-        pane->setEnabled(true);
-        return test::largestDifference(shown, fresh);
-    }
+    int differenceFromFresh() const { return differenceFromDrawnAfresh(*window, {bar, pane}); }
     // The whole window at the backdrop's present moment, for a comparison with one drawn afresh.
     void repaintAtThisMoment() const
     {
