@@ -6,14 +6,14 @@
 namespace bruneld {
 namespace {
 
-const TimePoint now = fromEpochMs(1'765'000'000'123);
+const TimePoint readAt = fromEpochMs(1'765'000'000'123);
 
 TEST(ProfileBundle, EmptyObjectTakesDefaults)
 {
     for (const auto &bundle :
-         {ProfileBundle::fromJson(Json::object(), now), ProfileBundle::fromJsonString("{}", now)}) {
+         {ProfileBundle::fromJson(Json::object(), readAt), ProfileBundle::fromJsonString("{}", readAt)}) {
         EXPECT_EQ(bundle.version, 1);
-        EXPECT_EQ(bundle.exportedAt, now);
+        EXPECT_EQ(bundle.exportedAt, readAt);
         EXPECT_EQ(bundle.activeProfileId, std::nullopt);
         EXPECT_TRUE(bundle.profiles.empty());
         EXPECT_EQ(bundle.toJsonString(),
@@ -35,7 +35,7 @@ TEST(ProfileBundle, RoundTripThroughText)
     };
     const std::string text = bundle.toJsonString();
     EXPECT_EQ(text.find(' '), std::string::npos);
-    EXPECT_EQ(ProfileBundle::fromJsonString(text, now), bundle);
+    EXPECT_EQ(ProfileBundle::fromJsonString(text, readAt), bundle);
 }
 
 TEST(ProfileBundle, StrictReadFailures)
@@ -58,7 +58,7 @@ TEST(ProfileBundle, StrictReadFailures)
         "{\"activeProfileId\":\"\xff\"}",
     };
     for (const char *row : rows)
-        EXPECT_THROW(ProfileBundle::fromJsonString(row, now), RecordError) << row;
+        EXPECT_THROW(ProfileBundle::fromJsonString(row, readAt), RecordError) << row;
 }
 
 TEST(ProfileBundle, CopyWith)

@@ -10,8 +10,8 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 
-const AppStrings english{AppLanguage::english};
-const AppStrings japanese{AppLanguage::japanese};
+const AppStrings englishTexts{AppLanguage::english};
+const AppStrings japaneseTexts{AppLanguage::japanese};
 const TimePoint now = fromEpochMs(1'700'000'000'000);
 
 TEST(HostHomeViewModel, UpdatedLabelsAtTheEdgesOfEachStepInBothLanguages)
@@ -35,8 +35,8 @@ TEST(HostHomeViewModel, UpdatedLabelsAtTheEdgesOfEachStepInBothLanguages)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(updatedLabel(now - row.age, now, english).toStdString(), row.english);
-        EXPECT_EQ(updatedLabel(now - row.age, now, japanese).toStdString(), row.japanese);
+        EXPECT_EQ(updatedLabel(now - row.age, now, englishTexts).toStdString(), row.english);
+        EXPECT_EQ(updatedLabel(now - row.age, now, japaneseTexts).toStdString(), row.japanese);
     }
 }
 
@@ -54,7 +54,7 @@ TEST(HostHomeViewModel, ShowsTheSnapshotAndThePendingDevice)
     };
     const Device pending{.id = "mob-2", .name = "Tablet %1"};
 
-    const HostHomeView view = hostHomeView(snapshot, pending, now, english);
+    const HostHomeView view = hostHomeView(snapshot, pending, now, englishTexts);
     EXPECT_EQ(view.hostName.toStdString(), "desk");
     EXPECT_EQ(view.pairingCode.toStdString(), "Pairing code: QU-7F3K");
     EXPECT_EQ(view.qrData, "{}");
@@ -67,7 +67,7 @@ TEST(HostHomeViewModel, ShowsTheSnapshotAndThePendingDevice)
     EXPECT_TRUE(view.showsPending);
     EXPECT_EQ(view.pendingDevice.toStdString(), "Tablet %1 wants to pair");
 
-    const HostHomeView inJapanese = hostHomeView(snapshot, std::nullopt, now, japanese);
+    const HostHomeView inJapanese = hostHomeView(snapshot, std::nullopt, now, japaneseTexts);
     EXPECT_EQ(inJapanese.pairingCode.toStdString(), "ペアリングコード: QU-7F3K");
     EXPECT_EQ(inJapanese.devices.toStdString(), "Pixel — 接続中, 信頼済み\nTablet %1 — 承認待ち, 保留中");
     EXPECT_EQ(inJapanese.profiles.at(0).updatedLabel.toStdString(), "3時間前に更新");
@@ -78,11 +78,11 @@ TEST(HostHomeViewModel, ShowsTheSnapshotAndThePendingDevice)
 
 TEST(HostHomeViewModel, WithoutDevicesOrHost)
 {
-    const HostHomeView empty = hostHomeView(HostDashboardSnapshot{}, std::nullopt, now, english);
+    const HostHomeView empty = hostHomeView(HostDashboardSnapshot{}, std::nullopt, now, englishTexts);
     EXPECT_EQ(empty.devices.toStdString(), "No devices yet");
-    EXPECT_EQ(hostHomeView(HostDashboardSnapshot{}, std::nullopt, now, japanese).devices.toStdString(),
+    EXPECT_EQ(hostHomeView(HostDashboardSnapshot{}, std::nullopt, now, japaneseTexts).devices.toStdString(),
               "デバイスはまだありません");
-    const HostHomeView noHost = hostHomeViewWithoutHost(japanese);
+    const HostHomeView noHost = hostHomeViewWithoutHost(japaneseTexts);
     EXPECT_EQ(noHost.hostName.toStdString(), "待機中");
     EXPECT_FALSE(noHost.showsPending);
     EXPECT_TRUE(noHost.qrData.empty());
@@ -90,7 +90,8 @@ TEST(HostHomeViewModel, WithoutDevicesOrHost)
 
 TEST_F(HostStateTest, SeedWorkspaceProfilesReadTheirAges)
 {
-    const HostHomeView view = hostHomeView(host->toSnapshot(), host->pendingDevice(), host->clock().now(), english);
+    const HostHomeView view =
+        hostHomeView(host->toSnapshot(), host->pendingDevice(), host->clock().now(), englishTexts);
     std::vector<std::string> labels;
     for (const ProfileRowView &row : view.profiles)
         labels.push_back(row.updatedLabel.toStdString());

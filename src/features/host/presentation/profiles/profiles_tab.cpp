@@ -6,6 +6,7 @@
 #include "features/host/presentation/window/host_file_dialogs.h"
 
 #include "app/app_strings.h"
+#include "app/kept_picture_effect.h"
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/action_editor/library/action_library_card.h"
@@ -214,6 +215,10 @@ ProfilesTab::ProfilesTab(AppStateScope &scope, QWidget *parent)
     m_inspectPane->setObjectName(QStringLiteral("inspect"));
     m_fadeOverlay = new PaneFadeOverlay(m_pane);
     m_fadeOverlay->hide();
+    // The bar's items and the pane's texts, fields and list lie straight on the moving backdrop:
+    // kept as pictures, its frames cost them a blit, not a repaint of every child.
+    KeptPictureEffect::keep(*m_topBar);
+    KeptPictureEffect::keep(*m_pane);
     // Library cards travel to the grid through the window's drag controller, as tiles do.
     m_inspectPane->setOnDragStart([this](ActionLibraryCard *card, const ActionDefinition &templateAction, QPoint grab) {
         QPointer<ActionLibraryCard> source(card);

@@ -1,15 +1,28 @@
+#include "app/app_fonts.h"
+#include "app/kept_picture_effect.h"
+#include "app/rich_backdrop.h"
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
+#include "features/host/presentation/action_editor/inspector/inspect_hint_chip.h"
+#include "features/host/presentation/action_editor/library/action_library.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/window/modal_card.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "support/kept_picture_difference.h"
 #include "support/local_http_server.h"
 
+#include <QAbstractAnimation>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <functional>
 
 namespace bruneld::test {
 namespace {
@@ -388,6 +401,135 @@ TEST_F(ProfilesTabTest, ARunningTimerRepaintsOnlyItsRingInTheGrid)
         << "the tile's own picture stays; only what lies under the ring is drawn again";
     EXPECT_TRUE(recorder.regions[tile(1)].isEmpty()) << "the other tiles stay as they are";
     EXPECT_EQ(ring->view().remainingSeconds, 58);
+
+    // Nor are the pictures of the profile bar and the side pane made again.
+    const auto pictures = [&] {
+        return qobject_cast<KeptPictureEffect *>(tab->topBar()->graphicsEffect())->renders()
+               + qobject_cast<KeptPictureEffect *>(tab->sidePane()->graphicsEffect())->renders();
+    };
+    const int made = pictures();
+    timers.advance(1s);
+    settle(30);
+    EXPECT_EQ(ring->view().remainingSeconds, 57);
+    EXPECT_EQ(pictures(), made);
+}
+
+// The profile bar and the side pane lie on the moving backdrop, each kept as one picture.
+class ProfilesTabPicturesTest : public ProfilesTabTest
+{
+protected:
+    void openPictures()
+    {
+        loadAppFonts(); // text in the window's own fonts, as the program shows it
+        useProfiles({profile("p1", 3, 5, {{0, action("a", "Copy")}}, 15)});
+        openTab();
+        settle(100); // the badges' start and the first layout passes are over
+        backdrop = screen->findChild<RichBackdrop *>();
+        bar = qobject_cast<KeptPictureEffect *>(tab->topBar()->graphicsEffect());
+        pane = qobject_cast<KeptPictureEffect *>(tab->sidePane()->graphicsEffect());
+        ASSERT_TRUE(backdrop && backdrop->isAnimating());
+        ASSERT_TRUE(bar && pane);
+    }
+    int renders() const { return bar->renders() + pane->renders(); }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            timers.advance(RichBackdrop::frameInterval);
+            QTest::qWait(1);
+        }
+    }
+    // How far what the window shows lies from a drawing of it afresh in which every child of the
+    // bar and the pane paints itself. Within two levels: a picture's half-transparent pixels are
+    // rounded once more on their way to the window.
+    int differenceFromFresh() const { return differenceFromDrawnAfresh(*window, {bar, pane}); }
+    // The whole window at the backdrop's present moment, for a comparison with one drawn afresh.
+    void repaintAtThisMoment() const
+    {
+        backdrop->update();
+        settle(5);
+    }
+
+    RichBackdrop *backdrop = nullptr;
+    KeptPictureEffect *bar = nullptr;
+    KeptPictureEffect *pane = nullptr;
+};
+
+TEST_F(ProfilesTabPicturesTest, TheBackdropsFramesRepaintNothingOnTheBarOrThePane)
+{
+    openPictures();
+    repaintAtThisMoment();
+    EXPECT_LE(differenceFromFresh(), 2);
+    settle(5);
+    const int before = renders();
+    const std::uint64_t painted = backdrop->paintedFrames();
+    PaintRecorder recorder(tab);
+    frames(4 * RichBackdrop::wholeAreaEvery);
+    EXPECT_GE(backdrop->paintedFrames(), painted + 4);
+    for (QWidget *group : {static_cast<QWidget *>(tab->topBar()), tab->sidePane()})
+        for (QWidget *child : group->findChildren<QWidget *>())
+            EXPECT_TRUE(recorder.regions[child].isEmpty())
+                << child->metaObject()->className() << " " << child->objectName().toStdString();
+    EXPECT_EQ(renders(), before);
+}
+
+// Each change a user sees on the bar or the pane shows at once: the picture is made again and
+// the window looks as if the children had painted themselves.
+TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
+{
+    openPictures();
+    ActionLibrary &library = *tab->inspectPane()->library();
+    const auto card = [&] { return library.cards().at(0); };
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"typing into the library's search", [&] { QTest::keyClicks(library.searchField(), QStringLiteral("app")); }},
+        {"clearing it", [&] { QTest::mouseClick(library.clearButton(), Qt::LeftButton); }},
+        {"a library card hovered", [&] { QTest::mouseMove(card(), card()->rect().center()); }},
+        {"a hint chip changing with the selected slot", [&] { click(tile(3)); }},
+        {"the library scrolled",
+         [&] { library.findChild<QScrollArea *>(QStringLiteral("libraryBody"))->verticalScrollBar()->setValue(160); }},
+        {"the language switched", [&] { settings.setLanguage(AppLanguage::japanese); }},
+        {"the profile renamed in the bar",
+         [&] {
+             Profile renamed = stored("p1");
+             renamed.name = "Renamed deck";
+             runTask(host->updateProfile(renamed));
+         }},
+        {"an action selected: the inspector fades in",
+         [&] {
+             click(tile(0));
+             timers.advance(ProfilesTab::paneFade + 100ms);
+             backdrop->update(); // the window at the backdrop's new moment
+         }},
+    };
+    const auto animating = [&] {
+        const QList<QAbstractAnimation *> animations = tab->findChildren<QAbstractAnimation *>();
+        return std::any_of(animations.begin(), animations.end(),
+                           [](QAbstractAnimation *each) { return each->state() == QAbstractAnimation::Running; });
+    };
+    for (const auto &[name, change] : changes) {
+        SCOPED_TRACE(name);
+        repaintAtThisMoment();
+        const int before = renders();
+        change();
+        // Qt's own repaints alone until the change is over (a hover eases in): the comparison
+        // below draws the window afresh, which makes the pictures again.
+        EXPECT_TRUE(waitUntil([&] { return renders() > before && !animating(); }));
+        settle(5);
+        EXPECT_LE(differenceFromFresh(), 2);
+    }
+    EXPECT_EQ(tab->inspectPane()->hintChips()[2]->label(), QStringLiteral("ダブルクリックで配置"));
+    EXPECT_EQ(tab->topBar()->selectorName(), QStringLiteral("Renamed deck"));
+    EXPECT_EQ(tab->paneKey(), QStringLiteral("settings"));
+}
+
+// A focused search field blinks its cursor, each blink a repaint of its own.
+TEST_F(ProfilesTabPicturesTest, TheSearchFieldsCursorKeepsBlinking)
+{
+    openPictures();
+    QLineEdit *search = tab->inspectPane()->library()->searchField();
+    search->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }));
+    const int before = pane->renders();
+    EXPECT_TRUE(waitUntil([&] { return pane->renders() >= before + 2; }));
 }
 
 } // namespace

@@ -89,6 +89,9 @@ ActionLibraryCard::ActionLibraryCard(AppStateScope &scope, ActionLibraryEntry en
     m_description->setMaximumHeight(2 * m_description->fontMetrics().lineSpacing() + 2);
     m_descriptionFade = new QGraphicsOpacityEffect(m_description);
     m_descriptionFade->setOpacity(1);
+    // Only while it fades in: at full opacity the effect draws the label straight onto the
+    // painter, which draws nothing inside the side pane's kept picture.
+    m_descriptionFade->setEnabled(false);
     m_description->setGraphicsEffect(m_descriptionFade);
     texts->addWidget(m_description);
     top->addLayout(texts, 1);
@@ -114,8 +117,11 @@ ActionLibraryCard::ActionLibraryCard(AppStateScope &scope, ActionLibraryEntry en
     m_fadeAnimation->setDuration(180);
     m_fadeAnimation->setStartValue(0.0);
     m_fadeAnimation->setEndValue(1.0);
-    connect(m_fadeAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { m_descriptionFade->setOpacity(value.toDouble()); });
+    connect(m_fadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double opacity = value.toDouble();
+        m_descriptionFade->setOpacity(opacity);
+        m_descriptionFade->setEnabled(opacity < 1);
+    });
     m_hoverAnimation = new QVariantAnimation(this);
     m_hoverAnimation->setDuration(180);
     m_hoverAnimation->setEasingCurve(QEasingCurve::OutCubic);
