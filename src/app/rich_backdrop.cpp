@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "app/on_screen_watch.h"
 #include "app/paint_helpers.h"
+#include "app/widget_tree_watch.h"
 #include "shared/runtime/timer_source.h"
 
 #include <QEasingCurve>
@@ -487,6 +488,7 @@ RichBackdrop::RichBackdrop(QWidget *parent, BackdropColors colors, TimerSource *
     , m_timers(timers ? *timers : TimerSource::system())
     , m_painter(std::make_unique<DeckBackdropPainter>(m_colors))
     , m_onScreen(std::make_unique<OnScreenWatch>(*this))
+    , m_treeWatch(std::make_unique<WidgetTreeWatch>(*this, [this] { m_uncovered.reset(); }))
 {
     connect(m_onScreen.get(), &OnScreenWatch::onScreenChanged, this, &RichBackdrop::updateFrames);
     // Every pixel is painted, so Qt need not clear what lies below first.
@@ -566,9 +568,14 @@ void RichBackdrop::advance()
 
 QRegion RichBackdrop::uncoveredRegion() const
 {
-    QRegion region(rect());
-    subtractCovers(*this, QPoint(0, 0), rect(), region);
-    return region;
+    // Walked again only once the tree has changed: on every frame the walk and the traced
+    // corners' rows were a sixth of the phone's frame.
+    if (!m_uncovered) {
+        QRegion region(rect());
+        subtractCovers(*this, QPoint(0, 0), rect(), region);
+        m_uncovered = region;
+    }
+    return *m_uncovered;
 }
 
 } // namespace bruneld

@@ -15,18 +15,21 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QRegion>
 #include <QWidget>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace bruneld {
 
 class TimerHandle;
 class TimerSource;
 class OnScreenWatch;
+class WidgetTreeWatch;
 
 using BackdropColors = std::array<QColor, 3>;
 
@@ -82,7 +85,8 @@ public:
     bool isAnimating() const { return m_frames != nullptr; }
     // Paints that showed a new moment of the motion, for measuring the frame rate.
     std::uint64_t paintedFrames() const { return m_paintedFrames; }
-    // What a frame repaints: the backdrop less the covers over it.
+    // What a frame repaints: the backdrop less the covers over it. Kept until a widget on it
+    // moves, resizes, shows, hides or comes or goes.
     QRegion uncoveredRegion() const;
 
 protected:
@@ -99,6 +103,8 @@ private:
     std::unique_ptr<DeckBackdropPainter> m_painter;
     std::unique_ptr<TimerHandle> m_frames;
     std::unique_ptr<OnScreenWatch> m_onScreen;
+    std::unique_ptr<WidgetTreeWatch> m_treeWatch;
+    mutable std::optional<QRegion> m_uncovered;
     QWidget *m_content = nullptr;
     std::chrono::milliseconds m_runningTime{0}; // animated time so far, paused stretches left out
     TimePoint m_lastTick{};                     // the timer source's clock at the last frame
