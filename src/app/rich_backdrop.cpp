@@ -557,10 +557,15 @@ void RichBackdrop::advance()
     // on it, fifteen times a second would cost most of the window's idle time for nothing.
     QRegion changed = uncoveredRegion();
     if (++m_ticks % wholeAreaEvery != 0) {
-        // The rows the band leaves and enters, a pixel more either side for its antialiased edges.
-        const int top = int(std::floor(std::min(before, after))) - 1;
-        const int bottom = int(std::ceil(std::max(before, after) + backdrop::scanBandHeight)) + 1;
-        changed &= QRect(0, top, width(), bottom - top + 1);
+        // Within the band its tint follows the row alone, so only the rows its edges leave and
+        // enter change; a pixel more either side for their antialiasing.
+        const auto crossed = [this](double from, double to) {
+            const int top = int(std::floor(from)) - 1;
+            return QRect(0, top, width(), int(std::ceil(to)) + 1 - top + 1);
+        };
+        const double low = std::min(before, after), high = std::max(before, after);
+        changed &=
+            QRegion(crossed(low, high)) + crossed(low + backdrop::scanBandHeight, high + backdrop::scanBandHeight);
     }
     if (!changed.isEmpty())
         update(changed);

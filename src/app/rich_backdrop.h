@@ -64,8 +64,8 @@ public:
     // About 15 frames a second: the drift is a few pixels a second, the scan band the fastest
     // layer at a few pixels a frame, so more frames would look the same and cost more.
     static constexpr std::chrono::milliseconds frameInterval{66};
-    // Only the scan band's rows need every frame; the rest moves under a pixel in three frames
-    // (about a fifth of a second), so the whole area is repainted every third frame.
+    // Only the rows the scan band's edges cross need every frame; the rest moves under a pixel in
+    // three frames (about a fifth of a second), so the whole area is repainted every third frame.
     static constexpr int wholeAreaEvery = 3;
 
     // Frames are timed by `timers` (the system's when none is given).

@@ -239,6 +239,41 @@ TEST(RichBackdropTest, FramesLeaveTheCardsOverItUnpainted)
     EXPECT_EQ(after.copy(margin), fresh.convertToFormat(after.format()).copy(margin));
 }
 
+// Between whole frames only the rows the scan band's edges cross are repainted (within the band
+// its tint follows the row alone): after every frame those rows show what a fresh drawing of the
+// moment shows. Around mid-cycle, where the band moves fastest and is tinted most.
+TEST(RichBackdropTest, EveryFrameRepaintsTheRowsTheScanBandsEdgesCross)
+{
+    using namespace std::chrono_literals;
+    ManualTimerSource timers;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *backdrop = new RichBackdrop(&window, defaultBackdropColors(), &timers);
+    layout->addWidget(backdrop);
+    window.resize(320, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(backdrop->isAnimating());
+    timers.advance(8s);
+    QTest::qWait(1);
+    for (int frame = 0; frame < 2 * RichBackdrop::wholeAreaEvery; ++frame) {
+        SCOPED_TRACE(frame);
+        const double before = backdrop::scanBandTop(backdrop->height(), backdrop->progress());
+        timers.advance(RichBackdrop::frameInterval);
+        QTest::qWait(1);
+        const double after = backdrop::scanBandTop(backdrop->height(), backdrop->progress());
+        ASSERT_GT(after, before + 1);
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        const QImage fresh = window.grab().toImage().convertToFormat(shown.format());
+        for (const double edge : {after, after + backdrop::scanBandHeight}) {
+            const QRect rows(0, int(std::floor(edge)) - 1, window.width(), 3);
+            EXPECT_EQ(shown.copy(rows), fresh.copy(rows)) << "rows from " << rows.top();
+        }
+    }
+}
+
 // The uncovered region is kept from frame to frame and follows the widgets over the backdrop:
 // after a cover (or a widget it lies in) is shown, hidden, moved, resized, added, removed or
 // marked, the next whole frame repaints what was left open and not what is now covered. The
