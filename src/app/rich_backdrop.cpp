@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "app/on_screen_watch.h"
 #include "app/paint_helpers.h"
+#include "app/widget_tree_watch.h"
 #include "shared/runtime/timer_source.h"
 
 #include <QEasingCurve>
@@ -487,6 +488,7 @@ RichBackdrop::RichBackdrop(QWidget *parent, BackdropColors colors, TimerSource *
     , m_timers(timers ? *timers : TimerSource::system())
     , m_painter(std::make_unique<DeckBackdropPainter>(m_colors))
     , m_onScreen(std::make_unique<OnScreenWatch>(*this))
+    , m_treeWatch(std::make_unique<WidgetTreeWatch>(*this, [this] { m_uncovered.reset(); }))
 {
     connect(m_onScreen.get(), &OnScreenWatch::onScreenChanged, this, &RichBackdrop::updateFrames);
     // Every pixel is painted, so Qt need not clear what lies below first.
@@ -555,10 +557,15 @@ void RichBackdrop::advance()
     // on it, fifteen times a second would cost most of the window's idle time for nothing.
     QRegion changed = uncoveredRegion();
     if (++m_ticks % wholeAreaEvery != 0) {
-        // The rows the band leaves and enters, a pixel more either side for its antialiased edges.
-        const int top = int(std::floor(std::min(before, after))) - 1;
-        const int bottom = int(std::ceil(std::max(before, after) + backdrop::scanBandHeight)) + 1;
-        changed &= QRect(0, top, width(), bottom - top + 1);
+        // Within the band its tint follows the row alone, so only the rows its edges leave and
+        // enter change; a pixel more either side for their antialiasing.
+        const auto crossed = [this](double from, double to) {
+            const int top = int(std::floor(from)) - 1;
+            return QRect(0, top, width(), int(std::ceil(to)) + 1 - top + 1);
+        };
+        const double low = std::min(before, after), high = std::max(before, after);
+        changed &=
+            QRegion(crossed(low, high)) + crossed(low + backdrop::scanBandHeight, high + backdrop::scanBandHeight);
     }
     if (!changed.isEmpty())
         update(changed);
@@ -566,9 +573,14 @@ void RichBackdrop::advance()
 
 QRegion RichBackdrop::uncoveredRegion() const
 {
-    QRegion region(rect());
-    subtractCovers(*this, QPoint(0, 0), rect(), region);
-    return region;
+    // Walked again only once the tree has changed: on every frame the walk and the traced
+    // corners' rows were a sixth of the phone's frame.
+    if (!m_uncovered) {
+        QRegion region(rect());
+        subtractCovers(*this, QPoint(0, 0), rect(), region);
+        m_uncovered = region;
+    }
+    return *m_uncovered;
 }
 
 } // namespace bruneld

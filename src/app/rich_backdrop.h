@@ -15,18 +15,21 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QRegion>
 #include <QWidget>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace bruneld {
 
 class TimerHandle;
 class TimerSource;
 class OnScreenWatch;
+class WidgetTreeWatch;
 
 using BackdropColors = std::array<QColor, 3>;
 
@@ -61,8 +64,8 @@ public:
     // About 15 frames a second: the drift is a few pixels a second, the scan band the fastest
     // layer at a few pixels a frame, so more frames would look the same and cost more.
     static constexpr std::chrono::milliseconds frameInterval{66};
-    // Only the scan band's rows need every frame; the rest moves under a pixel in three frames
-    // (about a fifth of a second), so the whole area is repainted every third frame.
+    // Only the rows the scan band's edges cross need every frame; the rest moves under a pixel in
+    // three frames (about a fifth of a second), so the whole area is repainted every third frame.
     static constexpr int wholeAreaEvery = 3;
 
     // Frames are timed by `timers` (the system's when none is given).
@@ -82,7 +85,8 @@ public:
     bool isAnimating() const { return m_frames != nullptr; }
     // Paints that showed a new moment of the motion, for measuring the frame rate.
     std::uint64_t paintedFrames() const { return m_paintedFrames; }
-    // What a frame repaints: the backdrop less the covers over it.
+    // What a frame repaints: the backdrop less the covers over it. Kept until a widget on it
+    // moves, resizes, shows, hides or comes or goes.
     QRegion uncoveredRegion() const;
 
 protected:
@@ -99,6 +103,8 @@ private:
     std::unique_ptr<DeckBackdropPainter> m_painter;
     std::unique_ptr<TimerHandle> m_frames;
     std::unique_ptr<OnScreenWatch> m_onScreen;
+    std::unique_ptr<WidgetTreeWatch> m_treeWatch;
+    mutable std::optional<QRegion> m_uncovered;
     QWidget *m_content = nullptr;
     std::chrono::milliseconds m_runningTime{0}; // animated time so far, paused stretches left out
     TimePoint m_lastTick{};                     // the timer source's clock at the last frame

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace bruneld {
@@ -236,6 +237,126 @@ TEST(RichBackdropTest, FramesLeaveTheCardsOverItUnpainted)
     const QRect margin(440, 0, 60, 360);
     EXPECT_GT(test::largestDifference(before.copy(margin), after.copy(margin)), 2);
     EXPECT_EQ(after.copy(margin), fresh.convertToFormat(after.format()).copy(margin));
+}
+
+// Between whole frames only the rows the scan band's edges cross are repainted (within the band
+// its tint follows the row alone): after every frame those rows show what a fresh drawing of the
+// moment shows. Around mid-cycle, where the band moves fastest and is tinted most.
+TEST(RichBackdropTest, EveryFrameRepaintsTheRowsTheScanBandsEdgesCross)
+{
+    using namespace std::chrono_literals;
+    ManualTimerSource timers;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *backdrop = new RichBackdrop(&window, defaultBackdropColors(), &timers);
+    layout->addWidget(backdrop);
+    window.resize(320, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(backdrop->isAnimating());
+    timers.advance(8s);
+    QTest::qWait(1);
+    for (int frame = 0; frame < 2 * RichBackdrop::wholeAreaEvery; ++frame) {
+        SCOPED_TRACE(frame);
+        const double before = backdrop::scanBandTop(backdrop->height(), backdrop->progress());
+        timers.advance(RichBackdrop::frameInterval);
+        QTest::qWait(1);
+        const double after = backdrop::scanBandTop(backdrop->height(), backdrop->progress());
+        ASSERT_GT(after, before + 1);
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        const QImage fresh = window.grab().toImage().convertToFormat(shown.format());
+        for (const double edge : {after, after + backdrop::scanBandHeight}) {
+            const QRect rows(0, int(std::floor(edge)) - 1, window.width(), 3);
+            EXPECT_EQ(shown.copy(rows), fresh.copy(rows)) << "rows from " << rows.top();
+        }
+    }
+}
+
+// The uncovered region is kept from frame to frame and follows the widgets over the backdrop:
+// after a cover (or a widget it lies in) is shown, hidden, moved, resized, added, removed or
+// marked, the next whole frame repaints what was left open and not what is now covered. The
+// probes lie beneath the middle of the covers' places (clear of their rounded corners), low
+// enough that the scan band does not reach them.
+TEST(RichBackdropTest, TheKeptUncoveredRegionFollowsTheCovers)
+{
+    struct Scene
+    {
+        QWidget *content = nullptr;
+        QWidget *holder = nullptr; // a plain widget with the card in it, over the left probe
+        CardFrame *card = nullptr;
+        CardFrame *hiddenCard = nullptr; // over the right probe, not shown
+        QWidget *plain = nullptr;        // over the right probe, no cover yet
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(Scene &)> change;
+        bool leftPainted, rightPainted;
+    } cases[] = {
+        {"nothing changes", [](Scene &) {}, false, true},
+        {"cover moved over the other probe", [](Scene &s) { s.card->move(250 - 10, 0); }, true, false},
+        {"cover resized over both", [](Scene &s) { s.card->resize(360, 120); }, false, false},
+        {"cover shrunk off its probe", [](Scene &s) { s.card->resize(30, 30); }, true, true},
+        {"cover hidden", [](Scene &s) { s.card->hide(); }, true, true},
+        {"cover shown", [](Scene &s) { s.hiddenCard->show(); }, false, false},
+        {"holder moved", [](Scene &s) { s.holder->move(240, 90); }, true, false},
+        {"holder hidden", [](Scene &s) { s.holder->hide(); }, true, true},
+        {"cover removed", [](Scene &s) { delete s.card; }, true, true},
+        {"cover added",
+         [](Scene &s) {
+             auto *added = new CardFrame(s.content);
+             added->setGeometry(250, 90, 120, 120);
+             added->show();
+         },
+         false, false},
+        {"widget marked as a cover", [](Scene &s) { markBackdropCover(s.plain, 0); }, false, false},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        ManualTimerSource timers;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *backdrop = new RichBackdrop(&window, defaultBackdropColors(), &timers);
+        layout->addWidget(backdrop);
+        Scene scene;
+        scene.content = new QWidget;
+        backdrop->setContent(scene.content);
+        auto *left = new PaintCount(scene.content);
+        left->setGeometry(50, 130, 40, 40);
+        auto *right = new PaintCount(scene.content);
+        right->setGeometry(290, 130, 40, 40);
+        scene.holder = new QWidget(scene.content);
+        scene.holder->setGeometry(0, 90, 400, 130);
+        scene.card = new CardFrame(scene.holder);
+        scene.card->setGeometry(10, 0, 120, 120);
+        scene.hiddenCard = new CardFrame(scene.content);
+        scene.hiddenCard->setGeometry(250, 90, 120, 120);
+        scene.hiddenCard->hide();
+        scene.plain = new QWidget(scene.content);
+        scene.plain->setGeometry(250, 90, 120, 120);
+        window.resize(400, 240);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const auto frames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                timers.advance(RichBackdrop::frameInterval);
+                QTest::qWait(1);
+            }
+        };
+        frames(RichBackdrop::wholeAreaEvery);
+        ASSERT_GT(right->paints, 0);
+
+        row.change(scene);
+        QTest::qWait(1); // Qt's own repaint of what the change exposed
+        left->paints = right->paints = 0;
+        frames(RichBackdrop::wholeAreaEvery);
+        EXPECT_EQ(left->paints > 0, row.leftPainted);
+        EXPECT_EQ(right->paints > 0, row.rightPainted);
+        EXPECT_EQ(backdrop->uncoveredRegion().contains(QPoint(70, 150)), row.leftPainted);
+    }
 }
 
 TEST(RichBackdropTest, ScreenshotShowsTheLayersAndMovesWithTime)
