@@ -1,5 +1,7 @@
 #include "app/cached_painting.h"
 
+#include "app/paint_helpers.h"
+
 #include <QPaintDevice>
 
 #include <cmath>
@@ -55,6 +57,27 @@ void blitCachedPainting(QPainter &painter, const QImage &image, const CachedPain
     if (!invertible)
         return;
     painter.drawImage(toLogical.map(QPointF(place.origin)), image);
+}
+
+void blitCachedPainting(QPainter &painter, const QImage &image, const CachedPaintingPlace &place,
+                        const QRegion &exposed)
+{
+    bool invertible = false;
+    const QPointF at = painter.deviceTransform().inverted(&invertible).map(QPointF(place.origin));
+    if (!invertible)
+        return;
+    // On whole logical pixels the picture is copied rectangle by rectangle; elsewhere (a
+    // fractional pixel ratio or place) each rectangle clips a blit of the whole.
+    const QPoint whole = at.toPoint();
+    if (at == QPointF(whole) && painter.worldTransform().type() <= QTransform::TxTranslate) {
+        drawPictureInRegion(painter, image, exposed, whole);
+        return;
+    }
+    for (const QRect &rect : exposed) {
+        painter.setClipRect(rect);
+        painter.drawImage(at, image);
+        painter.setClipping(false);
+    }
 }
 
 } // namespace bruneld::detail

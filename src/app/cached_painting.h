@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 
 #include <optional>
 
@@ -31,6 +32,8 @@ std::optional<CachedPaintingPlace> cachedPaintingPlace(const QPainter &painter, 
 void clearCachedPicture(QImage &image, const CachedPaintingPlace &place);
 void setUpCachedPainter(QPainter &picture, const CachedPaintingPlace &place, QPainter::RenderHints hints);
 void blitCachedPainting(QPainter &painter, const QImage &image, const CachedPaintingPlace &place);
+void blitCachedPainting(QPainter &painter, const QImage &image, const CachedPaintingPlace &place,
+                        const QRegion &exposed);
 
 } // namespace detail
 
@@ -46,10 +49,40 @@ public:
     template <typename Paint>
     void draw(QPainter &painter, const QRectF &bounds, const Key &key, const Paint &paint)
     {
+        if (const std::optional<detail::CachedPaintingPlace> place = made(painter, bounds, key, paint))
+            detail::blitCachedPainting(painter, m_image, *place);
+    }
+
+    // The same, blitted only where `exposed` asks (a paint event's region, in the painter's
+    // coordinates) one rectangle at a time, as drawPictureInRegion does; the painter is left
+    // unclipped.
+    template <typename Paint>
+    void draw(QPainter &painter, const QRectF &bounds, const Key &key, const Paint &paint, const QRegion &exposed)
+    {
+        if (const std::optional<detail::CachedPaintingPlace> place = made(painter, bounds, key, paint))
+            detail::blitCachedPainting(painter, m_image, *place, exposed);
+    }
+
+    void clear()
+    {
+        m_key.reset();
+        m_image = QImage();
+    }
+
+    // How often the picture was made: tests check that an unchanged drawing is not made again.
+    int renders() const { return m_renders; }
+
+private:
+    // The place of the picture, made again if anything it shows changed; none when it was drawn
+    // directly.
+    template <typename Paint>
+    std::optional<detail::CachedPaintingPlace> made(QPainter &painter, const QRectF &bounds, const Key &key,
+                                                    const Paint &paint)
+    {
         const std::optional<detail::CachedPaintingPlace> place = detail::cachedPaintingPlace(painter, bounds);
         if (!place) {
             paint(painter);
-            return;
+            return std::nullopt;
         }
         const bool same = m_key && *m_key == key && m_size == place->size && m_fraction == place->fraction
                           && m_scale == place->scale && m_hints == painter.renderHints()
@@ -69,19 +102,9 @@ public:
             m_boundsSize = bounds.size();
             ++m_renders;
         }
-        detail::blitCachedPainting(painter, m_image, *place);
+        return place;
     }
 
-    void clear()
-    {
-        m_key.reset();
-        m_image = QImage();
-    }
-
-    // How often the picture was made: tests check that an unchanged drawing is not made again.
-    int renders() const { return m_renders; }
-
-private:
     std::optional<Key> m_key;
     QSize m_size;
     QPointF m_fraction;

@@ -244,15 +244,17 @@ struct QuadraticOverX
 
 } // namespace
 
-// The frame: the gradient, kept as an image per size and per turn of a hundredth of a radian,
-// copied into the frame image with the thin layers over it. A turn of that size moves the
+// The frame: the gradient, its axis turned in steps of a hundredth of a radian, kept as an image
+// per step and made where frames need it (pixel by pixel as Qt's fill of the whole area makes
+// it, so that the pieces fit), copied into the frame image with the thin layers over it. A turn
+// of that size moves the
 // gradient's colours by under a fifth of one level (the three stops lie within 15 levels of
 // each other across the whole diagonal), so the frames look like gradients drawn afresh. The
 // ribbons only move up and down with t: each is drawn once per size and placed.
 class RichBackdrop::DeckBackdropPainter
 {
 public:
-    explicit DeckBackdropPainter(const BackdropColors &colors) : m_colors(colors) {}
+    explicit DeckBackdropPainter(const BackdropColors &colors) : m_shades(shades(colors)) {}
 
     // The frame of a moment is made only where a paint needs it (mostly the margins the covers
     // leave); any other paint of that moment (a child's own update, an expose) copies from it.
@@ -274,16 +276,12 @@ public:
             makeFrame(size, ratio, t, missing);
             m_made += missing;
         }
-        // One rectangle at a time: under a clip of a single rectangle Qt copies the image
-        // straight, under a region it blends span by span on its thread pool.
-        for (const QRect &rect : region) {
-            painter.setClipRect(rect);
-            painter.drawImage(QPointF(0, 0), m_frame);
-        }
+        drawPictureInRegion(painter, m_frame, region);
     }
 
 private:
     static constexpr double angleStep = 0.01;
+    static constexpr double slant = 0.24, fall = 0.1; // the hairlines' steps across and down
 
     struct Ribbon
     {
@@ -292,27 +290,90 @@ private:
         double swing = 0; // v: the band moves by sin(2 pi t) x 0.32 x v
     };
 
-    const QImage &gradient(QSizeF size, qreal ratio, double t)
+    static constexpr int shadeCount = 1024;
+
+    // The gradient's colours from its start to its end as Qt's raster engine keeps them: a fill
+    // whose pixel centres fall on the entries one by one. The frames then show the pixels its
+    // fill of the whole area gave.
+    static std::vector<QRgb> shades(const BackdropColors &colors)
     {
-        const long step = std::lround(backdrop::gradientRotation(t) / angleStep);
-        if (size != m_gradientSize || ratio != m_gradientRatio || step != m_gradientStep || m_gradient.isNull()) {
-            const QSize pixels = (size * ratio).toSize();
-            if (m_gradient.size() != pixels)
-                m_gradient = QImage(pixels, QImage::Format_RGB32);
-            m_gradient.setDevicePixelRatio(ratio);
-            QPainter painter(&m_gradient);
-            painter.setRenderHint(QPainter::Antialiasing);
-            paintGradient(painter, size.width(), size.height(), double(step) * angleStep);
-            m_gradientSize = size;
-            m_gradientRatio = ratio;
-            m_gradientStep = step;
-        }
-        return m_gradient;
+        QImage strip(shadeCount, 1, QImage::Format_RGB32);
+        QLinearGradient gradient(0.5, 0, shadeCount - 0.5, 0);
+        gradient.setColorAt(0, colors[0]);
+        gradient.setColorAt(0.5, colors[1]);
+        gradient.setColorAt(1, colors[2]);
+        QPainter(&strip).fillRect(strip.rect(), gradient);
+        const auto *first = reinterpret_cast<const QRgb *>(strip.constScanLine(0));
+        return std::vector<QRgb>(first, first + shadeCount);
     }
 
-    // The corner-to-corner gradient, its axis turned about the centre.
-    void paintGradient(QPainter &painter, double w, double h, double angle) const
+    // What every rectangle of one moment's frame shares, worked out once for the moment.
+    struct Moment
     {
+        double slantedHalf = 0, shallowHalf = 0;
+        std::vector<double> slanted, shallow; // the hairlines' starts, device pixels
+        // Per device column, each contour's centre and half width across the column; only in
+        // the columns the frame is made in.
+        std::array<std::vector<std::pair<double, double>>, 2> contours;
+        std::array<QPointF, 2> ribbonPlaces;
+        QRectF band;
+        // Where a row's first device pixel lies along the gradient, in shades, and the step to
+        // the next column in 256ths of a shade: fixed point, stepped along the row from its start
+        // as Qt's fill does it.
+        double shadeAtRow0 = 0, shadePerRow = 0;
+        int stepPerColumn = 0;
+        long gradientStep = 0; // the turn, in angleSteps
+    };
+
+    Moment moment(double w, double h, qreal ratio, double t, int columns, const QRegion &made)
+    {
+        using namespace backdrop;
+        Moment moment;
+        // Hairlines 1 px wide, measured across the line; in device pixels from here.
+        moment.slantedHalf = 0.5 * ratio * std::sqrt(1 + slant * slant);
+        moment.shallowHalf = 0.5 * ratio * std::sqrt(1 + fall * fall);
+        for (double x = firstSlantedLineX(t); x < w; x += gridSpacing)
+            moment.slanted.push_back(x * ratio);
+        for (double y = firstShallowLineY(t); y < h; y += gridSpacing)
+            moment.shallow.push_back(y * ratio);
+
+        // Ribbons on whole device pixels, so that they are copied rather than resampled.
+        const double swing = std::sin(2 * pi * t) * 0.32;
+        const std::array<Ribbon, 2> &placed = ribbons(w, h, ratio);
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            moment.ribbonPlaces[i] = QPointF(0, std::round((placed[i].top + swing * placed[i].swing) * ratio) / ratio);
+
+        // The contours, 1.1 px wide.
+        const std::array<QuadraticOverX, 2> upper{{
+            {{0, h * (0.18 + 0.04 * t)}, {0.25 * w, h * (0.08 + 0.1 * t)}, {0.52 * w, h * (0.16 + 0.05 * t)}},
+            {{0.52 * w, h * (0.16 + 0.05 * t)}, {0.78 * w, h * (0.26 - 0.05 * t)}, {w, h * (0.14 + 0.06 * t)}},
+        }};
+        const std::array<QuadraticOverX, 2> lower{{
+            {{0, h * (0.82 - 0.05 * t)}, {0.35 * w, h * (0.72 + 0.03 * t)}, {0.7 * w, h * (0.88 - 0.02 * t)}},
+            {{0.7 * w, h * (0.88 - 0.02 * t)}, {0.88 * w, h * (0.93 - 0.04 * t)}, {w, h * (0.84 - 0.03 * t)}},
+        }};
+        std::vector<bool> wanted(static_cast<std::size_t>(columns));
+        for (const QRect &rect : made)
+            for (int column = std::max(rect.left(), 0); column <= std::min(rect.right(), columns - 1); ++column)
+                wanted[std::size_t(column)] = true;
+        const std::array<const std::array<QuadraticOverX, 2> *, 2> contours{&upper, &lower};
+        for (std::size_t i = 0; i < contours.size(); ++i) {
+            const std::array<QuadraticOverX, 2> &contour = *contours[i];
+            moment.contours[i].resize(std::size_t(columns));
+            for (int column = 0; column < columns; ++column) {
+                if (!wanted[std::size_t(column)])
+                    continue;
+                const double x = (column + 0.5) / ratio;
+                const QuadraticOverX &part = x < contour[0].to.x() ? contour[0] : contour[1];
+                const auto [y, slope] = part.at(x);
+                moment.contours[i][std::size_t(column)] = {y * ratio, 0.55 * ratio * std::sqrt(1 + slope * slope)};
+            }
+        }
+        moment.band = QRectF(0, scanBandTop(h, t), w, scanBandHeight);
+
+        // The corner-to-corner axis, turned about the centre.
+        moment.gradientStep = std::lround(gradientRotation(t) / angleStep);
+        const double angle = double(moment.gradientStep) * angleStep;
         const QPointF centre(w / 2, h / 2);
         const auto turned = [&](QPointF p) {
             const QPointF d = p - centre;
@@ -320,35 +381,31 @@ private:
                    + QPointF(d.x() * std::cos(angle) - d.y() * std::sin(angle),
                              d.x() * std::sin(angle) + d.y() * std::cos(angle));
         };
-        QLinearGradient background(turned(QPointF(0, 0)), turned(QPointF(w, h)));
-        background.setColorAt(0, m_colors[0]);
-        background.setColorAt(0.5, m_colors[1]);
-        background.setColorAt(1, m_colors[2]);
-        painter.fillRect(QRectF(0, 0, w, h), background);
+        const QPointF start = turned(QPointF(0, 0)), axis = turned(QPointF(w, h)) - start;
+        // Shades per logical pixel along x and y; pixel centres lie half a device pixel in.
+        const double scale = (shadeCount - 1) / QPointF::dotProduct(axis, axis);
+        const double alongX = axis.x() * scale, alongY = axis.y() * scale;
+        moment.stepPerColumn = int(alongX / ratio * 256);
+        moment.shadePerRow = alongY / ratio;
+        moment.shadeAtRow0 = (0.5 / ratio - start.x()) * alongX + (0.5 / ratio - start.y()) * alongY;
+        return moment;
     }
 
     // Row by row and column by column, so that the frame is walked through memory in order
-    // rather than once per line.
-    void paintLayers(const QImage &background, double w, double h, qreal ratio, double t, const QRect &area)
+    // rather than once per line. `painter` is open on the frame, unclipped and untransformed.
+    void paintLayers(const Moment &moment, qreal ratio, const QRect &area, QPainter &painter)
     {
         using namespace backdrop;
         InkStrokes strokes(m_frame, AppColors::ink, area);
 
-        // Hairlines 1 px wide, measured across the line; in device pixels from here.
-        const double slant = 0.24, fall = 0.1;
-        const double slantedHalf = 0.5 * ratio * std::sqrt(1 + slant * slant);
-        std::vector<double> slanted, shallow;
-        for (double x = firstSlantedLineX(t); x < w; x += gridSpacing)
-            slanted.push_back(x * ratio);
-        for (double y = firstShallowLineY(t); y < h; y += gridSpacing)
-            shallow.push_back(y * ratio);
         // The shallow lines are measured column by column but walked row by row with the rest:
         // each crosses a row within about 1 / fall columns, found from the line's equation.
-        const double shallowHalf = 0.5 * ratio * std::sqrt(1 + fall * fall);
+        const double slantedHalf = moment.slantedHalf, shallowHalf = moment.shallowHalf;
+        const std::vector<double> &slanted = moment.slanted, &shallow = moment.shallow;
         const auto offset = std::size_t(area.left()) * sizeof(QRgb);
         const auto rowBytes = std::size_t(area.width()) * sizeof(QRgb);
         for (int row = area.top(); row <= area.bottom(); ++row) {
-            std::memcpy(m_frame.scanLine(row) + offset, background.constScanLine(row) + offset, rowBytes);
+            std::memcpy(m_frame.scanLine(row) + offset, m_gradient.constScanLine(row) + offset, rowBytes);
             // Only the lines that can reach the area's columns on this row (the starts ascend);
             // a pixel of margin either side, as a line beyond the area touches nothing in it.
             const double along = slant * (row + 0.5);
@@ -369,58 +426,82 @@ private:
             }
         }
 
-        {
-            QPainter painter(&m_frame);
-            painter.setClipRect(
-                QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio));
-            const double swing = std::sin(2 * pi * t) * 0.32;
-            for (const Ribbon &ribbon : ribbons(w, h, ratio))
-                painter.drawImage(QPointF(0, std::round((ribbon.top + swing * ribbon.swing) * ratio) / ratio),
-                                  ribbon.image);
+        // Most rectangles (a margin, a rim's row) miss both ribbons: no clip is set for them.
+        const QRectF logical(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio);
+        const std::array<Ribbon, 2> &placed = m_ribbons;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const QRectF ribbon(moment.ribbonPlaces[i], QSizeF(placed[i].image.size()) / ratio);
+            if (!ribbon.intersects(logical))
+                continue;
+            painter.setClipRect(logical);
+            painter.drawImage(moment.ribbonPlaces[i], placed[i].image);
         }
 
-        // The contours, 1.1 px wide.
-        const std::array<QuadraticOverX, 2> upper{{
-            {{0, h * (0.18 + 0.04 * t)}, {0.25 * w, h * (0.08 + 0.1 * t)}, {0.52 * w, h * (0.16 + 0.05 * t)}},
-            {{0.52 * w, h * (0.16 + 0.05 * t)}, {0.78 * w, h * (0.26 - 0.05 * t)}, {w, h * (0.14 + 0.06 * t)}},
-        }};
-        const std::array<QuadraticOverX, 2> lower{{
-            {{0, h * (0.82 - 0.05 * t)}, {0.35 * w, h * (0.72 + 0.03 * t)}, {0.7 * w, h * (0.88 - 0.02 * t)}},
-            {{0.7 * w, h * (0.88 - 0.02 * t)}, {0.88 * w, h * (0.93 - 0.04 * t)}, {w, h * (0.84 - 0.03 * t)}},
-        }};
-        for (const auto *contour : {&upper, &lower}) {
+        for (const auto &contour : moment.contours) {
             for (int column = area.left(); column <= area.right(); ++column) {
-                const double x = (column + 0.5) / ratio;
-                const QuadraticOverX &part = x < (*contour)[0].to.x() ? (*contour)[0] : (*contour)[1];
-                const auto [y, slope] = part.at(x);
-                strokes.coverColumn(column, y * ratio, 0.55 * ratio * std::sqrt(1 + slope * slope), 0.08);
+                const auto [centre, halfWidth] = contour[std::size_t(column)];
+                // In most columns of most rectangles the contour passes above or below.
+                if (centre + halfWidth > area.top() && centre - halfWidth < area.bottom() + 1)
+                    strokes.coverColumn(column, centre, halfWidth, 0.08);
             }
         }
     }
 
+    // The gradient where `wanted` needs it: it changes only with its turn's step, so the frames
+    // between steps copy it.
+    void makeGradient(const Moment &moment, QSizeF size, qreal ratio, const QRegion &wanted)
+    {
+        if (m_gradient.size() != m_frame.size() || size != m_gradientSize || ratio != m_gradientRatio
+            || moment.gradientStep != m_gradientStep) {
+            if (m_gradient.size() != m_frame.size())
+                m_gradient = QImage(m_frame.size(), QImage::Format_RGB32);
+            m_gradientMade = QRegion();
+            m_gradientSize = size;
+            m_gradientRatio = ratio;
+            m_gradientStep = moment.gradientStep;
+        }
+        const QRegion missing = wanted - m_gradientMade;
+        for (const QRect &area : missing) {
+            for (int row = area.top(); row <= area.bottom(); ++row) {
+                auto *pixels = reinterpret_cast<QRgb *>(m_gradient.scanLine(row));
+                const int rowStart = int((moment.shadeAtRow0 + row * moment.shadePerRow) * 256);
+                for (int column = area.left(); column <= area.right(); ++column) {
+                    const int shade = (rowStart + column * moment.stepPerColumn + 128) >> 8;
+                    pixels[column] = m_shades[std::size_t(std::clamp(shade, 0, shadeCount - 1))];
+                }
+            }
+        }
+        m_gradientMade += missing;
+    }
+
     void makeFrame(QSizeF size, qreal ratio, double t, const QRegion &missing)
     {
-        const QImage &background = gradient(size, ratio, t);
-        if (m_frame.size() != background.size())
-            m_frame = QImage(background.size(), QImage::Format_RGB32);
+        const QSize pixels = (size * ratio).toSize();
+        if (m_frame.size() != pixels)
+            m_frame = QImage(pixels, QImage::Format_RGB32);
         m_frame.setDevicePixelRatio(ratio);
         const QRect device = m_frame.rect();
+        const Moment layers = moment(size.width(), size.height(), ratio, t, device.width(), missing);
+        makeGradient(layers, size, ratio, missing & device);
         // The band's gradient spans the whole area, so it shows most near mid-height.
         const double h = size.height();
         QLinearGradient band(0, 0, 0, h);
         band.setColorAt(0, Qt::transparent);
         band.setColorAt(0.5, withAlpha(AppColors::ink, 0.035));
         band.setColorAt(1, Qt::transparent);
+        QPainter painter(&m_frame);
         for (const QRect &wanted : missing) {
             const QRect area = wanted & device;
             if (area.isEmpty())
                 continue;
-            paintLayers(background, size.width(), h, ratio, t, area);
-            QPainter painter(&m_frame);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            paintLayers(layers, ratio, area, painter);
+            const QRectF logical(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio);
+            if (!layers.band.intersects(logical))
+                continue;
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipRect(
-                QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio));
-            painter.fillRect(QRectF(0, backdrop::scanBandTop(h, t), size.width(), backdrop::scanBandHeight), band);
+            painter.setClipRect(logical);
+            painter.fillRect(layers.band, band);
         }
     }
 
@@ -460,8 +541,9 @@ private:
         return made;
     }
 
-    BackdropColors m_colors;
-    QImage m_gradient;
+    std::vector<QRgb> m_shades; // shadeCount of them
+    QImage m_gradient;          // at m_gradientStep, made where m_gradientMade says
+    QRegion m_gradientMade;     // in device pixels
     QSizeF m_gradientSize;
     qreal m_gradientRatio = 0;
     long m_gradientStep = 0;

@@ -5,7 +5,10 @@
 #include "support/image_difference.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -181,6 +184,68 @@ TEST(CachedPainting, AChildWidgetInItsWindowGetsItsOwnPixels)
     const QImage shown = window.grab().toImage();
     EXPECT_EQ(cached->cache.renders(), 1);
     EXPECT_LE(largestDifference(shown.copy(direct->geometry()), shown.copy(cached->geometry())), tolerance);
+}
+
+// A window that blits its cached drawing, placed at `shift`, only where its paint event asks, or
+// shows its background alone.
+class Exposed final : public QWidget
+{
+public:
+    explicit Exposed(QPointF shift) : m_shift(shift) {}
+    CachedPainting<Key> cache;
+    bool drawn = true;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), QColor(0x16, 0x1A, 0x1D));
+        if (!drawn)
+            return;
+        const Key key{.accent = QColor(0x00, 0xA7, 0xA0), .level = 0.5};
+        const QRectF box = QRectF(10, 10, 120, 120).translated(m_shift);
+        cache.draw(
+            painter, box.adjusted(-20, -20, 20, 20), key, [&](QPainter &on) { drawing(on, box, key); },
+            event->region());
+    }
+
+private:
+    QPointF m_shift;
+};
+
+// Blitted only where a paint event asks, the picture shows there what a whole blit shows and
+// leaves the rest as it was, each pixel blended once: over thin rows like a rounded rim's (a band
+// at a time), tall columns and a plain rectangle, also at a fraction of a pixel (clipped blits).
+TEST(CachedPainting, BlitsOnlyWhereThePaintAsks)
+{
+    QRegion exposed(QRect(30, 60, 3, 100)); // tall
+    exposed += QRect(100, 100, 50, 40);
+    for (int row = 0; row < 30; ++row) { // thin, each narrower than the last
+        exposed += QRect(12, 12 + row, 40 - row, 1);
+        exposed += QRect(90 + row, 12 + row, 60 - row, 1);
+    }
+    for (const QPointF shift : {QPointF(0, 0), QPointF(0.5, 0.25)}) {
+        SCOPED_TRACE(shift.x());
+        Exposed window(shift);
+        window.resize(170, 170);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const auto shown = [&](bool drawn, const QRegion &region) {
+            window.drawn = drawn;
+            window.repaint(region);
+            return window.screen()->grabWindow(window.winId()).toImage();
+        };
+        const QImage whole = shown(true, window.rect());
+        const QImage untouched = shown(false, window.rect());
+        const QImage part = shown(true, exposed);
+        EXPECT_EQ(window.cache.renders(), 1);
+        for (int y = 0; y < part.height(); ++y) {
+            for (int x = 0; x < part.width(); ++x) {
+                const QImage &expected = exposed.contains(QPoint(x, y)) ? whole : untouched;
+                ASSERT_EQ(part.pixel(x, y), expected.pixel(x, y)) << x << ", " << y;
+            }
+        }
+    }
 }
 
 } // namespace

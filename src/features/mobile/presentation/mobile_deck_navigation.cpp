@@ -5,9 +5,13 @@
 #include "app/rich_backdrop.h"
 #include "features/common/painters/material_icon_painter.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace bruneld {
 
@@ -25,8 +29,12 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
+        // The end ones reach into the bar's rounded corners, which the backdrop's frames repaint;
+        // the button draws nothing there.
+        if (!event->region().intersects(inkBounds()))
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor ink = QColor::fromRgba(AppColors::navigationInk);
@@ -43,15 +51,34 @@ protected:
         const MaterialIcon icon{
             0, {}, m_ligature, isChecked() ? MaterialIconStyle::filled : MaterialIconStyle::outlined};
         paintMaterialIcon(painter, QRectF(width() / 2.0 - 12, 8, 24, 24), icon, color);
-        QFont font = AppTheme::font(TextStyle::labelMedium);
-        font.setWeight(isChecked() ? QFont::ExtraBold : QFont::Bold);
-        painter.setFont(font);
+        painter.setFont(labelFont());
         painter.setPen(color);
         painter.drawText(QRectF(0, 36, width(), height() - 38), Qt::AlignHCenter | Qt::AlignTop, text());
     }
 
 private:
+    QFont labelFont() const
+    {
+        QFont font = AppTheme::font(TextStyle::labelMedium);
+        font.setWeight(isChecked() ? QFont::ExtraBold : QFont::Bold);
+        return font;
+    }
+
+    // The pill, the icon and the label, all centred, with a pixel or two to spare.
+    QRect inkBounds()
+    {
+        const std::pair<bool, QString> label(isChecked(), text());
+        if (label != m_measured) {
+            m_labelWidth = QFontMetrics(labelFont()).horizontalAdvance(text());
+            m_measured = label;
+        }
+        const int half = std::max(28, (m_labelWidth + 1) / 2) + 2;
+        return QRect(width() / 2 - half, 4, 2 * half, height() - 4);
+    }
+
     std::string_view m_ligature;
+    std::pair<bool, QString> m_measured; // checked, label: what m_labelWidth is of
+    int m_labelWidth = 0;
 };
 
 } // namespace
@@ -102,14 +129,20 @@ void MobileDeckNavigation::refresh()
     }
 }
 
-void MobileDeckNavigation::paintEvent(QPaintEvent *)
+void MobileDeckNavigation::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The backdrop's frames repaint the rounded corners and the margins: a copy of the kept bar.
     const QRectF frame(marginSide, marginTop, width() - 2 * marginSide, barHeight);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(AppColors::navigationBackground));
-    painter.drawRoundedRect(frame, 24, 24);
+    m_picture.draw(
+        painter, frame, 0,
+        [&frame](QPainter &on) {
+            on.setPen(Qt::NoPen);
+            on.setBrush(QColor::fromRgba(AppColors::navigationBackground));
+            on.drawRoundedRect(frame, 24, 24);
+        },
+        event->region());
 }
 
 } // namespace bruneld

@@ -3,6 +3,8 @@
 // The phone's bottom navigation bar: Pair, Controller and Settings in a dark rounded frame, each
 // an outlined icon over its label, filled while its tab is selected.
 
+#include "app/cached_painting.h"
+
 #include <QAbstractButton>
 #include <QWidget>
 
@@ -38,6 +40,7 @@ private:
     AppStateScope &m_scope;
     std::array<QAbstractButton *, 3> m_buttons{};
     int m_selected = 0;
+    CachedPainting<int> m_picture;
 };
 
 } // namespace bruneld

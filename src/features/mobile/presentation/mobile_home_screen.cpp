@@ -18,7 +18,7 @@
 #include "state/settings/ui_settings_state.h"
 #include "state/state_views.h"
 
-#include <QStackedWidget>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace bruneld {
@@ -48,16 +48,21 @@ MobileHomeScreen::MobileHomeScreen(AppStateScope &scope, QWidget *parent) : QWid
     // The desktop has no system insets: the safe area is the whole window.
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->setSpacing(0);
-    m_tabs = new QStackedWidget(frame);
-    m_pairView = new PairView(scope, m_tabs);
+    // A plain widget stacking the tabs, not a QStackedWidget: under the app's style sheet a
+    // frame asks the style to draw its empty border on every paint, and the backdrop's frames
+    // repaint the tabs' margins fifteen times a second.
+    auto *tabs = new QWidget(frame);
+    m_tabs = new QStackedLayout(tabs);
+    m_tabs->setContentsMargins(0, 0, 0, 0);
+    m_pairView = new PairView(scope, tabs);
     m_tabs->addWidget(m_pairView);
     ControllerTabHooks hooks{.showToast = [this](const QString &text, int width, std::chrono::milliseconds duration) {
         showToast(text, width, duration);
     }};
-    m_tabs->addWidget(makeControllerTab(scope, hooks, m_tabs));
-    m_settingsTab = new MobileSettingsTab(scope, std::move(hooks), m_tabs);
+    m_tabs->addWidget(makeControllerTab(scope, hooks, tabs));
+    m_settingsTab = new MobileSettingsTab(scope, std::move(hooks), tabs);
     m_tabs->addWidget(m_settingsTab);
-    frameLayout->addWidget(m_tabs, 1);
+    frameLayout->addWidget(tabs, 1);
     m_navigation = new MobileDeckNavigation(scope, frame);
     frameLayout->addWidget(m_navigation);
     connect(m_navigation, &MobileDeckNavigation::chosen, this, &MobileHomeScreen::selectTab);

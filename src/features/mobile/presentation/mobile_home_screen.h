@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-class QStackedWidget;
+class QStackedLayout;
 
 namespace bruneld {
 
@@ -62,7 +62,7 @@ private:
     AppStateScope &m_scope;
     RichBackdrop *m_backdrop = nullptr;
     SensorWrapper *m_sensors = nullptr;
-    QStackedWidget *m_tabs = nullptr;
+    QStackedLayout *m_tabs = nullptr;
     PairView *m_pairView = nullptr;
     MobileSettingsTab *m_settingsTab = nullptr;
     MobileDeckNavigation *m_navigation = nullptr;

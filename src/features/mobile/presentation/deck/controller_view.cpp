@@ -8,6 +8,7 @@
 #include "state/settings/ui_settings_state.h"
 #include "state/state_views.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace bruneld {
@@ -34,17 +35,23 @@ void FullscreenToggleButton::setFullscreen(bool on)
     update();
 }
 
-void FullscreenToggleButton::paintEvent(QPaintEvent *)
+void FullscreenToggleButton::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(QPen(QColor(255, 255, 255, 60), 1));
-    painter.setBrush(QColor(0, 0, 0, isDown() ? 170 : 120));
-    painter.drawEllipse(disc);
-    const QRectF icon = disc.adjusted(9, 9, -9, -9);
-    paintMaterialIcon(painter, icon, materialIconForCodePoint(m_fullscreen ? fullscreenExitIcon : fullscreenIcon),
-                      Qt::white);
+    // The disc lies on the moving backdrop, whose frames repaint it: a copy of the kept disc.
+    m_picture.draw(
+        painter, QRectF(rect()), std::pair(m_fullscreen, isDown()),
+        [this](QPainter &on) {
+            const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
+            on.setPen(QPen(QColor(255, 255, 255, 60), 1));
+            on.setBrush(QColor(0, 0, 0, isDown() ? 170 : 120));
+            on.drawEllipse(disc);
+            const QRectF icon = disc.adjusted(9, 9, -9, -9);
+            paintMaterialIcon(on, icon, materialIconForCodePoint(m_fullscreen ? fullscreenExitIcon : fullscreenIcon),
+                              Qt::white);
+        },
+        event->region());
 }
 
 ControllerView::ControllerView(AppStateScope &scope, ControllerTabHooks hooks, QWidget *parent)

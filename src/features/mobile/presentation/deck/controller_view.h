@@ -3,10 +3,13 @@
 // The Controller tab: derives the deck's grid, spacing and cell shape from the room it has and
 // the layout settings, and lays the full-screen toggle over the deck.
 
+#include "app/cached_painting.h"
 #include "features/mobile/presentation/controller_tab.h"
 
 #include <QAbstractButton>
 #include <QWidget>
+
+#include <utility>
 
 namespace bruneld {
 
@@ -26,6 +29,7 @@ protected:
 
 private:
     bool m_fullscreen = false;
+    CachedPainting<std::pair<bool, bool>> m_picture; // full screen, pressed
 };
 
 class ControllerView final : public QWidget

@@ -1,5 +1,6 @@
 #include "features/mobile/presentation/deck/deck_panel.h"
 
+#include "app/paint_helpers.h"
 #include "app/rich_backdrop.h"
 #include "shared/off_thread.h"
 
@@ -90,15 +91,8 @@ const QImage &DeckPanel::background()
 void DeckPanel::paintEvent(QPaintEvent *event)
 {
     // Tiles repaint often (presses, images arriving); the panel beneath them is only copied.
-    const double ratio = devicePixelRatioF();
-    const QImage &picture = background();
     QPainter painter(this);
-    // One copy per exposed rectangle: with a rectangle as the clip the copy is a plain blit,
-    // while a clip of many rectangles takes the span path that fans out to Qt's paint threads.
-    for (const QRect &exposed : event->region()) {
-        painter.setClipRect(exposed);
-        painter.drawImage(exposed, picture, QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
-    }
+    drawPictureInRegion(painter, background(), event->region());
 }
 
 void DeckPanel::mousePressEvent(QMouseEvent *event)

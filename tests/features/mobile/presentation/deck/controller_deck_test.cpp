@@ -177,6 +177,25 @@ TEST_F(ControllerDeckTest, FullScreenHidesThePagerButHorizontalSwipesStillTurnPa
     EXPECT_TRUE(deck().pager()->isVisible());
 }
 
+// The full-screen button keeps its disc as a picture (the backdrop's frames repaint it): in
+// every state it shows what a button just made in that state shows.
+TEST(FullscreenToggleButtonTest, ItsKeptDiscFollowsItsState)
+{
+    const auto drawn = [](bool fullscreen, bool down) {
+        FullscreenToggleButton fresh;
+        fresh.setFullscreen(fullscreen);
+        fresh.setDown(down);
+        return fresh.grab().toImage();
+    };
+    FullscreenToggleButton button;
+    const std::pair<bool, bool> states[] = {{false, false}, {false, true}, {true, true}, {true, false}, {false, false}};
+    for (const auto &[fullscreen, down] : states) {
+        button.setFullscreen(fullscreen);
+        button.setDown(down);
+        EXPECT_EQ(button.grab().toImage(), drawn(fullscreen, down)) << fullscreen << down;
+    }
+}
+
 // The full-screen button sits clear of the tiles, upright, in landscape and in full screen.
 TEST_F(ControllerDeckTest, TheFullScreenButtonCoversNoTile)
 {
