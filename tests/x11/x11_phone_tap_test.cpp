@@ -5,11 +5,7 @@
 #include "features/mobile/presentation/deck/deck_fixture.h"
 #include "x_test_input.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QStandardPaths>
 
 #include <chrono>
 #include <thread>
@@ -97,20 +93,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return events.releases >= releases + count; }, 10000))
             << "the taps never arrived";
         QCoreApplication::processEvents();
-    }
-
-    Lines keystrokes() const
-    {
-        Lines sent;
-        for (const std::string &line : automation.lines())
-            if (line.starts_with("sendKeystroke("))
-                sent.push_back(line);
-        return sent;
-    }
-    Lines keystrokesAfterSettling()
-    {
-        QTest::qWait(200);
-        return keystrokes();
     }
 
     testing::XTestInput input;
@@ -220,12 +202,3 @@ TEST_F(PhoneTapX11Test, ALongPressAndASwipeSendNoTap)
 
 } // namespace
 } // namespace bruneld::test
-
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleMock(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}

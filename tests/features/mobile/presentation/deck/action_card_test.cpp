@@ -11,23 +11,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ActionCardTest : public DeckTest
-{
-protected:
-    std::vector<std::string> keystrokes() const
-    {
-        std::vector<std::string> sent;
-        for (const std::string &line : automation.lines())
-            if (line.starts_with("sendKeystroke("))
-                sent.push_back(line);
-        return sent;
-    }
-    Lines keystrokesAfterSettling()
-    {
-        QTest::qWait(150);
-        return keystrokes();
-    }
-};
+using ActionCardTest = DeckTest;
 
 TEST_F(ActionCardTest, TapWithoutADoubleTapLinkSendsAsTheFingerLiftsWithPatternThenMediumImpact)
 {
