@@ -205,6 +205,27 @@ TEST_F(ActionCardTest, DoubleTapAndLongPressTargets)
     EXPECT_EQ(keystrokesAfterSettling().size(), 5u);
 }
 
+TEST_F(ActionCardTest, ALinkRemovedWhileATapWaitsLetsBothTapsCount)
+{
+    ActionDefinition linked = keyAction("act-main", "f1");
+    linked.onDoubleTapActionId = "act-double";
+    useDeck({linked, keyAction("act-double", "f2")});
+    connectAndShow();
+    tap(card("act-main"));
+    linked.onDoubleTapActionId = std::nullopt;
+    useDeck({linked, keyAction("act-double", "f2")});
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return !card("act-main")->preview().onDoubleTapActionId;
+    }));
+    EXPECT_TRUE(keystrokes().empty());
+    ActionCard *tile = card("act-main");
+    QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 50);
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 40);
+    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 2; }));
+    EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f1)", "sendKeystroke(f1)"})) << "no double tap";
+}
+
 TEST_F(ActionCardTest, NextPageTileAsksTheHostAndKeepsThePhonesPage)
 {
     useDeck({deckAction("act-next", "Next", ActionKind::nextPage), keyAction("a", "f1"), keyAction("b", "f2")}, 1, 1);
