@@ -6,6 +6,7 @@
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector_header.h"
 #include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/inspector/inspector_multiline_field.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_dialog.h"
 #include "features/mobile/presentation/settings/mobile_settings_tab.h"
@@ -23,6 +24,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -202,6 +205,58 @@ TEST_F(EditorInputTest, PressesInsideTheSidePaneKeepTheSelectedSlot)
     // The profile bar is outside the row: a press there still clears the selection.
     realClick(tab->topBar(), QPoint(2, 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tab->selectedSlot(); }, 5000));
+}
+
+// Another program holding the clipboard, which quits (and takes the text with it) when told.
+class ClipboardOwner
+{
+public:
+    explicit ClipboardOwner(const QString &text)
+    {
+        m_process.start(QStringLiteral(BRUNELD_CLIPBOARD_OWNER), {text});
+        m_owned = m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000)
+                  && m_process.readLine().trimmed() == "Owned";
+    }
+    ~ClipboardOwner() { quit(); }
+    bool owned() const { return m_owned; }
+    void quit()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+
+private:
+    QProcess m_process;
+    bool m_owned = false;
+};
+
+TEST_F(EditorInputTest, PastingIntoAMultiLineFieldFromAClipboardWhoseOwnerHasQuit)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("t", "Greeting", ActionKind::text, {{"text", "hi"}})}}, 15)});
+    openRealTab();
+    selectByClick(0);
+    auto *field = tab->inspector()->findChild<InspectorMultilineField *>(QStringLiteral("payload_text"));
+    ASSERT_NE(field, nullptr);
+    tab->inspector()->body()->ensureWidgetVisible(field);
+    settle(5);
+    realClick(field->editor()->viewport());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->editor()->hasFocus(); }, 5000));
+    {
+        ClipboardOwner owner(QStringLiteral("pasted words"));
+        ASSERT_TRUE(owner.owned());
+        owner.quit();
+    }
+    EventCount keys(QEvent::KeyRelease);
+    input.key("Control_L", true);
+    input.key("v", true);
+    input.key("v", false);
+    input.key("Control_L", false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.seen() >= 2; }, 10000));
+    settle(20);
+    EXPECT_EQ(stored("p1").actions[0].payload.value("text", std::string()), "hi");
 }
 
 // The key capture dialog on its own window, typed into with the real keyboard.
