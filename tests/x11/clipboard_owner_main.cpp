@@ -20,10 +20,9 @@ namespace {
 void answer(Display *display, const XSelectionRequestEvent &request, const std::string &text)
 {
     const Atom targets = XInternAtom(display, "TARGETS", False);
-    const std::vector<Atom> textTypes = {XInternAtom(display, "UTF8_STRING", False),
-                                         XInternAtom(display, "text/plain;charset=utf-8", False),
-                                         XInternAtom(display, "text/plain", False), XA_STRING,
-                                         XInternAtom(display, "TEXT", False)};
+    const std::vector<Atom> textTypes = {
+        XInternAtom(display, "UTF8_STRING", False), XInternAtom(display, "text/plain;charset=utf-8", False),
+        XInternAtom(display, "text/plain", False), XA_STRING, XInternAtom(display, "TEXT", False)};
     XSelectionEvent reply{};
     reply.type = SelectionNotify;
     reply.display = request.display;
