@@ -10,6 +10,7 @@
 #include "features/host/presentation/action_editor/inspector/inspector_multiline_field.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_dialog.h"
+#include "features/host/presentation/action_editor/key_capture/sequential_key_capture_dialog.h"
 #include "features/mobile/presentation/settings/mobile_settings_tab.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
@@ -483,6 +484,10 @@ protected:
         EventCount keys(down ? QEvent::KeyPress : QEvent::KeyRelease);
         input.key(keysym, down);
         ASSERT_TRUE(arrived(keys, 0)) << keysym;
+        // No finger presses a key again within the millisecond it let go of it: a press at its
+        // release's time is the keyboard repeating it.
+        if (!down)
+            QTest::qWait(3);
     }
 
     testing::XTestInput input;
@@ -509,6 +514,60 @@ TEST_F(KeyCaptureInputTest, AShiftedKeyReleasedAfterShiftLeavesNothingHeld)
         EXPECT_EQ(shown(), QStringLiteral("q")) << "after Clear, " << keysym;
         dialog.reset();
     }
+}
+
+TEST_F(KeyCaptureInputTest, ModifiersLetGoBeforeTheKeyStayInTheCombination)
+{
+    // The key is held on a moment after the modifiers are up: long enough for the keyboard to
+    // repeat it.
+    const struct
+    {
+        std::vector<std::string> modifiers;
+        std::string key;
+        QString expected;
+    } rows[] = {
+        {{"Control_L", "Shift_L"}, "k", QStringLiteral("ctrl+shift+k")},
+        {{"Shift_L"}, "1", QStringLiteral("shift+!")},
+        {{"Control_L", "Alt_L"}, "Delete", QStringLiteral("ctrl+alt+delete")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.expected.toStdString());
+        open();
+        for (const std::string &modifier : row.modifiers)
+            key(modifier, true);
+        key(row.key, true);
+        EXPECT_EQ(shown(), row.expected);
+        for (const std::string &modifier : row.modifiers)
+            key(modifier, false);
+        QTest::qWait(900);
+        EXPECT_EQ(shown(), row.expected) << "while the key is held alone";
+        key(row.key, false);
+        EXPECT_EQ(shown(), row.expected);
+        EXPECT_TRUE(dialog->okButton()->isEnabled());
+        dialog->okButton()->click();
+        EXPECT_EQ(dialog->result(), std::optional<QString>(row.expected));
+        dialog.reset();
+    }
+}
+
+TEST_F(KeyCaptureInputTest, AKeyHeldDownInTheSequenceDialogIsOneEntry)
+{
+    SequentialKeyCaptureDialog sequence(AppStrings(AppLanguage::english), QString());
+    sequence.show();
+    sequence.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sequence, 10000));
+    sequence.recordButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sequence.captureArea()->hasFocus(); }, 10000));
+    EventCount presses(QEvent::KeyPress);
+    key("b", true);
+    QTest::qWait(1500);
+    key("b", false);
+    key("Up", true);
+    key("Up", false);
+    key("Up", true);
+    key("Up", false);
+    EXPECT_GT(presses.seen(), 3) << "the keyboard did not repeat the held key";
+    EXPECT_EQ(sequence.capture().text(), "b,up,up");
 }
 
 // The phone's Settings list: the wheel scrolls it over a slider until the slider is pressed, and
