@@ -11,6 +11,8 @@
 #include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_dialog.h"
 #include "features/host/presentation/action_editor/key_capture/sequential_key_capture_dialog.h"
+#include "features/host/presentation/action_editor/library/action_library.h"
+#include "features/host/presentation/action_editor/library/action_library_card.h"
 #include "features/mobile/presentation/settings/mobile_settings_tab.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
@@ -40,6 +42,7 @@
 #include <QInputMethodEvent>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolButton>
 #include <thread>
 
 namespace bruneld::test {
@@ -212,6 +215,62 @@ TEST_F(EditorInputTest, PressesInsideTheSidePaneKeepTheSelectedSlot)
     // The profile bar is outside the row: a press there still clears the selection.
     realClick(tab->topBar(), QPoint(2, 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tab->selectedSlot(); }, 5000));
+}
+
+TEST_F(EditorInputTest, UndoOfAReplaceByARealDragPutsTheReplacedTileBack)
+{
+    const ActionDefinition original = action("a", "Copy");
+    useProfiles({profile("p1", 3, 5, {{0, original}}, 15)});
+    openRealTab();
+    selectByClick(4); // an empty slot: the library shows
+    ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    ActionLibraryCard *card = nullptr;
+    for (ActionLibraryCard *each : tab->inspectPane()->library()->cards())
+        if (!card && each->isVisible())
+            card = each;
+    ASSERT_NE(card, nullptr);
+
+    // The drag runs a loop of its own until the release: the hand moves on another thread.
+    const QPoint from = globalAt(card, QPoint(30, 30));
+    const QPoint to = globalCenter(tile(0));
+    std::thread hand([from, to] {
+        testing::XTestInput mouse;
+        mouse.moveTo(from.x(), from.y());
+        std::this_thread::sleep_for(100ms);
+        mouse.press();
+        for (int step = 1; step <= 20; ++step) {
+            std::this_thread::sleep_for(20ms);
+            mouse.moveTo(from.x() + (to.x() - from.x()) * step / 20, from.y() + (to.y() - from.y()) * step / 20);
+        }
+        std::this_thread::sleep_for(200ms);
+        mouse.moveTo(to.x() + 1, to.y());
+        std::this_thread::sleep_for(200ms);
+        mouse.release();
+    });
+    const bool replaced = QTest::qWaitFor([&] { return stored("p1").actions[0].id != "a"; }, 10000);
+    hand.join();
+    ASSERT_TRUE(replaced) << "the drop did not replace the tile";
+    settle(20);
+    MessageBar *bar = MessageBar::current(tab);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QStringLiteral("Replaced \"Copy\"."));
+    // Read, then acted on a while later.
+    timers.advance(8s);
+    settle(5);
+    ASSERT_EQ(MessageBar::current(tab), bar) << "the bar left before it could be read";
+    // The pointer resting on it keeps it.
+    const QPoint onBar = globalAt(bar, QPoint(20, bar->height() / 2));
+    input.moveTo(onBar.x(), onBar.y());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->underMouse(); }, 10000));
+    timers.advance(30s);
+    settle(5);
+    ASSERT_EQ(MessageBar::current(tab), bar) << "the bar left under the pointer";
+    ASSERT_NE(bar->actionButton(), nullptr);
+    realClick(bar->actionButton());
+    settle(20);
+    EXPECT_EQ(stored("p1").actions[0], original) << "Undo puts the replaced action back";
+    EXPECT_EQ(MessageBar::current(tab), nullptr);
+    EXPECT_EQ(tab->selectedSlot(), 0);
 }
 
 // Another program holding the clipboard, which quits (and takes the text with it) when told.
