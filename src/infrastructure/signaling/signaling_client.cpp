@@ -169,7 +169,7 @@ void SignalingClient::handleTextFrame(const QString &text)
     try {
         message = SignalingMessage::decode(text.toStdString());
     } catch (const EnvelopeError &error) {
-        if (error.tooDeep())
+        if (error.overBound())
             logLine(clientTag, std::string("Dropped a signaling message: ") + error.what());
         return; // not an envelope of ours: dropped, the socket stays open
     } catch (const std::exception &) {

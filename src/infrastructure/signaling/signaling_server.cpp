@@ -248,7 +248,7 @@ void SignalingServer::handleTextFrame(SignalingClientId client, const QString &t
     try {
         message = SignalingMessage::decode(text.toStdString());
     } catch (const EnvelopeError &error) {
-        if (error.tooDeep())
+        if (error.overBound())
             logLine(serverTag, std::string("Dropped a signaling message: ") + error.what());
         return; // not an envelope of ours: dropped, the socket stays open
     } catch (const std::exception &) {

@@ -1,5 +1,8 @@
 #include "state/host/profile_folder_sync.h"
 
+#include "support/log_capture.h"
+#include "support/many_keys_json.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -58,6 +61,27 @@ TEST(ProfileFolderSync, ReadsTopLevelJsonFilesOnly)
     EXPECT_EQ(f.reloads[0].loaded[0].id, "a");
     EXPECT_EQ(f.reloads[0].loaded[1].name, "Beta");
     EXPECT_TRUE(f.reloads[0].removedIds.empty());
+}
+
+// A file of about 1 MiB whose tile payload holds distinct keys: all in one object it is refused
+// at the key bound (and logged), in objects within the bound it loads.
+TEST(ProfileFolderSync, AFileOfManyKeysIsRefusedOrReadWithinItsBound)
+{
+    test::LogCapture log;
+    Fixture f;
+    const auto withPayload = [](const char *id, const std::string &payload) {
+        return QByteArray::fromStdString(R"({"id":")" + std::string(id) + R"(","name":"Keys","actions":[{"id":"t",)"
+                                         + R"("label":"T","kind":"keystroke","payload":)" + payload + "}]}");
+    };
+    writeFile(f.path("one.json"), withPayload("one", test::distinctKeysObject(1024 * 1024)));
+    writeFile(f.path("many.json"), withPayload("many", R"({"x":)" + test::keysWithinBound(1024 * 1024) + "}"));
+    EXPECT_EQ(f.sync.start(f.dir.path()), 1);
+    ASSERT_EQ(f.reloads.size(), 1u);
+    ASSERT_EQ(f.reloads[0].loaded.size(), 1u);
+    EXPECT_EQ(f.reloads[0].loaded[0].id, "many");
+    EXPECT_EQ(f.reloads[0].loaded[0].actions.at(0).payload.at("x").at(1).at("k1024"), 1024);
+    EXPECT_TRUE(log.contains("[Host] Failed to load profile from " + f.path("one.json").toStdString()
+                             + ": Profile: JSON object holds more than 1024 keys"));
 }
 
 TEST(ProfileFolderSync, EmptyOrMissingFolderChangesNothing)
