@@ -1,5 +1,7 @@
 #include "domain/json_text.h"
 
+#include "domain/utf8_prefix.h"
+
 #include <string>
 
 namespace bruneld {
@@ -8,6 +10,16 @@ namespace {
 
 struct TooDeep
 {};
+
+// The library's message ends with the whole token read so far ("last read: '…"), which can be
+// the whole text: only its start is kept.
+constexpr std::size_t kMaxErrorCharacters = 160;
+
+std::string shortened(std::string_view message)
+{
+    const std::string_view kept = utf8Prefix(message, kMaxErrorCharacters);
+    return kept.size() < message.size() ? std::string(kept) + "\u2026" : std::string(message);
+}
 
 } // namespace
 
@@ -26,7 +38,7 @@ Json parseJsonText(std::string_view text)
     } catch (const TooDeep &) {
         throw JsonTextError("JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels", true);
     } catch (const Json::exception &error) {
-        throw JsonTextError(std::string("not JSON text (") + error.what() + ")", false);
+        throw JsonTextError("not JSON text (" + shortened(error.what()) + ")", false);
     }
 }
 
