@@ -109,7 +109,7 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     run.host->setMediaReceiveDirectoryPath(settings.hostMediaReceiveDirectory());
     co_await run.database.open();
     co_await run.host->initPersistence(run.database);
-    run.host->startProfileFolderSync(
+    co_await run.host->startProfileFolderSync(
         ProfileFolderSync::resolveProfilesFolder(QDir::currentPath(), QCoreApplication::applicationDirPath()));
     co_await run.host->startHosting();
 }

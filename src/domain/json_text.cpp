@@ -1,5 +1,7 @@
 #include "domain/json_text.h"
 
+#include "domain/utf8_prefix.h"
+
 #include <deque>
 #include <optional>
 #include <set>
@@ -75,6 +77,16 @@ struct Frame
     }
 };
 
+// The library's message ends with the whole token read so far ("last read: '…"), which can be
+// the whole text: only its start is kept.
+constexpr std::size_t kMaxErrorCharacters = 160;
+
+std::string shortened(std::string_view message)
+{
+    const std::string_view kept = utf8Prefix(message, kMaxErrorCharacters);
+    return kept.size() < message.size() ? std::string(kept) + "\u2026" : std::string(message);
+}
+
 // The library's SAX events built into a value, with the bounds checked as each event comes.
 class BoundedBuilder
 {
@@ -104,7 +116,7 @@ public:
 
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
     {
-        throw JsonTextError(std::string("not JSON text (") + error.what() + ")", JsonTextError::Bound::none);
+        throw JsonTextError("not JSON text (" + shortened(error.what()) + ")", JsonTextError::Bound::none);
     }
 
     Json take() { return std::move(m_root); }
@@ -166,7 +178,7 @@ Json parseJsonText(std::string_view text)
     try {
         Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const Json::exception &error) {
-        throw JsonTextError(std::string("not JSON text (") + error.what() + ")", JsonTextError::Bound::none);
+        throw JsonTextError("not JSON text (" + shortened(error.what()) + ")", JsonTextError::Bound::none);
     }
     return builder.take();
 }
