@@ -8,6 +8,7 @@
 #include "infrastructure/credentials/keychain_credential_store.h"
 #include "infrastructure/persistence/host_database.h"
 #include "infrastructure/persistence/mobile_storage.h"
+#include "infrastructure/signaling/tls_identity.h"
 #include "platform/host/process_host_automation_adapter.h"
 #include "platform/phone/phone_services.h"
 #include "platform/phone/qt_camera_frame_source.h"
@@ -99,6 +100,8 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     HostState::Options options;
     // The real network: LAN candidates and public STUN servers.
     options.makePeerSession = makeRtcPeerSession;
+    // Signaling over TLS, its certificate pinned by the pairing code.
+    options.certificateFile = defaultTlsIdentityFile().toStdString();
     // Key gaps, focus waits and large profile pushes stay off the GUI thread.
     options.automationOnWorkerThread = true;
     options.profileSyncOnWorkerThread = true;

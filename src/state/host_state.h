@@ -78,6 +78,9 @@ struct HostStateOptions
 {
     // Tried first by the signaling server; when taken, the system picks a port.
     std::uint16_t signalingPort = 9876;
+    // The signaling server's TLS key and certificate, made when missing; empty: plain
+    // signaling only (no device secrets are handed out then).
+    std::string certificateFile{};
     // The addresses the pairing code advertises; empty: the machine's IPv4 addresses.
     std::function<std::vector<std::string>()> localAddresses{};
     // Makes the one peer session of the run at startHosting; empty: no peer session, so

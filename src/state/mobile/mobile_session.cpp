@@ -6,6 +6,7 @@
 #include "domain/epoch_time.h"
 #include "infrastructure/persistence/mobile_storage.h"
 #include "infrastructure/signaling/signaling_client.h"
+#include "infrastructure/signaling/transport_error.h"
 #include "infrastructure/webrtc/rtc_session.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
@@ -138,9 +139,11 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
     notify();
     armWatchdog();
 
-    const std::vector<std::string> urls = payload.urls;
+    const std::vector<std::string> urls = payload.urlsToTry();
     if (urls.empty()) {
-        logLine(kMobileTag, "connectToHost failed: No signaling URLs in payload");
+        logLine(kMobileTag, payload.urls.empty() || payload.fingerprint.empty()
+                                ? "connectToHost failed: No signaling URLs in payload"
+                                : "connectToHost failed: No TLS address for a pinned host");
         cancelWatchdog();
         m_status = ConnectionStatus::disconnected;
         notify();
@@ -148,6 +151,7 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
     }
     const HostIdentity host{.id = payload.hostId, .name = payload.hostName};
     std::string lastError = "null";
+    bool certificateChanged = false;
     for (const std::string &url : urls) {
         if (m_status == ConnectionStatus::disconnected)
             break;
@@ -157,11 +161,12 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
         QObject::disconnect(m_signalingLost);
         SignalingClient *client = nullptr;
         bool failed = false;
+        bool secure = false;
         try {
             ClientPtr made(m_makeClient().release());
             client = made.get();
             m_signalingClient = std::move(made);
-            co_await client->connect(url);
+            co_await client->connect(url, payload.fingerprint);
             if (!self)
                 co_return;
             m_hostIdentity = host;
@@ -173,7 +178,9 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
             if (m_signalingClient.get() != client)
                 throw std::runtime_error("disconnected while connecting");
             Json body{{"token", payload.token}, {"deviceId", m_deviceId}, {"deviceName", m_deviceName}};
-            if (secret)
+            secure = client->isSecure();
+            // Never where a listener could read it.
+            if (secret && secure)
                 body["deviceToken"] = *secret;
             m_pairAccepted = false;
             client->send(SignalingMessage{.type = SignalingType::pairRequest, .data = std::move(body)});
@@ -184,6 +191,11 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
                         [this, client](const std::string &reason) { handleConnectionLost(client, reason); });
             m_status = ConnectionStatus::waitingApproval;
             notify();
+        } catch (const CertificateMismatchError &error) {
+            logLine(kMobileTag, "connectToHost attempt failed for " + url + ": " + error.what());
+            lastError = error.what();
+            failed = true;
+            certificateChanged = true;
         } catch (const std::exception &error) {
             logLine(kMobileTag, "connectToHost attempt failed for " + url + ": " + error.what());
             lastError = error.what();
@@ -205,7 +217,9 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
         if (m_storage) {
             std::string storeFailure;
             try {
-                co_await m_storage->saveHostConnection(payload.hostId, payload.hostName, url);
+                // A local: g++ 12 mishandles a conditional's temporary inside co_await.
+                std::string pinned = secure ? payload.fingerprint : std::string();
+                co_await m_storage->saveHostConnection(payload.hostId, payload.hostName, url, std::move(pinned));
                 co_await m_storage->saveDeviceToken(payload.token);
             } catch (const std::exception &error) {
                 storeFailure = error.what();
@@ -217,6 +231,8 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
     }
     logLine(kMobileTag, "connectToHost error: All attempts failed. Last error: " + lastError);
     cancelWatchdog();
+    if (certificateChanged)
+        noteSessionEnd(SessionEndNotice::Reason::certificateChanged);
     m_status = ConnectionStatus::disconnected;
     notify();
 }
@@ -237,6 +253,7 @@ QCoro::Task<void> MobileSession::reconnectToLastHost()
         .urls = {*url},
         .token = *token,
         .expiresAt = m_timers.now() + std::chrono::seconds(3600),
+        .fingerprint = m_storage->lastHostFingerprint(),
     };
     co_await connectToHost(std::move(payload));
 }

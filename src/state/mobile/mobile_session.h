@@ -57,6 +57,8 @@ struct SessionEndNotice
     enum class Reason {
         lost,   // the link to the host died (the peer connection or the signaling socket)
         gaveUp, // the pairing did not complete in time
+        // the host answered with another certificate than the one pinned for it
+        certificateChanged,
     };
     std::int64_t sequence = 0;
     Reason reason = Reason::lost;

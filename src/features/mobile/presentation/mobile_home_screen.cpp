@@ -179,7 +179,7 @@ void MobileHomeScreen::handleMobileStateEvent()
         m_lastSessionEndSequence = mobile->lastSessionEnd()->sequence;
         afterFrame([this, reason] {
             const QString text = sessionEndText(reason, AppStrings::of(m_scope));
-            if (reason == SessionEndNotice::Reason::gaveUp) {
+            if (reason == SessionEndNotice::Reason::gaveUp || reason == SessionEndNotice::Reason::certificateChanged) {
                 // An attempt that ended is back where it started, with its error line.
                 m_pairView->showError(text);
                 selectTab(kPairTab);

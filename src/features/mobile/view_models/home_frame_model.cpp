@@ -29,6 +29,12 @@ QString sessionEndText(SessionEndNotice::Reason reason, const AppStrings &string
     case SessionEndNotice::Reason::lost:
         return strings.t(QStringLiteral("Connection to the host was lost"),
                          QStringLiteral("ホストとの接続が切れました"));
+    case SessionEndNotice::Reason::certificateChanged:
+        return strings.t(
+            QStringLiteral("The host's certificate has changed, so this phone did not connect. Scan the host's pairing "
+                           "code again."),
+            QStringLiteral("ホストの証明書が変わったため、接続しませんでした。ホストのペアリングコードをもう一度読み取"
+                           "ってください。"));
     case SessionEndNotice::Reason::gaveUp:
         break;
     }
