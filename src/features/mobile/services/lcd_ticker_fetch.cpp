@@ -1,5 +1,6 @@
 #include "features/mobile/services/lcd_ticker_fetch.h"
 
+#include "shared/off_thread.h"
 #include "shared/scraping/http_fetch.h"
 
 #include <QStringDecoder>
@@ -55,6 +56,13 @@ QByteArray xmlDeclarationEncoding(const QByteArray &body)
     return close < 0 ? QByteArray() : unquoted(rest.left(close + 1));
 }
 
+// Feeds are read one at a time, so a deck full of tickers leaves the pool to the others.
+const OffThreadLane &feedReadingLane()
+{
+    static const OffThreadLane lane(1);
+    return lane;
+}
+
 } // namespace
 
 QString decodeBody(const QByteArray &body, const QByteArray &contentType)
@@ -82,7 +90,13 @@ QCoro::Task<std::vector<FeedItem>> fetchFeedItems(QStringList feedUrls)
                 co_await httpGet(QUrl(address, QUrl::StrictMode), browserHeaders, {.maxBodyBytes = maxTickerBodyBytes});
             if (response.status != 200)
                 continue;
-            for (FeedItem &item : extractFeedItems(decodeBody(response.body, response.contentType)))
+            // A 2 MiB feed takes long enough to be felt: never on the GUI thread.
+            std::vector<FeedItem> read = co_await offThread(
+                [body = response.body, contentType = response.contentType] {
+                    return extractFeedItems(decodeBody(body, contentType));
+                },
+                {.lane = &feedReadingLane()});
+            for (FeedItem &item : read)
                 items.push_back(std::move(item));
         } catch (const std::exception &) {
             // One feed failing leaves the others.

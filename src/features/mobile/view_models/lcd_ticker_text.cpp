@@ -4,8 +4,12 @@
 #include "domain/json_values.h"
 #include "shared/runtime/log.h"
 
+#include "shared/runtime/log.h"
+
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -27,9 +31,87 @@ bool hasKey(const Json &payload, std::string_view key)
     return readText(payload, key, Trim::no).has_value();
 }
 
-QRegularExpression dotAll(const QString &pattern)
+bool isNameCharacter(QChar c)
 {
-    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.')
+           || c == QLatin1Char(':');
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isHexDigit(QChar c)
+{
+    return isDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+bool isXmlCharacter(char32_t code)
+{
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+           || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// What a stream reader would stop at in the feeds that are out there, mended in one pass: a
+// bare "&" or an HTML entity stays as its text, a character reference that names no character
+// becomes U+FFFD, control characters go, and a declaration is dropped so that several top-level
+// items (or none) read as one document.
+QString wellFormedFeed(const QString &feed)
+{
+    QStringView text(feed);
+    if (text.startsWith(QStringLiteral("\uFEFF")))
+        text = text.mid(1);
+    while (text.startsWith(QStringLiteral("<?")) || text.startsWith(QStringLiteral("<!DOCTYPE"))) {
+        const qsizetype end = text.indexOf(QLatin1Char('>'));
+        if (end < 0 || text.left(end).contains(QLatin1Char('[')))
+            break; // an internal subset: left for the reader to refuse
+        text = text.mid(end + 1).trimmed();
+    }
+    QString out;
+    out.reserve(text.size() + 32);
+    out += QStringLiteral("<feed-text>");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        if (c != QLatin1Char('&')) {
+            out += c;
+            continue;
+        }
+        qsizetype end = i + 1;
+        const bool numeric = end < text.size() && text[end] == QLatin1Char('#');
+        if (numeric) {
+            const bool hex = end + 1 < text.size() && text[end + 1] == QLatin1Char('x');
+            end += hex ? 2 : 1;
+            const qsizetype digitsStart = end;
+            while (end < text.size() && end - digitsStart <= 8
+                   && (hex ? isHexDigit(text[end]) : isDigit(text[end])))
+                ++end;
+            if (end < text.size() && text[end] == QLatin1Char(';') && end > digitsStart) {
+                bool ok = false;
+                const uint code = text.mid(digitsStart, end - digitsStart).toUInt(&ok, hex ? 16 : 10);
+                out += ok && isXmlCharacter(code) ? text.mid(i, end - i + 1) : QStringLiteral("&#xFFFD;");
+                i = end;
+                continue;
+            }
+        } else {
+            while (end < text.size() && end - i <= 32 && isNameCharacter(text[end]))
+                ++end;
+            if (end < text.size() && text[end] == QLatin1Char(';') && end > i + 1) {
+                static const QStringList predefined{QStringLiteral("amp"), QStringLiteral("lt"), QStringLiteral("gt"),
+                                                    QStringLiteral("quot"), QStringLiteral("apos")};
+                if (predefined.contains(text.mid(i + 1, end - i - 1))) {
+                    out += text.mid(i, end - i + 1);
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        out += QStringLiteral("&amp;");
+    }
+    out += QStringLiteral("</feed-text>");
+    return out;
 }
 
 QString fromCode(const QString &digits, int base)
@@ -105,12 +187,25 @@ QString lcdTickerFallbackText(const Json &payload, const QString &label)
 
 QString extractTagContent(const QString &text, const QString &tag)
 {
-    const QString name = QRegularExpression::escape(tag);
-    const QRegularExpressionMatch match =
-        dotAll(QStringLiteral("<") + name + QStringLiteral("[^>]*>(?:<!\\[CDATA\\[)?(.*?)(?:\\]\\]>)?</") + name
-               + QStringLiteral(">"))
-            .match(text);
-    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+    // Index searches only: a pattern over an outside feed must not turn quadratic on openers
+    // that are never closed.
+    const QString opener = QLatin1Char('<') + tag;
+    const QString closer = QStringLiteral("</") + tag + QLatin1Char('>');
+    const qsizetype open = text.indexOf(opener);
+    if (open < 0)
+        return {};
+    const qsizetype headEnd = text.indexOf(QLatin1Char('>'), open + opener.size());
+    if (headEnd < 0)
+        return {};
+    const qsizetype close = text.indexOf(closer, headEnd + 1);
+    if (close < 0)
+        return {};
+    QStringView content = QStringView(text).mid(headEnd + 1, close - headEnd - 1);
+    if (content.startsWith(QStringLiteral("<![CDATA[")))
+        content = content.mid(9);
+    if (content.endsWith(QStringLiteral("]]>")))
+        content.chop(3);
+    return content.trimmed().toString();
 }
 
 QString decodeXmlEntities(const QString &text)
@@ -126,30 +221,75 @@ QString decodeXmlEntities(const QString &text)
     return replaceReferences(replaceReferences(out, decimal, 10), hexadecimal, 16);
 }
 
-std::vector<FeedItem> extractFeedItems(const QString &feed)
+std::vector<FeedItem> extractFeedItems(const QString &feed, std::chrono::milliseconds budget)
 {
-    std::vector<FeedItem> items;
-    static const QRegularExpression rssItem = dotAll(QStringLiteral("<item[^>]*>(.*?)</item>"));
-    for (auto matches = rssItem.globalMatch(feed); matches.hasNext() && int(items.size()) < kMaxFeedItems;) {
-        const QString body = matches.next().captured(1);
-        const QString title = extractTagContent(body, QStringLiteral("title"));
-        if (!title.isEmpty())
-            items.push_back(
-                {decodeXmlEntities(title), decodeXmlEntities(extractTagContent(body, QStringLiteral("link")))});
+    std::vector<FeedItem> rssItems;
+    std::vector<FeedItem> atomEntries;
+    QXmlStreamReader reader(wellFormedFeed(feed));
+    QElapsedTimer clock;
+    clock.start();
+    enum class Inside { nothing, item, entry };
+    Inside inside = Inside::nothing;
+    int depth = 0; // of the open item or entry
+    FeedItem current;
+    bool titleSeen = false;
+    bool linkSeen = false;
+    const auto finish = [&] {
+        if (!current.title.isEmpty())
+            (inside == Inside::item ? rssItems : atomEntries).push_back(std::move(current));
+        current = {};
+        titleSeen = linkSeen = false;
+        inside = Inside::nothing;
+    };
+    while (!reader.atEnd() && int(rssItems.size()) < kMaxFeedItems) {
+        if (clock.elapsed() > budget.count()) {
+            logLine("Mobile", "Feed reading stopped: it took longer than "
+                                         + std::to_string(budget.count()) + " ms");
+            break;
+        }
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = reader.qualifiedName();
+            if (inside == Inside::nothing) {
+                if (name == QStringLiteral("item"))
+                    inside = Inside::item;
+                else if (name == QStringLiteral("entry") && int(atomEntries.size()) < kMaxFeedItems)
+                    inside = Inside::entry;
+                depth = 0;
+                continue;
+            }
+            ++depth;
+            if (name == QStringLiteral("title") && !titleSeen) {
+                titleSeen = true;
+                current.title = decodeXmlEntities(
+                    reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
+                --depth;
+            } else if (name == QStringLiteral("link") && !linkSeen) {
+                if (inside == Inside::item) {
+                    linkSeen = true;
+                    current.url = decodeXmlEntities(
+                        reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
+                    --depth;
+                } else if (reader.attributes().hasAttribute(QStringLiteral("href"))) {
+                    linkSeen = true;
+                    current.url = decodeXmlEntities(reader.attributes().value(QStringLiteral("href")).toString());
+                }
+            }
+        } else if (token == QXmlStreamReader::EndElement && inside != Inside::nothing) {
+            if (depth-- == 0)
+                finish();
+        }
     }
-    if (!items.empty())
-        return items;
-    static const QRegularExpression atomEntry = dotAll(QStringLiteral("<entry[^>]*>(.*?)</entry>"));
-    static const QRegularExpression atomLink = dotAll(QStringLiteral("<link[^>]*href=\"([^\"]*)\""));
-    for (auto matches = atomEntry.globalMatch(feed); matches.hasNext() && int(items.size()) < kMaxFeedItems;) {
-        const QString body = matches.next().captured(1);
-        const QString title = extractTagContent(body, QStringLiteral("title"));
-        const QRegularExpressionMatch link = atomLink.match(body);
-        if (!title.isEmpty())
-            items.push_back(
-                {decodeXmlEntities(title), decodeXmlEntities(link.hasMatch() ? link.captured(1) : QString())});
-    }
-    return items;
+    // A feed broken half-way still gives the headlines before the break.
+    if (inside != Inside::nothing)
+        finish();
+    if (rssItems.size() > kMaxFeedItems)
+        rssItems.resize(kMaxFeedItems);
+    if (!rssItems.empty())
+        return rssItems;
+    if (atomEntries.size() > kMaxFeedItems)
+        atomEntries.resize(kMaxFeedItems);
+    return atomEntries;
 }
 
 QString formatMarketQuote(const Json &quote)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -41,8 +42,12 @@ struct FeedItem
     bool operator==(const FeedItem &) const = default;
 };
 
-// RSS items, else Atom entries; at most 20, each with a non-empty title.
-std::vector<FeedItem> extractFeedItems(const QString &feed);
+// How long reading one feed may take; a feed cut short keeps the headlines read so far.
+inline constexpr std::chrono::milliseconds kFeedReadBudget{2000};
+
+// RSS items, else Atom entries; at most 20, each with a non-empty title. One pass over the
+// text, tolerant of the usual breakage (bare "&", HTML entities, a broken end).
+std::vector<FeedItem> extractFeedItems(const QString &feed, std::chrono::milliseconds budget = kFeedReadBudget);
 // The first element's content, trimmed, without a CDATA wrapper; "" when there is none.
 QString extractTagContent(const QString &text, const QString &tag);
 // The five named entities ("&amp;" first) and decimal and hexadecimal references; a reference

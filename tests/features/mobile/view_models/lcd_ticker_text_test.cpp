@@ -78,6 +78,63 @@ TEST(LcdTickerTextTest, FeedsAreReadAsRssElseAtom)
     EXPECT_EQ(extractTagContent(QStringLiteral("<b>v</b>"), QStringLiteral("a")), QString());
 }
 
+TEST(LcdTickerTextTest, BrokenFeedsKeepTheirHeadlines)
+{
+    struct Case
+    {
+        const char *name;
+        QString feed;
+        std::vector<FeedItem> items;
+    };
+    const std::vector<Case> cases{
+        {"bare ampersand and an HTML entity",
+         QStringLiteral("<rss><item><title>AT&T &nbsp;news</title><link>https://n.test/?a=1&b=2</link></item></rss>"),
+         {{QStringLiteral("AT&T &nbsp;news"), QStringLiteral("https://n.test/?a=1&b=2")}}},
+        {"declaration, doctype and a byte-order mark",
+         QStringLiteral("\uFEFF<?xml version=\"1.0\"?>\n<!DOCTYPE rss>\n<rss><item><title>A</title></item></rss>"),
+         {{QStringLiteral("A"), QString()}}},
+        {"cut off in the middle of the second item",
+         QStringLiteral("<rss><item><title>A</title></item><item><title>B</title><link>https://n.te"),
+         {{QStringLiteral("A"), QString()}, {QStringLiteral("B"), QString()}}},
+        {"mismatched tag after the first item",
+         QStringLiteral("<rss><item><title>A</title></item><item><description><p>x</description></item></rss>"),
+         {{QStringLiteral("A"), QString()}}},
+        {"control characters", QStringLiteral("<item><title>A\x01B</title></item>"), {{QStringLiteral("AB"), QString()}}},
+        {"namespaced look-alikes are not the item's own",
+         QStringLiteral("<rss><item><media:title>M</media:title><title>T</title><atom:link href=\"x\"/>"
+                        "<link>https://l.test</link></item></rss>"),
+         {{QStringLiteral("T"), QStringLiteral("https://l.test")}}},
+        {"an RSS item nested in an Atom feed wins over its entries",
+         QStringLiteral("<feed><entry><title>E</title></entry><item><title>I</title></item></feed>"),
+         {{QStringLiteral("I"), QString()}}},
+    };
+    for (const Case &each : cases)
+        EXPECT_EQ(extractFeedItems(each.feed), each.items) << each.name;
+}
+
+// Openers that are never closed once took the reader quadratic time (minutes for a 2 MiB feed,
+// on the GUI thread): each of these now reads in one pass.
+TEST(LcdTickerTextTest, HostileFeedsReadInOnePass)
+{
+    const qsizetype size = 2 * 1024 * 1024;
+    const auto repeated = [size](const QString &head, const QString &unit) {
+        QString text = head;
+        while (text.size() < size)
+            text += unit;
+        return text;
+    };
+    EXPECT_TRUE(extractFeedItems(repeated(QStringLiteral("<rss><item>"), QStringLiteral("<title>x"))).empty());
+    EXPECT_TRUE(extractFeedItems(repeated(QString(), QStringLiteral("<item><title>"))).empty());
+    EXPECT_TRUE(extractFeedItems(repeated(QStringLiteral("<feed>"), QStringLiteral("<entry><link "))).empty());
+    EXPECT_TRUE(extractFeedItems(repeated(QStringLiteral("<rss>"), QStringLiteral("&#x"))).empty());
+    const QString openers = repeated(QString(), QStringLiteral("<title"));
+    EXPECT_EQ(extractTagContent(openers, QStringLiteral("title")), QString());
+    EXPECT_EQ(extractTagContent(repeated(QString(), QStringLiteral("<title>")), QStringLiteral("title")), QString());
+    // The reading budget bites: what was read before it stays.
+    EXPECT_TRUE(extractFeedItems(QStringLiteral("<rss><item><title>A</title></item></rss>"), std::chrono::milliseconds(-1))
+                    .empty());
+}
+
 TEST(LcdTickerTextTest, QuotesAndTheQuoteAddress)
 {
     struct Case
