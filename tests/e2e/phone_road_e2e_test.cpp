@@ -301,6 +301,8 @@ protected:
         for (const QByteArray &frame : frames)
             everything += frame;
         const auto streams = clientStreams(frames, "198.18.0.2", "198.18.0.1", 9876);
+        std::cout << "recorded " << frames.size() << " frames, " << everything.size() << " bytes, " << streams.size()
+                  << " signaling connections\n";
         // The pairing and three reconnects, each a connection of its own, each opening with TLS.
         EXPECT_GE(streams.size(), 4u);
         for (const auto &[port, stream] : streams)
