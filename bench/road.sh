@@ -69,7 +69,7 @@ exec 3<>"$work/host.in" 4<>"$work/phone.in"
   setsid "$build/tests/e2e/bruneld_e2e_host" <"$work/host.in" >"$work/host.log" 2>"$work/host.err") &
 pids+=($!)
 disown
-wait_for_line "$work/host.log" "Signaling server started on http://198.18.0.1:9876" 120 \
+wait_for_line "$work/host.log" "Signaling server started on wss://198.18.0.1:9876" 120 \
   || fail "the host did not serve on 198.18.0.1"
 wait_for_line "$work/host.log" "QR ready after" 120 || fail "the host showed no readable QR code"
 echo "grab-qr $work/pairing.png" >&3

@@ -16,7 +16,9 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/mount.h>
 #include <vector>
@@ -32,7 +35,7 @@
 namespace bruneld::test {
 namespace {
 
-constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
+constexpr const char *kStartedLine = "[Host] Signaling server started on wss://127.0.0.1:9876";
 
 TEST(HostProcessTest, StartsHostingOnTheFixedPortAndAnswersStatus)
 {
@@ -55,12 +58,14 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
 {
     const QString screenshot = QStringLiteral(BRUNELD_SCREENSHOT);
     QFile::remove(screenshot);
-    HostProcess host(QStringLiteral(BRUNELD_GRAB), {.arguments = {screenshot}});
-    ASSERT_TRUE(host.started());
-    ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
-    EXPECT_TRUE(host.hasLine("[Host] Profiles folder not found: " + host.profilesFolder().toStdString()))
-        << host.output();
-    ASSERT_TRUE(host.waitForLine("Screenshot written to " + screenshot.toStdString())) << host.output();
+    QTemporaryDir folders;
+    auto host = std::make_unique<HostProcess>(QStringLiteral(BRUNELD_GRAB),
+                                              HostProcess::Options{.arguments = {screenshot}, .root = folders.path()});
+    ASSERT_TRUE(host->started());
+    ASSERT_TRUE(host->waitForLine(kStartedLine)) << host->output();
+    EXPECT_TRUE(host->hasLine("[Host] Profiles folder not found: " + host->profilesFolder().toStdString()))
+        << host->output();
+    ASSERT_TRUE(host->waitForLine("Screenshot written to " + screenshot.toStdString())) << host->output();
 
     // The scan line crosses the code now and then: the program replaces the picture a few times.
     std::optional<std::string> text;
@@ -75,7 +80,10 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
     const PairingPayload payload = PairingPayload::fromJson(*text);
     EXPECT_EQ(payload.version, 1);
     EXPECT_EQ(payload.hostId, "host-001");
-    EXPECT_EQ(payload.urls, std::vector<std::string>{"http://127.0.0.1:9876"});
+    // The TLS address first, pinned by the certificate's fingerprint; the plain one after it.
+    EXPECT_EQ(payload.urls, (std::vector<std::string>{"wss://127.0.0.1:9876", "http://127.0.0.1:9876"}));
+    EXPECT_TRUE(PairingPayload::isFingerprint(payload.fingerprint)) << *text;
+    EXPECT_TRUE(host->hasLine("[Server] TLS certificate SHA-256 " + payload.fingerprint)) << host->output();
     EXPECT_FALSE(QUuid::fromString(QString::fromStdString(payload.token)).isNull()) << payload.token;
     const auto secondsLeft =
         std::chrono::duration_cast<std::chrono::seconds>(payload.expiresAt - std::chrono::system_clock::now());
@@ -84,13 +92,31 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
 
     // It is the session the host holds now: a phone with its token asks the user first.
     SignalingClient phone;
-    runTask(phone.connect(payload.signalingUrl()));
+    runTask(phone.connect(payload.signalingUrl(), payload.fingerprint));
+    EXPECT_TRUE(phone.isSecure());
     phone.send(
         SignalingMessage{.type = SignalingType::pairRequest,
                          .data = Json{{"token", payload.token}, {"deviceId", "mob-e2e"}, {"deviceName", "Scanner"}}});
-    EXPECT_TRUE(host.waitForLine("[Host] Pair request from \"Scanner\" (id=mob-e2e), priority=true", 10000))
-        << host.output();
-    EXPECT_TRUE(host.waitForLine("[Host] New device → waiting for host approval", 10000)) << host.output();
+    EXPECT_TRUE(host->waitForLine("[Host] Pair request from \"Scanner\" (id=mob-e2e), priority=true", 10000))
+        << host->output();
+    EXPECT_TRUE(host->waitForLine("[Host] New device → waiting for host approval", 10000)) << host->output();
+
+    // The certificate lives beside the database, readable by its owner alone, and the next
+    // start serves the same one.
+    QDirIterator found(folders.path(), {QStringLiteral("signaling_identity.pem")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    ASSERT_TRUE(found.hasNext());
+    const QString certificate = found.next();
+    EXPECT_TRUE(certificate.endsWith(QStringLiteral("/quillet/signaling_identity.pem"))) << certificate.toStdString();
+    EXPECT_EQ(QFile::permissions(certificate),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_TRUE(QFile::exists(QFileInfo(certificate).dir().filePath(QStringLiteral("quillet.db"))));
+    runTask(phone.disconnect());
+    host.reset();
+    HostProcess again(QStringLiteral(BRUNELD_HOST), {.root = folders.path()});
+    ASSERT_TRUE(again.waitForLine(kStartedLine)) << again.output();
+    EXPECT_TRUE(again.hasLine("[Server] TLS certificate SHA-256 " + payload.fingerprint)) << again.output();
+    EXPECT_EQ(again.countLines("[Server] Made a new signaling certificate"), 0) << again.output();
 }
 
 // The namespace of run-in-namespace.sh has its own mounts: a tiny file system stands in for a

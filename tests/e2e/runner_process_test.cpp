@@ -22,7 +22,7 @@
 namespace bruneld::test {
 namespace {
 
-constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
+constexpr const char *kStartedLine = "[Host] Signaling server started on wss://127.0.0.1:9876";
 
 // trayer at the bottom of the display, until the object goes.
 class NotificationArea

@@ -204,6 +204,12 @@ void SignalingServer::inspectRequestHead(QTcpSocket *socket)
     const auto limit = static_cast<qint64>(m_options.maxRequestHeadBytes);
     // Peek only: the WebSocket layer reads the handshake itself.
     const QByteArray buffered = socket->peek(limit);
+    // A TLS handshake where none is served (no usable certificate this run): the phone hears at
+    // once, rather than at the head deadline.
+    if (!m_tls && buffered.startsWith(kTlsHandshakeRecord)) {
+        socket->abort();
+        return;
+    }
     const qsizetype end = buffered.indexOf("\r\n\r\n");
     if (end < 0) {
         if (buffered.size() >= limit)

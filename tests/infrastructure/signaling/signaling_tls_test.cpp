@@ -162,11 +162,21 @@ TEST(SignalingTlsFallbackTest, AnUnusableCertificateFileLeavesPlainSignalingOnly
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("not a certificate");
     out.close();
-    SignalingServer server(SignalingServer::Options{.preferredPort = 0, .certificateFile = file.toStdString()});
+    SignalingServer server(SignalingServer::Options{
+        .preferredPort = 0, .requestHeadTimeout = 120s, .certificateFile = file.toStdString()});
     server.start();
     EXPECT_TRUE(server.certificateFingerprint().empty());
     EXPECT_TRUE(log.containsPrefix("[Server] No TLS this run, plain connections only: "));
     EXPECT_EQ(statusOver(server.port(), false), R"({"status":"ok","clients":0})");
+    // A pinned phone is refused at once: it does not wait out its own time limit (the server's
+    // head deadline is far off).
+    SignalingClient pinned;
+    try {
+        runTask(pinned.connect(urlOf("wss", server.port()), std::string(64, 'a')));
+        ADD_FAILURE() << "connected";
+    } catch (const TransportError &error) {
+        EXPECT_EQ(std::string(error.what()).find("not ready within"), std::string::npos) << error.what();
+    }
 }
 
 } // namespace

@@ -196,6 +196,21 @@ TEST_F(PhoneScreenTest, AnAttemptTheWatchdogEndsReturnsToThePairTabAndItsCodeWai
     ASSERT_TRUE(waitUntil([&] { return connectAttempts() == 2; }));
 }
 
+TEST_F(PhoneScreenTest, ACodeWhosePinTheHostDoesNotMatchSaysToScanAgain)
+{
+    openScreen();
+    PairingPayload forged = payload();
+    forged.fingerprint = std::string(64, 'e');
+    showCode(forged.toJson());
+    ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
+    EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
+              QStringLiteral("The host's certificate has changed, so this phone did not connect. Scan the host's "
+                             "pairing code again."));
+    EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
+    EXPECT_FALSE(host->pendingDevice().has_value());
+    ASSERT_TRUE(waitUntil([&] { return camera.state() == CameraState::live; }));
+}
+
 TEST_F(PhoneScreenTest, AHostThatGoesAwaySaysSoInTheRedBarAndTheDeckStays)
 {
     openScreen();

@@ -68,6 +68,13 @@ TEST(HomeFrame, ALostSessionIsToldInBothLanguages)
     EXPECT_EQ(sessionEndText(SessionEndNotice::Reason::lost, english),
               QStringLiteral("Connection to the host was lost"));
     EXPECT_EQ(sessionEndText(SessionEndNotice::Reason::lost, japanese), QStringLiteral("ホストとの接続が切れました"));
+    // A refused certificate says what to do about it.
+    EXPECT_EQ(sessionEndText(SessionEndNotice::Reason::certificateChanged, english),
+              QStringLiteral("The host's certificate has changed, so this phone did not connect. Scan the host's "
+                             "pairing code again."));
+    EXPECT_EQ(sessionEndText(SessionEndNotice::Reason::certificateChanged, japanese),
+              QStringLiteral("ホストの証明書が変わったため、接続しませんでした。ホストのペアリングコードをもう一度読み"
+                             "取ってください。"));
 }
 
 TEST(MotionGestureDetector, SamplesGiveShakeLiftAndDoubleKnock)
