@@ -186,5 +186,84 @@ TEST(FullReceiveFolderTest, UploadFailsWithTheSystemsReason)
     ::umount2(path.c_str(), MNT_DETACH);
 }
 
+// The command line through the real program: what it prints, its code, and no folder made
+// for a line it cannot use (an unset variable in a script gives "--data-dir=").
+TEST(HostCommandLineTest, HelpVersionAndMistakesEndAtOnceTouchingNoFolder)
+{
+    struct Row
+    {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+        std::string printed; // in the output for 0, in the errors otherwise
+    };
+    QTemporaryDir plain;
+    ASSERT_TRUE(plain.isValid());
+    QFile file(plain.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const Row rows[] = {
+        {"--help", {QStringLiteral("--help")}, 0, "Usage: bruneld [options]"},
+        {"--version", {QStringLiteral("--version")}, 0, "bruneld 1.0.1"},
+        {"unknown option", {QStringLiteral("--frobnicate")}, 2, "bruneld: Unknown option 'frobnicate'."},
+        {"empty --data-dir", {QStringLiteral("--data-dir=")}, 2, "bruneld: --data-dir needs a folder"},
+        {"--data-dir names a file", {QStringLiteral("--data-dir=") + file.fileName()}, 2, "it is not a folder"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        HostProcess host(QStringLiteral(BRUNELD_HOST), {.arguments = row.arguments, .root = root.path()});
+        ASSERT_TRUE(host.started());
+        ASSERT_TRUE(host.waitForExit(20000)) << host.output();
+        EXPECT_EQ(host.exitCode(), row.exitCode) << host.output() << host.errors();
+        const std::string &printed = row.exitCode == 0 ? host.output() : host.errors();
+        EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
+        // HostProcess made HOME and the XDG folders; the program added nothing under them.
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            EXPECT_TRUE(QDir(root.filePath(QString::fromLatin1(name))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+                << name;
+    }
+}
+
+// Without a display, or with one that is not there, the program says so in its words.
+TEST(HostCommandLineTest, NoDisplayIsSaidPlainlyAndEndsWithOne)
+{
+    for (const char *display : {"", ":9999"}) {
+        SCOPED_TRACE(display);
+        std::vector<std::pair<QString, QString>> environment{
+            {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}};
+        if (*display)
+            environment.emplace_back(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        HostProcess host(QStringLiteral(BRUNELD_HOST), {.environment = environment});
+        ASSERT_TRUE(host.started());
+        ASSERT_TRUE(host.waitForExit(20000)) << host.output();
+        EXPECT_EQ(host.exitCode(), 1) << host.errors();
+        EXPECT_NE(host.errors().find("Bruneld needs a graphical display"), std::string::npos) << host.errors();
+        EXPECT_EQ(host.errors().find("Reinstalling the application"), std::string::npos) << host.errors();
+    }
+}
+
+// The log goes to a file in the data folder as well, every line single and bounded.
+TEST(HostCommandLineTest, TheLogIsKeptInTheDataFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // A broken profile file whose parse error once carried the whole token into one log line.
+    const QByteArray broken = R"({"id":"p1","name":")" + QByteArray(1000000, 'x');
+    HostProcess host(QStringLiteral(BRUNELD_HOST), {.root = root.path(), .profileFile = broken});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output().substr(0, 4000);
+    QFile log(root.filePath(QStringLiteral("XDG_DATA_HOME/Bruneld/bruneld.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("[App] Platform role: desktopHost (linux)\n")) << text.left(2000).toStdString();
+    EXPECT_TRUE(text.contains("[Host] Failed to load profile from ")) << text.left(2000).toStdString();
+    for (const QByteArray &line : text.split('\n'))
+        EXPECT_LT(line.size(), 4096) << line.left(200).toStdString();
+    for (const QByteArray &line : QByteArray::fromStdString(host.output()).split('\n'))
+        EXPECT_LT(line.size(), 4096) << line.left(200).toStdString();
+}
+
 } // namespace
 } // namespace bruneld::test
