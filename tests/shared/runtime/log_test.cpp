@@ -29,7 +29,8 @@ TEST(LogLine, EveryLineIsOneBoundedLine)
         {"a megabyte of breaks", std::string(1000000, '\n'), true},
         {"just fits", std::string(kMaxLogLineBytes - 1 - 7, 'y'), false},
         {"one over", std::string(kMaxLogLineBytes - 7, 'y'), true},
-        {"wide characters", [] {
+        {"wide characters",
+         [] {
              std::string text;
              while (text.size() < 10000)
                  text += "\xE3\x81\x82"; // あ
