@@ -16,7 +16,9 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,8 @@
 #include <cstring>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bruneld::test {
@@ -184,6 +188,37 @@ TEST(FullReceiveFolderTest, UploadFailsWithTheSystemsReason)
     EXPECT_EQ(last.value("message", std::string()), "Chunk receive failed: No space left on device") << last.dump();
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     ::umount2(path.c_str(), MNT_DETACH);
+}
+
+// A Profiles folder with a link to /dev/zero, a link to a FIFO nobody writes to and a file over
+// the size bound: the start-up goes on, the good file is read, the others are named in the log.
+TEST(HostProcessTest, StartsOverAProfilesFolderOfLinksAFifoAndAHugeFile)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = QFileInfo(root.path()).canonicalFilePath() + QStringLiteral("/work/Profiles");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto at = [&](const char *name) { return (folder + QLatin1Char('/') + QLatin1String(name)).toStdString(); };
+    ASSERT_EQ(::symlink("/dev/zero", at("zero.json").c_str()), 0);
+    ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(at("pipe").c_str(), at("fifo.json").c_str()), 0);
+    {
+        QFile huge(QString::fromStdString(at("huge.json")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(50) * 1000 * 1000));
+    }
+    HostProcess host(QStringLiteral(BRUNELD_HOST),
+                     {.root = root.path(), .profileFile = R"({"id":"prof-ok","name":"Good","actions":[]})"});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
+    EXPECT_TRUE(host.hasLine("[Host] Loaded 1 profile file(s) from " + folder.toStdString())) << host.output();
+    EXPECT_TRUE(host.hasLine("[Host] Left out profile file " + at("zero.json") + ": not a regular file"))
+        << host.output();
+    EXPECT_TRUE(host.hasLine("[Host] Left out profile file " + at("fifo.json") + ": not a regular file"))
+        << host.output();
+    EXPECT_TRUE(host.hasLine("[Host] Left out profile file " + at("huge.json") + ": larger than 8388608 bytes"))
+        << host.output();
+    EXPECT_EQ(getStatus().status, 200);
 }
 
 // The command line through the real program: what it prints, its code, and no folder made
