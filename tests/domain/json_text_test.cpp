@@ -47,6 +47,20 @@ TEST(JsonText, DepthLimit)
     }
 }
 
+// The library's message carries the whole token read so far: a text of a megabyte must not give
+// an error of a megabyte (it is logged and shown).
+TEST(JsonText, TheErrorOfAHugeBrokenTextIsShort)
+{
+    const std::string text = R"({"id":"p1","name":")" + std::string(1000000, 'x');
+    try {
+        parseJsonText(text);
+        ADD_FAILURE() << "accepted";
+    } catch (const JsonTextError &error) {
+        EXPECT_LT(std::string(error.what()).size(), 400u) << error.what();
+        EXPECT_NE(std::string(error.what()).find("parse error"), std::string::npos) << error.what();
+    }
+}
+
 TEST(JsonText, MalformedIsNoDepthError)
 {
     for (const char *text : {"", "{", "[1,]", "nul", "{\"a\":1}x"}) {
