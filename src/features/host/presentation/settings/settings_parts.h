@@ -43,6 +43,8 @@ public:
     explicit FactTile(QWidget *parent = nullptr);
     void setTexts(const QString &label, const QString &value);
     QLabel *valueLabel() const { return m_value; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
