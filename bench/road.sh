@@ -164,6 +164,10 @@ phone_show_profile() { # PROFILE-ID TILE-ID: switches the deck and waits for the
 declare -A phone_cpu=()
 phone_show_profile prof-phone-static act-phone-static-1
 phone_cpu[static]=$(phone_idle_cpu)
+phone_tap mobile-nav-settings
+sleep 2
+phone_cpu[settings]=$(phone_idle_cpu)
+phone_tap mobile-nav-controller
 phone_show_profile prof-phone-gesture act-phone-pad
 phone_cpu[gesture]=$(phone_idle_cpu)
 phone_show_profile prof-phone-ticker act-phone-ticker
@@ -199,10 +203,10 @@ echo "click Approve" >&3
 wait "$pinger" || fail "the test phone's heartbeats failed"
 
 python3 - "$work" "$phone_idle_kb" "$phone_deck_kb" "$BRUNELD_ROAD_OUT" "${phone_cpu[static]}" "${phone_cpu[gesture]}" \
-  "${phone_cpu[ticker]}" "${phone_cpu[timer]}" <<'PY'
+  "${phone_cpu[ticker]}" "${phone_cpu[timer]}" "${phone_cpu[settings]}" <<'PY'
 import json, os, sys
 work, idle_kb, deck_kb, out = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-phone_cpu = {name: [int(v) for v in arg.split()] for name, arg in zip(("static", "gesture", "ticker", "timer"), sys.argv[5:9])}
+phone_cpu = {name: [int(v) for v in arg.split()] for name, arg in zip(("static", "gesture", "ticker", "timer", "settings"), sys.argv[5:10])}
 released = [int(l.split()[2]) for l in open(os.path.join(work, "taps.log")) if l.startswith("Released at ")]
 keys = [json.loads(l) for l in open(os.path.join(work, "keys.log")) if l.startswith("{")]
 arrived = [k["monotonicUs"] for k in keys if k["keysym"] == "k" and k["control"]]

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace bruneld {
 
 namespace {
@@ -49,6 +51,13 @@ LanguageSelector::LanguageSelector(QWidget *parent) : QWidget(parent)
         if (m_language != AppLanguage::japanese)
             Q_EMIT languageChosen(AppLanguage::japanese);
     });
+}
+
+QSize LanguageSelector::sizeHint() const
+{
+    const QSize english = m_english->sizeHint();
+    const QSize japanese = m_japanese->sizeHint();
+    return {english.width() + japanese.width(), std::max(english.height(), japanese.height())};
 }
 
 QPushButton *LanguageSelector::segment(AppLanguage language) const
