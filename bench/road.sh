@@ -177,6 +177,10 @@ phone_show_profile() { # PROFILE-ID TILE-ID: switches the deck and waits for the
 declare -A phone_cpu=()
 phone_show_profile prof-phone-static act-phone-static-1
 phone_cpu[static]=$(phone_idle_cpu)
+phone_tap mobile-nav-settings
+sleep 2
+phone_cpu[settings]=$(phone_idle_cpu)
+phone_tap mobile-nav-controller
 phone_show_profile prof-phone-gesture act-phone-pad
 phone_cpu[gesture]=$(phone_idle_cpu)
 phone_show_profile prof-phone-ticker act-phone-ticker
@@ -212,10 +216,10 @@ echo "click Approve" >&3
 wait "$pinger" || fail "the test phone's heartbeats failed"
 
 python3 - "$work" "$phone_idle_kb" "$phone_deck_kb" "$BRUNELD_ROAD_OUT" "${phone_cpu[static]}" "${phone_cpu[gesture]}" \
-  "${phone_cpu[ticker]}" "${phone_cpu[timer]}" "$tap_load" <<'PY'
+  "${phone_cpu[ticker]}" "${phone_cpu[timer]}" "${phone_cpu[settings]}" "$tap_load" <<'PY'
 import json, os, sys
 work, idle_kb, deck_kb, out = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-phone_cpu = {name: [int(v) for v in arg.split()] for name, arg in zip(("static", "gesture", "ticker", "timer"), sys.argv[5:9])}
+phone_cpu = {name: [int(v) for v in arg.split()] for name, arg in zip(("static", "gesture", "ticker", "timer", "settings"), sys.argv[5:10])}
 keys = [json.loads(l) for l in open(os.path.join(work, "keys.log")) if l.startswith("{")]
 def tap_figures(log, keysym):
     released = [int(l.split()[2]) for l in open(os.path.join(work, log)) if l.startswith("Released at ")]
@@ -231,6 +235,6 @@ if any(k["keysym"] == "j" for k in keys):
 pings = [json.loads(l) for l in open(os.path.join(work, "phone.log")) if l.startswith("{")]
 ping = [l for l in pings if l.get("event") == "pingLatency"][0]
 json.dump({"tap": tap_figures("taps.log", "k"), "linkedTap": tap_figures("taps-linked.log", "l"), "ping": ping, "phoneIdleKb": idle_kb, "phoneDeckKb": deck_kb, "phoneCpu": phone_cpu,
-           "tapLoadAverage": sys.argv[9].split()},
+           "tapLoadAverage": sys.argv[10].split()},
           open(out, "w"))
 PY

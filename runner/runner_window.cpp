@@ -64,8 +64,13 @@ void RunnerWindow::mount(std::unique_ptr<QWidget> rootView)
 {
     m_layout->addWidget(rootView.release());
     m_mounted = true;
-    if (!m_exiting)
-        show();
+    if (m_exiting)
+        return;
+    // The first frame is drawn before the window is mapped: its layout, glyphs and kept pictures
+    // are made now, not while the window shows an unpainted area, so its first paint is quick.
+    m_layout->activate();
+    (void)grab();
+    show();
 }
 
 void RunnerWindow::showTrayIcon()

@@ -31,4 +31,28 @@ private:
     QString m_fullText;
 };
 
+// The text as word-wrapped lines of that width, at most `lines` of them, the last one ending in an
+// ellipsis when the text needs more.
+QString elideToLines(const QString &text, const QFont &font, int width, int lines);
+
+// A word-wrapping label of at most `lines` lines, the last cut with an ellipsis.
+class LineLimitedLabel final : public QLabel
+{
+public:
+    LineLimitedLabel(int lines, QWidget *parent = nullptr);
+
+    void setFullText(const QString &text);
+    QString fullText() const { return m_fullText; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void fit();
+
+    int m_lines;
+    QString m_fullText;
+};
+
 } // namespace bruneld

@@ -48,24 +48,35 @@ void FlowLayout::setGeometry(const QRect &rect)
 int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
     int y = area.y();
+    QList<std::pair<QLayoutItem *, QSize>> line;
+    int lineWidth = 0;
     int lineHeight = 0;
+    const auto placeLine = [&] {
+        if (!apply)
+            return;
+        int x = area.x() + (m_centred ? std::max(0, (area.width() - lineWidth) / 2) : 0);
+        for (const auto &[item, hint] : line) {
+            item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + m_horizontal;
+        }
+    };
     for (QLayoutItem *item : m_items) {
         if (item->widget() && item->widget()->isHidden())
             continue;
         const QSize hint = item->sizeHint();
         // A line always takes its first item, however wide.
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
-            x = area.x();
+        if (!line.isEmpty() && lineWidth + m_horizontal + hint.width() > area.width()) {
+            placeLine();
             y += lineHeight + m_vertical;
+            line.clear();
             lineHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + m_horizontal;
+        lineWidth = line.isEmpty() ? hint.width() : lineWidth + m_horizontal + hint.width();
+        line.append({item, hint});
         lineHeight = std::max(lineHeight, hint.height());
     }
+    placeLine();
     const QMargins margins = contentsMargins();
     return y + lineHeight - rect.y() + margins.bottom();
 }

@@ -5,12 +5,15 @@
 
 namespace bruneld {
 
-// Items left to right at their size hints, wrapping to a new line when the width runs out.
+// Items left to right at their size hints, wrapping to a new line when the width runs out; each
+// line at the left, or centred.
 class FlowLayout final : public QLayout
 {
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int horizontalSpacing = 6, int verticalSpacing = 6);
     ~FlowLayout() override;
+
+    void setCentred(bool centred) { m_centred = centred; }
 
     void addItem(QLayoutItem *item) override;
     int count() const override { return static_cast<int>(m_items.size()); }
@@ -31,6 +34,7 @@ private:
     QList<QLayoutItem *> m_items;
     int m_horizontal;
     int m_vertical;
+    bool m_centred = false;
 };
 
 } // namespace bruneld

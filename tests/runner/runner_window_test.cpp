@@ -284,6 +284,34 @@ TEST_F(RunnerWindowTest, AFailedStartUpLeavesNoIcon)
     EXPECT_FALSE(shownAtTheEnd);
 }
 
+// Counts its paints and whether its window was on screen at the first one.
+class PaintWatch final : public QWidget
+{
+public:
+    int paints = 0;
+    bool windowShownAtFirstPaint = true;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (paints++ == 0)
+            windowShownAtFirstPaint = window()->isVisible();
+    }
+};
+
+TEST(RunnerWindowFirstFrameTest, TheRootViewIsDrawnBeforeTheWindowIsShown)
+{
+    ManualTimerSource timers;
+    RunnerWindow window(nullptr, timers);
+    auto root = std::make_unique<PaintWatch>();
+    PaintWatch *watch = root.get();
+    window.mount(std::move(root));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_GE(watch->paints, 1) << "shown before its first frame was drawn";
+    EXPECT_FALSE(watch->windowShownAtFirstPaint);
+    EXPECT_EQ(watch->size(), window.size()) << "drawn at another size than shown";
+}
+
 TEST(RunnerWindowPhoneTest, ThePhoneRoleHasNoIconAndClosesNormally)
 {
     ManualTimerSource timers;

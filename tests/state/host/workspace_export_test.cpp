@@ -8,7 +8,7 @@
 namespace bruneld {
 namespace {
 
-const TimePoint kNow = fromEpochMs(1'760'000'000'000);
+const TimePoint kExportedAt = fromEpochMs(1'760'000'000'000);
 
 Device device(std::string id, TrustLevel trust, DevicePresence presence = DevicePresence::offline)
 {
@@ -17,16 +17,16 @@ Device device(std::string id, TrustLevel trust, DevicePresence presence = Device
                   .presence = presence,
                   .trustLevel = trust,
                   .networkLabel = "wifi",
-                  .lastSeenAt = kNow,
+                  .lastSeenAt = kExportedAt,
                   .pairedAt = fromEpochMs(5),
                   .secretHash = "abc123"};
 }
 
 TEST(WorkspaceExport, DocumentShapeAndNoSecrets)
 {
-    const auto profiles = seedProfiles(kNow);
+    const auto profiles = seedProfiles(kExportedAt);
     const std::vector<Device> devices{device("d1", TrustLevel::trusted)};
-    const Json doc = buildWorkspaceExport(profiles, devices, kNow);
+    const Json doc = buildWorkspaceExport(profiles, devices, kExportedAt);
     std::vector<std::string> keys;
     for (const auto &item : doc.items())
         keys.push_back(item.key());
@@ -42,17 +42,17 @@ TEST(WorkspaceExport, DocumentShapeAndNoSecrets)
 
 TEST(WorkspaceExport, RoundTripIntoTheSameHostIsStable)
 {
-    const auto profiles = seedProfiles(kNow);
+    const auto profiles = seedProfiles(kExportedAt);
     const std::vector<Device> devices{device("d1", TrustLevel::trusted, DevicePresence::connected),
                                       device("d2", TrustLevel::revoked)};
-    const Json doc = buildWorkspaceExport(profiles, devices, kNow);
-    const WorkspaceImport imported = readWorkspaceImport(Json::parse(doc.dump(2)), devices, kNow);
+    const Json doc = buildWorkspaceExport(profiles, devices, kExportedAt);
+    const WorkspaceImport imported = readWorkspaceImport(Json::parse(doc.dump(2)), devices, kExportedAt);
     const auto merged = mergeProfilesFromBundle(profiles, imported.bundle);
     ASSERT_TRUE(merged);
     EXPECT_EQ(*merged, profiles);
     ASSERT_TRUE(imported.devices);
     EXPECT_EQ(*imported.devices, devices); // presence, times and secrets kept
-    EXPECT_EQ(buildWorkspaceExport(*merged, *imported.devices, kNow).dump(2), doc.dump(2));
+    EXPECT_EQ(buildWorkspaceExport(*merged, *imported.devices, kExportedAt).dump(2), doc.dump(2));
 }
 
 TEST(WorkspaceExport, ImportNeverRaisesTrust)
@@ -69,7 +69,7 @@ TEST(WorkspaceExport, ImportNeverRaisesTrust)
         {"id": "known-revoked", "trustLevel": "trusted"},
         {"id": "  "}, 7, "x"
     ]})");
-    const auto imported = readWorkspaceImport(doc, current, kNow);
+    const auto imported = readWorkspaceImport(doc, current, kExportedAt);
     ASSERT_TRUE(imported.devices);
     const struct
     {
@@ -103,7 +103,7 @@ TEST(WorkspaceExport, NullInADeviceElementCountsAsAbsent)
         {"id": "d-null", "name": null, "networkLabel": null, "assignedProfileId": null,
          "profileBundleLabel": null, "trustLevel": null, "presence": null}
     ]})");
-    const auto imported = readWorkspaceImport(doc, {}, kNow);
+    const auto imported = readWorkspaceImport(doc, {}, kExportedAt);
     ASSERT_TRUE(imported.devices);
     ASSERT_EQ(imported.devices->size(), 1u) << "an element without an id is skipped";
     const Device &read = imported.devices->front();
@@ -131,23 +131,23 @@ TEST(WorkspaceExport, MalformedDocumentsFailBeforeAnythingIsApplied)
         R"([1, 2])",
     };
     for (const char *text : documents)
-        EXPECT_THROW(readWorkspaceImport(Json::parse(text), {}, kNow), RecordError) << text;
+        EXPECT_THROW(readWorkspaceImport(Json::parse(text), {}, kExportedAt), RecordError) << text;
 }
 
 TEST(WorkspaceExport, VersionDefaultsAndEmptyDocuments)
 {
-    EXPECT_EQ(readWorkspaceImport(Json::parse(R"({"version": 3})"), {}, kNow).bundle.version, 3);
-    const auto empty = readWorkspaceImport(Json::object(), {}, kNow);
+    EXPECT_EQ(readWorkspaceImport(Json::parse(R"({"version": 3})"), {}, kExportedAt).bundle.version, 3);
+    const auto empty = readWorkspaceImport(Json::object(), {}, kExportedAt);
     EXPECT_EQ(empty.bundle.version, 1);
     EXPECT_FALSE(empty.devices);
-    EXPECT_FALSE(mergeProfilesFromBundle(seedProfiles(kNow), empty.bundle));
+    EXPECT_FALSE(mergeProfilesFromBundle(seedProfiles(kExportedAt), empty.bundle));
     EXPECT_TRUE(isWorkspaceDocument(Json::parse(R"({"devices": null})")));
     EXPECT_FALSE(isWorkspaceDocument(Json::parse(R"({"profiles": []})")));
 }
 
 TEST(WorkspaceExport, BundleActiveIdDecidesPrimary)
 {
-    const auto profiles = seedProfiles(kNow);
+    const auto profiles = seedProfiles(kExportedAt);
     ProfileBundle bundle{.activeProfileId = "nowhere", .profiles = {Profile{.id = "new"}}};
     const auto merged = mergeProfilesFromBundle(profiles, bundle);
     ASSERT_TRUE(merged);

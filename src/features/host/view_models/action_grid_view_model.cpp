@@ -99,7 +99,11 @@ GridPageGeometry gridPageGeometry(double width, double height, int rows, int col
     const double cellHeight = (height - (geometry.rows - 1) * geometry.gap) / geometry.rows;
     // Cells grow with the room up to the full-window deck's largest, the biggest the tile look is
     // drawn at, so a large window's grid fills its card instead of sitting in a corner.
-    geometry.cellWidth = std::isfinite(cellWidth) ? std::clamp(cellWidth, 68.0, 220.0) : 68.0;
+    // A card too narrow for 68-px cells gets narrower ones, down to the narrowest that still shows a
+    // label, before it scrolls sideways.
+    geometry.cellWidth = !std::isfinite(cellWidth) || cellWidth <= 0 ? 68.0
+                         : cellWidth < 68.0                          ? std::max(cellWidth, 40.0)
+                                                                     : std::min(cellWidth, 220.0);
     geometry.cellHeight = std::isfinite(cellHeight) ? std::clamp(cellHeight, 60.0, 200.0) : 60.0;
     geometry.isEmpty = !std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0;
     return geometry;

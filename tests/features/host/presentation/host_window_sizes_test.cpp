@@ -90,20 +90,24 @@ protected:
                || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
                || qobject_cast<const QAbstractSlider *>(widget);
     }
-    // The part of the widget its ancestors leave on screen; a scroll area's viewport cuts it
-    // only sideways, since it scrolls up and down to the rest.
+    // The part of the widget its ancestors leave on screen; a scroll area's viewport and what
+    // holds it cut it only sideways, since the area scrolls up and down to the rest.
     static QRect shownPart(const QWidget *widget, const QWidget *top)
     {
         QRect shown = rectIn(widget, top);
-        for (const QWidget *parent = widget->parentWidget(); parent && parent != top; parent = parent->parentWidget()) {
+        bool scrolls = false;
+        for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
             QRect room = rectIn(parent, top);
-            if (qobject_cast<const QAbstractScrollArea *>(parent->parentWidget())) {
+            scrolls = scrolls || qobject_cast<const QAbstractScrollArea *>(parent->parentWidget());
+            if (scrolls) {
                 room.setTop(std::min(room.top(), shown.top()));
                 room.setBottom(std::max(room.bottom(), shown.bottom()));
             }
             shown &= room;
+            if (parent == top)
+                break;
         }
-        return shown & top->rect();
+        return shown;
     }
 
     // What a user would see cut or sideways-scrolled in what the window shows now.
@@ -118,6 +122,9 @@ protected:
                 continue;
             const std::string name = widget->metaObject()->className() + std::string(" ")
                                      + widget->objectName().toStdString() + " (" + at + ")";
+            // The library's category chips are a row that scrolls sideways by design.
+            if (widget->objectName() == QStringLiteral("libraryCategoryChips"))
+                continue;
             if (auto *area = qobject_cast<QAbstractScrollArea *>(widget)) {
                 EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << name << " scrolls sideways";
                 continue;
@@ -169,7 +176,7 @@ TEST_P(HostWindowSizesTest, TheEditorsGridUsesTheRoomOfItsCard)
     const QScrollArea *page = grid().pageScroll();
     const QRect card = grid().rect();
     const QRect area = rectIn(grid().pageArea(), &grid());
-    const QRect room = rectIn(page, &grid());
+    const QRect room = rectIn(page->viewport(), &grid());
     // Centred in the room it has, both ways, where it fits.
     if (area.width() <= room.width()) {
         EXPECT_NEAR(area.center().x(), room.center().x(), 2);

@@ -39,7 +39,8 @@ TEST(ActionGridViewModel, PageGeometryByTheSpaceItGets)
     const std::vector<Row> rows{
         {"800 px wide", 800, 300, 6, 7, 12, (800 - 72) / 7.0, 60, false},
         {"700 px wide", 700, 300, 3, 6, 10, (700 - 50) / 6.0, (300 - 20) / 3.0, false},
-        {"300 px wide keeps 68-px cells", 300, 300, 3, 5, 10, 68, (300 - 20) / 3.0, false},
+        {"300 px wide has narrower cells that fit", 300, 300, 3, 5, 10, (300 - 40) / 5.0, (300 - 20) / 3.0, false},
+        {"200 px wide keeps 40-px cells", 200, 300, 3, 5, 10, 40, (300 - 20) / 3.0, false},
         {"a large card's cells grow", 1000, 500, 3, 5, 12, (1000 - 48) / 5.0, (500 - 24) / 3.0, false},
         {"wide cells stop at 220 x 200", 3000, 2000, 3, 5, 12, 220, 200, false},
         {"short cells stop at 60", 600, 90, 3, 5, 10, (600 - 40) / 5.0, 60, false},
@@ -53,10 +54,10 @@ TEST(ActionGridViewModel, PageGeometryByTheSpaceItGets)
         EXPECT_DOUBLE_EQ(geometry.cellHeight, row.cellHeight);
         EXPECT_EQ(geometry.isEmpty, row.empty);
     }
-    const GridPageGeometry narrow = gridPageGeometry(300, 300, 3, 5);
-    EXPECT_DOUBLE_EQ(narrow.areaSize().width(), 5 * 68 + 4 * 10) << "wider than the view: it scrolls";
-    EXPECT_EQ(narrow.cellOrigin(1, 2), QPointF(2 * 78, 1 * (narrow.cellHeight + 10)));
-    EXPECT_EQ(narrow.tileSize(2, 2), QSizeF(2 * 68 + 10, 2 * narrow.cellHeight + 10));
+    const GridPageGeometry narrow = gridPageGeometry(200, 300, 3, 5);
+    EXPECT_DOUBLE_EQ(narrow.areaSize().width(), 5 * 40 + 4 * 10) << "wider than the view: it scrolls";
+    EXPECT_EQ(narrow.cellOrigin(1, 2), QPointF(2 * 50, 1 * (narrow.cellHeight + 10)));
+    EXPECT_EQ(narrow.tileSize(2, 2), QSizeF(2 * 40 + 10, 2 * narrow.cellHeight + 10));
 }
 
 TEST(ActionGridViewModel, TileSizeClasses)

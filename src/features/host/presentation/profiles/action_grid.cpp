@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -274,6 +275,11 @@ void ActionGrid::layoutTiles()
 {
     const QSize space = m_scroll->size() - QSize(2 * kPagePadding, 2 * kPagePadding);
     m_geometry = gridPageGeometry(space.width(), space.height(), m_view.rows, m_view.columns);
+    // A grid taller than its view gets a vertical bar: the cells share the width it leaves.
+    if (!m_geometry.isEmpty && m_geometry.areaSize().height() > space.height()) {
+        const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+        m_geometry = gridPageGeometry(space.width() - bar, space.height(), m_view.rows, m_view.columns);
+    }
     const int cells = m_view.pageSize;
     // A smaller grid drops the extra cells, but never the tile a drag holds the mouse on.
     while (int(m_tiles.size()) > cells) {

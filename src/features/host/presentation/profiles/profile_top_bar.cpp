@@ -289,7 +289,11 @@ void ProfileTopBar::fitSelector(int width)
         ++items;
     }
     // Some room spare: the buttons' own widths may differ a little from their hints.
-    const int room = width - others - items * kItemSpacing - kSpareRoom;
+    int room = width - others - items * kItemSpacing - kSpareRoom;
+    // Too narrow for one row whatever the selector does: the bar wraps, and the selector may take
+    // the line it shares with the badge.
+    if (room < kSelectorMinimumWidth)
+        room = width - m_badgeTile->sizeHint().width() - kItemSpacing - 8;
     const QSize natural = m_selector->layout()->sizeHint().expandedTo(QSize(kSelectorMinimumWidth, 64));
     const QSize fitted(std::max(kSelectorMinimumWidth, std::min(natural.width(), room)), natural.height());
     if (m_selector->size() != fitted || m_selector->minimumSize() != fitted)

@@ -2,6 +2,7 @@
 
 #include "app/app_theme.h"
 #include "app/elided_label.h"
+#include "app/flow_layout.h"
 #include "app/paint_helpers.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/presentation/window/section_header.h"
@@ -71,6 +72,8 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
     m_detail->setObjectName(QStringLiteral("device-detail"));
     m_detail->setFont(AppTheme::font(TextStyle::bodyMedium));
     m_detail->setTextFormat(Qt::PlainText);
+    // Wraps in a narrow window rather than widen the column.
+    m_detail->setWordWrap(true);
     m_detail->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::muted).name()));
     texts->addWidget(m_name);
     texts->addWidget(m_detail);
@@ -91,10 +94,10 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
 
     m_controls = new QWidget(this);
     m_controls->setObjectName(QStringLiteral("device-controls"));
-    auto *controls = new QHBoxLayout(m_controls);
+    // A centred wrap: a narrow window puts the controls on more lines instead of widening the tab.
+    auto *controls = new FlowLayout(m_controls, 8, 8);
     controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(8);
-    controls->addStretch(1);
+    controls->setCentred(true);
     m_chip = new QLabel(m_controls);
     m_chip->setObjectName(QStringLiteral("device-json-chip"));
     m_chip->setProperty("chip", true);
@@ -122,7 +125,6 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
     m_useHostDefault->setProperty("outlined", true);
     m_useHostDefault->setIcon(namedIcon("layers_clear", QColor::fromRgba(AppColors::ink)));
     controls->addWidget(m_useHostDefault);
-    controls->addStretch(1);
     layout->addWidget(m_controls);
 
     connect(m_revoke, &QPushButton::clicked, this, &DeviceRow::revokeRequested);

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace bruneld {
 
 namespace {
@@ -51,6 +53,13 @@ LanguageSelector::LanguageSelector(QWidget *parent) : QWidget(parent)
     });
 }
 
+QSize LanguageSelector::sizeHint() const
+{
+    const QSize english = m_english->sizeHint();
+    const QSize japanese = m_japanese->sizeHint();
+    return {english.width() + japanese.width(), std::max(english.height(), japanese.height())};
+}
+
 QPushButton *LanguageSelector::segment(AppLanguage language) const
 {
     return language == AppLanguage::japanese ? m_japanese : m_english;
@@ -74,6 +83,14 @@ void LanguageSelector::setLanguage(AppLanguage language, const QString &english,
     m_japanese->setStyleSheet(segmentStyle(language == AppLanguage::japanese)
                               + QStringLiteral("QPushButton { border-top-right-radius: 16px;"
                                                " border-bottom-right-radius: 16px; }"));
+    // The styled segments are bolder and taller: the row must hear of their new size now, not
+    // keep the plain buttons' size and cut them.
+    for (QPushButton *button : {m_english, m_japanese}) {
+        button->ensurePolished();
+        button->updateGeometry();
+    }
+    layout()->invalidate();
+    updateGeometry();
 }
 
 FactTile::FactTile(QWidget *parent) : QWidget(parent)
@@ -101,6 +118,18 @@ void FactTile::setTexts(const QString &label, const QString &value)
     setTextIfChanged(m_label, label);
     setTextIfChanged(m_value, value);
     setAccessibleName(label + QStringLiteral(": ") + value);
+    updateGeometry();
+}
+
+QSize FactTile::sizeHint() const
+{
+    // A value on two lines ("WebRTC relay ready") makes the tile taller, never cut.
+    return {width(), layout()->heightForWidth(width())};
+}
+
+QSize FactTile::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void FactTile::paintEvent(QPaintEvent *)

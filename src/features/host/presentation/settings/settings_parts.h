@@ -23,6 +23,9 @@ public:
     // Exactly the current language is selected; the segment texts are in that language.
     void setLanguage(AppLanguage language, const QString &english, const QString &japanese);
     QPushButton *segment(AppLanguage language) const;
+    // The segments' own sizes as they are styled now, never a size kept from before their style.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 Q_SIGNALS:
     // Only for the language not selected: a tap on the selected segment does nothing.
@@ -43,6 +46,8 @@ public:
     explicit FactTile(QWidget *parent = nullptr);
     void setTexts(const QString &label, const QString &value);
     QLabel *valueLabel() const { return m_value; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -102,8 +102,9 @@ protected:
     void resizeEvent(QResizeEvent *) override { place(); }
     bool event(QEvent *event) override
     {
-        // A part's new text changes its size: lay the row out again.
-        if (event->type() == QEvent::LayoutRequest && m_heading) {
+        // A part's new text or style changes its size: lay the row out again. A hidden row hears
+        // of it only when it is shown.
+        if ((event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) && m_heading) {
             updateGeometry();
             place();
         }
@@ -128,6 +129,10 @@ private:
             m_control->setGeometry(0, heading.height() + kSpacing, std::min(width(), control.width()),
                                    control.height());
         }
+        // Parts grown since the row was given its height (a segment styled after the first layout)
+        // ask the card for the height they need now.
+        if (height() != heightForWidth(width()))
+            updateGeometry();
     }
 
     static constexpr int kSpacing = 18;

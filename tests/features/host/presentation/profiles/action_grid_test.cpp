@@ -83,18 +83,21 @@ TEST_F(ProfilesTabTest, TilesFollowTheCellGeometryAndANarrowViewScrolls)
     useProfiles({profile("p1", 3, 5, {{0, spanned(action("a", "Big", ActionKind::keystroke), 2, 2)}})});
     openTab({1500, 960});
     const GridPageGeometry &geometry = grid().geometry();
-    EXPECT_DOUBLE_EQ(geometry.cellWidth, 132);
+    // A large card's cells grow past the old 132 px.
+    EXPECT_GT(geometry.cellWidth, 132);
+    EXPECT_LE(geometry.cellWidth, 220);
     EXPECT_DOUBLE_EQ(geometry.gap, 12);
+    const double cell = geometry.cellWidth;
     GridTile *big = tile(0);
     ASSERT_NE(big, nullptr);
-    EXPECT_EQ(big->size(), QSize(2 * 132 + 12, int(std::round(2 * geometry.cellHeight + 12))));
+    EXPECT_EQ(big->size(), QSize(int(std::round(2 * cell + 12)), int(std::round(2 * geometry.cellHeight + 12))));
     EXPECT_EQ(tile(1), nullptr) << "covered cells draw nothing";
     EXPECT_NE(tile(2), nullptr);
-    EXPECT_EQ(tile(2)->pos().x() - tile(0)->pos().x(), 2 * (132 + 12));
+    EXPECT_NEAR(tile(2)->pos().x() - tile(0)->pos().x(), 2 * (cell + 12), 1);
 
-    window->resize(720, 700);
+    window->resize(300, 700);
     settle(20);
-    EXPECT_DOUBLE_EQ(grid().geometry().cellWidth, 68);
+    EXPECT_DOUBLE_EQ(grid().geometry().cellWidth, 40) << "the narrowest cells before it scrolls";
     EXPECT_GT(grid().pageArea()->width(), grid().pageScroll()->viewport()->width());
     EXPECT_GT(grid().pageScroll()->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/elided_label.h"
 #include "app/flow_layout.h"
 #include "app/rich_backdrop.h"
 #include "features/host/presentation/action_editor/library/action_variant_chip.h"
@@ -82,10 +83,9 @@ ActionLibraryCard::ActionLibraryCard(AppStateScope &scope, ActionLibraryEntry en
     m_featured->setVisible(m_entry.featured);
     titleRow->addWidget(m_featured, 0);
     texts->addLayout(titleRow);
-    m_description = new QLabel(this);
+    m_description = new LineLimitedLabel(2, this);
     m_description->setObjectName(QStringLiteral("libraryCardDescription"));
     m_description->setFont(AppTheme::font(TextStyle::bodyMedium));
-    m_description->setWordWrap(true);
     m_description->setMaximumHeight(2 * m_description->fontMetrics().lineSpacing() + 2);
     m_descriptionFade = new QGraphicsOpacityEffect(m_description);
     m_descriptionFade->setOpacity(1);
@@ -106,11 +106,13 @@ ActionLibraryCard::ActionLibraryCard(AppStateScope &scope, ActionLibraryEntry en
     m_kind->setObjectName(QStringLiteral("libraryCardKind"));
     m_kind->setFont(AppTheme::font(TextStyle::labelMedium));
     bottom->addWidget(m_kind, 0);
-    bottom->addStretch(1);
     m_hint = new QLabel(this);
     m_hint->setFont(AppTheme::font(TextStyle::labelMedium));
+    // In a narrow pane the hint takes a second line rather than run past the card's edge.
+    m_hint->setWordWrap(true);
+    m_hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::muted).name()));
-    bottom->addWidget(m_hint, 0);
+    bottom->addWidget(m_hint, 1);
     layout->addLayout(bottom);
 
     m_fadeAnimation = new QVariantAnimation(this);
@@ -191,7 +193,7 @@ void ActionLibraryCard::showVariant(bool animate)
     const QColor color = accent();
     m_icon->setAction(variant.templateAction);
     m_icon->setColor(color);
-    m_description->setText(fromUtf8(variant.description));
+    m_description->setFullText(fromUtf8(variant.description));
     m_featured->setStyleSheet(pillStyle(color));
     m_kind->setText(fromUtf8(actionKindLabel(variant.templateAction.kind)));
     // The language may have changed since the last build.

@@ -13,6 +13,8 @@ class QVariantAnimation;
 
 namespace bruneld {
 
+class LineLimitedLabel;
+
 class ActionVariantChip;
 class AppStateScope;
 class FlowLayout;
@@ -76,7 +78,7 @@ private:
     TileIconView *m_icon = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_featured = nullptr;
-    QLabel *m_description = nullptr;
+    LineLimitedLabel *m_description = nullptr;
     QGraphicsOpacityEffect *m_descriptionFade = nullptr;
     QVariantAnimation *m_fadeAnimation = nullptr;
     QVariantAnimation *m_hoverAnimation = nullptr;
