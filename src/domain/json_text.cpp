@@ -1,5 +1,7 @@
 #include "domain/json_text.h"
 
+#include "domain/utf8_prefix.h"
+
 #include <deque>
 #include <optional>
 #include <set>
@@ -13,6 +15,16 @@ namespace {
 
 // Below this many keys a scan is cheaper than keeping the sorted index.
 constexpr std::size_t kScannedKeys = 16;
+// The library's error text quotes the token it stopped at, which may be a whole megabyte string.
+constexpr std::size_t kErrorCharacters = 200;
+
+JsonTextError notJson(const std::exception &error)
+{
+    const std::string_view text = error.what();
+    const std::string_view shown = utf8Prefix(text, kErrorCharacters);
+    return JsonTextError("not JSON text (" + std::string(shown) + (shown.size() < text.size() ? "…" : "") + ")",
+                         JsonTextError::Bound::none);
+}
 
 using Member = std::pair<std::string, Json>;
 
@@ -104,7 +116,7 @@ public:
 
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
     {
-        throw JsonTextError(std::string("not JSON text (") + error.what() + ")", JsonTextError::Bound::none);
+        throw notJson(error);
     }
 
     Json take() { return std::move(m_root); }
@@ -166,7 +178,7 @@ Json parseJsonText(std::string_view text)
     try {
         Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const Json::exception &error) {
-        throw JsonTextError(std::string("not JSON text (") + error.what() + ")", JsonTextError::Bound::none);
+        throw notJson(error);
     }
     return builder.take();
 }

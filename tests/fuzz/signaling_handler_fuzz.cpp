@@ -9,7 +9,6 @@
 #include "fuzz_input.h"
 #include "host_harness.h"
 
-#include "domain/single_line_text.h"
 #include "state/host_state_parts.h"
 #include "support/run_task.h"
 
@@ -61,41 +60,6 @@ void forgetSomeDevices(bruneld::HostState &host)
             bruneld::test::runTask(removeDevice(host, device.id), 5s);
 }
 
-std::size_t characterCount(std::string_view text)
-{
-    std::size_t count = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
-// A peer's device name is cut to 64 characters where it is read and a longer id than 128 is
-// refused: a megabyte name must not live on in the host's records, its screens and its log.
-// The name is kept on one line as written (no controls, line breaks or bidirectional controls).
-void checkDeviceTexts(const bruneld::Device &device)
-{
-    const std::size_t name = characterCount(device.name);
-    const std::size_t id = characterCount(device.id);
-    if (name > 64 || id > 128) {
-        std::fprintf(stderr, "fuzz: the host keeps a device with a name of %zu and an id of %zu characters\n", name,
-                     id);
-        std::abort();
-    }
-    if (bruneld::singleLineText(device.name) != device.name) {
-        std::fprintf(stderr, "fuzz: the host keeps a device name with control or bidirectional characters\n");
-        std::abort();
-    }
-}
-
-void checkDevices(bruneld::HostState &host)
-{
-    if (host.pendingDevice())
-        checkDeviceTexts(*host.pendingDevice());
-    for (const bruneld::Device &device : host.devices())
-        checkDeviceTexts(device);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -106,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         client.becomeCurrent();
         client.sendText(bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size)));
         client.waitUntilHandled();
-        checkDevices(client.host());
+        bruneld::fuzz::checkDevices(client.host());
         settlePendingRequest(client, size % 2 == 0);
         harness().afterInput();
     }
