@@ -4,7 +4,8 @@
 // the trusted paths too. A request left waiting for approval is approved or rejected as the
 // user would. After each frame a marker frame must come through: the host keeps answering
 // whatever came before (or it closed the socket on an oversized frame, and the next input
-// connects again). "@*N:F@" stands for N copies of F, as in a 1 MB device name.
+// connects again). "@*N:F@" stands for N copies of F, as in a 1 MB device name. Before each
+// input the devices of earlier ones are forgotten.
 
 #include "fuzz_input.h"
 #include "host_harness.h"
@@ -49,12 +50,11 @@ void settlePendingRequest(FuzzPhone &client, bool approve)
         client.host().rejectPendingDevice();
 }
 
-// New ids pile up across inputs; they go once there are many.
-void forgetSomeDevices(bruneld::HostState &host)
+// The devices earlier inputs paired go before the next one, so an input meets the host as its
+// saved unit alone would (a finding reproduces from it).
+void forgetOtherDevices(bruneld::HostState &host)
 {
     const auto devices = host.devices();
-    if (devices.size() <= 64)
-        return;
     for (const bruneld::Device &device : devices)
         if (device.id != FuzzPhone::deviceId && currentDeviceId(host) != device.id)
             bruneld::test::runTask(removeDevice(host, device.id), 5s);
@@ -65,16 +65,17 @@ void forgetSomeDevices(bruneld::HostState &host)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzPhone &client = phone();
+    // Upkeep, not an answer to the input: this phone is the current client and no other device
+    // is kept.
+    client.becomeCurrent();
+    forgetOtherDevices(client.host());
     {
         const bruneld::fuzz::InputTimeBound bound;
-        client.becomeCurrent();
         client.sendText(bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size)));
         client.waitUntilHandled();
         bruneld::fuzz::checkDevices(client.host());
         settlePendingRequest(client, size % 2 == 0);
         harness().afterInput();
     }
-    // Clearing out the ids of many inputs is this target's own upkeep, not an answer to one.
-    forgetSomeDevices(client.host());
     return 0;
 }
