@@ -15,16 +15,6 @@ namespace {
 
 // Below this many keys a scan is cheaper than keeping the sorted index.
 constexpr std::size_t kScannedKeys = 16;
-// The library's error text quotes the token it stopped at, which may be a whole megabyte string.
-constexpr std::size_t kErrorCharacters = 200;
-
-JsonTextError notJson(const std::exception &error)
-{
-    const std::string_view text = error.what();
-    const std::string_view shown = utf8Prefix(text, kErrorCharacters);
-    return JsonTextError("not JSON text (" + std::string(shown) + (shown.size() < text.size() ? "…" : "") + ")",
-                         JsonTextError::Bound::none);
-}
 
 using Member = std::pair<std::string, Json>;
 
@@ -87,6 +77,16 @@ struct Frame
     }
 };
 
+// The library's message ends with the whole token read so far ("last read: '…"), which can be
+// the whole text: only its start is kept.
+constexpr std::size_t kMaxErrorCharacters = 160;
+
+std::string shortened(std::string_view message)
+{
+    const std::string_view kept = utf8Prefix(message, kMaxErrorCharacters);
+    return kept.size() < message.size() ? std::string(kept) + "\u2026" : std::string(message);
+}
+
 // The library's SAX events built into a value, with the bounds checked as each event comes.
 class BoundedBuilder
 {
@@ -116,7 +116,7 @@ public:
 
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
     {
-        throw notJson(error);
+        throw JsonTextError("not JSON text (" + shortened(error.what()) + ")", JsonTextError::Bound::none);
     }
 
     Json take() { return std::move(m_root); }
@@ -178,7 +178,7 @@ Json parseJsonText(std::string_view text)
     try {
         Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const Json::exception &error) {
-        throw notJson(error);
+        throw JsonTextError("not JSON text (" + shortened(error.what()) + ")", JsonTextError::Bound::none);
     }
     return builder.take();
 }
