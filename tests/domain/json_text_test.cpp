@@ -72,6 +72,16 @@ TEST(JsonText, MalformedIsNoDepthError)
         }
     }
     EXPECT_EQ(parseJsonText(R"({"b":1,"a":[2.0,3]})").dump(), R"({"b":1,"a":[2.0,3]})");
+    // The library's text quotes the token it stopped at: a megabyte string is cut short.
+    try {
+        parseJsonText("[\"" + std::string(1024 * 1024, 'x'));
+        ADD_FAILURE() << "accepted";
+    } catch (const JsonTextError &error) {
+        const std::string what = error.what();
+        EXPECT_LT(what.size(), 300u);
+        EXPECT_TRUE(what.starts_with("not JSON text ([json.exception.parse_error.101]")) << what;
+        EXPECT_TRUE(what.ends_with("…)")) << what;
+    }
 }
 
 // "{"k0":0,"k1":1,...}" with `count` keys, the n-th named after n % distinct.

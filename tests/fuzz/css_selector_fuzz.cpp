@@ -1,7 +1,8 @@
 // The first line is a selector, the rest an HTML page: parse both, then match the selector
-// against every element of the page.
+// against every element of the page, within the time one input may take.
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 
 #include "shared/scraping/css_selector.h"
 #include "shared/scraping/html_document.h"
@@ -13,6 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    const bruneld::fuzz::InputTimeBound bound;
     const std::string_view input(reinterpret_cast<const char *>(data), size);
     const std::size_t lineEnd = input.find('\n');
     const std::string_view selectorText = input.substr(0, lineEnd);

@@ -1,5 +1,7 @@
 #include "fuzz_input.h"
 
+#include "shared/runtime/log.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -22,6 +24,7 @@ std::atomic<clockid_t> g_clock{CLOCK_THREAD_CPUTIME_ID};
 std::atomic<std::int64_t> g_startedNs{-1};
 std::atomic<std::int64_t> g_limitMs{0};
 std::atomic<bool> g_reporting{false};
+std::atomic<bool> g_logChecked{false};
 
 std::int64_t nowNs(clockid_t clock)
 {
@@ -159,9 +162,28 @@ JsonShape jsonShape(std::string_view json)
     return {deepest, keys};
 }
 
+void checkLogLines(std::function<void(std::string_view line)> also)
+{
+    g_logChecked.store(true);
+    setLogSink([also = std::move(also)](std::string_view line) {
+        if (line.size() > maxLogLineBytes) {
+            std::fprintf(stderr, "fuzz: the product logged a line of %zu bytes: %.120s...\n", line.size(), line.data());
+            std::abort();
+        }
+        if (line.find_first_of("\n\r") != std::string_view::npos) {
+            std::fprintf(stderr, "fuzz: the product logged a line break: %.120s...\n", line.data());
+            std::abort();
+        }
+        if (also)
+            also(line);
+    });
+}
+
 InputTimeBound::InputTimeBound(std::chrono::milliseconds limit)
 {
     startWatchdog();
+    if (!g_logChecked.load())
+        checkLogLines();
     clockid_t clock{};
     if (pthread_getcpuclockid(pthread_self(), &clock) != 0) {
         std::fprintf(stderr, "fuzz: no CPU clock for this thread\n");

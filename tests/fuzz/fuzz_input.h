@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,15 @@ constexpr std::chrono::milliseconds perMiBTimeAllowance{10000};
 // How long the desktop may be kept busy by what one input asks of it (wheel clicks are counted,
 // not made, so this is the product's own time, not the sanitizer's).
 constexpr std::chrono::milliseconds desktopBlockLimit{2000};
+
+// The longest log line a target accepts: lines quote at most a short prefix of what a peer sends.
+constexpr std::size_t maxLogLineBytes = 4096;
+
+// From now on every log line is checked (at most maxLogLineBytes, no line break: one line each,
+// whatever a peer put into it); a line that fails aborts the process with the line's start.
+// `also` is handed each line after the check. InputTimeBound installs the check alone when no
+// target did so before.
+void checkLogLines(std::function<void(std::string_view line)> also = {});
 
 // Held while one input is handled on the calling thread. A watchdog thread aborts the process
 // (so libFuzzer keeps the input) once that thread has spent more CPU time on it than the limit,

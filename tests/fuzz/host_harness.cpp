@@ -4,6 +4,8 @@
 #include "fuzz_input.h"
 #include "fuzz_support.h"
 
+#include "domain/device.h"
+#include "domain/single_line_text.h"
 #include "infrastructure/signaling/envelope.h"
 #include "shared/runtime/log.h"
 #include "state/host/seed_workspace.h"
@@ -150,6 +152,7 @@ void HostHarness::afterInput()
     m_timers.advance(std::chrono::seconds(1));
     QCoreApplication::processEvents();
     checkWheelClicks();
+    checkDevices(*m_host);
     m_automation.clear();
     if (++m_inputs % 512 == 0)
         freshFolder(QStringLiteral("received"));
@@ -190,17 +193,7 @@ FuzzPhone::FuzzPhone(HostHarness &harness) : m_harness(harness)
             FUZZ_CHECK(!"the host sent a frame that is no envelope");
         }
     });
-    setLogSink([this](std::string_view line) {
-        // Log lines quote at most a short prefix of what a peer sends.
-        if (line.size() > maxLogLine) {
-            std::fprintf(stderr, "fuzz: the host logged a line of %zu bytes: %.120s...\n", line.size(), line.data());
-            std::abort();
-        }
-        // One line each, whatever a peer put into it.
-        if (line.find_first_of("\n\r") != std::string_view::npos) {
-            std::fprintf(stderr, "fuzz: the host logged a line break: %.120s...\n", line.data());
-            std::abort();
-        }
+    checkLogLines([this](std::string_view line) {
         if (!m_marker.empty() && line.find(m_marker) != std::string_view::npos)
             m_markerSeen = true;
     });
@@ -266,6 +259,42 @@ void FuzzPhone::connect()
     m_socket.setSslConfiguration(tls);
     m_socket.open(QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(signalingPort(host()))));
     FUZZ_CHECK(processEventsUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5s));
+}
+
+namespace {
+
+std::size_t characterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+void checkDeviceTexts(const Device &device)
+{
+    const std::size_t name = characterCount(device.name);
+    const std::size_t id = characterCount(device.id);
+    if (name > kMaxDeviceNameCharacters || id > kMaxDeviceIdCharacters) {
+        std::fprintf(stderr, "fuzz: the host keeps a device with a name of %zu and an id of %zu characters\n", name,
+                     id);
+        std::abort();
+    }
+    if (singleLineText(device.name) != device.name) {
+        std::fprintf(stderr, "fuzz: the host keeps a device name with control or bidirectional characters\n");
+        std::abort();
+    }
+}
+
+} // namespace
+
+void checkDevices(HostState &host)
+{
+    if (host.pendingDevice())
+        checkDeviceTexts(*host.pendingDevice());
+    for (const Device &device : host.devices())
+        checkDeviceTexts(device);
 }
 
 } // namespace bruneld::fuzz

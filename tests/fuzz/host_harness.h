@@ -88,6 +88,12 @@ private:
     std::int64_t m_horizontalUnits = 0;
 };
 
+// Every device the host keeps, and the one waiting for approval: a peer's device name is cut to
+// 64 characters where it is read and a longer id than 128 is refused, so a megabyte name does
+// not live on in the host's records, its screens and its log; the name stays on one line as
+// written (no controls, line breaks or bidirectional controls). Aborts otherwise.
+void checkDevices(HostState &host);
+
 // A phone on a real WebSocket to the host's signaling server on 127.0.0.1, paired and approved
 // at construction under the id "fuzz-phone". In text it sends, "@token@" stands for the current
 // pairing token and "@secret@" for its device secret.
@@ -120,7 +126,6 @@ private:
     std::uint64_t m_issuedSecrets = 0;
     // A signaling message is small (SDP a few KiB): a host may refuse frames beyond this.
     static constexpr std::size_t largeFrame = 64 * 1024;
-    static constexpr std::size_t maxLogLine = 4096;
 
     std::string m_marker;
     std::size_t m_largestFrame = 0;

@@ -1,6 +1,7 @@
 // Arbitrary JSON through the strict record readers: each either throws RecordError or returns
 // a record that survives its own JSON form as that form keeps it. A profile or action is also
-// read as the phone reads a host's sync: its texts and inline images within the phone's bounds.
+// read as the phone reads a host's sync: its texts and inline images within the phone's bounds;
+// and the text as the phone reads a host's timerSync and actionResult bodies.
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
@@ -13,6 +14,7 @@
 #include "domain/profile_bundle.h"
 #include "domain/record_error.h"
 #include "domain/utf8_prefix.h"
+#include "shared/payloads/timer_runtime_payload.h"
 #include "state/mobile/mobile_sync_bodies.h"
 
 #include <cstddef>
@@ -131,6 +133,27 @@ void checkPhoneSync(const bruneld::Json &profile)
     FUZZ_CHECK(imageBytes <= bruneld::kMaxInlineImageBytesPerSync);
 }
 
+// The phone's readers of a host's timerSync and actionResult bodies: MobileBodyError or entries
+// with both ids, under the key they make, whose runtime merges into a payload as a map.
+void checkPhoneBodies(const bruneld::Json &body)
+{
+    try {
+        const bruneld::TimerSyncBody timers = bruneld::readTimerSyncBody(body);
+        FUZZ_CHECK(timers.entries.size() <= bruneld::kMaxSyncedTimers);
+        for (const bruneld::TimerSyncEntry &entry : timers.entries) {
+            FUZZ_CHECK(!entry.profileId.empty() && !entry.actionId.empty());
+            FUZZ_CHECK(entry.key == bruneld::timerProfileActionKey(entry.profileId, entry.actionId));
+            FUZZ_CHECK(entry.clear || entry.runtime.is_object());
+            FUZZ_CHECK(bruneld::mergeTimerRuntimePayload(bruneld::Json::object(), &entry.runtime).is_object());
+        }
+    } catch (const bruneld::MobileBodyError &) {
+    }
+    try {
+        (void)bruneld::readActionResultBody(body);
+    } catch (const bruneld::MobileBodyError &) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -145,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkAction(json);
     checkProfile(json);
     checkPhoneSync(json);
+    checkPhoneBodies(json);
     if (json.is_object() && !json.contains("actions"))
         checkPhoneSync(bruneld::Json{{"id", "p"}, {"actions", bruneld::Json::array({json})}});
     // A bundle's profiles and a profile's actions as records of their own.

@@ -4,12 +4,12 @@
 // the trusted paths too. A request left waiting for approval is approved or rejected as the
 // user would. After each frame a marker frame must come through: the host keeps answering
 // whatever came before (or it closed the socket on an oversized frame, and the next input
-// connects again). "@*N:F@" stands for N copies of F, as in a 1 MB device name.
+// connects again). "@*N:F@" stands for N copies of F, as in a 1 MB device name. Before each
+// input the devices of earlier ones are forgotten.
 
 #include "fuzz_input.h"
 #include "host_harness.h"
 
-#include "domain/single_line_text.h"
 #include "state/host_state_parts.h"
 #include "support/run_task.h"
 
@@ -50,50 +50,14 @@ void settlePendingRequest(FuzzPhone &client, bool approve)
         client.host().rejectPendingDevice();
 }
 
-// New ids pile up across inputs; they go once there are many.
-void forgetSomeDevices(bruneld::HostState &host)
+// The devices earlier inputs paired go before the next one, so an input meets the host as its
+// saved unit alone would (a finding reproduces from it).
+void forgetOtherDevices(bruneld::HostState &host)
 {
     const auto devices = host.devices();
-    if (devices.size() <= 64)
-        return;
     for (const bruneld::Device &device : devices)
         if (device.id != FuzzPhone::deviceId && currentDeviceId(host) != device.id)
             bruneld::test::runTask(removeDevice(host, device.id), 5s);
-}
-
-std::size_t characterCount(std::string_view text)
-{
-    std::size_t count = 0;
-    for (const char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
-// A peer's device name is cut to 64 characters where it is read and a longer id than 128 is
-// refused: a megabyte name must not live on in the host's records, its screens and its log.
-// The name is kept on one line as written (no controls, line breaks or bidirectional controls).
-void checkDeviceTexts(const bruneld::Device &device)
-{
-    const std::size_t name = characterCount(device.name);
-    const std::size_t id = characterCount(device.id);
-    if (name > 64 || id > 128) {
-        std::fprintf(stderr, "fuzz: the host keeps a device with a name of %zu and an id of %zu characters\n", name,
-                     id);
-        std::abort();
-    }
-    if (bruneld::singleLineText(device.name) != device.name) {
-        std::fprintf(stderr, "fuzz: the host keeps a device name with control or bidirectional characters\n");
-        std::abort();
-    }
-}
-
-void checkDevices(bruneld::HostState &host)
-{
-    if (host.pendingDevice())
-        checkDeviceTexts(*host.pendingDevice());
-    for (const bruneld::Device &device : host.devices())
-        checkDeviceTexts(device);
 }
 
 } // namespace
@@ -101,16 +65,17 @@ void checkDevices(bruneld::HostState &host)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzPhone &client = phone();
+    // Upkeep, not an answer to the input: this phone is the current client and no other device
+    // is kept.
+    client.becomeCurrent();
+    forgetOtherDevices(client.host());
     {
         const bruneld::fuzz::InputTimeBound bound;
-        client.becomeCurrent();
         client.sendText(bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size)));
         client.waitUntilHandled();
-        checkDevices(client.host());
+        bruneld::fuzz::checkDevices(client.host());
         settlePendingRequest(client, size % 2 == 0);
         harness().afterInput();
     }
-    // Clearing out the ids of many inputs is this target's own upkeep, not an answer to one.
-    forgetSomeDevices(client.host());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "state/host_state_fixture.h"
 
+#include "domain/json_text.h"
 #include "state/host/device_secret.h"
 
 #include <gmock/gmock.h>
@@ -79,7 +80,8 @@ TEST_F(HostStateTest, WhatAPeerNamesItselfIsBoundedInStateAndLog)
     for (int i = 0; i < 50000; ++i)
         longName += "\xC3\xA9"; // é
     Json body{{"token", token()}, {"deviceId", "mob-long"}, {"deviceName", longName}};
-    for (int i = 0; i < 2000; ++i)
+    // As many keys as the reader takes in one object, each named in the log's key list.
+    for (std::size_t i = 0; i + 3 < kMaxJsonObjectKeys; ++i)
         body["key-" + std::to_string(i)] = i;
     auto phone = connectPhone();
     phone->send(SignalingType::pairRequest, body);
