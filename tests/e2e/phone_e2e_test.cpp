@@ -38,6 +38,7 @@ struct StoredDevice
     std::string trustLevel;
     bool seen = false; // last_seen_at is set: the host marked the device as gone
     std::string secretHash;
+    bool paired = false; // paired_at is set
 };
 
 // Reads the host's database file as it is on disk (the host keeps it open in WAL mode).
@@ -48,8 +49,8 @@ std::optional<StoredDevice> storedDevice(const std::string &file, const std::str
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT trust_level, last_seen_at, secret_hash FROM devices WHERE id = ?", -1,
-                               &statement, nullptr)
+        if (sqlite3_prepare_v2(db, "SELECT trust_level, last_seen_at, secret_hash, paired_at FROM devices WHERE id = ?",
+                               -1, &statement, nullptr)
             == SQLITE_OK) {
             sqlite3_bind_text(statement, 1, id.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(statement) == SQLITE_ROW) {
@@ -59,7 +60,8 @@ std::optional<StoredDevice> storedDevice(const std::string &file, const std::str
                 };
                 result = StoredDevice{.trustLevel = text(0),
                                       .seen = sqlite3_column_type(statement, 1) != SQLITE_NULL,
-                                      .secretHash = text(2)};
+                                      .secretHash = text(2),
+                                      .paired = sqlite3_column_type(statement, 3) != SQLITE_NULL};
             }
         }
         sqlite3_finalize(statement);
@@ -213,6 +215,7 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     EXPECT_TRUE(QDir(receiveFolder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")).isEmpty());
 
     ASSERT_EQ(phone.finish(), 0) << phone.transcript();
+    EXPECT_EQ(host->countLines("[Host] Pushed "), 1) << "one pairing, one push\n" << host->output();
 
     // The host marks the device gone: on its screen, in its log and, once saved, in its database.
     EXPECT_TRUE(host->waitForLine("[Host] Current client left: mob-e2e", kWaitMs)) << host->output();
@@ -226,6 +229,7 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     const auto stored = storedDevice(databaseFile(), "mob-e2e");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->trustLevel, "trusted");
+    EXPECT_TRUE(stored->paired) << "an approved device has its pairing time";
     EXPECT_FALSE(stored->secretHash.empty());
     EXPECT_EQ(stored->secretHash.find(secret), std::string::npos) << "the secret is stored in clear";
 
