@@ -284,6 +284,8 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     host->write("click Approve");
     ASSERT_TRUE(host->waitForLine("Clicked Approve", kWaitMs)) << host->output();
     ASSERT_TRUE(rectOf(*phone, "mobile-controller-deck")) << phone->output() << host->output();
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(host->countLines("[Host] Pushed "), 1) << "one pairing, one push\n" << host->output();
 
     // To the test profile by taps: Settings, the profile list, its row, back to the deck.
     ASSERT_TRUE(tap(*phone, "mobile-nav-settings"));

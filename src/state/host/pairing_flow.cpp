@@ -150,6 +150,11 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
         logLine(kHostTag, "Trusted device without its device secret → asking the host again");
     if (known && known->trustLevel == TrustLevel::revoked)
         logLine(kHostTag, "Revoked device with the current pairing code → asking the host again");
+    // Its socket may have closed before the request was handled.
+    if (!m_link.isConnected(client)) {
+        logLine(kHostTag, "Pending phone has left: " + deviceId);
+        co_return;
+    }
     // The phone being served stays served until the user accepts the newcomer: a scan alone
     // must not end its session.
     logLine(kHostTag, "New device → waiting for host approval");
