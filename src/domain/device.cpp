@@ -1,6 +1,7 @@
 #include "domain/device.h"
 
 #include "domain/utf8_prefix.h"
+#include "domain/visible_text.h"
 
 #include <utility>
 
@@ -25,6 +26,8 @@ Device Device::copyWith(DeviceChanges changes) const
         copy.lastSeenAt = *changes.lastSeenAt;
     if (changes.secretHash)
         copy.secretHash = std::move(*changes.secretHash);
+    if (changes.pairedAt)
+        copy.pairedAt = *changes.pairedAt;
     return copy;
 }
 
@@ -33,11 +36,32 @@ std::string boundedDeviceName(std::string_view name)
     return std::string(utf8Prefix(name, kMaxDeviceNameCharacters));
 }
 
+std::string cleanDeviceName(std::string_view name)
+{
+    std::string shown = boundedDeviceName(visibleText(name));
+    return shown.empty() ? std::string("Unknown device") : shown;
+}
+
 std::string checkedDeviceId(std::string_view id)
 {
     if (utf8Prefix(id, kMaxDeviceIdCharacters).size() < id.size())
-        throw DeviceIdError("device id longer than " + std::to_string(kMaxDeviceIdCharacters) + " characters");
+        throw DeviceIdError("The device id is longer than " + std::to_string(kMaxDeviceIdCharacters) + " characters");
+    if (hasHiddenCharacters(id))
+        throw DeviceIdError("The device id holds characters that do not show");
     return std::string(id);
+}
+
+std::string deviceCheckCode(std::string_view id)
+{
+    const std::string shown = visibleText(id);
+    std::size_t start = shown.size();
+    std::size_t characters = 0;
+    while (start > 0 && characters < kDeviceCheckCharacters) {
+        --start;
+        if ((static_cast<unsigned char>(shown[start]) & 0xC0) != 0x80)
+            ++characters;
+    }
+    return shown.substr(start);
 }
 
 } // namespace bruneld

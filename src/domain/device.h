@@ -12,8 +12,8 @@
 
 namespace bruneld {
 
-// Arguments of Device::copyWith: an empty field keeps the old value, so lastSeenAt cannot be
-// cleared through it.
+// Arguments of Device::copyWith: an empty field keeps the old value, so lastSeenAt and pairedAt
+// cannot be cleared through it.
 struct DeviceChanges
 {
     std::optional<DevicePresence> presence{};
@@ -24,6 +24,8 @@ struct DeviceChanges
     std::optional<std::string> profileBundleLabel{};
     std::optional<TimePoint> lastSeenAt{};
     std::optional<std::string> secretHash{};
+    // Set only when the user trusts the device: the time it was paired.
+    std::optional<TimePoint> pairedAt{};
 };
 
 // A phone as the host knows it.
@@ -38,12 +40,12 @@ struct Device
     std::string profileBundleJson{};  // compact ProfileBundle text; "" when the host's profiles apply
     std::string profileBundleLabel{}; // "" when unset
     std::optional<TimePoint> lastSeenAt{};
-    std::optional<TimePoint> pairedAt{}; // only ever read from the database
+    std::optional<TimePoint> pairedAt{}; // when the user approved it; never from a request or an import
     // SHA-256 hex of the secret handed to the phone at approval; "" for none. Only the database
     // keeps it: never exported, logged or shown.
     std::string secretHash{};
 
-    // id, name and pairedAt never change here.
+    // id and name never change here.
     Device copyWith(DeviceChanges changes) const;
 
     bool operator==(const Device &) const = default;
@@ -57,14 +59,26 @@ inline constexpr std::size_t kMaxDeviceIdCharacters = 128;
 // The name cut to kMaxDeviceNameCharacters characters.
 std::string boundedDeviceName(std::string_view name);
 
-// A device id longer than kMaxDeviceIdCharacters characters.
+// What the host keeps of a device name from anywhere (a pair request, an imported workspace,
+// its own database): what shows of it on one line (visibleText), cut to
+// kMaxDeviceNameCharacters; "Unknown device" when nothing shows.
+std::string cleanDeviceName(std::string_view name);
+
+// A device id the host does not keep. what() is the text the phone is told.
 class DeviceIdError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// The id unchanged; throws DeviceIdError beyond kMaxDeviceIdCharacters characters.
+// The id unchanged when the host keeps it as it is: at most kMaxDeviceIdCharacters characters
+// and nothing in it that does not show (hasHiddenCharacters). Otherwise DeviceIdError: an id is
+// compared exactly, so one cut or cleaned could pose as another.
 std::string checkedDeviceId(std::string_view id);
+
+// The last characters of the id, which both the host's approval card and the waiting phone
+// show, so the user can tell whether the two screens speak of the same phone.
+inline constexpr std::size_t kDeviceCheckCharacters = 6;
+std::string deviceCheckCode(std::string_view id);
 
 } // namespace bruneld

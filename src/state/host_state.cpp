@@ -149,6 +149,15 @@ std::string HostState::pendingDeviceAddress() const
     return m_link->peerAddress(m_pairing->pendingClient());
 }
 
+std::optional<PendingRequest> HostState::pendingRequest() const
+{
+    if (!m_pairing->pendingDevice())
+        return std::nullopt;
+    return PendingRequest{.serial = m_pairing->pendingRequest(),
+                          .device = *m_pairing->pendingDevice(),
+                          .address = pendingDeviceAddress()};
+}
+
 const Device *HostState::deviceById(const std::optional<std::string> &id) const
 {
     return id ? m_devices.find(*id) : nullptr;
@@ -176,6 +185,16 @@ QCoro::Task<void> HostState::approvePendingDevice()
 void HostState::rejectPendingDevice()
 {
     m_pairing->rejectPendingDevice();
+}
+
+QCoro::Task<void> HostState::approvePendingRequest(std::uint64_t serial)
+{
+    co_await m_pairing->approvePendingRequest(serial);
+}
+
+void HostState::rejectPendingRequest(std::uint64_t serial)
+{
+    m_pairing->rejectPendingRequest(serial);
 }
 
 QCoro::Task<void> HostState::revokeDevice(std::string deviceId)

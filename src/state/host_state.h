@@ -124,6 +124,7 @@ public:
     const std::optional<Device> &pendingDevice() const override;
     // Where the pending device's request came from ("address:port"), "" when it has gone.
     std::string pendingDeviceAddress() const override;
+    std::optional<PendingRequest> pendingRequest() const override;
     std::vector<Device> devices() const override { return m_devices.all(); }
     // devices() without the offline devices never seen and without a network label.
     std::vector<Device> visibleDevices() const override;
@@ -145,6 +146,8 @@ public:
     QCoro::Task<void> approvePendingDevice() override;
     // Answers the pending device with pairRejected and forgets its new record.
     void rejectPendingDevice() override;
+    QCoro::Task<void> approvePendingRequest(std::uint64_t serial) override;
+    void rejectPendingRequest(std::uint64_t serial) override;
     // Ends the device's session when it is the current client; its later requests are rejected.
     QCoro::Task<void> revokeDevice(std::string deviceId) override;
 

@@ -88,6 +88,7 @@ public:
     // to (disconnect() clears the session's host, the start-up's included).
     std::optional<HostIdentity> recentHost() const override { return m_session.recentHost(); }
     ConnectionStatus status() const override { return m_session.status(); }
+    std::string deviceId() const override { return m_session.deviceId(); }
     const ProfilePtr &activeProfile() const override { return m_profiles.active(); }
     const std::vector<ProfilePtr> &profiles() const override { return m_profiles.all(); }
     const std::optional<TimerCompletionNotification> &lastTimerCompletion() const override

@@ -26,6 +26,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ class Clock;
 using DeviceId = std::optional<std::string>;
 
 // --- Host ---
+
+// One request waiting for the user: which request it is (a new serial for every request that
+// becomes pending), the device it names and the address it came from.
+struct PendingRequest
+{
+    std::uint64_t serial = 0;
+    Device device{};
+    std::string address{};
+};
 
 class HostReading
 {
@@ -53,6 +63,7 @@ public:
     // The device waiting for the user's decision, and where its request came from.
     virtual const std::optional<Device> &pendingDevice() const = 0;
     virtual std::string pendingDeviceAddress() const = 0;
+    virtual std::optional<PendingRequest> pendingRequest() const = 0;
     // The profiles the device would receive in profileSync.
     virtual std::vector<Profile> profileOptionsForDevice(const std::string &deviceId) const = 0;
     virtual std::optional<Json> timerRuntimePayloadForAction(const ActionDefinition &action,
@@ -70,6 +81,9 @@ class HostDeviceControl
 public:
     virtual QCoro::Task<void> approvePendingDevice() = 0;
     virtual void rejectPendingDevice() = 0;
+    // Only while that request is the pending one: a click answers what was on screen.
+    virtual QCoro::Task<void> approvePendingRequest(std::uint64_t serial) = 0;
+    virtual void rejectPendingRequest(std::uint64_t serial) = 0;
     virtual QCoro::Task<void> revokeDevice(std::string deviceId) = 0;
     virtual QCoro::Task<void> setDeviceAssignedProfile(std::string deviceId, std::string profileId) = 0;
     virtual QCoro::Task<void> assignProfileBundleToDevice(std::string deviceId, ProfileBundle bundle,
@@ -117,6 +131,8 @@ public:
     // The host of the session, else the last one stored.
     virtual std::optional<HostIdentity> recentHost() const = 0;
     virtual ConnectionStatus status() const = 0;
+    // The id this phone pairs with.
+    virtual std::string deviceId() const = 0;
     virtual const ProfilePtr &activeProfile() const = 0;
     // Shared, immutable profiles in their order.
     virtual const std::vector<ProfilePtr> &profiles() const = 0;

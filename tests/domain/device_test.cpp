@@ -64,9 +64,7 @@ TEST(DeviceTest, PeerGivenNameAndIdAreBounded)
     for (const auto &row : rows)
         EXPECT_EQ(boundedDeviceName(row.given), row.kept) << row.name;
 
-    EXPECT_EQ(checkedDeviceId(std::string(128, 'i')), std::string(128, 'i'));
     EXPECT_EQ(checkedDeviceId(""), "");
-    EXPECT_THROW(checkedDeviceId(std::string(129, 'i')), DeviceIdError);
 }
 
 } // namespace

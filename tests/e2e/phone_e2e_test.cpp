@@ -175,6 +175,7 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     EXPECT_TRUE(QDir(receiveFolder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")).isEmpty());
 
     ASSERT_EQ(phone.finish(), 0) << phone.transcript();
+    EXPECT_EQ(host->countLines("[Host] Pushed "), 1) << "one pairing, one push\n" << host->output();
 
     // The host marks the device gone: on its screen, in its log and, once saved, in its database.
     EXPECT_TRUE(host->waitForLine("[Host] Current client left: mob-e2e", kWaitMs)) << host->output();
@@ -188,6 +189,7 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     const auto stored = storedDevice(databaseFile(), "mob-e2e");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->trustLevel, "trusted");
+    EXPECT_TRUE(stored->paired) << "an approved device has its pairing time";
     EXPECT_FALSE(stored->secretHash.empty());
     EXPECT_EQ(stored->secretHash.find(secret), std::string::npos) << "the secret is stored in clear";
 

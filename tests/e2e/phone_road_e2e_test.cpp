@@ -369,11 +369,25 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
         kWaitMs))
         << host->output() << phone->output();
     EXPECT_TRUE(shows(*phone, "Waiting for approval")) << phone->output();
+    {
+        // Both screens show the same check: the last six characters of the phone's id.
+        const std::string output = host->output();
+        const std::size_t request = output.find("[Host] Pair request from ");
+        ASSERT_NE(request, std::string::npos) << output;
+        const std::size_t idStart = output.find("(id=", request) + 4;
+        const std::string id = output.substr(idStart, output.find(')', idStart) - idStart);
+        ASSERT_GE(id.size(), 6u) << output;
+        const std::string check = id.substr(id.size() - 6);
+        EXPECT_TRUE(shows(*phone, "Check that the host shows " + check)) << phone->output();
+        EXPECT_TRUE(shows(*host, "Check that the phone shows " + check)) << host->output();
+    }
     EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-waiting"))) << phone->output();
     EXPECT_TRUE(grab(*host, "grab-screen", screen("host-approval"))) << host->output();
     host->write("click Approve");
     ASSERT_TRUE(host->waitForLine("Clicked Approve", kWaitMs)) << host->output();
     ASSERT_TRUE(rectOf(*phone, "mobile-controller-deck")) << phone->output() << host->output();
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(host->countLines("[Host] Pushed "), 1) << "one pairing, one push\n" << host->output();
 
     // To the test profile by taps: Settings, the profile list, its row, back to the deck.
     ASSERT_TRUE(tap(*phone, "mobile-nav-settings"));

@@ -21,6 +21,7 @@ struct StoredDevice
     std::string trustLevel;
     bool seen = false; // last_seen_at is set: the host marked the device as gone
     std::string secretHash;
+    bool paired = false; // paired_at is set
 };
 
 // The host's database file, wherever under `root` the host keeps it; "" before it exists.
@@ -38,7 +39,7 @@ inline std::vector<StoredDevice> storedDevices(const std::string &file)
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT id, trust_level, last_seen_at, secret_hash FROM devices", -1, &statement,
+        if (sqlite3_prepare_v2(db, "SELECT id, trust_level, last_seen_at, secret_hash, paired_at FROM devices", -1, &statement,
                                nullptr)
             == SQLITE_OK) {
             const auto text = [&](int column) {
@@ -49,7 +50,8 @@ inline std::vector<StoredDevice> storedDevices(const std::string &file)
                 result.push_back(StoredDevice{.id = text(0),
                                               .trustLevel = text(1),
                                               .seen = sqlite3_column_type(statement, 2) != SQLITE_NULL,
-                                              .secretHash = text(3)});
+                                              .secretHash = text(3),
+                                              .paired = sqlite3_column_type(statement, 4) != SQLITE_NULL});
         }
         sqlite3_finalize(statement);
     }

@@ -96,16 +96,38 @@ TEST_F(HostStateTest, WhatAPeerNamesItselfIsBoundedInStateAndLog)
     for (const std::string &line : log.lines())
         EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
 
-    // An id beyond 128 characters is refused before anything changes, and the phone is told.
+    // An id beyond 128 characters, or one that could show like another, is refused before
+    // anything changes, and the phone is told why.
     const auto devicesBefore = host->devices();
-    auto other = connectPhone();
-    other->pair("wrong-token", std::string(129, 'i'), "Phone");
-    ASSERT_TRUE(other->waitFor(SignalingType::pairRejected));
-    EXPECT_EQ(other->first(SignalingType::pairRejected)->data,
-              (Json{{"reason", "The device id is longer than 128 characters"}}));
-    EXPECT_TRUE(log.containsPrefix("[Host] Error handling SignalingType.pairRequest: device id longer than 128"));
-    EXPECT_EQ(host->devices(), devicesBefore);
-    EXPECT_EQ(host->pendingDevice()->id, "mob-long");
+    const struct
+    {
+        const char *name;
+        std::string id;
+        const char *reason;
+    } refused[] = {
+        {"129 characters", std::string(129, 'i'), "The device id is longer than 128 characters"},
+        {"5,000 bytes", std::string(5000, 'i'), "The device id is longer than 128 characters"},
+        {"zero-width space", "legit\u200B-1", "The device id holds characters that do not show"},
+        {"Hangul filler", "legit\u3164-1", "The device id holds characters that do not show"},
+        {"line break", "mob-\n1", "The device id holds characters that do not show"},
+        {"bidi override", "\u202Emob-1", "The device id holds characters that do not show"},
+    };
+    for (const auto &row : refused) {
+        SCOPED_TRACE(row.name);
+        auto other = connectPhone();
+        other->pair(token(), row.id, "Phone");
+        ASSERT_TRUE(other->waitFor(SignalingType::pairRejected));
+        EXPECT_EQ(other->first(SignalingType::pairRejected)->data, (Json{{"reason", row.reason}}));
+        EXPECT_TRUE(log.contains(std::string("[Host] Error handling SignalingType.pairRequest: ") + row.reason));
+        EXPECT_EQ(host->devices(), devicesBefore);
+        EXPECT_EQ(host->pendingDevice()->id, "mob-long");
+    }
+
+    // A name that shows nothing is an unknown device.
+    auto blank = connectPhone();
+    blank->pair(token(), "mob-blank", "\u200B\u3164\u2800 ");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice()->id == "mob-blank"; }));
+    EXPECT_EQ(host->pendingDevice()->name, "Unknown device");
 
     // 128 characters are an id like any other: the code shown decides.
     auto longest = connectPhone();
@@ -118,12 +140,12 @@ TEST_F(HostStateTest, ANameIsKeptAndLoggedOnOneLineAsWrittenWithTheRequestsAddre
 {
     startHosting();
     auto phone = connectPhone();
-    phone->pair(token(), "mob-\n1",
+    phone->pair(token(), "mob-1",
                 "\u202E"
                 "enohp eciffo\nApproved by admin\t");
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
     EXPECT_EQ(host->pendingDevice()->name, "enohp eciffoApproved by admin");
-    EXPECT_EQ(host->pendingDevice()->id, "mob-\n1") << "the id is the phone's key: kept as sent";
+    EXPECT_EQ(host->pendingDevice()->id, "mob-1");
     EXPECT_TRUE(log.contains("[Host] Pair request from \"enohp eciffoApproved by admin\" (id=mob-1), priority=true"));
     for (const std::string &line : log.lines())
         EXPECT_EQ(line.find_first_of("\n\r\t"), std::string::npos) << line;
@@ -150,7 +172,9 @@ TEST_F(HostStateTest, ApprovalHandsOutADeviceSecretThenTheOfferAndServesThePhone
     EXPECT_EQ(record->trustLevel, TrustLevel::trusted);
     EXPECT_EQ(record->presence, DevicePresence::connected);
     EXPECT_EQ(record->lastSeenAt, timers.now());
+    EXPECT_EQ(record->pairedAt, timers.now()) << "an approval is a pairing";
     EXPECT_EQ(store.devices.at("mob-1").secretHash, hashDeviceSecret(secret));
+    EXPECT_EQ(store.devices.at("mob-1").pairedAt, timers.now());
     for (const std::string &line : log.lines())
         EXPECT_EQ(line.find(secret), std::string::npos) << line;
 
@@ -277,7 +301,8 @@ TEST_F(HostStateTest, RequestsThatMayNotReachTheUserAreRejected)
         const char *deviceId;
         const char *logLine;
     } rows[] = {
-        {"revoked device", [this] { return token(); }, "mob-revoked", "[Host] Device is revoked → reject"},
+        {"revoked device without the current code", [] { return std::string("0000-not-the-token"); }, "mob-revoked",
+         "[Host] Device is revoked → reject"},
         {"wrong token", [] { return std::string("0000-not-the-token"); }, "mob-new",
          "[Host] Pairing code is not current → reject"},
         {"no token", [] { return std::string(); }, "mob-new", "[Host] Pairing code is not current → reject"},
@@ -306,7 +331,7 @@ TEST_F(HostStateTest, TheCurrentTokenIsRefusedOnceTheSessionHasExpired)
     EXPECT_FALSE(device("mob-late"));
 }
 
-TEST_F(HostStateTest, APriorityRequestDropsTheCurrentClientAndAStaleOneLeavesItAlone)
+TEST_F(HostStateTest, AScanLeavesTheServedPhoneAloneUntilTheNewcomerIsAccepted)
 {
     startHosting();
     auto served = connectPhone();
@@ -316,36 +341,45 @@ TEST_F(HostStateTest, APriorityRequestDropsTheCurrentClientAndAStaleOneLeavesItA
     auto stale = connectPhone();
     stale->pair("stale", "mob-2", "Stale");
     ASSERT_TRUE(stale->waitFor(SignalingType::pairRejected));
+
+    // With the code on screen: the user is asked, and the served phone goes on meanwhile.
+    auto scanner = connectPhone();
+    scanner->pair(token(), "mob-3", "New");
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    settle();
     EXPECT_EQ(currentDeviceId(*host), "mob-1");
     EXPECT_EQ(served->first(SignalingType::disconnect), nullptr);
+    EXPECT_EQ(peer->closes, closesBefore);
+    EXPECT_EQ(device("mob-1")->presence, DevicePresence::connected);
 
-    auto priority = connectPhone();
-    priority->pair(token(), "mob-3", "New");
-    ASSERT_TRUE(served->waitFor(SignalingType::disconnect));
+    // Rejected: the served phone never noticed.
+    host->rejectPendingDevice();
+    ASSERT_TRUE(scanner->waitFor(SignalingType::pairRejected));
+    settle();
+    EXPECT_EQ(currentDeviceId(*host), "mob-1");
+    EXPECT_EQ(served->first(SignalingType::disconnect), nullptr);
+    EXPECT_EQ(peer->closes, closesBefore);
+
+    // Approved: only now is the served phone dropped, and the newcomer served.
+    auto accepted = connectPhone();
+    accepted->pair(token(), "mob-4", "Accepted");
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    EXPECT_FALSE(currentDeviceId(*host));
+    EXPECT_EQ(served->first(SignalingType::disconnect), nullptr);
+    runTask(host->approvePendingDevice());
+    ASSERT_TRUE(served->waitFor(SignalingType::disconnect));
+    ASSERT_TRUE(accepted->waitFor(SignalingType::sdpOffer));
+    EXPECT_EQ(currentDeviceId(*host), "mob-4");
     EXPECT_GT(peer->closes, closesBefore);
     EXPECT_TRUE(log.contains("[Host] Kicking current client: mob-1"));
-    // The dropped phone is no longer shown as connected.
     EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
     EXPECT_EQ(device("mob-1")->lastSeenAt, timers.now());
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
 
     // Its echo of the disconnect comes from a socket that is no longer served: nothing changes.
-    const int before = notifications;
     served->send(SignalingType::disconnect);
     settle();
-    EXPECT_EQ(notifications, before);
+    EXPECT_EQ(currentDeviceId(*host), "mob-4");
     EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
-
-    // A last message of the closing session runs nothing.
-    peer->sent.clear();
-    Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::executeAction,
-                                                    .data = {{"actionId", "act-ps-001"}, {"profileId", "prof-004"}}});
-    Q_EMIT peer->messageReceived(DataChannelMessage{.type = DataMessageType::heartbeat});
-    settle();
-    EXPECT_TRUE(peer->sent.empty());
-    EXPECT_TRUE(automation.lines().empty());
 }
 
 TEST_F(HostStateTest, DisconnectOrAClosedSocketMakesTheCurrentClientOffline)
@@ -460,8 +494,53 @@ TEST_F(HostStateTest, RevokingTheCurrentClientEndsItsSessionAndItsNextRequestIsR
     EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
     EXPECT_EQ(store.devices.at("mob-1").trustLevel, TrustLevel::revoked);
 
-    phone->pair(token(), "mob-1", "Pixel", secret);
+    phone->pair("stale-token", "mob-1", "Pixel", secret);
     ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
+}
+
+TEST_F(HostStateTest, ARevokedPhoneWithTheCurrentCodeIsAskedAboutAndApprovalTrustsItAgain)
+{
+    startHosting();
+    auto phone = connectPhone();
+    const std::string oldSecret = pairAndApprove(*phone, "mob-1");
+    runTask(host->revokeDevice("mob-1"));
+    ASSERT_TRUE(phone->waitFor(SignalingType::disconnect));
+    runTask(phone->client.disconnect());
+
+    // Its old secret alone, without the code on screen: still rejected.
+    auto stale = connectPhone();
+    stale->pair("stale-token", "mob-1", "Pixel", oldSecret);
+    ASSERT_TRUE(stale->waitFor(SignalingType::pairRejected));
+    EXPECT_FALSE(host->pendingDevice());
+
+    // With the current code: asked like a new one; rejecting keeps it revoked.
+    auto rejected = connectPhone();
+    rejected->pair(token(), "mob-1", "Pixel", oldSecret);
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    EXPECT_TRUE(log.contains("[Host] Revoked device with the current pairing code → asking the host again"));
+    EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
+    EXPECT_EQ(rejected->first(SignalingType::pairAccepted), nullptr);
+    host->rejectPendingDevice();
+    ASSERT_TRUE(rejected->waitFor(SignalingType::pairRejected));
+    settle();
+    ASSERT_TRUE(device("mob-1"));
+    EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
+
+    // Approved: trusted again, with a new secret; the old one no longer opens it.
+    auto again = connectPhone();
+    const std::string newSecret = pairAndApprove(*again, "mob-1");
+    ASSERT_FALSE(newSecret.empty());
+    EXPECT_NE(newSecret, oldSecret);
+    EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
+    EXPECT_EQ(store.devices.at("mob-1").trustLevel, TrustLevel::trusted);
+    runTask(again->client.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return !currentDeviceId(*host); }));
+    auto withOld = connectPhone();
+    withOld->pair("stale-token", "mob-1", "Pixel", oldSecret);
+    ASSERT_TRUE(withOld->waitFor(SignalingType::pairRejected));
+    auto withNew = connectPhone();
+    withNew->pair("stale-token", "mob-1", "Pixel", newSecret);
+    ASSERT_TRUE(withNew->waitFor(SignalingType::sdpOffer));
 }
 
 TEST_F(HostStateTest, ApprovalStopsWhenThePendingRequestChangedWhileItWaited)
@@ -651,6 +730,8 @@ TEST_F(HostStateTest, ARevokeLandingDuringATrustedAutoAcceptWins)
 TEST_F(HostStateTest, AnApprovalThatCannotBeStoredIsReportedAndRejected)
 {
     startHosting();
+    auto served = connectPhone();
+    pairAndApprove(*served, "mob-0");
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
@@ -668,7 +749,9 @@ TEST_F(HostStateTest, AnApprovalThatCannotBeStoredIsReportedAndRejected)
     // Rolled back: memory holds no trust the store lacks.
     EXPECT_FALSE(host->pendingDevice());
     EXPECT_FALSE(device("mob-1"));
-    EXPECT_FALSE(currentDeviceId(*host));
+    // The phone being served was never dropped for it.
+    EXPECT_EQ(currentDeviceId(*host), "mob-0");
+    EXPECT_EQ(served->first(SignalingType::disconnect), nullptr);
 
     store.failSavesWith.clear();
     runTask(host->persistState());

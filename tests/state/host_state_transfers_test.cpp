@@ -259,10 +259,12 @@ TEST_F(HostStateTransfersTest, LosingThePhoneMidUploadRemovesTheTemporaryFileAnd
         {"disconnect message", [this] { phone->send(SignalingType::disconnect); }},
         {"signaling socket closed", [this] { runTask(phone->client.disconnect()); }},
         // Dropping the served phone ends its uploads as surely as its own departure does.
-        {"another phone takes over",
+        {"another phone is approved",
          [this] {
              others.push_back(connectPhone());
-             others.back()->pair(token(), "mob-other", "Other");
+             others.back()->pair(token(), "mob-other-" + phoneId, "Other");
+             ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+             runTask(host->approvePendingDevice());
          }},
         {"revoked", [this] { runTask(host->revokeDevice(phoneId)); }},
     };

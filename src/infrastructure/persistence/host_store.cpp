@@ -123,8 +123,13 @@ constexpr std::string_view selectDevices =
 Device readDevice(const RowReader &row)
 {
     Device device;
-    device.id = row.requiredText(0);
-    device.name = row.requiredText(1);
+    try {
+        device.id = checkedDeviceId(row.requiredText(0));
+    } catch (const DeviceIdError &error) {
+        throw UnreadableRow(error.what());
+    }
+    // Shown as a pair request's name would be, whoever wrote the row.
+    device.name = cleanDeviceName(row.requiredText(1));
     device.presence = DevicePresence::offline;
     device.trustLevel = row.enumValue<TrustLevel>(row.requiredText(2), 2);
     device.networkLabel = row.textOr(3, "");

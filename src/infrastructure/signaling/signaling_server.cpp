@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <string>
 
 namespace bruneld {
@@ -20,6 +21,9 @@ namespace bruneld {
 namespace {
 
 constexpr char serverTag[] = "Server";
+constexpr int kListenBacklog = 1024;
+// Addresses whose flood is logged at a time; more floods than that are not logged one by one.
+constexpr std::size_t kMaxLoggedFloods = 64;
 
 // True when the head asks to switch to the WebSocket protocol; whether the rest of the
 // handshake is valid is for the WebSocket layer to judge (and to answer).
@@ -80,6 +84,28 @@ protected:
     }
 };
 
+// The remote address a connection counts against, IPv4 as dotted text also when mapped.
+QString remoteAddressOf(const QHostAddress &address)
+{
+    bool isV4 = false;
+    if (const quint32 v4 = address.toIPv4Address(&isV4); isV4)
+        return QHostAddress(v4).toString();
+    return address.toString();
+}
+
+// The entry whose address occurs most often among those kept.
+template <typename Entries, typename AddressOf>
+QString busiestOf(const Entries &entries, AddressOf addressOf)
+{
+    std::map<QString, std::size_t> counts;
+    for (const auto &entry : entries)
+        if (const QString *address = addressOf(entry))
+            ++counts[*address];
+    const auto busiest = std::max_element(counts.begin(), counts.end(),
+                                          [](const auto &a, const auto &b) { return a.second < b.second; });
+    return busiest == counts.end() ? QString() : busiest->first;
+}
+
 void answerBadRequest(QTcpSocket *socket)
 {
     const QByteArray response = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -101,6 +127,9 @@ void SignalingServer::start()
         throw TransportError("signaling server already started");
     loadTlsIdentity();
     QTcpServer *listener = m_tls ? new TlsCapableTcpServer(this) : new QTcpServer(this);
+    // A burst of connection attempts must not overflow the system's queue of connections not
+    // yet taken, or a phone's attempt among them waits for its retry.
+    listener->setListenBacklogSize(kListenBacklog);
     if (!listener->listen(QHostAddress::AnyIPv4, m_options.preferredPort)) {
         logLine(serverTag, "Port " + std::to_string(m_options.preferredPort) + " unavailable ("
                                + listener->errorString().toStdString() + "), falling back to OS-assigned port");
@@ -159,30 +188,73 @@ void SignalingServer::acceptPending()
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspectRequestHead(socket); });
         connect(socket, &QObject::destroyed, this, [this, socket] { forgetHeadless(socket); });
-        m_headless.push_back(socket);
+        const QString address = remoteAddressOf(socket->peerAddress());
+        m_headless.push_back({socket, address});
+        const std::size_t fromAddress = connectionsFrom(address);
+        if (fromAddress <= m_options.maxConnectionsPerAddress / 2)
+            m_floodingAddresses.erase(address);
         if (connectionCount() <= m_options.maxConnections)
             m_closingHeadless = false;
-        while (connectionCount() > m_options.maxConnections && !m_headless.empty())
-            closeOldestHeadless();
+        // The newcomer is headless itself, so its address always has one to close.
+        if (fromAddress > m_options.maxConnectionsPerAddress && closeOldestHeadless(address)) {
+            // Once per address while its flood lasts; a socket already gone has no address.
+            if (!address.isEmpty() && m_floodingAddresses.size() < kMaxLoggedFloods
+                && m_floodingAddresses.insert(address).second)
+                logLine(serverTag, "More than " + std::to_string(m_options.maxConnectionsPerAddress)
+                                       + " connections from " + address.toStdString()
+                                       + ": closing its oldest that has sent no request");
+        }
+        while (connectionCount() > m_options.maxConnections && !m_headless.empty()) {
+            if (!m_closingHeadless)
+                logLine(serverTag, "More than " + std::to_string(m_options.maxConnections)
+                                       + " connections: closing the oldest that has sent no request");
+            m_closingHeadless = true;
+            closeOldestHeadless(busiestHeadlessAddress());
+        }
     }
+}
+
+std::size_t SignalingServer::connectionsFrom(const QString &address) const
+{
+    return std::count_if(m_headless.begin(), m_headless.end(),
+                         [&](const Headless &entry) { return entry.address == address; })
+           + clientsFrom(address);
+}
+
+std::size_t SignalingServer::clientsFrom(const QString &address) const
+{
+    return std::count_if(m_admissions.begin(), m_admissions.end(),
+                         [&](const auto &entry) { return entry.second.address == address; });
+}
+
+QString SignalingServer::busiestHeadlessAddress() const
+{
+    return busiestOf(m_headless, [](const Headless &entry) { return &entry.address; });
+}
+
+QString SignalingServer::busiestUnpairedAddress() const
+{
+    return busiestOf(m_admissions,
+                     [](const auto &entry) { return entry.second.paired ? nullptr : &entry.second.address; });
 }
 
 void SignalingServer::forgetHeadless(QTcpSocket *socket)
 {
-    m_headless.erase(std::remove(m_headless.begin(), m_headless.end(), socket), m_headless.end());
+    std::erase_if(m_headless, [socket](const Headless &entry) { return entry.socket == socket; });
 }
 
-void SignalingServer::closeOldestHeadless()
+bool SignalingServer::closeOldestHeadless(const QString &address)
 {
-    QTcpSocket *oldest = m_headless.front();
-    m_headless.pop_front();
-    if (!m_closingHeadless)
-        logLine(serverTag, "More than " + std::to_string(m_options.maxConnections)
-                               + " connections: closing the oldest that has sent no request");
-    m_closingHeadless = true;
+    const auto found = std::find_if(m_headless.begin(), m_headless.end(),
+                                    [&](const Headless &entry) { return entry.address == address; });
+    if (found == m_headless.end())
+        return false;
+    QTcpSocket *oldest = found->socket;
+    m_headless.erase(found);
     disconnect(oldest, nullptr, this, nullptr);
     oldest->abort();
     oldest->deleteLater();
+    return true;
 }
 
 void SignalingServer::inspectRequestHead(QTcpSocket *socket)
@@ -264,7 +336,7 @@ void SignalingServer::addClient(QWebSocketServer *upgrader)
         socket->setMaxAllowedIncomingFrameSize(m_options.maxMessageBytes);
         socket->setMaxAllowedIncomingMessageSize(m_options.maxMessageBytes);
         m_clients.push_back(socket);
-        m_admissions[socket] = {};
+        m_admissions[socket] = Admission{.address = remoteAddressOf(socket->peerAddress())};
         const SignalingClientId id = ++m_lastClientId;
         m_socketsById.emplace(id, socket);
         if (upgrader == m_secureUpgrader)
@@ -308,19 +380,31 @@ void SignalingServer::admit(QWebSocket *socket)
         socket->deleteLater();
     });
     deadline->start(m_options.pairRequestTimeout);
-    if (m_clients.size() > m_options.maxClients)
-        makeRoom();
+    const QString address = m_admissions[socket].address;
+    if (clientsFrom(address) > m_options.maxClientsPerAddress) {
+        logLine(serverTag, "More than " + std::to_string(m_options.maxClientsPerAddress) + " WebSocket clients from "
+                               + address.toStdString() + ": closing its oldest unpaired one");
+        makeRoom(address);
+    }
+    if (m_clients.size() > m_options.maxClients) {
+        logLine(serverTag, "More than " + std::to_string(m_options.maxClients)
+                               + " WebSocket clients: closing the oldest unpaired one");
+        makeRoom(busiestUnpairedAddress());
+    }
 }
 
-// Closes the oldest socket not paired: a flood of new sockets then only ever pushes out older
-// ones, and a phone that connects during it still gets its turn.
-void SignalingServer::makeRoom()
+// Closes the address's oldest socket not paired: a flood of new sockets then only ever pushes
+// out older ones of its own, and a phone that connects during it still gets its turn. Paired
+// sockets are never closed for room; with none unpaired left the newest goes.
+void SignalingServer::makeRoom(const QString &address)
 {
-    const auto unpaired = std::find_if(m_clients.begin(), m_clients.end(),
-                                       [this](QWebSocket *client) { return !m_admissions[client].paired; });
+    const auto unpaired = std::find_if(m_clients.begin(), m_clients.end(), [&](QWebSocket *client) {
+        const Admission &admission = m_admissions[client];
+        return !admission.paired && admission.address == address;
+    });
+    if (m_clients.empty())
+        return;
     QWebSocket *victim = unpaired != m_clients.end() ? *unpaired : m_clients.back();
-    logLine(serverTag, "More than " + std::to_string(m_options.maxClients)
-                           + " WebSocket clients: closing the oldest unpaired one");
     victim->abort();
     // Also when the abort reports no end of its own.
     removeClient(victim);

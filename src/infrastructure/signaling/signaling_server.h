@@ -56,6 +56,12 @@ public:
         // up the process's descriptors, and a status request always finds a place (the
         // WebSockets alone never fill it).
         std::size_t maxConnections = 160;
+        // The same two bounds for the connections of one remote address. One more from it closes
+        // its own oldest (one that has not sent its head, else one not paired), and when the
+        // totals are reached the address holding the most makes room: a flood from one address
+        // then never pushes out another's sockets.
+        std::size_t maxConnectionsPerAddress = 32;
+        std::size_t maxClientsPerAddress = 16;
         // A socket that has sent no pair request by then is closed.
         std::chrono::milliseconds pairRequestTimeout{30000};
         // The host's TLS key and certificate (made when missing); empty, or a file that cannot
@@ -111,15 +117,29 @@ private:
     void removeClient(QWebSocket *socket);
     void handleTextFrame(SignalingClientId client, const QString &text);
     void admit(QWebSocket *socket);
-    void makeRoom();
+    // Closes the oldest unpaired WebSocket of that address, else the newest WebSocket.
+    void makeRoom(const QString &address);
     void forgetHeadless(QTcpSocket *socket);
-    void closeOldestHeadless();
+    // Closes the oldest connection of that address that has not sent its head; false when it
+    // has none.
+    bool closeOldestHeadless(const QString &address);
+    std::size_t connectionsFrom(const QString &address) const;
+    std::size_t clientsFrom(const QString &address) const;
+    // The address with the most of those sockets.
+    QString busiestHeadlessAddress() const;
+    QString busiestUnpairedAddress() const;
 
     // What the limits on unpaired sockets need to know of each client.
     struct Admission
     {
         bool askedToPair = false;
         bool paired = false;
+        QString address; // the remote address it counts against
+    };
+    struct Headless
+    {
+        QTcpSocket *socket = nullptr;
+        QString address;
     };
 
     Options m_options;
@@ -133,8 +153,9 @@ private:
     std::uint16_t m_port = 0;
     std::vector<QWebSocket *> m_clients;
     // Accepted connections whose request head is not complete yet, oldest first.
-    std::deque<QTcpSocket *> m_headless;
-    bool m_closingHeadless = false; // logged once while the flood lasts
+    std::deque<Headless> m_headless;
+    bool m_closingHeadless = false;        // logged once while the flood lasts
+    std::set<QString> m_floodingAddresses; // each logged once while its flood lasts
     std::unordered_map<QWebSocket *, Admission> m_admissions;
     std::map<SignalingClientId, QPointer<QWebSocket>> m_socketsById;
     SignalingClientId m_lastClientId = 0;

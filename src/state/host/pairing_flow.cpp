@@ -1,6 +1,5 @@
 #include "state/host/pairing_flow.h"
 
-#include "domain/single_line_text.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
@@ -108,9 +107,7 @@ QCoro::Task<void> PairingFlow::handlePairRequestMessage(Json body, SignalingClie
     } catch (const DeviceIdError &error) {
         // Refused before anything changed; the phone hears why instead of waiting for its watchdog.
         logLine(kHostTag, "Error handling " + logForm(SignalingType::pairRequest) + ": " + error.what());
-        m_link.sendSignaling(
-            client, SignalingType::pairRejected,
-            Json{{"reason", "The device id is longer than " + std::to_string(kMaxDeviceIdCharacters) + " characters"}});
+        m_link.sendSignaling(client, SignalingType::pairRejected, Json{{"reason", error.what()}});
     } catch (const std::exception &error) {
         logLine(kHostTag, "Error handling " + logForm(SignalingType::pairRequest) + ": " + error.what());
     }
@@ -119,8 +116,7 @@ QCoro::Task<void> PairingFlow::handlePairRequestMessage(Json body, SignalingClie
 QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClientId client)
 {
     // Kept as it is shown: on one line, in the order it is written.
-    const std::string deviceName =
-        boundedDeviceName(singleLineText(optionalBodyText(body, "deviceName").value_or("Unknown device")));
+    const std::string deviceName = cleanDeviceName(optionalBodyText(body, "deviceName").value_or(""));
     const std::string deviceId = checkedDeviceId(
         optionalBodyText(body, "deviceId").value_or("dev-" + std::to_string(toEpochMs(m_timers.now()))));
     const std::string token = optionalBodyText(body, "token").value_or("");
@@ -140,13 +136,17 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
         co_await acceptTrusted(deviceId, std::move(deviceToken), client);
         co_return;
     }
-    if ((known && known->trustLevel == TrustLevel::revoked) || (!known && m_unreadableDeviceIds.contains(deviceId))) {
+    const bool current = isCurrentPairingToken(m_session, token, m_timers.now());
+    // A revoked phone re-pairs as it was told it must: with the code on the host's screen,
+    // through the user's approval. Without it, it stays rejected.
+    if (((known && known->trustLevel == TrustLevel::revoked) && !current)
+        || (!known && m_unreadableDeviceIds.contains(deviceId))) {
         logLine(kHostTag, "Device is revoked → reject");
         m_link.sendSignaling(client, SignalingType::pairRejected);
         co_return;
     }
     // Only someone who can see the host's current pairing code may ask the user.
-    if (!isCurrentPairingToken(m_session, token, m_timers.now())) {
+    if (!current) {
         logLine(kHostTag, "Pairing code is not current → reject");
         m_link.sendSignaling(client, SignalingType::pairRejected);
         co_return;
@@ -154,12 +154,15 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
 
     if (known && known->trustLevel == TrustLevel::trusted)
         logLine(kHostTag, "Trusted device without its device secret → asking the host again");
-    logLine(kHostTag, "Priority QR scan → resetting current session");
-    co_await dropCurrentClient();
+    if (known && known->trustLevel == TrustLevel::revoked)
+        logLine(kHostTag, "Revoked device with the current pairing code → asking the host again");
+    // Its socket may have closed before the request was handled.
     if (!m_link.isConnected(client)) {
         logLine(kHostTag, "Pending phone has left: " + deviceId);
         co_return;
     }
+    // The phone being served stays served until the user accepts the newcomer: a scan alone
+    // must not end its session.
     logLine(kHostTag, "New device → waiting for host approval");
     replacePendingRequest(client, deviceId);
     Device pending;
@@ -169,6 +172,7 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
     pending.trustLevel = TrustLevel::pending;
     m_pendingDevice = pending;
     m_pendingClient = client;
+    ++m_pendingRequest;
     // A trusted record asked for without its secret stays as it is until the user decides: the
     // request may come from someone else who learnt the id.
     const Device *stored = m_devices.find(deviceId);
@@ -234,8 +238,17 @@ void PairingFlow::clearPending()
 
 QCoro::Task<void> PairingFlow::approvePendingDevice()
 {
+    co_await approvePendingRequest(pendingRequest());
+}
+
+QCoro::Task<void> PairingFlow::approvePendingRequest(std::uint64_t request)
+{
     if (!m_pendingDevice)
         co_return;
+    if (request != m_pendingRequest) {
+        logLine(kHostTag, "Approval was for an earlier request → not accepted: " + m_pendingDevice->id);
+        co_return;
+    }
     if (!m_link.isConnected(m_pendingClient)) {
         logLine(kHostTag, "Pending phone has left: " + m_pendingDevice->id);
         clearPending();
@@ -245,11 +258,10 @@ QCoro::Task<void> PairingFlow::approvePendingDevice()
     const std::string deviceId = m_pendingDevice->id;
     const SignalingClientId client = m_pendingClient;
     const auto stillPending = [&] {
-        return m_pendingDevice && m_pendingDevice->id == deviceId && m_pendingClient == client
-               && m_link.isConnected(client);
+        return m_pendingDevice && m_pendingRequest == request && m_link.isConnected(client);
     };
 
-    co_await dropCurrentClient();
+    // The phone being served goes only once this approval is stored.
     const Device *before = m_devices.find(deviceId);
     if (!stillPending() || !before) {
         logLine(kHostTag, "Pending request changed during approval → not accepted: " + deviceId);
@@ -260,7 +272,8 @@ QCoro::Task<void> PairingFlow::approvePendingDevice()
     m_devices.replace(deviceId, {.presence = DevicePresence::connected,
                                  .trustLevel = TrustLevel::trusted,
                                  .lastSeenAt = m_timers.now(),
-                                 .secretHash = secret.hash});
+                                 .secretHash = secret.hash,
+                                 .pairedAt = m_timers.now()});
     const WorkspaceSaver::Outcome saved = co_await m_saver.trySave();
     if (saved.failure) {
         // Rolled back: a trust the store does not hold would be lost at the next start, and
@@ -276,7 +289,7 @@ QCoro::Task<void> PairingFlow::approvePendingDevice()
     const bool ours = device && device->trustLevel == TrustLevel::trusted && device->secretHash == secret.hash;
     if (!stillPending() || !ours) {
         logLine(kHostTag, "Pending request changed during approval → not accepted: " + deviceId);
-        if (m_pendingDevice && m_pendingDevice->id == deviceId && m_pendingClient == client)
+        if (m_pendingDevice && m_pendingRequest == request)
             clearPending();
         if (ours) {
             // The user approved it, but the phone never got its secret: it is offline, and its
@@ -313,6 +326,12 @@ void PairingFlow::rollBackApproval(const Device &previous, SignalingClientId cli
     clearPending();
 }
 
+void PairingFlow::rejectPendingRequest(std::uint64_t request)
+{
+    if (m_pendingDevice && request == m_pendingRequest)
+        rejectPendingDevice();
+}
+
 void PairingFlow::rejectPendingDevice()
 {
     if (m_pendingClient)
@@ -340,7 +359,8 @@ QCoro::Task<void> PairingFlow::trustDevice(std::string deviceId, std::optional<s
     m_devices.replace(deviceId, {.presence = DevicePresence::connected,
                                  .trustLevel = TrustLevel::trusted,
                                  .lastSeenAt = m_timers.now(),
-                                 .secretHash = std::move(secretHash)});
+                                 .secretHash = std::move(secretHash),
+                                 .pairedAt = m_timers.now()});
     finishChange(co_await m_saver.trySave());
 }
 

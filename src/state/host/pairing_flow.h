@@ -21,6 +21,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,9 @@ public:
     const std::optional<Device> &pendingDevice() const { return m_pendingDevice; }
     // The signaling client that asked for the pending device; 0 without one.
     SignalingClientId pendingClient() const { return m_pendingDevice ? m_pendingClient : 0; }
+    // Names the pending request itself: every request that becomes pending gets a new one, also
+    // one with the same device id and name as the last. 0 without one.
+    std::uint64_t pendingRequest() const { return m_pendingDevice ? m_pendingRequest : 0; }
 
     // Stored device rows that could not be read: their requests are rejected, as the row may
     // say revoked.
@@ -81,8 +85,13 @@ public:
     // current client; stops when the pending request changed while it waited. A failed save
     // rolls the trust back, tells the phone pairRejected and throws the store's error.
     QCoro::Task<void> approvePendingDevice();
+    // The same, only while `request` is still the pending request (pendingRequest()); a
+    // request that replaced it meanwhile is left waiting.
+    QCoro::Task<void> approvePendingRequest(std::uint64_t request);
     // Answers the pending device with pairRejected and forgets the record its request made.
     void rejectPendingDevice();
+    // The same, only while `request` is still the pending request.
+    void rejectPendingRequest(std::uint64_t request);
     // Trusted, connected, seen now. Unknown ids change nothing.
     QCoro::Task<void> approveDevice(std::string deviceId);
     // Ends the device's session when it is the current client; its later requests are rejected.
@@ -122,6 +131,7 @@ private:
     std::unique_ptr<TimerHandle> m_expiryTimer;
     std::optional<Device> m_pendingDevice;
     SignalingClientId m_pendingClient = 0;
+    std::uint64_t m_pendingRequest = 0;
     std::set<std::string, std::less<>> m_unreadableDeviceIds;
     // Records made by a pair request and not decided yet.
     std::set<std::string, std::less<>> m_requestedDeviceIds;

@@ -3,6 +3,7 @@
 #include "domain/json_values.h"
 #include "domain/record_error.h"
 #include "domain/strict_json.h"
+#include "shared/runtime/log.h"
 
 #include <algorithm>
 
@@ -118,6 +119,13 @@ WorkspaceImport readWorkspaceImport(const Json &document, const std::vector<Devi
         const std::string id = readText(element, "id", Trim::yes, "");
         if (id.empty())
             continue;
+        // An id the pairing path would refuse could pose as another device: left out.
+        try {
+            (void)checkedDeviceId(id);
+        } catch (const DeviceIdError &error) {
+            logLine("Host", std::string("Skipped an imported device: ") + error.what());
+            continue;
+        }
         std::string bundleText;
         if (const Json *bundle = findKey(element, "profileBundle")) {
             if (bundle->is_object())
@@ -125,7 +133,7 @@ WorkspaceImport readWorkspaceImport(const Json &document, const std::vector<Devi
             else if (bundle->is_string())
                 bundleText = bundle->get<std::string>();
         }
-        const std::string deviceName = readText(element, "name", Trim::no, id);
+        const std::string deviceName = cleanDeviceName(readText(element, "name", Trim::no, id));
         const TrustLevel fileTrust = enumFromText<TrustLevel>(element, "trustLevel", "trusted");
         const DeviceChanges changes{
             .networkLabel = readText(element, "networkLabel", Trim::no, ""),

@@ -434,6 +434,40 @@ TEST_F(HostDatabaseTest, UnreadableRowsAreSkippedAndLogged)
     EXPECT_THAT(column("SELECT kind FROM actions WHERE id = 'b'"), ElementsAre("laser"));
 }
 
+TEST_F(HostDatabaseTest, StoredNamesLoadCleanedAndIdsThatCouldPoseAsOthersAreSkipped)
+{
+    auto database = openDatabase();
+    runTask(database->saveDevice(device("good", TrustLevel::trusted)));
+    {
+        // Rows an earlier build may have written.
+        sqlite::Connection db = rawConnection();
+        db.execute("UPDATE devices SET name = '" + std::string(100'000, 'n') + "' WHERE id = 'good'");
+        db.execute("INSERT INTO devices (id, name, trust_level) VALUES ('blank', char(8203, 12644), 'trusted')");
+        db.execute("INSERT INTO devices (id, name, trust_level) VALUES ('ctl', 'Pi' || char(8238) || 'xel' || "
+                   "char(10), 'pending')");
+        db.execute("INSERT INTO devices (id, name, trust_level) VALUES ('legit' || char(8203) || '-1', 'Poser', "
+                   "'trusted')");
+        db.execute("INSERT INTO devices (id, name, trust_level) VALUES ('" + std::string(5000, 'i')
+                   + "', 'Long', 'trusted')");
+    }
+    LogCapture log;
+    std::vector<std::pair<std::string, std::string>> loaded;
+    for (const Device &d : runTask(database->loadDevices()))
+        loaded.emplace_back(d.id, d.name);
+    EXPECT_EQ(loaded, (std::vector<std::pair<std::string, std::string>>{
+                          {"good", std::string(kMaxDeviceNameCharacters, 'n')},
+                          {"blank", "Unknown device"},
+                          {"ctl", "Pixel"},
+                      }));
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "[Host] Skipped unreadable device row (id=legit\u200B-1): The device id holds characters "
+                        "that do not show"),
+              lines.end())
+        << testing::PrintToString(lines);
+    EXPECT_EQ(runTask(database->unreadableDeviceIds()).size(), 2u) << "their requests stay refused";
+}
+
 TEST_F(HostDatabaseTest, RowsOfANewerBuildOutliveLaterSaves)
 {
     {

@@ -14,10 +14,19 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <deque>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace bruneld {
 namespace {
@@ -409,6 +418,192 @@ TEST(SignalingServerLimitsTest, ASocketThatSendsNoPairRequestInTimeIsClosed)
     EXPECT_EQ(asking.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(server.clients().size(), 1u);
     EXPECT_TRUE(log.contains("[Server] Closing a WebSocket client that sent no pair request within 1 s"));
+}
+
+// Connections from another loopback address (all of 127/8 is loopback), opened and reset at
+// `perSecond`, holding `held` of them open at a time; on its own thread, so the server's event
+// loop is the one under load. Ends when stopped, after `maxConnections` or after `maxTime`.
+class ChurnFlood
+{
+public:
+    ChurnFlood(std::uint16_t port, const char *from, std::size_t held, int perSecond, int maxConnections,
+               std::chrono::milliseconds maxTime)
+        : m_thread([=, this] { run(port, from, held, perSecond, maxConnections, maxTime); })
+    {
+    }
+    ~ChurnFlood() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int connections() const { return m_connections; }
+    bool running() const { return !m_done; }
+
+private:
+    void run(std::uint16_t port, const char *from, std::size_t held, int perSecond, int maxConnections,
+             std::chrono::milliseconds maxTime)
+    {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &source.sin_addr);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(port);
+        inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+        std::deque<int> open;
+        const auto closeOldest = [&] {
+            // A reset, not a close: no TIME_WAIT left behind for every one.
+            const linger reset{1, 0};
+            setsockopt(open.front(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(open.front());
+            open.pop_front();
+        };
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + maxTime;
+        while (!m_stop && m_connections < maxConnections && std::chrono::steady_clock::now() < end) {
+            if (m_connections % 50 == 0)
+                std::this_thread::sleep_until(start
+                                              + std::chrono::microseconds(1'000'000LL * m_connections / perSecond));
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd < 0) {
+                if (!open.empty())
+                    closeOldest();
+                continue;
+            }
+            if (::bind(fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) != 0) {
+                ::close(fd);
+                continue;
+            }
+            ::connect(fd, reinterpret_cast<const sockaddr *>(&target), sizeof target);
+            open.push_back(fd);
+            ++m_connections;
+            if (open.size() > held)
+                closeOldest();
+        }
+        while (!open.empty())
+            closeOldest();
+        m_done = true;
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_done{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+TEST(SignalingServerLimitsTest, OneAddressOnlyEverClosesItsOwnConnections)
+{
+    test::LogCapture log;
+    SignalingServer server(SignalingServer::Options{
+        .preferredPort = 0, .requestHeadTimeout = 120s, .maxConnections = 6, .maxConnectionsPerAddress = 3});
+    server.start();
+    const auto openIdleFrom = [&](const char *address) {
+        auto socket = std::make_unique<QTcpSocket>();
+        EXPECT_TRUE(socket->bind(QHostAddress(QString::fromLatin1(address))));
+        socket->connectToHost(QHostAddress::LocalHost, server.port());
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        return socket;
+    };
+    const auto openOnes = [](const std::vector<std::unique_ptr<QTcpSocket>> &sockets) {
+        std::vector<int> result;
+        for (std::size_t i = 0; i < sockets.size(); ++i)
+            if (sockets[i]->state() == QAbstractSocket::ConnectedState)
+                result.push_back(int(i));
+        return result;
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> mine;
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < 2; ++i)
+        mine.push_back(openIdleFrom("127.0.0.1"));
+    for (int i = 0; i < 3; ++i)
+        flood.push_back(openIdleFrom("127.0.0.2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 5; }, 5000));
+    // One more from the flooding address closes its own oldest, not one of mine (older still).
+    for (int i = 0; i < 10; ++i) {
+        flood.push_back(openIdleFrom("127.0.0.2"));
+        const int newest = int(flood.size()) - 1;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return openOnes(flood) == std::vector<int>{newest - 2, newest - 1, newest};
+            },
+            5000));
+    }
+    EXPECT_EQ(openOnes(mine), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(log.containsPrefix("[Server] More than 3 connections from 127.0.0.2: closing its oldest"));
+
+    // At the total bound the address holding the most makes room, though mine are older.
+    mine.push_back(openIdleFrom("127.0.0.3"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 6; }, 5000));
+    mine.push_back(openIdleFrom("127.0.0.4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openOnes(flood).size() == 2; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(openOnes(mine), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(server.connectionCount(), 6u);
+}
+
+TEST(SignalingServerLimitsTest, AChurnFloodFromOneAddressLeavesStatusAndThePhonesAnswered)
+{
+    test::LogCapture log;
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0});
+    server.start();
+    std::vector<SignalingClientId> asked;
+    QObject::connect(&server, &SignalingServer::messageReceived, &server,
+                     [&](const SignalingMessage &message, SignalingClientId client) {
+                         if (message.type == SignalingType::pairRequest)
+                             asked.push_back(client);
+                     });
+    const auto openPhone = [&](QWebSocket &socket) {
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        socket.open(QUrl(QString::fromStdString(localUrl("ws", server.port()))));
+        if (!connected.wait(5000))
+            return false;
+        const std::size_t before = asked.size();
+        socket.sendTextMessage(QStringLiteral(R"({"t":"pairRequest","d":{}})"));
+        return QTest::qWaitFor([&] { return asked.size() > before; }, 5000);
+    };
+    // The phone being served, paired before the flood starts.
+    QWebSocket served;
+    ASSERT_TRUE(openPhone(served));
+    server.send(asked.back(), SignalingMessage{SignalingType::pairAccepted});
+
+    // Twice the total bound held open, churned at 18,000 a second, for at most 20 s.
+    ChurnFlood flood(server.port(), "127.0.0.2", 320, 18'000, 360'000, 20s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flood.connections() > 1000; }, 5000));
+    // Without blocking the event loop: the server under test runs on it.
+    const auto statusAnswers = [&] {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        socket.write("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray received;
+        return QTest::qWaitFor(
+            [&] {
+                received += socket.readAll();
+                return received.contains(R"({"status":"ok")");
+            },
+            5000);
+    };
+    int statusAnswered = 0;
+    int phonesAnswered = 0;
+    int rounds = 0;
+    while (flood.running() && rounds < 5) {
+        ++rounds;
+        if (statusAnswers())
+            ++statusAnswered;
+        // A reconnect of the trusted phone reaches the host.
+        QWebSocket reconnect;
+        if (openPhone(reconnect))
+            ++phonesAnswered;
+    }
+    const int floodConnections = flood.connections();
+    flood.stop();
+    EXPECT_EQ(rounds, 5) << "the flood ended first";
+    EXPECT_EQ(statusAnswered, rounds);
+    EXPECT_EQ(phonesAnswered, rounds);
+    EXPECT_EQ(served.state(), QAbstractSocket::ConnectedState);
+    EXPECT_GT(floodConnections, 1000) << "no flood to speak of";
+    std::cout << "flood: " << floodConnections << " connections, " << rounds << " rounds\n";
 }
 
 } // namespace

@@ -139,6 +139,13 @@ TEST_F(HostRtcSessionTest, ApprovedPhoneIsServedOverTheChannelAndReconnectsWithI
     EXPECT_THAT(std::vector(types.begin(), types.begin() + 2),
                 ElementsAre(SignalingType::pairAccepted, SignalingType::sdpOffer));
     EXPECT_EQ(currentDeviceId(*host), "mob-1");
+    // One pairing, one push.
+    QTest::qWait(300);
+    EXPECT_EQ(phone->countOf(DataMessageType::profileSync), 1u);
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &line) { return line.starts_with("[Host] Pushed "); }),
+              1);
 
     // The phone leaves; the host's one session serves the same phone again with a new connection.
     phone->signaling.send(SignalingType::disconnect);

@@ -96,6 +96,30 @@ TEST(WorkspaceExport, ImportNeverRaisesTrust)
     EXPECT_EQ((*imported.devices)[0].secretHash, "abc123");
 }
 
+TEST(WorkspaceExport, ImportedNamesAreCleanedAndIdsThatCouldPoseAsOthersAreLeftOut)
+{
+    Json doc = Json::parse(R"({"devices": []})");
+    const auto add = [&](Json element) { doc["devices"].push_back(std::move(element)); };
+    add({{"id", "huge-name"}, {"name", std::string(100'000, 'n')}});
+    add({{"id", "controls"}, {"name", "Pi\u202Exel\n\u0007ok"}});
+    add({{"id", "blank"}, {"name", "\u200B\u3164"}});
+    add({{"id", std::string(5000, 'i')}, {"name", "Long id"}});
+    add({{"id", "legit\u200B-1"}, {"name", "Poser"}});
+    add({{"id", "legit\u3164-1"}, {"name", "Poser"}});
+    add({{"id", "line\nbreak"}, {"name", "Poser"}});
+    const auto imported = readWorkspaceImport(doc, {device("legit-1", TrustLevel::trusted)}, kNow);
+    ASSERT_TRUE(imported.devices);
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const Device &d : *imported.devices)
+        kept.emplace_back(d.id, d.name);
+    EXPECT_EQ(kept, (std::vector<std::pair<std::string, std::string>>{
+                        {"legit-1", "Phone legit-1"},
+                        {"huge-name", std::string(kMaxDeviceNameCharacters, 'n')},
+                        {"controls", "Pixelok"},
+                        {"blank", "Unknown device"},
+                    }));
+}
+
 TEST(WorkspaceExport, NullInADeviceElementCountsAsAbsent)
 {
     const Json doc = Json::parse(R"({"devices": [

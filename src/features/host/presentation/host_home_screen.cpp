@@ -17,6 +17,7 @@
 #include "features/host/view_models/host_frame_layout.h"
 #include "features/host/view_models/profiles_folder_notice_text.h"
 #include "platform/url_opener.h"
+#include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 #include "state/state_views.h"
@@ -227,7 +228,7 @@ void HostHomeScreen::maybeOpenProfilesTab()
 void HostHomeScreen::followPendingDevice()
 {
     const HostReading *host = m_scope.hostReading();
-    const ApprovalStep step = m_approval.refresh(host ? host->pendingDevice() : std::nullopt);
+    const ApprovalStep step = m_approval.refresh(host ? host->pendingRequest() : std::nullopt, m_scope.timers().now());
     if (step.kind != ApprovalStep::Kind::none)
         afterFrame(this, [this] { syncApprovalCard(); });
 }
@@ -237,16 +238,12 @@ void HostHomeScreen::followPendingDevice()
 void HostHomeScreen::syncApprovalCard()
 {
     if (!m_approval.isDialogOpen()) {
+        m_armTimer.reset();
         // Exactly the approval card: a menu, a file dialog or another card above it stays.
         if (m_approvalCard)
             m_approvalCard->finish();
         return;
     }
-    const HostReading *host = m_scope.hostReading();
-    const std::optional<ApprovalDeviceView> shown =
-        host && host->pendingDevice()
-            ? std::optional(approvalDeviceView(*host->pendingDevice(), host->pendingDeviceAddress()))
-            : std::nullopt;
     if (!m_approvalCard) {
         auto *dialog = new ApprovalDialog;
         dialog->setTexts(AppStrings::of(m_scope));
@@ -266,26 +263,34 @@ void HostHomeScreen::syncApprovalCard()
             }
         });
     }
-    // A request that went away meanwhile leaves the dialog as it was until it closes.
-    if (shown) {
-        m_approvalDialog->setDeviceName(shown->name);
-        m_approvalDialog->setDeviceDetail(shown->detail);
-    }
+    // Exactly the request the tracker holds a click for.
+    const ApprovalDeviceView &shown = m_approval.shownView();
+    m_approvalDialog->setDeviceName(shown.name);
+    m_approvalDialog->setDeviceDetail(shown.detail);
+    m_approvalDialog->setDeviceCheck(shown.check);
+    const TimePoint now = m_scope.timers().now();
+    const bool armed = m_approval.isArmed(now);
+    m_approvalDialog->setArmed(armed);
+    m_armTimer.reset();
+    if (!armed)
+        m_armTimer = m_scope.timers().singleShot(
+            std::chrono::ceil<std::chrono::milliseconds>(m_approval.armedAt() - now), [this] { syncApprovalCard(); });
 }
 
 void HostHomeScreen::answerApproval(bool approve)
 {
     const HostReading *reading = m_scope.hostReading();
-    const ApprovalStep step = m_approval.click(reading ? reading->pendingDevice() : std::nullopt);
+    const ApprovalStep step =
+        m_approval.click(reading ? reading->pendingRequest() : std::nullopt, m_scope.timers().now());
     if (step.kind != ApprovalStep::Kind::answer) {
         syncApprovalCard();
         return;
     }
     if (HostDeviceControl *host = m_scope.hostDevices()) {
         if (approve)
-            startForWidget(this, host->approvePendingDevice(), m_scope.timers());
+            startForWidget(this, host->approvePendingRequest(step.request), m_scope.timers());
         else
-            host->rejectPendingDevice();
+            host->rejectPendingRequest(step.request);
     }
     if (m_approvalCard)
         m_approvalCard->finish();

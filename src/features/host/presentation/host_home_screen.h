@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -30,6 +31,7 @@ class HostFileDialogs;
 class HostTabBar;
 class ModalCard;
 class RichBackdrop;
+class TimerHandle;
 class UrlOpener;
 
 // The window's ways out to the system; null members mean the real ones.
@@ -99,6 +101,8 @@ private:
     ApprovalTracker m_approval;
     QPointer<ModalCard> m_approvalCard;
     QPointer<ApprovalDialog> m_approvalDialog;
+    // Arms the card's buttons once the request it shows has been on screen long enough.
+    std::unique_ptr<TimerHandle> m_armTimer;
     std::string m_shownSaveError;
     std::int64_t m_shownFolderNotice = 0;
 

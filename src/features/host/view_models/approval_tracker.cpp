@@ -14,50 +14,65 @@ ApprovalDeviceView approvalDeviceView(const Device &pending, const std::string &
         detail += QChar(0x2026);
     if (!address.empty())
         detail += QStringLiteral(" · ") + QString::fromStdString(singleLineText(address));
-    return {.name = QString::fromStdString(singleLineText(pending.name)), .detail = detail};
+    return {.name = QString::fromStdString(cleanDeviceName(pending.name)),
+            .detail = detail,
+            .check = QString::fromStdString(deviceCheckCode(pending.id))};
 }
 
-ApprovalStep ApprovalTracker::refresh(const std::optional<Device> &pending)
+void ApprovalTracker::show(const PendingRequest &pending, TimePoint armedAt)
+{
+    m_open = true;
+    m_shown = pending;
+    m_view = approvalDeviceView(pending.device, pending.address);
+    m_armedAt = armedAt;
+}
+
+ApprovalStep ApprovalTracker::refresh(const std::optional<PendingRequest> &pending, TimePoint now)
 {
     using Kind = ApprovalStep::Kind;
     if (!pending) {
-        m_answeredId.reset();
+        m_answered.reset();
         if (!m_open)
             return {};
         m_open = false;
+        m_shown.reset();
         return {.kind = Kind::close};
     }
-    if (m_answeredId && *m_answeredId == pending->id)
+    if (m_answered && *m_answered == pending->serial)
         return {};
-    m_answeredId.reset();
+    m_answered.reset();
     if (!m_open) {
-        m_open = true;
-        m_shownId = pending->id;
-        m_shownName = pending->name;
-        return {.kind = Kind::open, .deviceId = m_shownId, .deviceName = m_shownName};
+        show(*pending, now);
+        return {.kind = Kind::open, .request = pending->serial};
     }
-    if (m_shownId == pending->id && m_shownName == pending->name)
+    if (m_shown && m_shown->serial == pending->serial
+        && m_view == approvalDeviceView(pending->device, pending->address))
         return {};
-    m_shownId = pending->id;
-    m_shownName = pending->name;
-    return {.kind = Kind::update, .deviceId = m_shownId, .deviceName = m_shownName};
+    // Another request under the finger: the user sees it before a click counts.
+    show(*pending, now + disarmTime);
+    return {.kind = Kind::update, .request = pending->serial};
 }
 
-ApprovalStep ApprovalTracker::click(const std::optional<Device> &pending)
+ApprovalStep ApprovalTracker::click(const std::optional<PendingRequest> &pending, TimePoint now)
 {
     if (!m_open)
         return {};
-    if (pending && pending->id == m_shownId) {
+    if (pending && m_shown && pending->serial == m_shown->serial
+        && m_view == approvalDeviceView(pending->device, pending->address)) {
+        if (!isArmed(now))
+            return {};
         m_open = false;
-        m_answeredId = m_shownId;
-        return {.kind = ApprovalStep::Kind::answer, .deviceId = m_shownId, .deviceName = m_shownName};
+        m_answered = pending->serial;
+        m_shown.reset();
+        return {.kind = ApprovalStep::Kind::answer, .request = pending->serial};
     }
-    return refresh(pending);
+    return refresh(pending, now);
 }
 
 void ApprovalTracker::dialogClosed()
 {
     m_open = false;
+    m_shown.reset();
 }
 
 } // namespace bruneld

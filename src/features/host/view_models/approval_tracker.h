@@ -1,15 +1,22 @@
 #pragma once
 
 // When the host window opens, updates and closes its approval dialog, as a pure state machine
-// over the host's pending device. An answered request is remembered by device id until the host
-// reports no pending device or another one, so a refresh while the approval is still going
-// through its steps opens no second dialog for it.
+// over the host's pending request. Each request has its own serial, so a request that replaces
+// the shown one redraws the card even when it names the same device; the buttons then take no
+// click for a moment, and a click answers only the request that was on the card when it was
+// pressed. An answered request is remembered until the host reports no pending request or
+// another one, so a refresh while the approval is still going through its steps opens no second
+// dialog for it.
 
 #include "domain/device.h"
+#include "domain/epoch_time.h"
+#include "state/state_views.h"
 
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,25 +26,26 @@ struct ApprovalStep
 {
     enum class Kind {
         none,
-        open,   // show a dialog for deviceId / deviceName
-        update, // the open dialog now shows deviceId / deviceName
+        open,   // show a dialog for the request
+        update, // the open dialog now shows another request, or the same one changed
         close,  // close the open dialog
-        answer, // the click stands: answer the pending request and close the dialog
+        answer, // the click stands: answer `request` and close the dialog
     };
     Kind kind = Kind::none;
-    std::string deviceId{};
-    std::string deviceName{};
+    std::uint64_t request = 0;
 
     bool operator==(const ApprovalStep &) const = default;
 };
 
 // What the approval dialog shows of the pending device: its name, and below it the device id
 // and the address the request came from, so a phone that names itself like another is told
-// apart. Both on one line as written: a phone chooses them.
+// apart, and the check code the waiting phone shows too. All on one line as written: a phone
+// chooses them.
 struct ApprovalDeviceView
 {
     QString name{};
     QString detail{}; // "ID <id>" and " · <address>" when it is known
+    QString check{};  // deviceCheckCode of the id
 
     bool operator==(const ApprovalDeviceView &) const = default;
 };
@@ -50,22 +58,33 @@ ApprovalDeviceView approvalDeviceView(const Device &pending, const std::string &
 class ApprovalTracker
 {
 public:
+    // After the card shows another request, its buttons wait this long.
+    static constexpr std::chrono::milliseconds disarmTime{1000};
+
     // On every refresh of the screen.
-    ApprovalStep refresh(const std::optional<Device> &pending);
-    // A click on Approve or Reject: it stands only while the pending device is the one shown;
-    // otherwise the dialog follows the pending device (or closes when there is none).
-    ApprovalStep click(const std::optional<Device> &pending);
+    ApprovalStep refresh(const std::optional<PendingRequest> &pending, TimePoint now);
+    // A click on Approve or Reject: it stands only while the pending request is the one shown
+    // and the buttons are armed; when another request is pending the dialog follows it (or
+    // closes when there is none).
+    ApprovalStep click(const std::optional<PendingRequest> &pending, TimePoint now);
     // The dialog went away by other means (the screen closing it).
     void dialogClosed();
 
     bool isDialogOpen() const { return m_open; }
-    const std::string &shownDeviceId() const { return m_shownId; }
+    // The request the card shows while it is open.
+    const std::optional<PendingRequest> &shownRequest() const { return m_shown; }
+    const ApprovalDeviceView &shownView() const { return m_view; }
+    bool isArmed(TimePoint now) const { return now >= m_armedAt; }
+    TimePoint armedAt() const { return m_armedAt; }
 
 private:
+    void show(const PendingRequest &pending, TimePoint armedAt);
+
     bool m_open = false;
-    std::string m_shownId;
-    std::string m_shownName;
-    std::optional<std::string> m_answeredId;
+    std::optional<PendingRequest> m_shown;
+    ApprovalDeviceView m_view;
+    TimePoint m_armedAt{};
+    std::optional<std::uint64_t> m_answered;
 };
 
 } // namespace bruneld

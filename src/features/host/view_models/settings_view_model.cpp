@@ -50,8 +50,14 @@ QString seenText(const Device &device, TimePoint now)
     }
     if (!device.lastSeenAt)
         return QStringLiteral("Unknown");
+    // A phone seen moments ago was not seen an hour ago. A time ahead of now counts as now.
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(now - *device.lastSeenAt).count();
+    if (minutes < 1)
+        return QStringLiteral("Just now");
+    if (minutes < 60)
+        return QStringLiteral("%1 min ago").arg(minutes);
     const auto hours = std::chrono::duration_cast<std::chrono::hours>(now - *device.lastSeenAt).count();
-    return QStringLiteral("%1h ago").arg(std::clamp<long long>(hours, 1, 999));
+    return QStringLiteral("%1h ago").arg(std::min<long long>(hours, 999));
 }
 
 } // namespace
@@ -99,10 +105,12 @@ DeviceRowView deviceRowView(const Device &device, const std::vector<Profile> &pr
     return view;
 }
 
-HostFactsView hostFactsView(const HostDashboardSnapshot &snapshot)
+HostFactsView hostFactsView(const HostDashboardSnapshot &snapshot, const std::vector<Device> &devices)
 {
     HostFactsView view;
-    view.trustedDevices = QString::number(snapshot.devices.size());
+    // The devices the host trusts, not every row of the roster (a revoked one stays listed).
+    view.trustedDevices = QString::number(std::count_if(
+        devices.begin(), devices.end(), [](const Device &device) { return device.trustLevel == TrustLevel::trusted; }));
     const auto active = std::find_if(snapshot.profiles.begin(), snapshot.profiles.end(),
                                      [](const ProfilePreview &profile) { return profile.isActive; });
     view.activeProfile = active == snapshot.profiles.end() ? QStringLiteral("None") : toQString(active->name);

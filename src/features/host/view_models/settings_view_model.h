@@ -61,7 +61,7 @@ struct HostFactsView
     bool operator==(const HostFactsView &) const = default;
 };
 
-HostFactsView hostFactsView(const HostDashboardSnapshot &snapshot);
+HostFactsView hostFactsView(const HostDashboardSnapshot &snapshot, const std::vector<Device> &devices);
 
 struct ReceiveFolderView
 {

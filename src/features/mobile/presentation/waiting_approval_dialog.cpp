@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "domain/device.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/mobile/presentation/busy_spinner.h"
 #include "features/mobile/view_models/pair_view_model.h"
@@ -86,6 +87,20 @@ WaitingApprovalDialog::WaitingApprovalDialog(AppStateScope &scope, QWidget *pare
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     layout->addWidget(m_text);
+
+    const MobileReading *phone = scope.mobileReading();
+    const QString code = phone ? QString::fromStdString(deviceCheckCode(phone->deviceId())) : QString();
+    m_check = new QLabel(pickText(scope, QStringLiteral("Check that the host shows %1"),
+                                  QStringLiteral("ホストに %1 と表示されていることを確認してください"))
+                             .arg(code),
+                         m_card);
+    m_check->setObjectName(QStringLiteral("waitingApprovalCheck"));
+    m_check->setTextFormat(Qt::PlainText);
+    m_check->setFont(AppTheme::font(TextStyle::labelLarge));
+    m_check->setAlignment(Qt::AlignCenter);
+    m_check->setWordWrap(true);
+    m_check->setVisible(!code.isEmpty());
+    layout->addWidget(m_check);
 
     auto *spinner = new BusySpinner(scope.timers(), amber, 36, m_card);
     spinner->setObjectName(QStringLiteral("waitingApprovalSpinner"));

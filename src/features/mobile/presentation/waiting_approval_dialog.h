@@ -29,6 +29,8 @@ public:
 
     QLabel *titleLabel() const { return m_title; }
     QLabel *textLabel() const { return m_text; }
+    // The last characters of this phone's device id, as the host's approval card shows them.
+    QLabel *checkLabel() const { return m_check; }
     QPushButton *cancelButton() const { return m_cancel; }
 
 protected:
@@ -43,6 +45,7 @@ private:
     QWidget *m_card;
     QLabel *m_title;
     QLabel *m_text;
+    QLabel *m_check;
     QPushButton *m_cancel;
 };
 

@@ -145,9 +145,58 @@ TEST_F(HostScreenTest, ASecondRequestRenamesTheDialogAndAClickForTheOldNameAppro
     EXPECT_FALSE(first->first(SignalingType::pairAccepted));
     EXPECT_EQ(host->pendingDevice()->id, "mob-2");
 
+    // Once the newcomer has been on the card long enough, a click answers it.
+    timers.advance(ApprovalTracker::disarmTime);
+    settle();
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     ASSERT_TRUE(second->waitFor(SignalingType::pairAccepted));
     EXPECT_FALSE(first->first(SignalingType::pairAccepted));
+}
+
+TEST_F(HostScreenTest, ARequestSwappedUnderTheCardIsRedrawnAndTakesNoClickForASecond)
+{
+    startHosting();
+    openScreen();
+    auto first = connectPhone();
+    first->pair(token(), "mob-1734412345678", "Tovar iPhone");
+    ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
+    const QString firstDetail = approvalDetail()->text();
+    EXPECT_TRUE(firstDetail.endsWith(QString::fromStdString(host->pendingDeviceAddress())))
+        << firstDetail.toStdString();
+    auto *check = approvalCard()->findChild<QLabel *>(QStringLiteral("approvalDeviceCheck"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->text(), QStringLiteral("Check that the phone shows 345678"));
+
+    // Another phone copies the id and the name: the first is told no, the card shows the newcomer.
+    auto second = connectPhone();
+    second->pair(token(), "mob-1734412345678", "Tovar iPhone");
+    ASSERT_TRUE(first->waitFor(SignalingType::pairRejected));
+    ASSERT_TRUE(waitUntil([&] { return approvalDetail()->text() != firstDetail; }));
+    const std::string secondAddress = host->pendingDeviceAddress();
+    EXPECT_EQ(approvalDetail()->text(),
+              QStringLiteral("ID mob-1734412345678 · ") + QString::fromStdString(secondAddress));
+    EXPECT_EQ(approvalName(), QStringLiteral("Tovar iPhone"));
+    EXPECT_FALSE(approvalButton("approveDevice")->isEnabled());
+    EXPECT_FALSE(approvalButton("rejectDevice")->isEnabled());
+
+    // A click within the disarm time does nothing.
+    QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
+    timers.advance(999ms);
+    QTest::mouseClick(approvalButton("rejectDevice"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(approvalCardCount(), 1);
+    EXPECT_TRUE(host->pendingDevice());
+    EXPECT_FALSE(second->first(SignalingType::pairAccepted));
+    EXPECT_FALSE(second->first(SignalingType::pairRejected));
+
+    // After it, Approve trusts the request shown.
+    timers.advance(1ms);
+    settle();
+    ASSERT_TRUE(approvalButton("approveDevice")->isEnabled());
+    QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
+    ASSERT_TRUE(second->waitFor(SignalingType::pairAccepted));
+    EXPECT_FALSE(first->first(SignalingType::pairAccepted));
+    EXPECT_EQ(device("mob-1734412345678")->trustLevel, TrustLevel::trusted);
 }
 
 TEST_F(HostScreenTest, TheDialogOpensOverFullWindowMode)

@@ -36,7 +36,15 @@ TEST(SettingsViewModelTest, DeviceRows)
     using P = DevicePresence;
     using T = TrustLevel;
     const std::vector<Row> rows{
-        {"offline 10 min ago", device(P::offline, T::trusted, kNow - 10min), "Offline - 1h ago", "Offline",
+        {"offline seconds ago", device(P::offline, T::trusted, kNow - 5s), "Offline - Just now", "Offline",
+         SettingsColors::grey, true},
+        {"offline, seen a little ahead of now", device(P::offline, T::trusted, kNow + 3s), "Offline - Just now",
+         "Offline", SettingsColors::grey, true},
+        {"offline 10 min ago", device(P::offline, T::trusted, kNow - 10min), "Offline - 10 min ago", "Offline",
+         SettingsColors::grey, true},
+        {"offline 59 min ago", device(P::offline, T::trusted, kNow - 59min - 59s), "Offline - 59 min ago", "Offline",
+         SettingsColors::grey, true},
+        {"offline 1 hour ago", device(P::offline, T::trusted, kNow - 60min), "Offline - 1h ago", "Offline",
          SettingsColors::grey, true},
         {"offline 5 hours ago", device(P::offline, T::trusted, kNow - 5h - 59min), "Offline - 5h ago", "Offline",
          SettingsColors::grey, true},
@@ -98,13 +106,19 @@ TEST(SettingsViewModelTest, ProfileChoiceAndOverrideChip)
 TEST(SettingsViewModelTest, HostFactsAndReceiveFolder)
 {
     HostDashboardSnapshot snapshot;
-    snapshot.devices.resize(2);
+    snapshot.devices.resize(4);
     snapshot.profiles = {ProfilePreview{.id = "p1", .name = "Desk"},
                          ProfilePreview{.id = "p2", .name = "Games", .isActive = true}};
-    EXPECT_EQ(hostFactsView(snapshot),
+    // Only trusted devices count: a revoked or pending one stays in the roster, not in the count.
+    const std::vector<Device> devices{
+        Device{.id = "a", .trustLevel = TrustLevel::trusted}, Device{.id = "b", .trustLevel = TrustLevel::revoked},
+        Device{.id = "c", .trustLevel = TrustLevel::pending}, Device{.id = "d", .trustLevel = TrustLevel::trusted}};
+    EXPECT_EQ(hostFactsView(snapshot, devices),
               (HostFactsView{.trustedDevices = "2", .activeProfile = "Games", .transport = "WebRTC relay ready"}));
+    EXPECT_EQ(hostFactsView(snapshot, {devices[1]}).trustedDevices, QStringLiteral("0"))
+        << "the only trusted phone was revoked";
     snapshot.profiles[1].isActive = false;
-    EXPECT_EQ(hostFactsView(snapshot).activeProfile, QStringLiteral("None"));
+    EXPECT_EQ(hostFactsView(snapshot, devices).activeProfile, QStringLiteral("None"));
 
     EXPECT_EQ(receiveFolderView(""), (ReceiveFolderView{.title = "Default Quillet folder", .canUseDefault = false}));
     EXPECT_EQ(receiveFolderView("   "), (ReceiveFolderView{.title = "Default Quillet folder", .canUseDefault = false}));

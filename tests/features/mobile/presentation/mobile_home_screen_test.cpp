@@ -54,6 +54,12 @@ TEST_F(PhoneScreenTest, AScannedCodeConnectsOnceAndApprovalSwitchesToTheControll
     EXPECT_EQ(screen->approvalDialog()->titleLabel()->text(), QStringLiteral("Waiting for approval"));
 
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    // The same check the host's approval card shows.
+    const std::string code = deviceCheckCode(host->pendingDevice()->id);
+    ASSERT_EQ(code.size(), kDeviceCheckCharacters);
+    EXPECT_EQ(screen->approvalDialog()->checkLabel()->text(),
+              QStringLiteral("Check that the host shows ") + QString::fromStdString(code));
+    EXPECT_TRUE(screen->approvalDialog()->checkLabel()->isVisible());
     runTask(host->approvePendingDevice());
     ASSERT_TRUE(waitUntilSynced(*phone));
     ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kControllerTab; }));

@@ -92,6 +92,15 @@ ApprovalDialog::ApprovalDialog(QWidget *parent) : QWidget(parent)
     nameRow->addLayout(nameColumn, 1);
     layout->addWidget(nameBox);
 
+    m_check = new QLabel(this);
+    m_check->setObjectName(QStringLiteral("approvalDeviceCheck"));
+    m_check->setTextFormat(Qt::PlainText);
+    m_check->setFont(AppTheme::font(TextStyle::bodyMedium));
+    m_check->setAlignment(Qt::AlignCenter);
+    m_check->setWordWrap(true);
+    m_check->hide();
+    layout->addWidget(m_check);
+
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     m_reject = new QPushButton(this);
@@ -124,6 +133,9 @@ void ApprovalDialog::setTexts(const AppStrings &strings)
     m_reject->setAccessibleName(reject);
     m_approve->setText(approve);
     m_approve->setAccessibleName(approve);
+    m_checkTemplate = strings.t(QStringLiteral("Check that the phone shows %1"),
+                                QStringLiteral("スマートフォンに %1 と表示されていることを確認してください"));
+    setDeviceCheck(m_checkCode);
 }
 
 void ApprovalDialog::setDeviceName(const QString &name)
@@ -145,6 +157,24 @@ void ApprovalDialog::setDeviceDetail(const QString &detail)
 QString ApprovalDialog::deviceDetail() const
 {
     return m_detail->text();
+}
+
+void ApprovalDialog::setDeviceCheck(const QString &code)
+{
+    m_checkCode = code;
+    setTextIfChanged(m_check, code.isEmpty() ? QString() : m_checkTemplate.arg(code));
+    m_check->setVisible(!code.isEmpty());
+}
+
+QString ApprovalDialog::deviceCheck() const
+{
+    return m_checkCode;
+}
+
+void ApprovalDialog::setArmed(bool armed)
+{
+    m_approve->setEnabled(armed);
+    m_reject->setEnabled(armed);
 }
 
 } // namespace bruneld

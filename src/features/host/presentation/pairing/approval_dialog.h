@@ -24,6 +24,11 @@ public:
     // The device id and the request's address, below the name.
     void setDeviceDetail(const QString &detail);
     QString deviceDetail() const;
+    // The last characters of the device id, which the waiting phone shows too.
+    void setDeviceCheck(const QString &code);
+    QString deviceCheck() const;
+    // Disarmed, Approve and Reject take no click.
+    void setArmed(bool armed);
     QPushButton *approveButton() const { return m_approve; }
     QPushButton *rejectButton() const { return m_reject; }
 
@@ -36,6 +41,9 @@ private:
     QLabel *m_line = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_detail = nullptr;
+    QLabel *m_check = nullptr;
+    QString m_checkCode;
+    QString m_checkTemplate;
     QPushButton *m_reject = nullptr;
     QPushButton *m_approve = nullptr;
 };

@@ -331,13 +331,13 @@ void SettingsTab::showSnapshot(const HostDashboardSnapshot &snapshot)
                            QStringLiteral("The desktop remains the source of truth for pairing, profiles, and "
                                           "command execution."));
     m_status->setStatus(snapshot.syncStatus);
-    const HostFactsView facts = hostFactsView(snapshot);
+    // The roster: rows kept per device id, in the host's order.
+    const HostReading *host = m_scope.hostReading();
+    const HostFactsView facts = hostFactsView(snapshot, host ? host->devices() : std::vector<Device>{});
     m_trustedFact->setTexts(QStringLiteral("Trusted devices"), facts.trustedDevices);
     m_activeFact->setTexts(QStringLiteral("Active profile"), facts.activeProfile);
     m_transportFact->setTexts(QStringLiteral("Transport"), facts.transport);
 
-    // The roster: rows kept per device id, in the host's order.
-    const HostReading *host = m_scope.hostReading();
     const std::vector<Device> devices = host ? host->visibleDevices() : std::vector<Device>{};
     const TimePoint now = m_scope.timers().now();
     std::set<std::string> shown;

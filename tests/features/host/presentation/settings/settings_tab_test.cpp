@@ -83,7 +83,7 @@ TEST_F(SettingsTabTest, TheRosterShowsEachDeviceAndKeepsItsRowAcrossRefreshes)
     DeviceRow *pending = tab.deviceRow("mob-2");
     DeviceRow *revoked = tab.deviceRow("mob-3");
     ASSERT_TRUE(trusted && pending && revoked);
-    EXPECT_EQ(text(trusted, "device-detail"), QStringLiteral("Offline - 1h ago"));
+    EXPECT_EQ(text(trusted, "device-detail"), QStringLiteral("Offline - 10 min ago"));
     EXPECT_EQ(text(trusted, "device-status"), QStringLiteral("Offline"));
     EXPECT_TRUE(trusted->revokeButton()->isVisible());
     EXPECT_EQ(trusted->revokeButton()->toolTip(), QStringLiteral("Revoke trust"));
@@ -99,7 +99,7 @@ TEST_F(SettingsTabTest, TheRosterShowsEachDeviceAndKeepsItsRowAcrossRefreshes)
     EXPECT_FALSE(revoked->revokeButton()->isVisible());
     EXPECT_FALSE(revoked->controls()->isVisible());
 
-    EXPECT_EQ(factValue("fact-trustedDevices"), QStringLiteral("3"));
+    EXPECT_EQ(factValue("fact-trustedDevices"), QStringLiteral("1")) << "the pending and the revoked one are no trust";
     EXPECT_EQ(factValue("fact-activeProfile"), QStringLiteral("デスクツール"));
     EXPECT_EQ(factValue("fact-transport"), QStringLiteral("WebRTC relay ready"));
     EXPECT_EQ(find<StatusBadge>("statusBadge")->text(), QStringLiteral("Live"));
@@ -250,9 +250,12 @@ TEST_F(SettingsTabTest, RevokeAsksFirst)
     settle(10);
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
 
+    EXPECT_EQ(factValue("fact-trustedDevices"), QStringLiteral("1"));
     click(row->revokeButton());
     click(yesNo()->findChild<QPushButton *>("yesNoConfirm"));
     ASSERT_TRUE(waitUntil([&] { return device("mob-1")->trustLevel == TrustLevel::revoked; }));
+    // The only trusted phone revoked: none is trusted any longer.
+    EXPECT_TRUE(waitUntil([&] { return factValue("fact-trustedDevices") == QStringLiteral("0"); }));
     // The row follows at the refresh after the host's notification.
     EXPECT_TRUE(waitUntil([&] { return text(row, "device-status") == QStringLiteral("Revoked"); }));
     EXPECT_FALSE(row->controls()->isVisible());
