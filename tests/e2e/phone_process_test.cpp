@@ -59,7 +59,7 @@ TEST(PhoneProcessTest, TheHostLogsNoDemoPhoneState)
 {
     HostProcess host(QStringLiteral(BRUNELD_HOST));
     ASSERT_TRUE(host.started());
-    ASSERT_TRUE(host.waitForLine("[Host] Signaling server started on http://127.0.0.1:9876")) << host.output();
+    ASSERT_TRUE(host.waitForLine("[Host] Signaling server started on wss://127.0.0.1:9876")) << host.output();
     EXPECT_EQ(host.output().find("Demo phone state"), std::string::npos) << host.output();
 }
 

@@ -107,7 +107,7 @@ TEST(WorkspaceExport, ImportedNamesAreCleanedAndIdsThatCouldPoseAsOthersAreLeftO
     add({{"id", "legit\u200B-1"}, {"name", "Poser"}});
     add({{"id", "legit\u3164-1"}, {"name", "Poser"}});
     add({{"id", "line\nbreak"}, {"name", "Poser"}});
-    const auto imported = readWorkspaceImport(doc, {device("legit-1", TrustLevel::trusted)}, kNow);
+    const auto imported = readWorkspaceImport(doc, {device("legit-1", TrustLevel::trusted)}, kExportedAt);
     ASSERT_TRUE(imported.devices);
     std::vector<std::pair<std::string, std::string>> kept;
     for (const Device &d : *imported.devices)
