@@ -274,7 +274,7 @@ QCoro::Task<void> ActionEngine::completeStepTimer(std::string completionActionId
         co_await performAction(*action, deviceId, profile, Json::object(),
                                std::make_shared<std::set<std::string>>(std::move(guard)));
     } catch (const std::exception &error) {
-        logLine("Host", std::string("Timer task completion action error: ") + error.what());
+        logLine("Host", "Timer task completion action error: " + loggedActionFailure(error));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
+#include "state/engine/action_errors.h"
 #include "state/engine/action_tasks.h"
 
 #include <algorithm>
@@ -192,7 +193,7 @@ QCoro::Task<void> TimerActions::completeTimerRuntime(RuntimePtr runtime, std::se
             try {
                 co_await m_performAction(*action, runtime->scopeDeviceId, *profile, guard);
             } catch (const std::exception &error) {
-                logLine("Host", std::string("Timer completion action error: ") + error.what());
+                logLine("Host", "Timer completion action error: " + loggedActionFailure(error));
             }
         }
     }

@@ -160,7 +160,10 @@ TEST_F(TimerActionsTest, ZeroDurationCompletesBeforeThePressReturns)
 
     // Its own completion leads back to itself: a cycle, logged, and the timer still finishes.
     EXPECT_EQ(press("t"), "ok: Timer started: Now");
-    EXPECT_TRUE(log.contains("[Host] Timer completion action error: Exception: Circular action reference: t"));
+    EXPECT_TRUE(
+        log.contains("[Host] Timer completion action error: The action \"t\" would run itself again through its "
+                     "links. Change its linked actions in the editor. (Exception: Circular action "
+                     "reference: t)"));
     EXPECT_EQ(takeTimerSyncs().back(), runtimeSync(0, false, true, false));
 }
 
