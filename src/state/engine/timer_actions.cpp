@@ -102,6 +102,13 @@ std::string TimerActions::performTimerAction(const ActionDefinition &action, con
         clearTimerRuntime(action.id, scope, profile.id);
         return "Timer reset: " + label;
     }
+    // A stored duration no timer can run (a negative one, or beyond a day) is no 0 s or full-day
+    // timer: the press says so.
+    if (const auto stored = readLenientInteger(findKey(action.payload, "duration"));
+        stored && (*stored < 0 || *stored > maxTimerSeconds))
+        throw ActionError("Timer duration out of range: " + std::to_string(*stored),
+                          "The timer's duration " + std::to_string(*stored) + " is not 0 to "
+                              + std::to_string(maxTimerSeconds) + " seconds. Change it in the editor.");
     if (existing)
         existing->cancel();
 

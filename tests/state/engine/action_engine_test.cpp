@@ -863,3 +863,30 @@ TEST_F(ActionEngineTest, ScrapingActionReportsWhatMatched)
 
 } // namespace
 } // namespace bruneld
+
+namespace bruneld::test {
+namespace {
+
+TEST_F(ActionEngineTest, AWebAddressThatCannotBeOpenedFailsThePressAndOpensNothing)
+{
+    const struct
+    {
+        const char *url;
+        std::string outcome;
+    } rows[] = {
+        {"example.com",
+         "error: \"example.com\" has no scheme: write https:// in front of it. Change it in the editor."},
+        {"https://", "error: The address is only \"https://\": add the page after it. Change it in the editor."},
+        {"https://example.com", "ok: Executed: Web"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.url);
+        useActions({makeAction("w", "Web", ActionKind::webAccess, {{"url", row.url}})});
+        automation.clear();
+        EXPECT_EQ(outcomeOf("w"), row.outcome);
+        EXPECT_EQ(automation.lines().size(), row.outcome.starts_with("ok") ? 1u : 0u);
+    }
+}
+
+} // namespace
+} // namespace bruneld::test
