@@ -24,6 +24,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -89,6 +90,26 @@ bool arrived(const EventCount &count, int before)
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     return ok;
+}
+
+// A mouse drag from `from` to `to`, on a thread of its own with a display of its own: a drag runs
+// a loop of its own until the release, so the hand cannot move on the test's thread.
+std::thread dragBy(QPoint from, QPoint to)
+{
+    return std::thread([from, to] {
+        testing::XTestInput mouse;
+        mouse.moveTo(from.x(), from.y());
+        std::this_thread::sleep_for(100ms);
+        mouse.press();
+        for (int step = 1; step <= 20; ++step) {
+            std::this_thread::sleep_for(20ms);
+            mouse.moveTo(from.x() + (to.x() - from.x()) * step / 20, from.y() + (to.y() - from.y()) * step / 20);
+        }
+        std::this_thread::sleep_for(200ms);
+        mouse.moveTo(to.x() + 1, to.y());
+        std::this_thread::sleep_for(200ms);
+        mouse.release();
+    });
 }
 
 class EditorInputTest : public ProfilesTabTest
@@ -230,23 +251,9 @@ TEST_F(EditorInputTest, UndoOfAReplaceByARealDragPutsTheReplacedTileBack)
             card = each;
     ASSERT_NE(card, nullptr);
 
-    // The drag runs a loop of its own until the release: the hand moves on another thread.
     const QPoint from = globalAt(card, QPoint(30, 30));
     const QPoint to = globalCenter(tile(0));
-    std::thread hand([from, to] {
-        testing::XTestInput mouse;
-        mouse.moveTo(from.x(), from.y());
-        std::this_thread::sleep_for(100ms);
-        mouse.press();
-        for (int step = 1; step <= 20; ++step) {
-            std::this_thread::sleep_for(20ms);
-            mouse.moveTo(from.x() + (to.x() - from.x()) * step / 20, from.y() + (to.y() - from.y()) * step / 20);
-        }
-        std::this_thread::sleep_for(200ms);
-        mouse.moveTo(to.x() + 1, to.y());
-        std::this_thread::sleep_for(200ms);
-        mouse.release();
-    });
+    std::thread hand = dragBy(from, to);
     const bool replaced = QTest::qWaitFor([&] { return stored("p1").actions[0].id != "a"; }, 10000);
     hand.join();
     ASSERT_TRUE(replaced) << "the drop did not replace the tile";
@@ -329,8 +336,11 @@ protected:
         }
         chord({"Control_L", "v"});
     }
+    // A middle click pastes the primary selection; an earlier test's selection is given up first.
     void middleClick(QWidget *widget)
     {
+        QGuiApplication::clipboard()->clear(QClipboard::Selection);
+        QTest::qWait(50);
         EventCount releases(QEvent::MouseButtonRelease);
         const QPoint at = globalCenter(widget);
         input.moveTo(at.x(), at.y());
@@ -459,25 +469,11 @@ TEST_F(TextFieldInputTest, TextDraggedIntoAMultiLineFieldWhileTheInspectorRefres
     QTimer refresher;
     refreshBehind(refresher);
 
-    // Pressed on the selected word and carried over, as a mouse does. The drag runs a loop of its
-    // own until the release, so the hand moves on another thread (with a display of its own).
+    // Pressed on the selected word and carried over, as a mouse does.
     const QPoint from =
         globalAt(source.viewport(), source.cursorRect(QTextCursor(source.document())).center()) + QPoint(12, 0);
     const QPoint to = globalCenter(target->editor()->viewport());
-    std::thread hand([from, to] {
-        testing::XTestInput mouse;
-        mouse.moveTo(from.x(), from.y());
-        std::this_thread::sleep_for(100ms);
-        mouse.press();
-        for (int step = 1; step <= 20; ++step) {
-            std::this_thread::sleep_for(20ms);
-            mouse.moveTo(from.x() + (to.x() - from.x()) * step / 20, from.y() + (to.y() - from.y()) * step / 20);
-        }
-        std::this_thread::sleep_for(200ms);
-        mouse.moveTo(to.x() + 1, to.y());
-        std::this_thread::sleep_for(200ms);
-        mouse.release();
-    });
+    std::thread hand = dragBy(from, to);
     const bool dropped =
         QTest::qWaitFor([&] { return target->editor()->toPlainText().contains(QStringLiteral("dragged")); }, 10000);
     hand.join();

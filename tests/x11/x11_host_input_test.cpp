@@ -199,6 +199,16 @@ TEST_F(X11Input, TextWithNonAsciiCharacters)
     EXPECT_EQ(typed, text);
 }
 
+TEST_F(X11Input, ALineBreakIsReturn)
+{
+    ASSERT_TRUE(input->sendText("a\nb\r\nc"));
+    ASSERT_TRUE(observer->waitForEvents(10, 5000));
+    std::vector<std::string> presses;
+    for (const auto &event : ofType(observer->events(), Type::keyPress))
+        presses.push_back(event.keysym);
+    EXPECT_THAT(presses, ::testing::ElementsAre("a", "Return", "b", "Return", "c"));
+}
+
 TEST_F(X11Input, RelativeMovesClicksAndWheelNotches)
 {
     int x0 = 0, y0 = 0;

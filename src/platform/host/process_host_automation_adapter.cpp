@@ -1,11 +1,14 @@
 #include "platform/host/process_host_automation_adapter.h"
 
 #include "platform/host/hotkey_text.h"
+#include "platform/host/program_not_found.h"
 #include "platform/host/window_matching.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 #ifdef Q_OS_WIN
@@ -150,7 +153,15 @@ AutomationResult ProcessHostAutomationAdapter::launchApp(std::string_view path)
         return AutomationResult::success();
     if (holdsNul(path))
         return AutomationResult::failure("Could not start the program: the path holds a NUL character");
-    return startDetached(qText(path), {}, path);
+    // A name without a folder is looked up on PATH, as the start would; a path must lead to an
+    // executable file.
+    const QString program = qText(path);
+    const bool found = program.contains(QLatin1Char('/'))
+                           ? QFileInfo(program).isFile() && QFileInfo(program).isExecutable()
+                           : !QStandardPaths::findExecutable(program).isEmpty();
+    if (!found)
+        return AutomationResult::failure(programNotFoundMessage(path));
+    return startDetached(program, {}, path);
 }
 
 AutomationResult ProcessHostAutomationAdapter::runShell(std::string_view command)

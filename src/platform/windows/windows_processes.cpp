@@ -1,5 +1,6 @@
 #include "platform/windows/windows_processes.h"
 
+#include "platform/host/program_not_found.h"
 #include "platform/host/shell_quoting.h"
 #include "platform/windows/win32.h"
 
@@ -19,9 +20,12 @@ AutomationResult startProcess(const std::wstring &program, std::wstring commandL
     PROCESS_INFORMATION process;
     std::memset(&process, 0, sizeof process);
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
-                        &process))
-        return AutomationResult::failure("Could not start " + std::string(what) + ": "
-                                         + win32::errorMessage(GetLastError()));
+                        &process)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_EXE_FORMAT)
+            return AutomationResult::failure(programNotFoundMessage(what));
+        return AutomationResult::failure("Could not start " + std::string(what) + ": " + win32::errorMessage(error));
+    }
     if (wait.count() > 0)
         WaitForSingleObject(process.hProcess, DWORD(wait.count()));
     CloseHandle(process.hThread);

@@ -154,6 +154,20 @@ public:
             return ok;
         };
         for (std::size_t i = 0; i < text.size();) {
+            if (text[i] == '\n' || text[i] == '\r') {
+                // A line break typed into the field is Enter; xdo would send Linefeed, which
+                // most programs ignore. "\r\n" is one break.
+                if (!flush())
+                    return refused("text input");
+                const KeyCode enter = XKeysymToKeycode(m_display, XK_Return);
+                const bool ok = enter != 0 && XTestFakeKeyEvent(m_display, enter, True, CurrentTime) != 0
+                                && XTestFakeKeyEvent(m_display, enter, False, CurrentTime) != 0;
+                XSync(m_display, False);
+                if (!ok)
+                    return refused("text input");
+                i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+                continue;
+            }
             std::size_t length = 1;
             const KeySym symbol = keysymOfCharacter(text, i, length);
             if (symbol == NoSymbol || XKeysymToKeycode(m_display, symbol) != 0) {

@@ -8,6 +8,7 @@
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
 #include "shared/runtime/timer_wait.h"
+#include "shared/scraping/scraping.h"
 #include "state/engine/action_errors.h"
 #include "state/engine/action_tasks.h"
 
@@ -139,8 +140,17 @@ constexpr TrackpadTrigger trackpadTriggers[] = {
 
 void requireAutomation(const AutomationResult &result)
 {
-    if (!result)
-        throw PlatformActionError(result.error.empty() ? std::string("The operation failed") : result.error);
+    if (result)
+        return;
+    if (result.error.empty())
+        throw PlatformActionError("The computer could not carry out this action.");
+    constexpr std::string_view unsupported = "Invalid argument(s): Unsupported hotkey token: ";
+    if (result.error.starts_with(unsupported))
+        throw PlatformActionError("The hotkey holds a key that this computer cannot press: \""
+                                      + result.error.substr(unsupported.size())
+                                      + "\". Record the keys again in the editor.",
+                                  result.error);
+    throw PlatformActionError(result.error);
 }
 
 ActionEngine::ActionEngine(ActionEngineHost &host, HostAutomation &automation, TimerSource &timers,
@@ -212,7 +222,7 @@ QCoro::Task<void> ActionEngine::handleExecuteAction(Json body)
         if (const ActionDefinition *found = profile ? findAction(*profile, actionId) : lookup.actionById(actionId))
             action = *found;
     } catch (const std::exception &error) {
-        logLine("Host", std::string("Action execution error: ") + error.what());
+        logLine("Host", "Action execution error: " + loggedActionFailure(error));
     }
     if (!action) {
         sendActionResult(actionId, false, "Unknown action");
@@ -224,7 +234,7 @@ QCoro::Task<void> ActionEngine::handleExecuteAction(Json body)
         const std::string result = co_await executeActionById(action->id, profileId, device, std::move(runtime));
         sendActionResult(actionId, true, result);
     } catch (const std::exception &error) {
-        logLine("Host", std::string("Action execution error: ") + error.what());
+        logLine("Host", "Action execution error: " + loggedActionFailure(error));
         sendActionResult(actionId, false, std::string("Error: ") + error.what());
     } catch (...) {
         logLine("Host", "Action execution error: unknown failure");
@@ -416,14 +426,32 @@ QCoro::Task<std::string> ActionEngine::performScrapingAction(ActionDefinition ac
         throw ActionError("Scraping selector is not configured");
     const std::string shown = normalizeScrapingSelector(selector);
 
+    // A page that cannot be fetched says so in plain words; the log keeps the network's own.
+    const auto unreachable = [&url](const std::exception &error) {
+        const std::string raw = error.what();
+        if (raw.starts_with("Invalid selector"))
+            return PlatformActionError(raw + ". Correct it in the editor.");
+        return PlatformActionError(
+            "Could not load the page " + url + ". Check its address and this computer's network.", raw);
+    };
     if (scrapingDisplayMode(payload) == "cards") {
-        const auto cards = co_await m_scraper->fetchCards(url, selector, scrapingItemSelector(payload));
+        std::vector<ScrapedMediaCard> cards;
+        try {
+            cards = co_await m_scraper->fetchCards(url, selector, scrapingItemSelector(payload));
+        } catch (const ScrapingError &error) {
+            throw unreachable(error);
+        }
         logLine("Host", "Scraping cards from " + url + " (" + shown + "): " + std::to_string(cards.size()));
         if (cards.empty())
             throw ActionError("No cards matched selector \"" + shown + "\"");
         co_return "Scraped " + std::to_string(cards.size()) + " cards: " + cards.front().title;
     }
-    const auto fetched = co_await m_scraper->fetchText(url, selector);
+    std::optional<std::string> fetched;
+    try {
+        fetched = co_await m_scraper->fetchText(url, selector);
+    } catch (const ScrapingError &error) {
+        throw unreachable(error);
+    }
     const std::string text = fetched ? trimmed(*fetched) : std::string();
     logLine("Host", "Scraping result from " + url + " (" + shown + "): " + (text.empty() ? "Element not found" : text));
     if (text.empty())
@@ -584,8 +612,20 @@ void ActionEngine::requireSendableHotkey(std::string_view keys)
     // press never answers "Executed" for keys that were dropped or cut short.
     if (trimmedAscii(keys).empty())
         return;
-    if (const auto problem = hotkeyProblem(keys))
-        throw ActionError(hotkeyProblemMessage(*problem));
+    if (const auto problem = hotkeyProblem(keys)) {
+        // A runaway text is named by its start.
+        constexpr std::size_t shownLength = 40;
+        std::size_t cut = std::min(keys.size(), shownLength);
+        while (cut < keys.size() && cut > 0 && (static_cast<unsigned char>(keys[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a character
+        std::string shown(keys.substr(0, cut));
+        if (cut < keys.size())
+            shown += "…";
+        const std::string message = hotkeyProblemMessage(*problem);
+        throw ActionError(message, "The hotkey \"" + shown + "\" cannot be sent: "
+                                       + message.substr(std::string_view("Cannot send hotkey: ").size())
+                                       + ". Record the keys again in the editor.");
+    }
 }
 
 QCoro::Task<void> ActionEngine::sendKeystrokeAfterFocus(const Profile &profile, std::string keys)

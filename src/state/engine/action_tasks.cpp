@@ -1,6 +1,7 @@
 #include "state/engine/action_tasks.h"
 
 #include "domain/json_values.h"
+#include "domain/web_address.h"
 #include "platform/host/mouse_operations.h"
 #include "shared/payloads/key_logic_payload.h"
 #include "shared/payloads/scraping_payload.h"
@@ -91,8 +92,12 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
             co_await performAction(*linked, deviceId, profile, Json::object(), stack);
         }
     } else if (kind == "webAccess" || kind == "url") {
-        if (const std::string url = readText(task, "url", Trim::no, value); !url.empty())
+        if (const std::string url = readText(task, "url", Trim::no, value); !url.empty()) {
+            // An address without a scheme, or a scheme alone, is not guessed at.
+            if (const std::string problem = webAddressProblemText(url); !problem.empty())
+                throw ActionError("Web address cannot be opened: " + url, problem + " Change it in the editor.");
             requireAutomation(co_await m_automation.openUrl(url));
+        }
     } else if (kind == "scraping") {
         co_await executeScrapingStep(task);
     } else if (kind == "timer") {
@@ -274,7 +279,7 @@ QCoro::Task<void> ActionEngine::completeStepTimer(std::string completionActionId
         co_await performAction(*action, deviceId, profile, Json::object(),
                                std::make_shared<std::set<std::string>>(std::move(guard)));
     } catch (const std::exception &error) {
-        logLine("Host", std::string("Timer task completion action error: ") + error.what());
+        logLine("Host", "Timer task completion action error: " + loggedActionFailure(error));
     }
 }
 

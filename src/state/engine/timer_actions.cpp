@@ -5,6 +5,7 @@
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
+#include "state/engine/action_errors.h"
 #include "state/engine/action_tasks.h"
 
 #include <algorithm>
@@ -101,6 +102,13 @@ std::string TimerActions::performTimerAction(const ActionDefinition &action, con
         clearTimerRuntime(action.id, scope, profile.id);
         return "Timer reset: " + label;
     }
+    // A stored duration no timer can run (a negative one, or beyond a day) is no 0 s or full-day
+    // timer: the press says so.
+    if (const auto stored = readLenientInteger(findKey(action.payload, "duration"));
+        stored && (*stored < 0 || *stored > maxTimerSeconds))
+        throw ActionError("Timer duration out of range: " + std::to_string(*stored),
+                          "The timer's duration " + std::to_string(*stored) + " is not 0 to "
+                              + std::to_string(maxTimerSeconds) + " seconds. Change it in the editor.");
     if (existing)
         existing->cancel();
 
@@ -192,7 +200,7 @@ QCoro::Task<void> TimerActions::completeTimerRuntime(RuntimePtr runtime, std::se
             try {
                 co_await m_performAction(*action, runtime->scopeDeviceId, *profile, guard);
             } catch (const std::exception &error) {
-                logLine("Host", std::string("Timer completion action error: ") + error.what());
+                logLine("Host", "Timer completion action error: " + loggedActionFailure(error));
             }
         }
     }

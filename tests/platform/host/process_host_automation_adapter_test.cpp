@@ -70,9 +70,17 @@ TEST_F(AdapterFixture, RunShellRunsTheCommandAsWritten)
 
 TEST_F(AdapterFixture, LaunchAppStartsTheProgramDirectly)
 {
-    const auto missing = adapter->launchApp(folder.filePath("no-such-program").toStdString());
-    EXPECT_FALSE(missing);
-    EXPECT_THAT(missing.error, HasSubstr("Could not start"));
+    // A program that is not there, by name (as the seed's notepad.exe) or by path, or a file
+    // that is no program: said in plain words.
+    QFile text(folder.filePath("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+    for (const std::string &program : {std::string("notepad.exe"), folder.filePath("no-such-program").toStdString(),
+                                       text.fileName().toStdString()}) {
+        const auto missing = adapter->launchApp(program);
+        EXPECT_FALSE(missing) << program;
+        EXPECT_EQ(missing.error, program + " is not a program on this computer. Edit the tile to choose one.");
+    }
 
     // A path with blanks and shell characters is one program, not a command line.
     const auto script = folder.filePath("my $(prog); x.sh");

@@ -5,6 +5,7 @@
 
 #include "fake_action_engine_host.h"
 #include "shared/runtime/timer_source.h"
+#include "shared/scraping/scraping.h"
 #include "state/engine/action_engine.h"
 #include "support/log_capture.h"
 #include "support/recording_host_automation.h"
@@ -29,7 +30,7 @@ public:
     {
         requests.push_back("text " + url + " " + selector);
         if (failure)
-            throw std::runtime_error(*failure);
+            throw ScrapingError(*failure);
         co_return std::optional<std::string>(text);
     }
     QCoro::Task<std::vector<ScrapedMediaCard>> fetchCards(std::string url, std::string selector,
@@ -37,7 +38,7 @@ public:
     {
         requests.push_back("cards " + url + " " + selector + " " + itemSelector);
         if (failure)
-            throw std::runtime_error(*failure);
+            throw ScrapingError(*failure);
         co_return std::vector<ScrapedMediaCard>(cards);
     }
 };

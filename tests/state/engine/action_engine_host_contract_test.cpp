@@ -187,8 +187,11 @@ TYPED_TEST(ActionEngineHostContract, AnActionIdMeansAnActionOnlyAmongTheProfiles
 TYPED_TEST(ActionEngineHostContract, APhoneWithAnEmptyOwnSetRunsNothingAndStartsNoTimer)
 {
     for (const std::string id : {"act-001", "act-002", "tmr", "own-1"}) {
-        EXPECT_EQ(this->run(id, std::nullopt, std::string("mob-empty")), "error: Exception: Unknown profile") << id;
-        EXPECT_EQ(this->run(id, std::string("h-main"), std::string("mob-empty")), "error: Exception: Unknown profile")
+        EXPECT_EQ(this->run(id, std::nullopt, std::string("mob-empty")),
+                  "error: This tile's profile is no longer on the computer.")
+            << id;
+        EXPECT_EQ(this->run(id, std::string("h-main"), std::string("mob-empty")),
+                  "error: This tile's profile is no longer on the computer.")
             << id;
     }
     EXPECT_EQ(this->subject.engine().timerActions().runtimeCount(), 0u);

@@ -60,11 +60,13 @@ TEST_F(ActionEngineTest, ExecuteActionAnswersWithActionResult)
          {}},
         {"unknown profile while the action is in the active one",
          Json{{"actionId", "act-ps-001"}, {"profileId", "prof-999"}},
-         Json{{"actionId", "act-ps-001"}, {"success", false}, {"message", "Error: Exception: Unknown profile"}},
+         Json{{"actionId", "act-ps-001"},
+              {"success", false},
+              {"message", "Error: This tile's profile is no longer on the computer."}},
          {}},
         {"disabled action",
          Json{{"actionId", "off"}},
-         Json{{"actionId", "off"}, {"success", false}, {"message", "Error: Exception: Action is disabled: Off"}},
+         Json{{"actionId", "off"}, {"success", false}, {"message", "Error: The tile \"Off\" is turned off."}},
          {}},
     };
     for (const auto &row : rows) {
@@ -80,10 +82,11 @@ TEST_F(ActionEngineTest, ExecuteActionAnswersWithActionResult)
         EXPECT_EQ(automation.lines(), row.effects);
     }
     EXPECT_TRUE(log.contains("[Host] Executing action: Undo (keystroke)"));
-    EXPECT_TRUE(log.contains("[Host] Action execution error: Exception: Unknown profile"));
+    EXPECT_TRUE(log.contains("[Host] Action execution error: This tile's profile is no longer on the computer. "
+                             "(Exception: Unknown profile)"));
 }
 
-TEST_F(ActionEngineTest, ExecuteActionReportsPlatformFailuresWithTheirOwnText)
+TEST_F(ActionEngineTest, ExecuteActionReportsPlatformFailuresInPlainWords)
 {
     useActions({makeAction("a", "Bad key", ActionKind::keystroke, {{"value", "ctrl+q"}})});
     automation.failWith("sendKeystroke", "Invalid argument(s): Unsupported hotkey token: nokey");
@@ -91,7 +94,8 @@ TEST_F(ActionEngineTest, ExecuteActionReportsPlatformFailuresWithTheirOwnText)
     EXPECT_THAT(host.sentOf(DataMessageType::actionResult),
                 ElementsAre(Json{{"actionId", "a"},
                                  {"success", false},
-                                 {"message", "Error: Invalid argument(s): Unsupported hotkey token: nokey"}}));
+                                 {"message", "Error: The hotkey holds a key that this computer cannot press: "
+                                             "\"nokey\". Record the keys again in the editor."}}));
 }
 
 TEST_F(ActionEngineTest, APhoneWithAnEmptyOwnSetGetsAFailureForAnyActionIdAndStartsNoTimer)
@@ -276,7 +280,8 @@ TEST_F(ActionEngineTest, InputWithAMissingTargetWindowFails)
     for (const char *id : {"k", "t", "s"}) {
         SCOPED_TRACE(id);
         automation.clear();
-        EXPECT_EQ(outcomeOf(id), "error: Exception: Target app not found: Photoshop");
+        EXPECT_EQ(outcomeOf(id), "error: The program that the profile \"Photoshop\" sends input to is not open. Open "
+                                 "it, or change the profile's target.");
         EXPECT_EQ(automation.lines(), std::vector<std::string>{"focusApplication(Photoshop.exe, )"});
     }
     // Clicks and volume keys act wherever the pointer or the system is: no focus needed.
@@ -321,8 +326,12 @@ TEST_F(ActionEngineTest, InputOnTheAutomationWorkerAnswersAsOnTheCallingThread)
         {"s", true, "ok: Executed: Scroll"},
         {"h", true, "ok: Hotkey switch ON: Mode"},
         {"v", false, "ok: Executed: Louder"},
-        {"k", false, "error: Exception: Target app not found: Photoshop"},
-        {"h", false, "error: Exception: Target app not found: Photoshop"},
+        {"k", false,
+         "error: The program that the profile \"Photoshop\" sends input to is not open. Open it, or change the "
+         "profile's target."},
+        {"h", false,
+         "error: The program that the profile \"Photoshop\" sends input to is not open. Open it, or change the "
+         "profile's target."},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.id) + (row.focusAnswer ? " focused" : " not focused"));
@@ -461,7 +470,7 @@ TEST_F(ActionEngineTest, KeysThatCannotBeSentAndUnknownTriggersFailWithoutSendin
     useActions({makeAction("logic", "Stick", ActionKind::keyLogic, {{"tapActionId", "k"}}),
                 makeAction("k", "Key", ActionKind::keystroke, {{"value", "enter"}})});
     automation.clear();
-    EXPECT_EQ(outcomeOf("logic", {{"trigger", "bogus"}}), "error: Exception: Unknown key logic trigger: bogus");
+    EXPECT_EQ(outcomeOf("logic", {{"trigger", "bogus"}}), "error: This tile does not know the gesture \"bogus\".");
     EXPECT_THAT(automation.lines(), IsEmpty());
 
     std::string long300;
@@ -472,25 +481,31 @@ TEST_F(ActionEngineTest, KeysThatCannotBeSentAndUnknownTriggersFailWithoutSendin
     {
         const char *name;
         Json payload;
+        std::string shown;
         std::string error;
     } rows[] = {
-        {"a modifier twice and a trailing plus", {{"value", "ctrl+ctrl+"}}, "a \"+\" without a key on one side"},
-        {"a leading plus", {{"value", "+a"}}, "a \"+\" without a key on one side"},
-        {"300 characters", {{"value", long300}}, "more than 32 keys"},
-        {"an unknown name", {{"value", "ctrl+bogus"}}, "unknown key \"bogus\""},
-        {"an unknown first name", {{"value", "bogus"}}, "unknown key \"bogus\""},
-        {"one bad entry of a sequence", {{"sequence", "a,b,nokey"}}, "unknown key \"nokey\""},
+        {"a modifier twice and a trailing plus",
+         {{"value", "ctrl+ctrl+"}},
+         "ctrl+ctrl+",
+         "a \"+\" without a key on one side"},
+        {"a leading plus", {{"value", "+a"}}, "+a", "a \"+\" without a key on one side"},
+        {"300 characters", {{"value", long300}}, long300.substr(0, 40) + "…", "more than 32 keys"},
+        {"an unknown name", {{"value", "ctrl+bogus"}}, "ctrl+bogus", "unknown key \"bogus\""},
+        {"an unknown first name", {{"value", "bogus"}}, "bogus", "unknown key \"bogus\""},
+        {"one bad entry of a sequence", {{"sequence", "a,b,nokey"}}, "nokey", "unknown key \"nokey\""},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         useActions({makeAction("bad", "Bad", ActionKind::keystroke, row.payload)});
         automation.clear();
-        EXPECT_EQ(outcomeOf("bad"), "error: Exception: Cannot send hotkey: " + row.error);
+        EXPECT_EQ(outcomeOf("bad"), "error: The hotkey \"" + row.shown + "\" cannot be sent: " + row.error
+                                        + ". Record the keys again in the editor.");
         EXPECT_THAT(automation.lines(), IsEmpty()) << "nothing sent, not even the focus";
     }
     useActions({makeAction("switch", "Switch", ActionKind::hotkeySwitch, {{"onKeys", "ctrl+"}, {"offKeys", "+b"}})});
     automation.clear();
-    EXPECT_EQ(outcomeOf("switch"), "error: Exception: Cannot send hotkey: a \"+\" without a key on one side");
+    EXPECT_EQ(outcomeOf("switch"), "error: The hotkey \"ctrl+\" cannot be sent: a \"+\" without a key on one side. "
+                                   "Record the keys again in the editor.");
 }
 
 TEST_F(ActionEngineTest, TrackpadTriggerTable)
@@ -571,9 +586,14 @@ TEST_F(ActionEngineTest, MacroRunsItsTasksWith100msAfterEach)
         std::vector<std::string> effects;
     };
     const std::vector<Row> rows = {
-        {"fail", "error: Exception: Linked action not found: gone", {"sendKeystroke(a)"}},
-        {"self", "error: Exception: Circular action reference: self", {"sendKeystroke(a)"}},
-        {"bad", "error: Exception: Type error: \"tasks\" of bad is not a list", {}},
+        {"fail",
+         "error: The linked action \"gone\" is no longer in this profile. Choose another in the editor.",
+         {"sendKeystroke(a)"}},
+        {"self",
+         "error: The action \"self\" would run itself again through its links. Change its linked actions in the "
+         "editor.",
+         {"sendKeystroke(a)"}},
+        {"bad", "error: The tile's stored settings are damaged. Edit the tile to set them again.", {}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.id);
@@ -583,7 +603,8 @@ TEST_F(ActionEngineTest, MacroRunsItsTasksWith100msAfterEach)
     }
     // The guard lets go on every way out: the failed macro can run again at once.
     automation.clear();
-    EXPECT_EQ(outcomeOf("self"), "error: Exception: Circular action reference: self");
+    EXPECT_EQ(outcomeOf("self"), "error: The action \"self\" would run itself again through its links. Change its "
+                                 "linked actions in the editor.");
     EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(a)"));
 }
 
@@ -597,7 +618,8 @@ TEST_F(ActionEngineTest, NestedActionRefsShareTheGuard)
                 makeAction("ring2", "R2", ActionKind::toggle, {{"onActionId", "ring1"}})});
     EXPECT_EQ(outcomeOf("outer"), "ok: Macro executed: Outer") << "an action may run twice in sequence";
     EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(x)", "sendKeystroke(x)"));
-    EXPECT_EQ(outcomeOf("ring1"), "error: Exception: Circular action reference: ring1");
+    EXPECT_EQ(outcomeOf("ring1"), "error: The action \"ring1\" would run itself again through its links. Change its "
+                                  "linked actions in the editor.");
 }
 
 TEST_F(ActionEngineTest, RandomActionRunsOneOfItsTasks)
@@ -620,8 +642,8 @@ TEST_F(ActionEngineTest, RandomActionRunsOneOfItsTasks)
     EXPECT_EQ(automation.calls().size(), 60u);
     EXPECT_EQ(seen.size(), 3u) << "every task can be picked";
 
-    EXPECT_EQ(outcomeOf("none"), "error: Exception: Random action has no configured tasks");
-    EXPECT_EQ(outcomeOf("entry"), "error: Exception: Type error: a task entry is not a map");
+    EXPECT_EQ(outcomeOf("none"), "error: The random action has no tasks. Add one in the editor.");
+    EXPECT_EQ(outcomeOf("entry"), "error: The tile's stored settings are damaged. Edit the tile to set them again.");
 }
 
 TEST_F(ActionEngineTest, ToggleRunsTheLinkedActionAndStoresItsNewState)
@@ -647,16 +669,20 @@ TEST_F(ActionEngineTest, ToggleFailuresKeepTheState)
         std::string outcome;
     };
     const std::vector<Row> rows = {
-        {"on not configured", Json::object(), "error: Exception: Toggle ON action is not configured"},
+        {"on not configured", Json::object(), "error: The toggle has no ON action. Choose one in the editor."},
         {"off not configured",
          {{"isOn", true}, {"onActionId", "k"}},
-         "error: Exception: Toggle OFF action is not configured"},
-        {"linked missing", {{"onActionId", "gone"}}, "error: Exception: Linked action not found: gone"},
-        {"links itself", {{"onActionId", "tg"}}, "error: Exception: Circular action reference: tg"},
+         "error: The toggle has no OFF action. Choose one in the editor."},
+        {"linked missing",
+         {{"onActionId", "gone"}},
+         "error: The linked action \"gone\" is no longer in this profile. Choose another in the editor."},
+        {"links itself",
+         {{"onActionId", "tg"}},
+         "error: The action \"tg\" would run itself again through its links. Change its linked actions in the editor."},
         {"linked fails", {{"onActionId", "bad"}}, "error: nope"},
         {"isOn not boolean",
          {{"isOn", "yes"}, {"onActionId", "k"}},
-         "error: Exception: Type error: \"isOn\" of tg is not a boolean"},
+         "error: The tile's stored settings are damaged. Edit the tile to set them again."},
     };
     automation.failWith("runShell", "nope");
     for (const auto &row : rows) {
@@ -716,13 +742,14 @@ TEST_F(ActionEngineTest, HotkeySwitchPressesTheKeysOfItsNewState)
     EXPECT_EQ(outcomeOf("hs"), "ok: Hotkey switch OFF: Caps");
     EXPECT_THAT(automation.lines(), ElementsAre("focusApplication(, Report)", "sendKeystroke(ctrl+1)",
                                                 "focusApplication(, Report)", "sendKeystroke(ctrl+2)"));
-    EXPECT_EQ(outcomeOf("none"), "error: Exception: Hotkey switch OFF keys are not configured");
+    EXPECT_EQ(outcomeOf("none"), "error: The hotkey switch has no OFF keys. Record them in the editor.");
 
     // A missing target is a failure, not a success: nothing is pressed and the state stays.
     automation.setFocusAnswer(false);
     automation.clear();
     host.calls.clear();
-    EXPECT_EQ(outcomeOf("hs"), "error: Exception: Target app not found: Editor");
+    EXPECT_EQ(outcomeOf("hs"), "error: The program that the profile \"Editor\" sends input to is not open. Open it, or "
+                               "change the profile's target.");
     EXPECT_THAT(automation.lines(), ElementsAre("focusApplication(, Report)"));
     EXPECT_THAT(host.calls, IsEmpty());
     EXPECT_EQ(host.hostAction("p1", "hs")->payload["isOn"], false);
@@ -737,7 +764,8 @@ TEST_F(ActionEngineTest, LcdTickerRunsItsTapAction)
                 makeAction("danger", "Danger", ActionKind::shell, {{"command", "rm"}})});
     EXPECT_EQ(outcomeOf("plain"), "ok: Ticker active: BTC");
     EXPECT_EQ(outcomeOf("tap"), "ok: Executed: Key");
-    EXPECT_EQ(outcomeOf("lost"), "error: Exception: Linked action not found: gone");
+    EXPECT_EQ(outcomeOf("lost"),
+              "error: The linked action \"gone\" is no longer in this profile. Choose another in the editor.");
     // The phone cannot choose what a ticker runs.
     EXPECT_EQ(outcomeOf("plain", {{"tapActionId", "danger"}}), "ok: Ticker active: BTC");
     EXPECT_THAT(automation.lines(), ElementsAre("sendKeystroke(f5)"));
@@ -773,7 +801,7 @@ TEST_F(ActionEngineTest, ScrapingActionReportsWhatMatched)
          {{"url", "https://x.test"}, {"selector", "Big_Title"}},
          std::nullopt,
          {},
-         "error: Exception: No element matched selector \".Big_Title\"",
+         "error: Nothing on the page matched the selector \".Big_Title\".",
          "text https://x.test Big_Title"},
         {"cards",
          {{"url", "https://x.test"}, {"selector", "ul"}, {"displayMode", "cards"}, {"itemSelector", "li"}},
@@ -785,14 +813,19 @@ TEST_F(ActionEngineTest, ScrapingActionReportsWhatMatched)
          {{"url", "https://x.test"}, {"selector", "ul"}, {"displayMode", "cards"}},
          std::nullopt,
          {},
-         "error: Exception: No cards matched selector \"ul\"",
+         "error: No cards on the page matched the selector \"ul\".",
          "cards https://x.test ul "},
-        {"no url", {{"selector", "h1"}}, std::nullopt, {}, "error: Exception: Scraping URL is not configured", ""},
+        {"no url",
+         {{"selector", "h1"}},
+         std::nullopt,
+         {},
+         "error: The scraping tile has no web address. Enter one in the editor.",
+         ""},
         {"no selector",
          {{"url", "https://x.test"}},
          std::nullopt,
          {},
-         "error: Exception: Scraping selector is not configured",
+         "error: The scraping tile has no CSS selector. Enter one in the editor.",
          ""},
     };
     for (const auto &row : rows) {
@@ -805,13 +838,55 @@ TEST_F(ActionEngineTest, ScrapingActionReportsWhatMatched)
         EXPECT_EQ(scraper->requests,
                   row.request.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.request});
     }
+    // A page that cannot be fetched, or a selector that is no selector, in plain words; the log
+    // keeps the network's own text.
+    useActions({makeAction("s", "Scrape", ActionKind::scraping, {{"url", "https://x.test"}, {"selector", "h1"}})});
+    scraper->failure = "Request to https://x.test failed: Host x.test not found";
+    EXPECT_EQ(outcomeOf("s"), "error: Could not load the page https://x.test. Check its address and this computer's "
+                              "network.");
+    scraper->failure = "Invalid selector \"h1[\": an attribute without \"]\" at position 3";
+    EXPECT_EQ(outcomeOf("s"), "error: Invalid selector \"h1[\": an attribute without \"]\" at position 3. Correct it "
+                              "in the editor.");
+    scraper->failure.reset();
     EXPECT_TRUE(log.contains("[Host] Scraping result from https://x.test (.Big_Title): Element not found"));
     EXPECT_TRUE(log.contains("[Host] Scraping cards from https://x.test (ul): 2"));
 
     useActions({makeAction("s", "Scrape", ActionKind::scraping, {{"url", "https://x.test"}, {"selector", "h1"}})});
-    scraper->failure = "Timed out";
-    EXPECT_EQ(outcomeOf("s"), "error: Timed out");
+    scraper->failure = "No answer from https://x.test within 15 s";
+    EXPECT_EQ(outcomeOf("s"), "error: Could not load the page https://x.test. Check its address and this computer's "
+                              "network.");
+    engine->executeAction(Json{{"actionId", "s"}});
+    timers.advance(10s);
+    EXPECT_TRUE(log.contains("[Host] Action execution error: Could not load the page https://x.test. Check its "
+                             "address and this computer's network. (No answer from https://x.test within 15 s)"));
 }
 
 } // namespace
 } // namespace bruneld
+
+namespace bruneld::test {
+namespace {
+
+TEST_F(ActionEngineTest, AWebAddressThatCannotBeOpenedFailsThePressAndOpensNothing)
+{
+    const struct
+    {
+        const char *url;
+        std::string outcome;
+    } rows[] = {
+        {"example.com",
+         "error: \"example.com\" has no scheme: write https:// in front of it. Change it in the editor."},
+        {"https://", "error: The address is only \"https://\": add the page after it. Change it in the editor."},
+        {"https://example.com", "ok: Executed: Web"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.url);
+        useActions({makeAction("w", "Web", ActionKind::webAccess, {{"url", row.url}})});
+        automation.clear();
+        EXPECT_EQ(outcomeOf("w"), row.outcome);
+        EXPECT_EQ(automation.lines().size(), row.outcome.starts_with("ok") ? 1u : 0u);
+    }
+}
+
+} // namespace
+} // namespace bruneld::test

@@ -88,7 +88,10 @@ TEST_F(ActionTasksTest, StepTimerCompletionBackIntoARunningActionIsCircular)
                        {{"kind", "timer"}, {"duration", 0}, {"label", "Soon"}, {"completionActionId", "m"}}})}})});
     auto first = run("m");
     timers.advance(100ms); // the step timer starts after the first task's pause and fires at once
-    EXPECT_TRUE(log.contains("[Host] Timer task completion action error: Exception: Circular action reference: m"));
+    EXPECT_TRUE(
+        log.contains("[Host] Timer task completion action error: The action \"m\" would run itself again through its "
+                     "links. Change its linked actions in the editor. (Exception: Circular action "
+                     "reference: m)"));
     timers.advance(100ms);
     EXPECT_EQ(first.outcome(), "ok: Macro executed: Loop");
     EXPECT_EQ(automation.calls().size(), 1u);

@@ -90,6 +90,27 @@ TEST_F(TimerActionsTest, LateTickSkipsValuesInsteadOfRunningLong)
     EXPECT_EQ(takeTimerSyncs().back(), runtimeSync(0, false, true, false));
 }
 
+TEST_F(TimerActionsTest, ADurationNoTimerCanRunFailsThePressAndStartsNothing)
+{
+    const struct
+    {
+        Json duration;
+        std::string outcome;
+    } rows[] = {
+        {-5, "error: The timer's duration -5 is not 0 to 86400 seconds. Change it in the editor."},
+        {"-5", "error: The timer's duration -5 is not 0 to 86400 seconds. Change it in the editor."},
+        {86401, "error: The timer's duration 86401 is not 0 to 86400 seconds. Change it in the editor."},
+        {86400, "ok: Timer started: Long"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.duration.dump());
+        useActions({makeAction("t", "Long", ActionKind::timer, {{"duration", row.duration}})});
+        EXPECT_EQ(press("t"), row.outcome);
+        EXPECT_EQ(engine->timerActions().runtimeCount(), row.outcome.starts_with("ok") ? 1u : 0u);
+        takeTimerSyncs();
+    }
+}
+
 TEST_F(TimerActionsTest, ASecondGoingByTellsOnlyTheCountAtTheSecond)
 {
     useActions({makeAction("t", "Egg", ActionKind::timer, {{"duration", 3}})});
@@ -148,7 +169,7 @@ TEST_F(TimerActionsTest, PressRestartsFromTheFullDuration)
 TEST_F(TimerActionsTest, ZeroDurationCompletesBeforeThePressReturns)
 {
     useActions(
-        {makeAction("t", "Now", ActionKind::timer, {{"duration", -4}, {"label", "   "}, {"completionActionId", "t"}}),
+        {makeAction("t", "Now", ActionKind::timer, {{"duration", 0}, {"label", "   "}, {"completionActionId", "t"}}),
          makeAction("z", "Chain", ActionKind::timer, {{"duration", 0}, {"completionActionId", "k"}}),
          makeAction("k", "Ding", ActionKind::keystroke, {{"value", "f9"}})});
     EXPECT_EQ(press("z"), "ok: Timer started: Chain");
@@ -160,7 +181,10 @@ TEST_F(TimerActionsTest, ZeroDurationCompletesBeforeThePressReturns)
 
     // Its own completion leads back to itself: a cycle, logged, and the timer still finishes.
     EXPECT_EQ(press("t"), "ok: Timer started: Now");
-    EXPECT_TRUE(log.contains("[Host] Timer completion action error: Exception: Circular action reference: t"));
+    EXPECT_TRUE(
+        log.contains("[Host] Timer completion action error: The action \"t\" would run itself again through its "
+                     "links. Change its linked actions in the editor. (Exception: Circular action "
+                     "reference: t)"));
     EXPECT_EQ(takeTimerSyncs().back(), runtimeSync(0, false, true, false));
 }
 

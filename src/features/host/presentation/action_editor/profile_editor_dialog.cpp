@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/profile_editor_dialog.h"
 
 #include "app/app_theme.h"
+#include "app/elided_label.h"
 #include "app/wheel_guard.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/host/presentation/action_editor/action_editor_dialog.h"
@@ -273,10 +274,13 @@ void ProfileEditorDialog::showActions()
             new ActionIconView(std::uint32_t(action.iconCodePoint), QColor::fromRgba(QRgb(action.accentValue)), row));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto *label = new QLabel(QString::fromStdString(action.label), row);
+        // One line each, cut with an ellipsis: a long label must not push the buttons away.
+        auto *label = new ElidedLabel(row);
+        label->setFullText(QString::fromStdString(action.label));
         label->setObjectName(QStringLiteral("profileEditorActionLabel"));
         label->setFont(AppTheme::font(TextStyle::bodyLarge));
-        auto *subtitle = new QLabel(QString::fromStdString(action.subtitle), row);
+        auto *subtitle = new ElidedLabel(row);
+        subtitle->setFullText(QString::fromStdString(action.subtitle));
         subtitle->setObjectName(QStringLiteral("profileEditorActionSubtitle"));
         subtitle->setFont(AppTheme::font(TextStyle::labelMedium));
         subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(kSecondaryGrey).name()));

@@ -409,3 +409,35 @@ INSTANTIATE_TEST_SUITE_P(Languages, EditorDialogScreenshots,
 
 } // namespace
 } // namespace bruneld::test
+
+namespace bruneld::test {
+namespace {
+
+TEST_F(EditorDialogsTest, AVeryLongLabelIsCutAndLeavesEveryRowsButtonsInView)
+{
+    Profile two = seedProfile("prof-004");
+    two.actions.resize(2);
+    two.actions[0].label = std::string(18432, 'W');
+    two.actions[0].subtitle = std::string(5000, 's');
+    runTask(host->updateProfile(two));
+    ProfileEditorDialog &dialog = openProfile(seedProfile("prof-004"));
+    settle(20);
+    ASSERT_EQ(dialog.actionRows().size(), 2u);
+    for (QWidget *row : dialog.actionRows()) {
+        for (const char *name : {"profileEditorEditAction", "profileEditorRemoveAction"}) {
+            auto *button = row->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            const QRect inRow(button->mapTo(row, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(row->rect().contains(inRow)) << name;
+            const QRect inDialog(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog.rect().contains(inDialog)) << name;
+        }
+    }
+    auto *label = dialog.actionRows()[0]->findChild<QLabel *>(QStringLiteral("profileEditorActionLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << "cut with an ellipsis";
+    EXPECT_EQ(label->toolTip().size(), 18432) << "the whole label in its tooltip";
+}
+
+} // namespace
+} // namespace bruneld::test

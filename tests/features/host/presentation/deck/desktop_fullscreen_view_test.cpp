@@ -250,13 +250,13 @@ TEST_F(DeckTest, ScrapingResultsAndFailuresShowInBars)
 
     view.executeAction(ActionDefinition{.id = "ghost", .label = "Ghost"});
     ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("Could not")); }));
-    EXPECT_EQ(barText(), QStringLiteral("Could not run \"Ghost\": Exception: Unknown action"));
+    EXPECT_EQ(barText(), QStringLiteral("Could not run \"Ghost\": This tile is no longer on the computer."));
     EXPECT_EQ(MessageBar::current(window.get())->kind(), MessageBar::Kind::failure);
 
     settings.setLanguage(AppLanguage::japanese);
     view.executeAction(ActionDefinition{.id = "ghost", .label = "Ghost"});
     ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("「")); }));
-    EXPECT_EQ(barText(), QStringLiteral("「Ghost」を実行できませんでした: Exception: Unknown action"));
+    EXPECT_EQ(barText(), QStringLiteral("「Ghost」を実行できませんでした: This tile is no longer on the computer."));
 }
 
 TEST_F(DeckTest, EscapeLeavesOnceOnKeyDown)

@@ -16,20 +16,42 @@ InspectorField::InspectorField(const QString &label, const QString &value, OnCha
     , m_editor(new QLineEdit(value, this))
     , m_value(value)
     , m_onChanged(std::move(onChanged))
+    , m_problem(new QLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(m_caption);
     layout->addWidget(m_editor);
+    m_problem->setObjectName(QStringLiteral("inspectorFieldProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(QStringLiteral("color: #D75A44;"));
+    m_problem->hide();
+    layout->addWidget(m_problem);
     m_editor->setAccessibleName(label);
     applyInspectorInputDecoration(m_editor, QMargins(12, 10, 12, 10));
     m_editor->installEventFilter(this);
     // textEdited: the user's changes only (typing, deleting, pasting), never our own setText.
     connect(m_editor, &QLineEdit::textEdited, this, [this](const QString &text) {
+        showProblem();
         if (m_onChanged)
             m_onChanged(text);
     });
+}
+
+void InspectorField::setCheck(Check check)
+{
+    m_check = std::move(check);
+    showProblem();
+}
+
+void InspectorField::showProblem()
+{
+    const QString problem = m_check ? m_check(m_editor->text()) : QString();
+    if (m_problem->text() != problem)
+        m_problem->setText(problem);
+    m_problem->setAccessibleName(problem);
+    m_problem->setVisible(!problem.isEmpty());
 }
 
 void InspectorField::setInputs(const QString &label, const QString &value, OnChanged onChanged)
@@ -55,6 +77,7 @@ void InspectorField::showValue()
         return;
     m_editor->setText(m_value);
     m_editor->setCursorPosition(int(m_value.size()));
+    showProblem();
 }
 
 bool InspectorField::eventFilter(QObject *watched, QEvent *event)

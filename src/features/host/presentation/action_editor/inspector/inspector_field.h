@@ -20,6 +20,8 @@ class InspectorField final : public QWidget
 
 public:
     using OnChanged = std::function<void(const QString &text)>;
+    // Why a text cannot be stored or used as it stands; empty when it can.
+    using Check = std::function<QString(const QString &text)>;
 
     InspectorField(const QString &label, const QString &value, OnChanged onChanged, QWidget *parent = nullptr);
 
@@ -32,17 +34,23 @@ public:
     const QString &value() const { return m_value; }
     QLineEdit *editor() const { return m_editor; }
     QLabel *caption() const { return m_caption; }
+    // Shown in red under the field while the text does not pass; hidden without a check.
+    void setCheck(Check check);
+    QLabel *problem() const { return m_problem; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showValue();
+    void showProblem();
 
     QLabel *m_caption;
     QLineEdit *m_editor;
     QString m_value;
     OnChanged m_onChanged;
+    Check m_check;
+    QLabel *m_problem;
 };
 
 } // namespace bruneld

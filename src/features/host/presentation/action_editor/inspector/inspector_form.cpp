@@ -47,6 +47,13 @@ InspectorElement InspectorElement::note(QString text, QString objectName)
     return {.type = Type::note, .caption = std::move(text), .objectName = std::move(objectName)};
 }
 
+InspectorElement InspectorElement::warning(QString text, QString objectName)
+{
+    InspectorElement element = note(std::move(text), std::move(objectName));
+    element.isWarning = true;
+    return element;
+}
+
 InspectorElement InspectorElement::custom(QString key, std::function<QWidget *()> make,
                                           std::function<void(QWidget *)> update, QString objectName)
 {
@@ -82,6 +89,7 @@ QWidget *InspectorForm::make(InspectorElement &element)
     switch (element.type) {
     case InspectorElement::Type::field:
         made = new InspectorField(element.caption, element.value, std::move(element.onTextChanged));
+        static_cast<InspectorField *>(made)->setCheck(std::move(element.check));
         break;
     case InspectorElement::Type::multilineField:
         made = new InspectorMultilineField(element.caption, element.value, std::move(element.onTextChanged));
@@ -94,7 +102,7 @@ QWidget *InspectorForm::make(InspectorElement &element)
         auto *note = new QLabel(element.caption);
         note->setWordWrap(true);
         note->setFont(AppTheme::font(TextStyle::labelMedium));
-        note->setStyleSheet(QStringLiteral("color: #5C6773;"));
+        note->setStyleSheet(element.isWarning ? QStringLiteral("color: #D75A44;") : QStringLiteral("color: #5C6773;"));
         made = note;
         break;
     }
@@ -115,6 +123,7 @@ void InspectorForm::update(QWidget *widget, InspectorElement &element)
     case InspectorElement::Type::field:
         static_cast<InspectorField *>(widget)->setInputs(element.caption, element.value,
                                                          std::move(element.onTextChanged));
+        static_cast<InspectorField *>(widget)->setCheck(std::move(element.check));
         break;
     case InspectorElement::Type::multilineField:
         static_cast<InspectorMultilineField *>(widget)->setInputs(element.caption, element.value,

@@ -24,8 +24,11 @@ struct InspectorElement
     Type type = Type::field;
     QString caption{};
     QString value{};
-    std::vector<InspectorDropdownItem> items{};                     // dropdowns
-    std::function<void(const QString &)> onTextChanged{};           // text fields
+    std::vector<InspectorDropdownItem> items{};           // dropdowns
+    std::function<void(const QString &)> onTextChanged{}; // text fields
+    // Single-line fields: why the text cannot be stored or used as typed, empty when it can.
+    std::function<QString(const QString &)> check{};
+    bool isWarning = false;                                         // notes
     std::function<void(const std::optional<QString> &)> onPicked{}; // dropdowns
     QString objectName{};
     // custom: made once per position (type and caption as key), then given each new list.
@@ -41,6 +44,8 @@ struct InspectorElement
                                      QString objectName = {});
     // A small grey line above the fields.
     static InspectorElement note(QString text, QString objectName = {});
+    // The same in red: what will fail as the form stands.
+    static InspectorElement warning(QString text, QString objectName = {});
     // An element of another part (path field, reference selector, buttons); `key` tells it apart
     // from its neighbours the way a caption does.
     static InspectorElement custom(QString key, std::function<QWidget *()> make, std::function<void(QWidget *)> update,

@@ -45,7 +45,11 @@ QString hotkeyProblemText(const AppStrings &s, const QString &keys)
         reason = s.t(QStringLiteral("unknown key \"%1\"").arg(name), QStringLiteral("不明なキー「%1」").arg(name));
         break;
     }
-    return s.t(QStringLiteral("Cannot send: "), QStringLiteral("送信できません: ")) + reason;
+    // Blank keys send nothing and fail nothing; any other problem fails the press.
+    if (problem->kind == HotkeyProblem::Kind::empty)
+        return s.t(QStringLiteral("Cannot send: "), QStringLiteral("送信できません: ")) + reason;
+    return s.t(QStringLiteral("Cannot send: %1. A press of this tile fails until the keys are corrected.").arg(reason),
+               QStringLiteral("送信できません: %1。キーを直すまで、このタイルを押すと失敗します。").arg(reason));
 }
 
 struct Builder : PayloadFieldBuilder
@@ -58,7 +62,7 @@ struct Builder : PayloadFieldBuilder
         const QString text = hotkeyProblemText(context.strings, keys);
         if (!text.isEmpty())
             elements.push_back(
-                InspectorElement::note(text, QStringLiteral("hotkeyProblem-") + QString::fromLatin1(key)));
+                InspectorElement::warning(text, QStringLiteral("hotkeyProblem-") + QString::fromLatin1(key)));
     }
 
     void initialState()
@@ -357,7 +361,9 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         break;
     }
     case ActionKind::timer:
-        b.integer(QStringLiteral("Duration (Seconds)"), "duration", 60);
+        // Stored as typed; a press runs only what a timer can count.
+        b.integer(QStringLiteral("Duration (Seconds)"), "duration", 60, std::nullopt,
+                  IntegerBounds{0, maxTimerSeconds});
         b.text(QStringLiteral("Timer Label (Optional)"), "label");
         b.choice(QStringLiteral("When 0 is reached"), "resetMode", toQString(timerResetMode(action.payload)),
                  {item("auto", "Show red then auto reset"), item("tap", "Wait for tap to reset")});
@@ -369,7 +375,7 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         b.text(QStringLiteral("Task Label (Optional)"), "label");
         break;
     case ActionKind::webAccess:
-        b.text(QStringLiteral("URL"), "url", "https://");
+        b.webAddress(QStringLiteral("URL"), "url");
         break;
     case ActionKind::scraping: {
         b.note(context.strings.t(

@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/inspector/payload_field_builder.h"
 
 #include "domain/json_values.h"
+#include "domain/web_address.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
 #include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
 
@@ -26,6 +27,12 @@ void PayloadFieldBuilder::text(const QString &caption, std::string key, std::str
         controlName(key)));
 }
 
+void PayloadFieldBuilder::webAddress(const QString &caption, std::string key)
+{
+    text(caption, std::move(key), "https://");
+    elements.back().check = webAddressProblem;
+}
+
 void PayloadFieldBuilder::multiline(const QString &caption, std::string key)
 {
     elements.push_back(InspectorElement::multilineField(
@@ -33,15 +40,44 @@ void PayloadFieldBuilder::multiline(const QString &caption, std::string key)
         controlName(key)));
 }
 
-void PayloadFieldBuilder::integer(const QString &caption, std::string key, std::int64_t fallback,
-                                  std::optional<IntegerBounds> bounds)
+QString integerFieldProblem(const QString &typed, std::int64_t fallback, std::optional<IntegerBounds> bounds,
+                            std::optional<IntegerBounds> usable)
 {
-    elements.push_back(InspectorElement::field(
+    const std::optional<std::int64_t> parsed = parseEditorInteger(typed.toStdString());
+    if (!parsed)
+        return typed.trimmed().isEmpty()
+                   ? QStringLiteral("Empty: %1 is stored.").arg(fallback)
+                   : QStringLiteral("Not a whole number this field can hold: %1 is stored.").arg(fallback);
+    if (bounds && *parsed < bounds->min)
+        return QStringLiteral("The least is %1: %1 is stored.").arg(bounds->min);
+    if (bounds && *parsed > bounds->max)
+        return QStringLiteral("The most is %1: %1 is stored.").arg(bounds->max);
+    if (usable && (*parsed < usable->min || *parsed > usable->max))
+        return QStringLiteral("Only %1 to %2 can run: a press fails until it is changed.")
+            .arg(usable->min)
+            .arg(usable->max);
+    return {};
+}
+
+QString webAddressProblem(const QString &typed)
+{
+    const std::string problem = webAddressProblemText(typed.trimmed().toStdString());
+    return QString::fromStdString(problem);
+}
+
+void PayloadFieldBuilder::integer(const QString &caption, std::string key, std::int64_t fallback,
+                                  std::optional<IntegerBounds> bounds, std::optional<IntegerBounds> usable)
+{
+    InspectorElement element = InspectorElement::field(
         caption, shown(key, std::to_string(fallback)),
         [write = write, key, fallback, bounds](const QString &typed) {
             write(key, Json(editorInteger(typed.toStdString(), fallback, bounds)), {});
         },
-        controlName(key)));
+        controlName(key));
+    element.check = [fallback, bounds, usable](const QString &typed) {
+        return integerFieldProblem(typed, fallback, bounds, usable);
+    };
+    elements.push_back(std::move(element));
 }
 
 void PayloadFieldBuilder::choice(const QString &caption, std::string key, const QString &selected,

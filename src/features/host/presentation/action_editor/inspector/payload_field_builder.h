@@ -17,6 +17,13 @@
 
 namespace bruneld {
 
+// What an integer field says about a typed text it does not store as typed, or one that a press
+// cannot use; empty when it stores and uses it as it stands.
+QString integerFieldProblem(const QString &typed, std::int64_t fallback, std::optional<IntegerBounds> bounds,
+                            std::optional<IntegerBounds> usable);
+// What a web address field says about an address that cannot be opened; empty for one that can.
+QString webAddressProblem(const QString &typed);
+
 struct PayloadFieldBuilder
 {
     using Write = std::function<void(std::string key, std::optional<Json> value, PayloadEntryOptions options)>;
@@ -33,8 +40,12 @@ struct PayloadFieldBuilder
     void note(const QString &text);
     void text(const QString &caption, std::string key, std::string_view absent = {}, PayloadEntryOptions options = {});
     void multiline(const QString &caption, std::string key);
+    // A text field for a page to open ("https://" while absent) that says why an address cannot be.
+    void webAddress(const QString &caption, std::string key);
+    // `usable`: the values a press can run with, when fewer than the field stores.
     void integer(const QString &caption, std::string key, std::int64_t fallback,
-                 std::optional<IntegerBounds> bounds = std::nullopt);
+                 std::optional<IntegerBounds> bounds = std::nullopt,
+                 std::optional<IntegerBounds> usable = std::nullopt);
     // A pick stores the item's value as kept text; a pick of no item is ignored.
     void choice(const QString &caption, std::string key, const QString &selected,
                 std::vector<InspectorDropdownItem> items);

@@ -85,7 +85,7 @@ std::vector<InspectorElement> taskFields(const TaskFieldContext &context, const 
     } else if (kind == "shell") {
         b.text(QStringLiteral("Shell Command"), "command");
     } else if (kind == "webAccess") {
-        b.text(QStringLiteral("URL"), "url", "https://");
+        b.webAddress(QStringLiteral("URL"), "url");
     } else if (kind == "media") {
         b.choice(QStringLiteral("Media Action"), "operation", b.shown("operation", "playPause"),
                  {item("playPause", "Play / Pause"), item("next", "Next Track"), item("previous", "Previous Track"),

@@ -1,0 +1,90 @@
+#include "state/engine/action_errors.h"
+
+#include <functional>
+#include <vector>
+
+namespace bruneld {
+
+namespace {
+
+struct PlainText
+{
+    std::string_view prefix; // the whole message unless `rest` is given
+    std::function<std::string(const std::string &rest)> rest;
+};
+
+PlainText exact(std::string_view message, std::string plain)
+{
+    return {message,
+            [plain = std::move(plain)](const std::string &rest) { return rest.empty() ? plain : std::string(); }};
+}
+
+const std::vector<PlainText> &plainTexts()
+{
+    static const std::vector<PlainText> texts = {
+        exact("Unknown profile", "This tile's profile is no longer on the computer."),
+        exact("Unknown action", "This tile is no longer on the computer."),
+        {"Action is disabled: ", [](const std::string &label) { return "The tile \"" + label + "\" is turned off."; }},
+        {"Circular action reference: ",
+         [](const std::string &id) {
+             return "The action \"" + id
+                    + "\" would run itself again through its links. Change its linked actions in the editor.";
+         }},
+        exact("Random action has no configured tasks", "The random action has no tasks. Add one in the editor."),
+        exact("Toggle ON action is not configured", "The toggle has no ON action. Choose one in the editor."),
+        exact("Toggle OFF action is not configured", "The toggle has no OFF action. Choose one in the editor."),
+        {"Linked action not found: ",
+         [](const std::string &id) {
+             return "The linked action \"" + id + "\" is no longer in this profile. Choose another in the editor.";
+         }},
+        exact("Hotkey switch ON keys are not configured",
+              "The hotkey switch has no ON keys. Record them in the editor."),
+        exact("Hotkey switch OFF keys are not configured",
+              "The hotkey switch has no OFF keys. Record them in the editor."),
+        exact("Scraping URL is not configured", "The scraping tile has no web address. Enter one in the editor."),
+        exact("Scraping selector is not configured", "The scraping tile has no CSS selector. Enter one in the editor."),
+        {"No cards matched selector ",
+         [](const std::string &selector) { return "No cards on the page matched the selector " + selector + "."; }},
+        {"No element matched selector ",
+         [](const std::string &selector) { return "Nothing on the page matched the selector " + selector + "."; }},
+        {"Type error: ",
+         [](const std::string &) {
+             return std::string("The tile's stored settings are damaged. Edit the tile to set them again.");
+         }},
+        {"Target app not found: ",
+         [](const std::string &profile) {
+             return "The program that the profile \"" + profile
+                    + "\" sends input to is not open. Open it, or change the profile's target.";
+         }},
+        {"Unknown key logic trigger: ",
+         [](const std::string &trigger) { return "This tile does not know the gesture \"" + trigger + "\"."; }},
+    };
+    return texts;
+}
+
+} // namespace
+
+std::string plainActionFailure(std::string_view message)
+{
+    for (const PlainText &text : plainTexts()) {
+        if (!message.starts_with(text.prefix))
+            continue;
+        std::string plain = text.rest(std::string(message.substr(text.prefix.size())));
+        if (!plain.empty())
+            return plain;
+    }
+    return std::string(message);
+}
+
+std::string loggedActionFailure(const std::exception &error)
+{
+    std::string detail;
+    if (const auto *own = dynamic_cast<const ActionError *>(&error))
+        detail = "Exception: " + own->message();
+    else if (const auto *platform = dynamic_cast<const PlatformActionError *>(&error))
+        detail = platform->detail();
+    const std::string plain = error.what();
+    return detail.empty() || detail == plain ? plain : plain + " (" + detail + ")";
+}
+
+} // namespace bruneld
