@@ -22,7 +22,7 @@ unsigned modeOf(const QString &file)
     return status.st_mode & 0777u;
 }
 
-QByteArray contentOf(const QString &file)
+QByteArray certificateFileBytes(const QString &file)
 {
     QFile in(file);
     EXPECT_TRUE(in.open(QIODevice::ReadOnly));
@@ -45,7 +45,7 @@ TEST(TlsIdentityTest, IsMadeOnceOwnerOnlyAndKeptAcrossStartsUntilItIsMissing)
     EXPECT_EQ(modeOf(file), 0600u);
     EXPECT_FALSE(QFile::exists(file + ".new"));
     EXPECT_EQ(log.countPrefix("[Server] Made a new signaling certificate: "), 1);
-    const QByteArray written = contentOf(file);
+    const QByteArray written = certificateFileBytes(file);
 
     // Later starts read the same one and write nothing.
     for (int start = 0; start < 2; ++start) {
@@ -53,7 +53,7 @@ TEST(TlsIdentityTest, IsMadeOnceOwnerOnlyAndKeptAcrossStartsUntilItIsMissing)
         EXPECT_EQ(again.fingerprint, made.fingerprint);
         EXPECT_EQ(again.key.toDer(), made.key.toDer());
     }
-    EXPECT_EQ(contentOf(file), written);
+    EXPECT_EQ(certificateFileBytes(file), written);
     EXPECT_EQ(log.countPrefix("[Server] Made a new signaling certificate: "), 1);
 
     // A copy someone made readable to others is narrowed again, and keeps its certificate.
@@ -74,12 +74,12 @@ TEST(TlsIdentityTest, AFileThatCannotBeUsedIsRefusedAndLeftAsItIs)
     QTemporaryDir folder;
     const QString donor = folder.filePath(QStringLiteral("donor.pem"));
     (void)loadOrCreateTlsIdentity(donor);
-    const QByteArray pem = contentOf(donor);
+    const QByteArray pem = certificateFileBytes(donor);
     const qsizetype certificateAt = pem.indexOf("-----BEGIN CERTIFICATE-----");
     ASSERT_GT(certificateAt, 0);
     const QString other = folder.filePath(QStringLiteral("other.pem"));
     (void)loadOrCreateTlsIdentity(other);
-    const QByteArray otherPem = contentOf(other);
+    const QByteArray otherPem = certificateFileBytes(other);
 
     struct Row
     {
@@ -102,7 +102,7 @@ TEST(TlsIdentityTest, AFileThatCannotBeUsedIsRefusedAndLeftAsItIs)
         out.write(row.content);
         out.close();
         EXPECT_THROW((void)loadOrCreateTlsIdentity(file), TransportError);
-        EXPECT_EQ(contentOf(file), row.content);
+        EXPECT_EQ(certificateFileBytes(file), row.content);
     }
 }
 
