@@ -177,6 +177,11 @@ void HostState::rejectPendingDevice()
     m_pairing->rejectPendingDevice();
 }
 
+void HostState::tellPhoneHostClosing()
+{
+    m_pairing->tellCurrentClientHostClosing();
+}
+
 QCoro::Task<void> HostState::revokeDevice(std::string deviceId)
 {
     co_await m_pairing->revokeDevice(std::move(deviceId));

@@ -277,6 +277,7 @@ TEST_F(HostStateTest, APriorityRequestDropsTheCurrentClientAndAStaleOneLeavesItA
     auto priority = connectPhone();
     priority->pair(token(), "mob-3", "New");
     ASSERT_TRUE(served->waitFor(SignalingType::disconnect));
+    EXPECT_EQ(served->first(SignalingType::disconnect)->data, (Json{{"reason", "replaced"}}));
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
     EXPECT_FALSE(currentDeviceId(*host));
     EXPECT_GT(peer->closes, closesBefore);
@@ -410,6 +411,7 @@ TEST_F(HostStateTest, RevokingTheCurrentClientEndsItsSessionAndItsNextRequestIsR
     const std::string secret = pairAndApprove(*phone, "mob-1");
     runTask(host->revokeDevice("mob-1"));
     ASSERT_TRUE(phone->waitFor(SignalingType::disconnect));
+    EXPECT_EQ(phone->first(SignalingType::disconnect)->data, (Json{{"reason", "revoked"}}));
     EXPECT_FALSE(currentDeviceId(*host));
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
     EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
