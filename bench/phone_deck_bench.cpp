@@ -487,12 +487,18 @@ void BM_DeckMemoryAfterLargeSyncs(benchmark::State &state)
         return std::count(deck.log.lines().begin(), deck.log.lines().end(), "[Mobile] Data message: profileSync");
     };
     double afterSyncs = 0;
+    double afterFirst = 0;
     for (auto _ : state) {
         for (int sync = 1; sync <= 20; ++sync) {
             deck.host.sendData(DataMessageType::profileSync, body);
             if (!spinUntil([&] { return applied() >= sync && deck.pageShown("big0"); }, 60s)) {
                 state.SkipWithError("a profileSync was not applied");
                 return;
+            }
+            if (sync == 1) {
+                // What one workspace costs (the phone's and this process's scripted host's).
+                idleFor(MobileState::memoryReleaseDelay + 1s);
+                afterFirst = residentMib();
             }
         }
         afterSyncs = residentMib();
@@ -503,11 +509,12 @@ void BM_DeckMemoryAfterLargeSyncs(benchmark::State &state)
     }
     const double shownAgain = residentMib();
     state.counters["rss_start_mib"] = atStart;
+    state.counters["rss_after_first_sync_mib"] = afterFirst;
     state.counters["rss_after_20_syncs_mib"] = afterSyncs;
     state.counters["rss_deck_shown_again_mib"] = shownAgain;
-    std::printf("Phone resident memory: %.1f MiB after start, %.1f MiB after 20 syncs of 50 x 128, "
-                "%.1f MiB with the deck shown again\n",
-                atStart, afterSyncs, shownAgain);
+    std::printf("Phone resident memory: %.1f MiB after start, %.1f MiB with the first of the syncs shown, "
+                "%.1f MiB after 20 syncs of 50 x 128, %.1f MiB with the deck shown again\n",
+                atStart, afterFirst, afterSyncs, shownAgain);
 }
 BENCHMARK(BM_DeckMemoryAfterLargeSyncs)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -435,7 +435,9 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
         QTest::qWaitFor([&] { return phone->countLines("[Mobile] Host ended the session: replaced") >= 1; }, kWaitMs))
         << phone->output() << host->output();
     EXPECT_TRUE(shows(*phone, "Another phone is now connected to the host")) << phone->output();
-    EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-replaced"))) << phone->output();
+    // Its window only: the second phone's lies over it on the same screen until it ends.
+    EXPECT_TRUE(grab(*phone, "grab", screen("phone-replaced"))) << phone->output();
+    second.reset();
     EXPECT_EQ(phone->countLines(kPhoneLostLine), lostBefore + 1) << "a take-over is no lost link\n" << phone->output();
     EXPECT_TRUE(shows(*phone, "Not connected")) << phone->output();
     // A tap on the offline deck is answered.
@@ -444,7 +446,6 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
 
     // The first phone takes its place back (trusted), and is then revoked on the host's screen.
     ASSERT_TRUE(reconnectTrusted(*host, *phone, 3));
-    second.reset();
     std::string phoneId;
     {
         std::istringstream lines(phone->output());
