@@ -481,7 +481,7 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     EXPECT_EQ(host->countLines(kHostStartedLine), 0) << host->output();
     ASSERT_TRUE(tap(*phone, "mobile-nav-pair"));
     ASSERT_TRUE(tap(*phone, "Reconnect"));
-    EXPECT_TRUE(shows(*phone, "Could not reach ")) << phone->output();
+    EXPECT_TRUE(shows(*phone, "Could not reach")) << phone->output();
     EXPECT_TRUE(shows(*phone, "If it was restarted, scan its code again.")) << phone->output();
     EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-host-moved"))) << phone->output();
     ::close(blocker);
