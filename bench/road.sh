@@ -2,9 +2,10 @@
 # with-phone-namespace.sh, on the host's display): the host at 198.18.0.1 on this screen, the
 # phone's test build at 198.18.0.2 on a screen of its own, paired from a picture of the host's
 # screen, moved to the road profile and tapped $road_count times on its keystroke tile through
-# XTest. Writes the figures to $BRUNELD_ROAD_OUT for the table:
-#   tap → key: CLOCK_MONOTONIC at the XTest release (bruneld_xpointer) and at the key line of the
-#     target window (x11_focus_window), the same kernel clock in both namespaces;
+# XTest, then as often on a keystroke tile with a double-tap link. Writes the figures to
+# $BRUNELD_ROAD_OUT for the table:
+#   tap → key, for each tile: CLOCK_MONOTONIC at the XTest release (bruneld_xpointer) and at the
+#     key line of the target window (x11_focus_window), the same kernel clock in both namespaces;
 #   the raw data-channel round trip over the same link (the test phone's heartbeats from 198.18.0.2);
 #   the phone's resident memory idle after its start and once the seed deck shows;
 #   the phone's idle CPU over 10 s on a page of static tiles, of gesture tiles (stick, wheel,
@@ -28,11 +29,15 @@ pids+=($!)
 disown
 wait_for_line_re "$work/keys.log" '^[0-9]+$' 30 || fail "the target window did not appear"
 
-# The road test's profile: a keystroke tile aimed at the target window and a trackpad.
+# The road test's profile: a keystroke tile aimed at the target window, one with a double-tap
+# link (its single tap waits out the double-tap interval), and a trackpad.
 cat >"$work/cwd/Profiles/road.json" <<'JSON'
 {"id":"prof-road","name":"Road test","gridRows":3,"gridColumns":5,"targetProcessName":"Photoshop.exe",
  "targetWindowTitle":"Photoshop","focusBeforeAction":true,
  "actions":[{"id":"act-road-keys","label":"Road keys","kind":"keystroke","payload":{"value":"ctrl+k"}},
+  {"id":"act-road-linked","label":"Road linked","kind":"keystroke","payload":{"value":"ctrl+l"},
+   "onDoubleTapActionId":"act-road-double"},
+  {"id":"act-road-double","label":"Road double","kind":"keystroke","payload":{"value":"ctrl+j"}},
   {"id":"act-road-pad","label":"Road pad","kind":"keyLogic","payload":{"controlSurface":"trackpad","tapActionId":"",
    "tapToClick":true,"clickPressure":0.66,"gestureThreshold":34,"rowSpan":2,"columnSpan":2,"useCase":"magicTrackpad"}}]}
 JSON
@@ -64,7 +69,7 @@ exec 3<>"$work/host.in" 4<>"$work/phone.in"
   setsid "$build/tests/e2e/bruneld_e2e_host" <"$work/host.in" >"$work/host.log" 2>"$work/host.err") &
 pids+=($!)
 disown
-wait_for_line "$work/host.log" "Signaling server started on http://198.18.0.1:9876" 120 \
+wait_for_line "$work/host.log" "Signaling server started on wss://198.18.0.1:9876" 120 \
   || fail "the host did not serve on 198.18.0.1"
 wait_for_line "$work/host.log" "QR ready after" 120 || fail "the host showed no readable QR code"
 echo "grab-qr $work/pairing.png" >&3
@@ -127,22 +132,30 @@ phone_tap mobile-nav-settings
 phone_tap settingsProfileToggle
 phone_tap settingsProfileRow-prof-road
 phone_tap mobile-nav-controller
-keys_centre=$(phone_settled_centre deck-tile-act-road-keys) || fail "the phone shows no road keys tile"
-
-key_count() { grep -c '"keysym":"k","control":true' "$work/keys.log" || true; }
-: >"$work/taps.log"
-for ((i = 0; i < road_count; i++)); do
-  before=$(key_count)
-  # shellcheck disable=SC2086
-  xpointer tap $keys_centre >>"$work/taps.log" || fail "tap $i failed"
-  tries=0
-  while [ "$(key_count)" -le "$before" ]; do
-    tries=$((tries + 1))
-    [ $tries -gt 2000 ] && fail "tap $i brought no key to the target window"
-    sleep 0.005
+# Taps a tile $road_count times, each once the key of the tap before has arrived; the releases'
+# times go to the log.
+key_count() { grep -c "\"keysym\":\"$1\",\"control\":true" "$work/keys.log" || true; } # KEYSYM
+road_taps() { # TILE-ID KEYSYM LOG
+  local centre i before tries
+  centre=$(phone_settled_centre "deck-tile-$1") || fail "the phone shows no $1 tile"
+  : >"$3"
+  for ((i = 0; i < road_count; i++)); do
+    before=$(key_count "$2")
+    # shellcheck disable=SC2086
+    xpointer tap $centre >>"$3" || fail "tap $i on $1 failed"
+    tries=0
+    while [ "$(key_count "$2")" -le "$before" ]; do
+      tries=$((tries + 1))
+      [ $tries -gt 2000 ] && fail "tap $i on $1 brought no key to the target window"
+      sleep 0.005
+    done
+    sleep 0.15 # past the release's own settling before the next press
   done
-  sleep 0.15 # past the release's own settling before the next press
-done
+}
+road_taps act-road-keys k "$work/taps.log"
+sleep 0.6 # the last tap's double-click interval is over
+road_taps act-road-linked l "$work/taps-linked.log"
+tap_load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # Idle CPU of the phone over 10 s on each page, the window shown and nothing touched.
 phone_ticks() { awk '{print $14 + $15}' "/proc/$phone/stat"; }
@@ -199,20 +212,25 @@ echo "click Approve" >&3
 wait "$pinger" || fail "the test phone's heartbeats failed"
 
 python3 - "$work" "$phone_idle_kb" "$phone_deck_kb" "$BRUNELD_ROAD_OUT" "${phone_cpu[static]}" "${phone_cpu[gesture]}" \
-  "${phone_cpu[ticker]}" "${phone_cpu[timer]}" <<'PY'
+  "${phone_cpu[ticker]}" "${phone_cpu[timer]}" "$tap_load" <<'PY'
 import json, os, sys
 work, idle_kb, deck_kb, out = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 phone_cpu = {name: [int(v) for v in arg.split()] for name, arg in zip(("static", "gesture", "ticker", "timer"), sys.argv[5:9])}
-released = [int(l.split()[2]) for l in open(os.path.join(work, "taps.log")) if l.startswith("Released at ")]
 keys = [json.loads(l) for l in open(os.path.join(work, "keys.log")) if l.startswith("{")]
-arrived = [k["monotonicUs"] for k in keys if k["keysym"] == "k" and k["control"]]
-if len(arrived) != len(released):
-    sys.exit(f"{len(released)} taps but {len(arrived)} keys at the window")
-latencies = sorted(a - r for a, r in zip(arrived, released))
-def pick(p): return latencies[min(len(latencies) - 1, int(p * len(latencies)))]
+def tap_figures(log, keysym):
+    released = [int(l.split()[2]) for l in open(os.path.join(work, log)) if l.startswith("Released at ")]
+    arrived = [k["monotonicUs"] for k in keys if k["keysym"] == keysym and k["control"]]
+    if len(arrived) != len(released):
+        sys.exit(f"{len(released)} taps but {len(arrived)} {keysym} keys at the window")
+    latencies = sorted(a - r for a, r in zip(arrived, released))
+    def pick(p): return latencies[min(len(latencies) - 1, int(p * len(latencies)))]
+    return {"taps": len(latencies), "medianUs": pick(0.5), "p90Us": pick(0.9), "p99Us": pick(0.99),
+            "minUs": latencies[0]}
+if any(k["keysym"] == "j" for k in keys):
+    sys.exit("a single tap on the tile with a double-tap link ran its link")
 pings = [json.loads(l) for l in open(os.path.join(work, "phone.log")) if l.startswith("{")]
 ping = [l for l in pings if l.get("event") == "pingLatency"][0]
-json.dump({"taps": len(latencies), "medianUs": pick(0.5), "p90Us": pick(0.9), "p99Us": pick(0.99),
-           "minUs": latencies[0], "ping": ping, "phoneIdleKb": idle_kb, "phoneDeckKb": deck_kb, "phoneCpu": phone_cpu},
+json.dump({"tap": tap_figures("taps.log", "k"), "linkedTap": tap_figures("taps-linked.log", "l"), "ping": ping, "phoneIdleKb": idle_kb, "phoneDeckKb": deck_kb, "phoneCpu": phone_cpu,
+           "tapLoadAverage": sys.argv[9].split()},
           open(out, "w"))
 PY

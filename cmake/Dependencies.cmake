@@ -9,6 +9,8 @@ find_package(QCoro6 REQUIRED COMPONENTS Core Network WebSockets)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(Threads REQUIRED)
+# libcrypto: the host makes its own signaling certificate (Qt has no API for that).
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 find_package(PkgConfig REQUIRED)
 find_package(tg_owt REQUIRED)
 find_package(Qt6Keychain REQUIRED)

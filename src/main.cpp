@@ -2,12 +2,14 @@
 
 #include "app/app_fonts.h"
 #include "app/app_strings.h"
+#include "app/command_line.h"
 #include "app/data_folder.h"
 #include "app/quit_on_signals.h"
 #include "app/save_on_exit.h"
 #include "infrastructure/credentials/keychain_credential_store.h"
 #include "infrastructure/persistence/host_database.h"
 #include "infrastructure/persistence/mobile_storage.h"
+#include "infrastructure/signaling/tls_identity.h"
 #include "platform/host/process_host_automation_adapter.h"
 #include "platform/phone/device_name.h"
 #include "platform/phone/phone_services.h"
@@ -28,9 +30,13 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -100,6 +106,8 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     HostState::Options options;
     // The real network: LAN candidates and public STUN servers.
     options.makePeerSession = makeRtcPeerSession;
+    // Signaling over TLS, its certificate pinned by the pairing code.
+    options.certificateFile = defaultTlsIdentityFile().toStdString();
     // Key gaps, focus waits and large profile pushes stay off the GUI thread.
     options.automationOnWorkerThread = true;
     options.profileSyncOnWorkerThread = true;
@@ -110,7 +118,7 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     run.host->setMediaReceiveDirectoryPath(settings.hostMediaReceiveDirectory());
     co_await run.database.open();
     co_await run.host->initPersistence(run.database);
-    run.host->startProfileFolderSync(
+    co_await run.host->startProfileFolderSync(
         ProfileFolderSync::resolveProfilesFolder(QDir::currentPath(), QCoreApplication::applicationDirPath()));
     co_await run.host->startHosting();
 }
@@ -149,9 +157,19 @@ QCoro::Task<void> catchFailure(QCoro::Task<void> task, std::exception_ptr &failu
     }
 }
 
-// A start-up that fails ends the program; before that the user is told in plain words (the
-// details are in the log), so a program that never showed up does not just vanish.
-void showStartUpFailure(const AppStateScope &scope, const QString &databaseFile, const std::exception_ptr &failure)
+// What the start-up failure box adds: where the log is.
+QString logPlace(const AppStateScope &scope, const QString &logFile)
+{
+    if (logFile.isEmpty())
+        return {};
+    const QString file = QDir::toNativeSeparators(logFile);
+    return pickText(scope, QStringLiteral("\n\nThe log: %1").arg(file), QStringLiteral("\n\nログ: %1").arg(file));
+}
+
+// A start-up that fails ends the program; before that the user is told in plain words what is
+// wrong and where the log is, so a program that never showed up does not just vanish.
+void showStartUpFailure(const AppStateScope &scope, const QString &databaseFile, const QString &logFile,
+                        const std::exception_ptr &failure)
 {
     QString english = QStringLiteral("BRUNELD could not start. The log has the details.");
     QString japanese = QStringLiteral("BRUNELD を起動できませんでした。詳しくはログをご覧ください。");
@@ -159,8 +177,29 @@ void showStartUpFailure(const AppStateScope &scope, const QString &databaseFile,
         std::rethrow_exception(failure);
     } catch (const DatabaseError &error) {
         const QString file = QDir::toNativeSeparators(databaseFile);
+        const QString folder = QDir::toNativeSeparators(QFileInfo(databaseFile).absolutePath());
+        const QFileInfo info(databaseFile);
         if (databaseFile.isEmpty()) {
             // Not the host's file: the general words above.
+        } else if (info.exists() && !info.isFile()) {
+            english = QStringLiteral("BRUNELD could not start: its data file is not a file (a folder or something "
+                                     "else has its name):\n%1\n\nIt was left as it is. Move it elsewhere to start "
+                                     "with a new data file.")
+                          .arg(file);
+            japanese =
+                QStringLiteral("BRUNELD を起動できませんでした。データファイルの名前のものがファイルではありません "
+                               "(フォルダーなど):\n%1\n\nそのまま残してあります。別の場所へ移すと、新しい"
+                               "データファイルで起動します。")
+                    .arg(file);
+        } else if (error.isNewerVersion()) {
+            english = QStringLiteral("BRUNELD could not start: its data file was written by a newer version of "
+                                     "BRUNELD:\n%1\n\nThe file was left as it is. Use that newer version, or move "
+                                     "the file elsewhere to start with a new one.")
+                          .arg(file);
+            japanese = QStringLiteral("BRUNELD を起動できませんでした。データファイルは新しいバージョンの BRUNELD で"
+                                      "書かれています:\n%1\n\nファイルはそのまま残してあります。その新しい"
+                                      "バージョンを使うか、ファイルを別の場所へ移すと新しいファイルで起動します。")
+                           .arg(file);
         } else if (error.isDamagedFile()) {
             english = QStringLiteral("BRUNELD could not start: its data file is damaged and cannot be read:\n%1\n\n"
                                      "The file was left as it is. Move it elsewhere (or restore a copy) to start "
@@ -171,6 +210,19 @@ void showStartUpFailure(const AppStateScope &scope, const QString &databaseFile,
                                "ファイルはそのまま残してあります。別の場所へ移す (またはコピーを戻す) と、"
                                "新しいファイルで起動します。")
                     .arg(file);
+        } else if (error.writeFault() == DatabaseError::WriteFault::notWritable) {
+            english = QStringLiteral("BRUNELD could not start: its data folder cannot be written (it is read-only "
+                                     "or belongs to someone else):\n%1\n\nNothing was changed.")
+                          .arg(folder);
+            japanese =
+                QStringLiteral("BRUNELD を起動できませんでした。データフォルダーに書き込めません (読み取り専用か、"
+                               "ほかのユーザーのものです):\n%1\n\n何も変更していません。")
+                    .arg(folder);
+        } else if (error.writeFault() == DatabaseError::WriteFault::full) {
+            english = QStringLiteral("BRUNELD could not start: the disk of its data folder is full:\n%1").arg(folder);
+            japanese =
+                QStringLiteral("BRUNELD を起動できませんでした。データフォルダーのディスクに空きがありません:\n%1")
+                    .arg(folder);
         } else {
             english = QStringLiteral("BRUNELD could not start: its data file cannot be opened:\n%1\n\n"
                                      "The file was left as it is. The log has the details.")
@@ -182,29 +234,101 @@ void showStartUpFailure(const AppStateScope &scope, const QString &databaseFile,
     } catch (...) {
         // Not the data file: the general words above.
     }
-    QMessageBox message(QMessageBox::Critical, QStringLiteral("BRUNELD"), pickText(scope, english, japanese));
+    QMessageBox message(QMessageBox::Critical, QStringLiteral("BRUNELD"),
+                        pickText(scope, english, japanese) + logPlace(scope, logFile));
     message.setObjectName(QStringLiteral("startUpFailure"));
     message.addButton(pickText(scope, QStringLiteral("Close"), QStringLiteral("閉じる")), QMessageBox::AcceptRole);
     logLine("App", "Showing the start-up failure");
     message.exec();
 }
 
+// A second program on the same data folder would overwrite the first one's edits with its own.
+// The lock is the folder's for the whole run; one left by a program that died is taken over.
+bool lockDataFolder(QLockFile &lock)
+{
+    // Only a live owner counts, however old its lock.
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0))
+        return true;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    // A lock naming this very process was left by an earlier run in another process namespace.
+    if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &application)
+        && pid == QCoreApplication::applicationPid()) {
+        lock.removeStaleLockFile();
+        return lock.tryLock(0);
+    }
+    return false;
+}
+
+void showAlreadyRunning(const QString &folder)
+{
+    QMessageBox message(QMessageBox::Warning, QStringLiteral("BRUNELD"),
+                        QStringLiteral("Bruneld is already running with this data folder"));
+    message.setObjectName(QStringLiteral("alreadyRunning"));
+    message.setInformativeText(QDir::toNativeSeparators(folder)
+                               + QStringLiteral("\n\nBruneld はこのデータフォルダーですでに実行中です。"));
+    message.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
+    message.exec();
+}
+
+// Without a display the toolkit ends the program with its own words ("Reinstalling the
+// application may fix this problem") and an abort. Only while the application object is made.
+void sayDisplayNeeded(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
+        std::fputs("Bruneld needs a graphical display\n", stderr);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    qt_message_output(type, context, text);
+}
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 } // namespace
 
 int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDeviceFactories &devices)
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Bruneld"));
-    loadAppFonts();
-    const PlatformRole role = platformRoleFromArguments(QApplication::arguments());
-    logLine("App", "Platform role: " + std::string(name(role)) + " (linux)");
-
-    const bool phone = role == PlatformRole::mobileController;
-    const std::optional<QString> dataFolder = dataFolderFromArguments(QApplication::arguments());
-    if (dataFolder) {
-        useDataFolder(*dataFolder);
-        logLine("App", "Data folder: " + dataFolder->toStdString());
+    // Before the application object: --help needs no display, and a bad argument touches no folder.
+    const CommandLineOutcome command = parseCommandLine(argumentsOf(argc, argv));
+    if (!command.run) {
+        std::fputs(command.text.toLocal8Bit().constData(), command.exitCode == 0 ? stdout : stderr);
+        return command.exitCode;
     }
+    const QtMessageHandler toolkitHandler = qInstallMessageHandler(sayDisplayNeeded);
+    QApplication application(argc, argv);
+    qInstallMessageHandler(toolkitHandler);
+    QApplication::setApplicationName(QStringLiteral("Bruneld"));
+    const PlatformRole role = command.run->role;
+    const bool phone = role == PlatformRole::mobileController;
+    const std::optional<QString> dataFolder = command.run->dataFolder;
+    if (dataFolder)
+        useDataFolder(*dataFolder);
+    // The host and the phone role keep apart files in one folder: each has its own lock and log.
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(appData);
+    QLockFile lock(QDir(appData).filePath(phone ? QStringLiteral("phone.lock") : QStringLiteral("host.lock")));
+    if (!lockDataFolder(lock)) {
+        logLine("App", "Already running with the data folder " + appData.toStdString());
+        showAlreadyRunning(dataFolder.value_or(appData));
+        return 1;
+    }
+    const QString logFile = QDir(appData).filePath(phone ? QStringLiteral("phone.log") : QStringLiteral("bruneld.log"));
+    if (!setLogFile(QDir::toNativeSeparators(logFile).toStdString()))
+        std::fprintf(stderr, "Cannot write the log file %s\n", logFile.toLocal8Bit().constData());
+    loadAppFonts();
+    logLine("App", "Platform role: " + std::string(name(role)) + " (linux)");
+    if (dataFolder)
+        logLine("App", "Data folder: " + dataFolder->toStdString());
     std::shared_ptr<CredentialStore> credentials = phone ? phoneCredentials(dataFolder) : nullptr;
     UiSettingsState settings(phone ? phoneSettingsFile() : QString(), credentials);
     HostRun hostRun;
@@ -229,7 +353,7 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
         // The user who already chose Exit is not held up by it.
         if (!frame || !frame->exitRequested())
             showStartUpFailure(scope, role == PlatformRole::desktopHost ? hostRun.database.filePath() : QString(),
-                               failure);
+                               logFile, failure);
         return 1;
     }
     if (frame && frame->exitRequested())
@@ -242,9 +366,6 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
         phoneRun.devices = std::make_unique<PhoneDevices>(devices.makeCamera ? devices.makeCamera() : nullptr);
         scope.setPhoneServices(phoneRun.devices->services);
     }
-    if (hostRun.mobile)
-        logLine("App", "Demo phone state: " + std::to_string(hostRun.mobile->profiles().size()) + " profile(s), "
-                           + logForm(hostRun.mobile->status()));
     // An edit's save still running when the run ends is waited for (a few seconds at most).
     std::optional<SaveOnExit> saveOnExit;
     if (hostRun.host) {

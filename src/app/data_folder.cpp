@@ -6,25 +6,6 @@
 
 namespace bruneld {
 
-namespace {
-
-const QLatin1String kPrefix("--data-dir=");
-
-} // namespace
-
-std::optional<QString> dataFolderFromArguments(const QStringList &arguments)
-{
-    for (const QString &argument : arguments) {
-        if (!argument.startsWith(kPrefix))
-            continue;
-        const QString folder = argument.mid(kPrefix.size()).trimmed();
-        if (folder.isEmpty())
-            return std::nullopt;
-        return QDir::cleanPath(QDir(folder).absolutePath());
-    }
-    return std::nullopt;
-}
-
 void useDataFolder(const QString &folder)
 {
     const QString data = folder + QStringLiteral("/data");

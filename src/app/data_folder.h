@@ -10,9 +10,6 @@
 
 namespace bruneld {
 
-// The absolute folder of "--data-dir=DIR"; nothing without the argument or with an empty one.
-std::optional<QString> dataFolderFromArguments(const QStringList &arguments);
-
 // Points the standard data and config locations into the folder ("data", "config"); before the
 // first location is asked for.
 void useDataFolder(const QString &folder);

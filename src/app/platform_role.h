@@ -28,7 +28,4 @@ struct EnumTraits<PlatformRole>
 };
 #endif
 
-// A desktop build is the host; "--role=mobile" runs the phone role on the desktop for development.
-PlatformRole platformRoleFromArguments(const QStringList &arguments);
-
 } // namespace bruneld

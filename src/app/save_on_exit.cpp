@@ -104,6 +104,11 @@ bool SaveOnExit::finishSaving()
 {
     if (m_gaveUp)
         return false;
+    // Exit saves before the quit and the quit itself asks again: nothing changed since the last
+    // whole pass means nothing to wait for.
+    if (m_savedWhole && m_host.unsavedChanges().empty())
+        return true;
+    m_savedWhole = false;
     auto wait = std::make_shared<SaveWait>();
     // persistState waits for a pass that is running and then saves once more what changed
     // since, so nothing edited before this point is left out.
@@ -122,6 +127,7 @@ bool SaveOnExit::finishSaving()
         logLine("App", "The save failed: " + wait->error);
         return false;
     }
+    m_savedWhole = true;
     return true;
 }
 

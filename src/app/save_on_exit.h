@@ -31,7 +31,7 @@ public:
 
     // Runs the event loop (without user input) until a save pass covering everything has
     // finished, or `limit` has passed; true when saved. A save that once ran out of time is not
-    // waited for again.
+    // waited for again; after one that finished, only what has changed since is waited for.
     bool finishSaving();
 
     // Before Exit or a closing window: true to go on quitting. Saves first (as finishSaving);
@@ -53,6 +53,7 @@ private:
     const AppStateScope *m_scope;
     bool m_gaveUp = false;
     bool m_lost = false;
+    bool m_savedWhole = false; // a pass covering everything has finished
 };
 
 } // namespace bruneld

@@ -3,6 +3,9 @@
 #include "domain/json.h"
 #include "domain/strict_json.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace bruneld {
 
 namespace {
@@ -38,6 +41,8 @@ std::string PairingPayload::toJson() const
     json["urls"] = urls;
     json["tok"] = token;
     json["exp"] = toEpochMs(expiresAt);
+    if (!fingerprint.empty())
+        json["fp"] = fingerprint;
     return strict::compactText(json);
 }
 
@@ -52,6 +57,10 @@ PairingPayload PairingPayload::fromJson(std::string_view text)
     payload.hostName = requiredString(root, pairingRecord, "hostName");
     payload.token = requiredString(root, pairingRecord, "tok");
     payload.expiresAt = requiredTime(root, pairingRecord, "exp");
+    // A pin that cannot match any certificate would only fail later, and less plainly.
+    payload.fingerprint = optionalString(root, pairingRecord, "fp").value_or("");
+    if (!payload.fingerprint.empty() && !isFingerprint(payload.fingerprint))
+        fail(pairingRecord, "fp", "64 lower-case hex digits");
     return payload;
 }
 
@@ -62,6 +71,22 @@ std::optional<PairingPayload> PairingPayload::tryParse(std::string_view text) no
     } catch (...) {
         return std::nullopt;
     }
+}
+
+bool PairingPayload::isFingerprint(std::string_view text)
+{
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::vector<std::string> PairingPayload::urlsToTry() const
+{
+    std::vector<std::string> chosen;
+    const bool pinned = !fingerprint.empty();
+    std::copy_if(urls.begin(), urls.end(), std::back_inserter(chosen),
+                 [pinned](const std::string &url) { return url.starts_with("wss://") == pinned; });
+    return chosen;
 }
 
 std::string PairingPayload::signalingUrl() const

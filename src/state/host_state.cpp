@@ -47,8 +47,9 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
     , m_devices(std::move(devices), [this] { return m_timers.now(); })
     , m_profileStore(std::move(profiles), revision, m_devices, [this] { return m_timers.now(); })
 {
-    m_link = std::make_unique<PhoneLink>(
-        PhoneLink::Options{.signalingPort = m_options.signalingPort, .makePeerSession = m_options.makePeerSession});
+    m_link = std::make_unique<PhoneLink>(PhoneLink::Options{.signalingPort = m_options.signalingPort,
+                                                            .makePeerSession = m_options.makePeerSession,
+                                                            .certificateFile = m_options.certificateFile});
     m_transfers = std::make_unique<HostTransfers>(
         [this](const DataChannelMessage &message) { sendData(message.type, message.data); },
         [this](const std::string &text) {

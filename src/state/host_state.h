@@ -78,6 +78,9 @@ struct HostStateOptions
 {
     // Tried first by the signaling server; when taken, the system picks a port.
     std::uint16_t signalingPort = 9876;
+    // The signaling server's TLS key and certificate, made when missing; empty: plain
+    // signaling only (no device secrets are handed out then).
+    std::string certificateFile{};
     // The addresses the pairing code advertises; empty: the machine's IPv4 addresses.
     std::function<std::vector<std::string>()> localAddresses{};
     // Makes the one peer session of the run at startHosting; empty: no peer session, so
@@ -192,8 +195,10 @@ public:
     QCoro::Task<void> mergeWorkspaceExport(Json document) override;
     Json buildWorkspaceExport() const override;
 
-    // Reads the folder now and watches it; returns the number of profiles read.
-    int startProfileFolderSync(const QString &folder);
+    // Reads the folder (on a worker) and then watches it; gives the number of profiles read.
+    QCoro::Task<int> startProfileFolderSync(const QString &folder);
+    // The files of the Profiles folder its last reloads left out, for the screens to say once.
+    const std::optional<ProfileFolderNotice> &profilesFolderNotice() const override { return m_folderNotice; }
 
     // The host screens' way to run an action (the engine's executeActionById): the result text,
     // or the engine's ActionError / the action's own failure.
@@ -272,6 +277,7 @@ private:
 
     std::unique_ptr<ActionEngine> m_engine;
     std::unique_ptr<ProfileFolderSync> m_folderSync;
+    std::optional<ProfileFolderNotice> m_folderNotice;
     // Last: its late deliveries use the members above, so it goes first.
     std::unique_ptr<ProfileSyncPusher> m_profileSync;
 };

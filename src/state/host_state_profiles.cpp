@@ -213,10 +213,15 @@ QCoro::Task<void> HostState::mergeWorkspaceExport(Json document)
 
 // --- The profiles folder ---------------------------------------------------------------------
 
-int HostState::startProfileFolderSync(const QString &folder)
+QCoro::Task<int> HostState::startProfileFolderSync(const QString &folder)
 {
     m_folderSync = std::make_unique<ProfileFolderSync>(
-        m_timers, [this](const ProfileFolderReload &reload) { applyFolderReload(reload); });
+        m_timers, [this](const ProfileFolderReload &reload) { applyFolderReload(reload); },
+        [this](const std::vector<LeftOutProfileFile> &files) {
+            const std::int64_t sequence = m_folderNotice ? m_folderNotice->sequence + 1 : 1;
+            m_folderNotice = ProfileFolderNotice{.sequence = sequence, .files = files};
+            notify();
+        });
     return m_folderSync->start(folder);
 }
 

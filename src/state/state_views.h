@@ -15,6 +15,7 @@
 #include "domain/profile_bundle.h"
 #include "domain/sync_revision.h"
 #include "shared/payloads/dashboard_records.h"
+#include "state/host/profile_folder_notice.h"
 #include "state/host/workspace_store.h"
 #include "state/mobile/mobile_session.h"
 #include "state/mobile/mobile_sync_bodies.h"
@@ -59,6 +60,7 @@ public:
                                                              const Profile &profile) const = 0;
     virtual const std::string &lastSaveError() const = 0;
     virtual const std::optional<StoreProblem> &saveProblem() const = 0;
+    virtual const std::optional<ProfileFolderNotice> &profilesFolderNotice() const = 0;
 
 protected:
     ~HostReading() = default;

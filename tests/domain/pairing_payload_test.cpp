@@ -29,6 +29,54 @@ TEST(PairingPayload, WritesCompactKeysInOrderAndReadsBack)
     EXPECT_EQ(session.qrData(), payload.toJson());
 }
 
+std::string quotedText(const std::string &text)
+{
+    return '"' + text + '"';
+}
+
+TEST(PairingPayload, ThePinComesLastAndDecidesWhichAddressesAreTried)
+{
+    const std::string fp(64, 'a');
+    const PairingPayload payload{.version = 1,
+                                 .hostId = "host-001",
+                                 .hostName = "Desk",
+                                 .urls = {"wss://10.0.0.2:9876", "http://10.0.0.2:9876"},
+                                 .token = "t",
+                                 .expiresAt = fromEpochMs(1000),
+                                 .fingerprint = fp};
+    EXPECT_EQ(payload.toJson(), R"({"v":1,"hostId":"host-001","hostName":"Desk",)"
+                                R"("urls":["wss://10.0.0.2:9876","http://10.0.0.2:9876"],"tok":"t","exp":1000,"fp":")"
+                                    + fp + R"("})");
+    EXPECT_EQ(PairingPayload::fromJson(payload.toJson()), payload);
+    // Pinned: TLS only, never a plain fallback; unpinned: never TLS it could not check.
+    EXPECT_EQ(payload.urlsToTry(), std::vector<std::string>{"wss://10.0.0.2:9876"});
+    PairingPayload unpinned = payload;
+    unpinned.fingerprint.clear();
+    EXPECT_EQ(unpinned.urlsToTry(), std::vector<std::string>{"http://10.0.0.2:9876"});
+
+    const std::string rest = R"({"v":1,"hostId":"h","hostName":"n","urls":[],"tok":"t","exp":1,"fp":)";
+    const struct
+    {
+        const char *name;
+        std::string fp;
+        std::optional<std::string> read; // nullopt: unusable
+    } rows[] = {
+        {"absent", "null", ""},
+        {"64 hex digits", quotedText(fp), fp},
+        {"upper case", quotedText(std::string(64, 'A')), std::nullopt},
+        {"too short", quotedText(std::string(63, 'a')), std::nullopt},
+        {"not hex", quotedText(std::string(63, 'a') + "g"), std::nullopt},
+        {"a number", "5", std::nullopt},
+    };
+    for (const auto &row : rows) {
+        const auto parsed = PairingPayload::tryParse(rest + row.fp + "}");
+        EXPECT_EQ(parsed.has_value(), row.read.has_value()) << row.name;
+        if (parsed && row.read) {
+            EXPECT_EQ(parsed->fingerprint, *row.read) << row.name;
+        }
+    }
+}
+
 TEST(PairingPayload, ParseCases)
 {
     const std::string rest = R"("hostId":"h","hostName":"n","tok":"t","exp":1000)";

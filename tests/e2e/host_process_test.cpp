@@ -16,7 +16,10 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,14 +28,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bruneld::test {
 namespace {
 
-constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
+constexpr const char *kStartedLine = "[Host] Signaling server started on wss://127.0.0.1:9876";
 
 TEST(HostProcessTest, StartsHostingOnTheFixedPortAndAnswersStatus)
 {
@@ -55,12 +61,14 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
 {
     const QString screenshot = QStringLiteral(BRUNELD_SCREENSHOT);
     QFile::remove(screenshot);
-    HostProcess host(QStringLiteral(BRUNELD_GRAB), {.arguments = {screenshot}});
-    ASSERT_TRUE(host.started());
-    ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
-    EXPECT_TRUE(host.hasLine("[Host] Profiles folder not found: " + host.profilesFolder().toStdString()))
-        << host.output();
-    ASSERT_TRUE(host.waitForLine("Screenshot written to " + screenshot.toStdString())) << host.output();
+    QTemporaryDir folders;
+    auto host = std::make_unique<HostProcess>(QStringLiteral(BRUNELD_GRAB),
+                                              HostProcess::Options{.arguments = {screenshot}, .root = folders.path()});
+    ASSERT_TRUE(host->started());
+    ASSERT_TRUE(host->waitForLine(kStartedLine)) << host->output();
+    EXPECT_TRUE(host->hasLine("[Host] Profiles folder not found: " + host->profilesFolder().toStdString()))
+        << host->output();
+    ASSERT_TRUE(host->waitForLine("Screenshot written to " + screenshot.toStdString())) << host->output();
 
     // The scan line crosses the code now and then: the program replaces the picture a few times.
     std::optional<std::string> text;
@@ -75,7 +83,10 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
     const PairingPayload payload = PairingPayload::fromJson(*text);
     EXPECT_EQ(payload.version, 1);
     EXPECT_EQ(payload.hostId, "host-001");
-    EXPECT_EQ(payload.urls, std::vector<std::string>{"http://127.0.0.1:9876"});
+    // The TLS address first, pinned by the certificate's fingerprint; the plain one after it.
+    EXPECT_EQ(payload.urls, (std::vector<std::string>{"wss://127.0.0.1:9876", "http://127.0.0.1:9876"}));
+    EXPECT_TRUE(PairingPayload::isFingerprint(payload.fingerprint)) << *text;
+    EXPECT_TRUE(host->hasLine("[Server] TLS certificate SHA-256 " + payload.fingerprint)) << host->output();
     EXPECT_FALSE(QUuid::fromString(QString::fromStdString(payload.token)).isNull()) << payload.token;
     const auto secondsLeft =
         std::chrono::duration_cast<std::chrono::seconds>(payload.expiresAt - std::chrono::system_clock::now());
@@ -84,13 +95,31 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
 
     // It is the session the host holds now: a phone with its token asks the user first.
     SignalingClient phone;
-    runTask(phone.connect(payload.signalingUrl()));
+    runTask(phone.connect(payload.signalingUrl(), payload.fingerprint));
+    EXPECT_TRUE(phone.isSecure());
     phone.send(
         SignalingMessage{.type = SignalingType::pairRequest,
                          .data = Json{{"token", payload.token}, {"deviceId", "mob-e2e"}, {"deviceName", "Scanner"}}});
-    EXPECT_TRUE(host.waitForLine("[Host] Pair request from \"Scanner\" (id=mob-e2e), priority=true", 10000))
-        << host.output();
-    EXPECT_TRUE(host.waitForLine("[Host] New device → waiting for host approval", 10000)) << host.output();
+    EXPECT_TRUE(host->waitForLine("[Host] Pair request from \"Scanner\" (id=mob-e2e), priority=true", 10000))
+        << host->output();
+    EXPECT_TRUE(host->waitForLine("[Host] New device → waiting for host approval", 10000)) << host->output();
+
+    // The certificate lives beside the database, readable by its owner alone, and the next
+    // start serves the same one.
+    QDirIterator found(folders.path(), {QStringLiteral("signaling_identity.pem")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    ASSERT_TRUE(found.hasNext());
+    const QString certificate = found.next();
+    EXPECT_TRUE(certificate.endsWith(QStringLiteral("/quillet/signaling_identity.pem"))) << certificate.toStdString();
+    EXPECT_EQ(QFile::permissions(certificate),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_TRUE(QFile::exists(QFileInfo(certificate).dir().filePath(QStringLiteral("quillet.db"))));
+    runTask(phone.disconnect());
+    host.reset();
+    HostProcess again(QStringLiteral(BRUNELD_HOST), {.root = folders.path()});
+    ASSERT_TRUE(again.waitForLine(kStartedLine)) << again.output();
+    EXPECT_TRUE(again.hasLine("[Server] TLS certificate SHA-256 " + payload.fingerprint)) << again.output();
+    EXPECT_EQ(again.countLines("[Server] Made a new signaling certificate"), 0) << again.output();
 }
 
 // The namespace of run-in-namespace.sh has its own mounts: a tiny file system stands in for a
@@ -184,6 +213,116 @@ TEST(FullReceiveFolderTest, UploadFailsWithTheSystemsReason)
     EXPECT_EQ(last.value("message", std::string()), "Chunk receive failed: No space left on device") << last.dump();
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     ::umount2(path.c_str(), MNT_DETACH);
+}
+
+// A Profiles folder with a link to /dev/zero, a link to a FIFO nobody writes to and a file over
+// the size bound: the start-up goes on, the good file is read, the others are named in the log.
+TEST(HostProcessTest, StartsOverAProfilesFolderOfLinksAFifoAndAHugeFile)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = QFileInfo(root.path()).canonicalFilePath() + QStringLiteral("/work/Profiles");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto at = [&](const char *name) { return (folder + QLatin1Char('/') + QLatin1String(name)).toStdString(); };
+    ASSERT_EQ(::symlink("/dev/zero", at("zero.json").c_str()), 0);
+    ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(at("pipe").c_str(), at("fifo.json").c_str()), 0);
+    {
+        QFile huge(QString::fromStdString(at("huge.json")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64(50) * 1000 * 1000));
+    }
+    HostProcess host(QStringLiteral(BRUNELD_HOST),
+                     {.root = root.path(), .profileFile = R"({"id":"prof-ok","name":"Good","actions":[]})"});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
+    EXPECT_TRUE(host.hasLine("[Host] Loaded 1 profile file(s) from " + folder.toStdString())) << host.output();
+    EXPECT_TRUE(host.hasLine("[Host] Left out profile file " + at("zero.json") + ": not a regular file"))
+        << host.output();
+    EXPECT_TRUE(host.hasLine("[Host] Left out profile file " + at("fifo.json") + ": not a regular file"))
+        << host.output();
+    EXPECT_TRUE(host.hasLine("[Host] Left out profile file " + at("huge.json") + ": larger than 8388608 bytes"))
+        << host.output();
+    EXPECT_EQ(getStatus().status, 200);
+}
+
+// The command line through the real program: what it prints, its code, and no folder made
+// for a line it cannot use (an unset variable in a script gives "--data-dir=").
+TEST(HostCommandLineTest, HelpVersionAndMistakesEndAtOnceTouchingNoFolder)
+{
+    struct Row
+    {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+        std::string printed; // in the output for 0, in the errors otherwise
+    };
+    QTemporaryDir plain;
+    ASSERT_TRUE(plain.isValid());
+    QFile file(plain.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const Row rows[] = {
+        {"--help", {QStringLiteral("--help")}, 0, "Usage: bruneld [options]"},
+        {"--version", {QStringLiteral("--version")}, 0, "bruneld 1.0.1"},
+        {"unknown option", {QStringLiteral("--frobnicate")}, 2, "bruneld: Unknown option 'frobnicate'."},
+        {"empty --data-dir", {QStringLiteral("--data-dir=")}, 2, "bruneld: --data-dir needs a folder"},
+        {"--data-dir names a file", {QStringLiteral("--data-dir=") + file.fileName()}, 2, "it is not a folder"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        HostProcess host(QStringLiteral(BRUNELD_HOST), {.arguments = row.arguments, .root = root.path()});
+        ASSERT_TRUE(host.started());
+        ASSERT_TRUE(host.waitForExit(20000)) << host.output();
+        EXPECT_EQ(host.exitCode(), row.exitCode) << host.output() << host.errors();
+        const std::string &printed = row.exitCode == 0 ? host.output() : host.errors();
+        EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
+        // HostProcess made HOME and the XDG folders; the program added nothing under them.
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            EXPECT_TRUE(QDir(root.filePath(QString::fromLatin1(name))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+                << name;
+    }
+}
+
+// Without a display, or with one that is not there, the program says so in its words.
+TEST(HostCommandLineTest, NoDisplayIsSaidPlainlyAndEndsWithOne)
+{
+    for (const char *display : {"", ":9999"}) {
+        SCOPED_TRACE(display);
+        std::vector<std::pair<QString, QString>> environment{
+            {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}};
+        if (*display)
+            environment.emplace_back(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        HostProcess host(QStringLiteral(BRUNELD_HOST), {.environment = environment});
+        ASSERT_TRUE(host.started());
+        ASSERT_TRUE(host.waitForExit(20000)) << host.output();
+        EXPECT_EQ(host.exitCode(), 1) << host.errors();
+        EXPECT_NE(host.errors().find("Bruneld needs a graphical display"), std::string::npos) << host.errors();
+        EXPECT_EQ(host.errors().find("Reinstalling the application"), std::string::npos) << host.errors();
+    }
+}
+
+// The log goes to a file in the data folder as well, every line single and bounded.
+TEST(HostCommandLineTest, TheLogIsKeptInTheDataFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    // A broken profile file whose parse error once carried the whole token into one log line.
+    const QByteArray broken = R"({"id":"p1","name":")" + QByteArray(1000000, 'x');
+    HostProcess host(QStringLiteral(BRUNELD_HOST), {.root = root.path(), .profileFile = broken});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output().substr(0, 4000);
+    QFile log(root.filePath(QStringLiteral("XDG_DATA_HOME/Bruneld/bruneld.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("[App] Platform role: desktopHost (linux)\n")) << text.left(2000).toStdString();
+    EXPECT_TRUE(text.contains("[Host] Failed to load profile from ")) << text.left(2000).toStdString();
+    for (const QByteArray &line : text.split('\n'))
+        EXPECT_LT(line.size(), 4096) << line.left(200).toStdString();
+    for (const QByteArray &line : QByteArray::fromStdString(host.output()).split('\n'))
+        EXPECT_LT(line.size(), 4096) << line.left(200).toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "e2e/host_process.h"
 #include "e2e/json_line_process.h"
+#include "e2e/stored_device.h"
 #include "support/local_http_server.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
-
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -30,43 +29,8 @@
 namespace bruneld::test {
 namespace {
 
-constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
+constexpr const char *kStartedLine = "[Host] Signaling server started on wss://127.0.0.1:9876";
 constexpr int kWaitMs = 60000; // a loaded two-core machine starts a Qt program and WebRTC slowly
-
-struct StoredDevice
-{
-    std::string trustLevel;
-    bool seen = false; // last_seen_at is set: the host marked the device as gone
-    std::string secretHash;
-};
-
-// Reads the host's database file as it is on disk (the host keeps it open in WAL mode).
-std::optional<StoredDevice> storedDevice(const std::string &file, const std::string &id)
-{
-    sqlite3 *db = nullptr;
-    std::optional<StoredDevice> result;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT trust_level, last_seen_at, secret_hash FROM devices WHERE id = ?", -1,
-                               &statement, nullptr)
-            == SQLITE_OK) {
-            sqlite3_bind_text(statement, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(statement) == SQLITE_ROW) {
-                const auto text = [&](int column) {
-                    const auto *value = sqlite3_column_text(statement, column);
-                    return value ? std::string(reinterpret_cast<const char *>(value)) : std::string();
-                };
-                result = StoredDevice{.trustLevel = text(0),
-                                      .seen = sqlite3_column_type(statement, 1) != SQLITE_NULL,
-                                      .secretHash = text(2)};
-            }
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 // Asks the host screen for a text, waiting for the answer.
 bool shows(HostProcess &host, const std::string &text)
@@ -101,7 +65,7 @@ protected:
 
     HostProcess::Options hostOptions() const { return {.root = root, .onDisplay = true, .withInput = true}; }
 
-    QStringList phoneArguments(const QStringList &steps, const QString &secret = {}) const
+    QStringList phoneArguments(const QStringList &steps, const QString &secret = {}, bool plain = false) const
     {
         QStringList arguments{QStringLiteral("--qr"),          root + "/pairing.png",
                               QStringLiteral("--device-id"),   QStringLiteral("mob-e2e"),
@@ -109,6 +73,8 @@ protected:
                               QStringLiteral("--timeout-ms"),  QString::number(kWaitMs)};
         if (!secret.isEmpty())
             arguments << QStringLiteral("--device-secret") << secret;
+        if (plain)
+            arguments << QStringLiteral("--plain");
         return arguments + steps;
     }
 
@@ -148,11 +114,7 @@ protected:
     QTemporaryDir folders;
     QString root;
     // The host's database file, wherever under the folders the host keeps it.
-    std::string databaseFile() const
-    {
-        QDirIterator files(root, {QStringLiteral("quillet.db")}, QDir::Files, QDirIterator::Subdirectories);
-        return files.hasNext() ? files.next().toStdString() : std::string();
-    }
+    std::string databaseFile() const { return hostDatabaseFile(root); }
     QString receiveFolder;
     QString keyWindowProgram;
 };
@@ -257,6 +219,50 @@ TEST_F(PhoneEndToEndTest, PairsPressesUploadsLeavesAndComesBackTrusted)
     ASSERT_TRUE(switched) << returning.transcript();
     EXPECT_EQ(switched->value("activeProfileId", std::string()), "prof-005");
     EXPECT_EQ(switched->value("revision", 0), 42);
+}
+
+// A phone that speaks no TLS still pairs, by the user's approval every time: over plain
+// signaling the host hands out no secret and takes none.
+TEST_F(PhoneEndToEndTest, APlainPhonePairsByApprovalEachTime)
+{
+    std::unique_ptr<HostProcess> host;
+    ASSERT_NO_FATAL_FAILURE(startHost(host));
+    const QStringList steps{QStringLiteral("pair"), QStringLiteral("wait-sync"), QStringLiteral("disconnect")};
+
+    // A pinned phone first: its secret, offered again over plain signaling, counts for nothing.
+    JsonLineProcess pinned(QStringLiteral(BRUNELD_TEST_PHONE), phoneArguments(steps));
+    ASSERT_TRUE(host->waitForLine("[Host] New device → waiting for host approval", kWaitMs)) << host->output();
+    host->write("click Approve");
+    ASSERT_EQ(pinned.finish(), 0) << pinned.transcript() << host->output();
+    const auto overTls = pinned.waitForEvent("connected");
+    ASSERT_TRUE(overTls);
+    EXPECT_EQ(overTls->value("secure", false), true) << overTls->dump();
+    const std::string secret = pinned.waitForEvent("pairAccepted")->value("deviceToken", std::string());
+    ASSERT_FALSE(secret.empty());
+    ASSERT_TRUE(host->waitForLine("[Host] Current client left: mob-e2e", kWaitMs)) << host->output();
+
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE("plain visit " + std::to_string(visit));
+        const int asked = host->countLines("[Host] New device → waiting for host approval");
+        JsonLineProcess plain(QStringLiteral(BRUNELD_TEST_PHONE),
+                              phoneArguments(steps, QString::fromStdString(secret), true));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return host->countLines("[Host] New device → waiting for host approval") > asked; }, kWaitMs))
+            << plain.transcript() << host->output();
+        EXPECT_TRUE(host->hasLine("[Host] Device secret over a plain connection → not accepted")) << host->output();
+        host->write("click Approve");
+        ASSERT_EQ(plain.finish(), 0) << plain.transcript() << host->output();
+        const auto connected = plain.waitForEvent("connected");
+        ASSERT_TRUE(connected);
+        EXPECT_TRUE(connected->value("url", std::string()).starts_with("http://")) << connected->dump();
+        EXPECT_EQ(connected->value("secure", true), false);
+        EXPECT_EQ(plain.waitForEvent("pairAccepted")->value("deviceToken", std::string("?")), "");
+        EXPECT_TRUE(plain.waitForEvent("profileSync"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return host->countLines("[Host] Current client left: mob-e2e") >= visit + 1; }, kWaitMs))
+            << host->output();
+    }
+    EXPECT_EQ(host->countLines("[Host] Device already trusted → auto-accept"), 0) << host->output();
 }
 
 // Each press fetches the page anew inside the host process; pressing again and again (the

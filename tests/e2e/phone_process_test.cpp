@@ -54,11 +54,13 @@ TEST(PhoneProcessTest, StartsTwiceWithTheSameDeviceId)
     EXPECT_EQ(second, first);
 }
 
-TEST(PhoneProcessTest, TheHostKeepsTheDemoPhoneStateOfItsSeed)
+// The host's own stand-in phone state is never connected: its log says nothing of a phone.
+TEST(PhoneProcessTest, TheHostLogsNoDemoPhoneState)
 {
     HostProcess host(QStringLiteral(BRUNELD_HOST));
     ASSERT_TRUE(host.started());
-    EXPECT_TRUE(host.waitForLine("[App] Demo phone state: 6 profile(s), ConnectionStatus.connected")) << host.output();
+    ASSERT_TRUE(host.waitForLine("[Host] Signaling server started on http://127.0.0.1:9876")) << host.output();
+    EXPECT_EQ(host.output().find("Demo phone state"), std::string::npos) << host.output();
 }
 
 // Under Xvfb (the display test runs it there): the first screen is the Pair tab, and a machine

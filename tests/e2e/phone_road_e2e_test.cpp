@@ -3,19 +3,28 @@
 // the phone (bruneld_e2e_phone, the mobile role) on its own display at 198.18.0.2 with a real
 // credential store. The phone's camera sees a picture of the host's screen; every touch on the
 // phone is real pointer input (XTest, bruneld_xpointer) at the rectangle the phone reports for a
-// widget. Pictures of both screens are written to BRUNELD_ROAD_SCREENS.
+// widget. Pictures of both screens are written to BRUNELD_ROAD_SCREENS. Every packet on the link
+// between them is recorded through the pairing and the first reconnects, and searched for the
+// secrets a listener must not learn.
 
 #include "domain/json.h"
+#include "domain/pairing_payload.h"
 
 #include "e2e/host_process.h"
 #include "e2e/json_line_process.h"
+#include "e2e/link_recorder.h"
 #include "e2e/phone_side.h"
+#include "e2e/stored_device.h"
+#include "support/qr_decode.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QRect>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,7 +44,7 @@
 namespace bruneld::test {
 namespace {
 
-constexpr const char *kHostStartedLine = "[Host] Signaling server started on http://198.18.0.1:9876";
+constexpr const char *kHostStartedLine = "[Host] Signaling server started on wss://198.18.0.1:9876";
 constexpr const char *kNewDeviceLine = "[Host] New device \xE2\x86\x92 waiting for host approval";
 constexpr const char *kTrustedLine = "[Host] Device already trusted \xE2\x86\x92 auto-accept";
 constexpr const char *kClientLeftLine = "[Host] Current client left: ";
@@ -119,6 +128,27 @@ bool grab(HostProcess &program, const std::string &command, const QString &path,
 {
     const std::string file = path.toStdString();
     return ask(program, command + " " + file, {"Screenshot written to " + file}, timeoutMs).has_value();
+}
+
+// Whether some 43 characters of base64url text in `bytes` (a device secret's form) hash to the
+// stored hash of a device secret.
+bool holdsSecret(const QByteArray &bytes, const std::string &secretHash)
+{
+    constexpr qsizetype secretLength = 43;
+    const auto isSecretCharacter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    };
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        run = isSecretCharacter(bytes[i]) ? run + 1 : 0;
+        if (run >= secretLength
+            && QCryptographicHash::hash(bytes.mid(i - secretLength + 1, secretLength), QCryptographicHash::Sha256)
+                       .toHex()
+                       .toStdString()
+                   == secretHash)
+            return true;
+    }
+    return false;
 }
 
 std::optional<QPoint> parsePoint(const std::optional<std::string> &output, const std::string &word)
@@ -275,6 +305,62 @@ protected:
             .has_value();
     }
 
+    // Neither the pairing token nor the device secret crossed the link in a form a listener can
+    // read, and what the phone sent, sent again from another address, is not taken as the phone.
+    void checkRecordedLink(const LinkRecorder &recorder, HostProcess &host, const QString &pairingPicture)
+    {
+        EXPECT_EQ(recorder.dropped(), 0u) << "the recording has gaps";
+        const std::vector<QByteArray> frames = recorder.frames();
+        const auto payload = PairingPayload::tryParse(decodeQrCode(QImage(pairingPicture)).value_or(""));
+        ASSERT_TRUE(payload) << "no pairing code in " << pairingPicture.toStdString();
+        ASSERT_FALSE(payload->token.empty());
+        EXPECT_TRUE(host.hasLine("[Server] TLS certificate SHA-256 " + payload->fingerprint)) << host.output();
+        std::string secretHash;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const StoredDevice &device : storedDevices(hostDatabaseFile(hostFolders.path())))
+                    if (device.trustLevel == "trusted" && !device.secretHash.empty())
+                        secretHash = device.secretHash;
+                return !secretHash.empty();
+            },
+            kWaitMs));
+        // The search itself finds a secret in clear.
+        ASSERT_TRUE(holdsSecret(
+            "{\"deviceToken\":\"" + QByteArray(43, 'A') + "\"}",
+            QCryptographicHash::hash(QByteArray(43, 'A'), QCryptographicHash::Sha256).toHex().toStdString()));
+
+        QByteArray everything;
+        for (const QByteArray &frame : frames)
+            everything += frame;
+        const auto streams = clientStreams(frames, "198.18.0.2", "198.18.0.1", 9876);
+        std::cout << "recorded " << frames.size() << " frames, " << everything.size() << " bytes, " << streams.size()
+                  << " signaling connections\n";
+        // The pairing and three reconnects, each a connection of its own, each opening with TLS.
+        EXPECT_GE(streams.size(), 4u);
+        for (const auto &[port, stream] : streams)
+            EXPECT_TRUE(stream.startsWith('\x16')) << "connection from port " << port << " is not TLS";
+        EXPECT_FALSE(everything.contains(QByteArray::fromStdString(payload->token))) << "the pairing token";
+        EXPECT_FALSE(holdsSecret(everything, secretHash)) << "the device secret";
+        for (const char *word : {"pairRequest", "pairAccepted", "deviceToken", "sdpOffer", "iceCandidate"})
+            EXPECT_FALSE(everything.contains(word)) << word << " in clear";
+
+        // Each recorded connection sent again, from the host's own side of the link.
+        const int trustedBefore = host.countLines(kTrustedLine);
+        const int requestsBefore = host.countLines("[Host] Pair request from ");
+        for (const auto &[port, stream] : streams) {
+            QTcpSocket replay;
+            replay.connectToHost(QStringLiteral("127.0.0.1"), 9876);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return replay.state() == QAbstractSocket::ConnectedState; }, 5000));
+            replay.write(stream);
+            // The host ends the connection when the handshake does not check out.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return replay.state() == QAbstractSocket::UnconnectedState; }, 15000))
+                << "replay of the connection from port " << port << " stayed open";
+        }
+        QTest::qWait(500);
+        EXPECT_EQ(host.countLines(kTrustedLine), trustedBefore) << host.output();
+        EXPECT_EQ(host.countLines("[Host] Pair request from "), requestsBefore) << host.output();
+    }
+
     PhoneSide side;
     QTemporaryDir hostFolders;
     QTemporaryDir phoneFolders;
@@ -293,6 +379,10 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     // The first frame may come a moment after the server is up.
     ASSERT_TRUE(QTest::qWaitFor([&] { return grab(*host, "grab", screen("host-start"), 2000); }, kWaitMs))
         << host->output();
+
+    // Every packet between the two sides, from the first pairing through the third reconnect.
+    LinkRecorder recorder("bruneld-host");
+    ASSERT_TRUE(recorder.error().empty()) << recorder.error();
 
     // First start of the phone: its camera films the host's screen, it asks, the host approves.
     std::unique_ptr<HostProcess> phone = startPhone();
@@ -360,6 +450,8 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
         ASSERT_TRUE(keysArrive(keyWindow, *host, *phone, ++presses));
     }
     EXPECT_EQ(host->countLines("[Host] New device"), 1) << host->output();
+    recorder.stop();
+    ASSERT_NO_FATAL_FAILURE(checkRecordedLink(recorder, *host, screen("host-pairing")));
     EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-reconnected"))) << phone->output();
     EXPECT_TRUE(grab(*host, "grab-screen", screen("host-reconnected"))) << host->output();
 

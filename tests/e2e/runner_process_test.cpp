@@ -15,6 +15,14 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -22,7 +30,7 @@
 namespace bruneld::test {
 namespace {
 
-constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
+constexpr const char *kStartedLine = "[Host] Signaling server started on wss://127.0.0.1:9876";
 
 // trayer at the bottom of the display, until the object goes.
 class NotificationArea
@@ -148,6 +156,97 @@ TEST(RunnerProcessTest, ADamagedDatabaseIsNamedInAMessageLeftAsItIsAndEndsWithCo
     QFile stored(root.filePath(relative));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), damaged) << "the file is left as it was";
+}
+
+// One host per data folder: a second start says so and ends with 1, the first goes on serving.
+// The phone role keeps a lock of its own, so a phone on the same folder still starts.
+TEST(RunnerProcessTest, ASecondHostOnTheSameDataFolderSaysSoAndEnds)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    HostProcess first(QStringLiteral(BRUNELD_E2E_HOST), {.root = root.path()});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.waitForLine(kStartedLine)) << first.output();
+
+    HostProcess::Options options = onDisplayWithHooks();
+    options.root = root.path();
+    HostProcess second(QStringLiteral(BRUNELD_E2E_HOST), options);
+    ASSERT_TRUE(second.started());
+    second.write("shows Bruneld is already running with this data folder");
+    ASSERT_TRUE(second.waitForLine("Shown Bruneld is already running with this data folder")) << second.output();
+    second.write("click Close");
+    ASSERT_TRUE(second.waitForExit(30000)) << second.output();
+    EXPECT_EQ(second.exitCode(), 1) << second.output();
+    EXPECT_FALSE(second.hasLine(kStartedLine)) << second.output();
+
+    EXPECT_TRUE(first.running()) << first.output();
+    EXPECT_EQ(getStatus().status, 200);
+    HostProcess phone(QStringLiteral(BRUNELD_E2E_HOST),
+                      {.arguments = {QStringLiteral("--role=mobile")}, .root = root.path()});
+    ASSERT_TRUE(phone.started());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return phone.output().find("[Mobile] Device id: ") != std::string::npos; }, 30000))
+        << phone.output();
+    EXPECT_TRUE(phone.running()) << phone.output();
+}
+
+// A start-up that fails names the cause in plain words and where the log is.
+TEST(RunnerProcessTest, AFailedStartUpNamesItsCauseAndTheLog)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<void(const QString &data)> prepare; // the Bruneld data folder, made
+        std::string words;
+    };
+    const Row rows[] = {
+        {"newer version",
+         [](const QString &data) {
+             QDir().mkpath(data + QStringLiteral("/quillet"));
+             sqlite3 *db = nullptr;
+             ASSERT_EQ(sqlite3_open((data + QStringLiteral("/quillet/quillet.db")).toUtf8().constData(), &db),
+                       SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+             sqlite3_close(db);
+         },
+         "its data file was written by a newer version of BRUNELD"},
+        {"not a file", [](const QString &data) { QDir().mkpath(data + QStringLiteral("/quillet/quillet.db")); },
+         "its data file is not a file"},
+        {"read-only folder",
+         [](const QString &data) {
+             const std::string folder = data.toStdString();
+             ASSERT_EQ(::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+             ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+                 << std::strerror(errno);
+         },
+         "its data folder cannot be written"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString data = root.filePath(QStringLiteral("XDG_DATA_HOME/Bruneld"));
+        QDir().mkpath(data);
+        // The lock and the log need a place that can be written: the read-only case is its
+        // database folder alone.
+        const QString prepared = std::string(row.name) == "read-only folder" ? data + QStringLiteral("/quillet") : data;
+        QDir().mkpath(prepared);
+        row.prepare(prepared);
+        HostProcess::Options options = onDisplayWithHooks();
+        options.root = root.path();
+        HostProcess host(QStringLiteral(BRUNELD_E2E_HOST), options);
+        ASSERT_TRUE(host.started());
+        host.write("shows " + row.words);
+        EXPECT_TRUE(host.waitForLine("Shown " + row.words)) << host.output();
+        const std::string log = "The log: " + (data + QStringLiteral("/bruneld.log")).toStdString();
+        host.write("shows " + log);
+        EXPECT_TRUE(host.waitForLine("Shown " + log)) << host.output();
+        host.write("click Close");
+        ASSERT_TRUE(host.waitForExit(30000)) << host.output();
+        EXPECT_EQ(host.exitCode(), 1) << host.output();
+        if (std::string(row.name) == "read-only folder")
+            ::umount2(prepared.toStdString().c_str(), MNT_DETACH);
+    }
 }
 
 } // namespace

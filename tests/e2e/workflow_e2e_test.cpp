@@ -24,7 +24,7 @@
 namespace bruneld::test {
 namespace {
 
-constexpr const char *kStartedLine = "[Host] Signaling server started on http://127.0.0.1:9876";
+constexpr const char *kStartedLine = "[Host] Signaling server started on wss://127.0.0.1:9876";
 constexpr int kWaitMs = 60000;       // longer than any wait of the hook (30 s), which answers first
 constexpr int kPhoneWaitMs = 180000; // the phone waits for the label while the user walks the screens
 constexpr const char *kDeckName = "Workflow \xE3\x83\x87\xE3\x83\x83\xE3\x82\xAD"; // "Workflow デッキ"

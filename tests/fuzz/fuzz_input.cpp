@@ -63,6 +63,31 @@ void startWatchdog()
     (void)started;
 }
 
+// Appends up to `count` copies of `fragment` while they fit whole in maxExpandedSize; with
+// `numbered`, each "#" in copy i is i.
+void appendCopies(std::string &out, std::string_view fragment, std::uint64_t count, bool numbered)
+{
+    const std::size_t marks = numbered ? std::size_t(std::count(fragment.begin(), fragment.end(), '#')) : 0;
+    if (fragment.empty() || marks == 0) {
+        const std::size_t room = maxExpandedSize > out.size() ? maxExpandedSize - out.size() : 0;
+        const std::uint64_t copies = fragment.empty() ? 0 : std::min<std::uint64_t>(count, room / fragment.size());
+        for (std::uint64_t i = 0; i < copies; ++i)
+            out.append(fragment);
+        return;
+    }
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        if (out.size() + fragment.size() + marks * (number.size() - 1) > maxExpandedSize)
+            return;
+        for (const char c : fragment) {
+            if (c == '#')
+                out.append(number);
+            else
+                out.push_back(c);
+        }
+    }
+}
+
 } // namespace
 
 std::string expandRepeats(std::string_view input)
@@ -71,10 +96,14 @@ std::string expandRepeats(std::string_view input)
     out.reserve(input.size());
     std::size_t at = 0;
     while (at < input.size()) {
-        const std::size_t open = input.find("@*", at);
-        if (open == std::string_view::npos)
+        std::size_t open = input.find('@', at);
+        while (open != std::string_view::npos && open + 1 < input.size() && input[open + 1] != '*'
+               && input[open + 1] != '#')
+            open = input.find('@', open + 1);
+        if (open == std::string_view::npos || open + 1 >= input.size())
             break;
         out.append(input.substr(at, open - at));
+        const bool numbered = input[open + 1] == '#';
         std::size_t cursor = open + 2;
         std::uint64_t count = 0;
         std::size_t digits = 0;
@@ -91,13 +120,7 @@ std::string expandRepeats(std::string_view input)
             at = open + 1;
             continue;
         }
-        const std::string_view fragment = input.substr(cursor + 1, close - cursor - 1);
-        if (!fragment.empty()) {
-            const std::size_t room = maxExpandedSize > out.size() ? maxExpandedSize - out.size() : 0;
-            const std::uint64_t copies = std::min<std::uint64_t>(count, room / fragment.size());
-            for (std::uint64_t i = 0; i < copies; ++i)
-                out.append(fragment);
-        }
+        appendCopies(out, input.substr(cursor + 1, close - cursor - 1), count, numbered);
         at = close + 1;
     }
     if (at < input.size())
@@ -110,10 +133,11 @@ std::string expandRepeats(std::string_view input)
     return out;
 }
 
-std::size_t nestingDepth(std::string_view json)
+JsonShape jsonShape(std::string_view json)
 {
     std::size_t depth = 0;
     std::size_t deepest = 0;
+    std::size_t keys = 0;
     bool inString = false;
     for (std::size_t i = 0; i < json.size(); ++i) {
         const char c = json[i];
@@ -128,9 +152,11 @@ std::size_t nestingDepth(std::string_view json)
             deepest = std::max(deepest, ++depth);
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
+        } else if (c == ':') {
+            ++keys;
         }
     }
-    return deepest;
+    return {deepest, keys};
 }
 
 InputTimeBound::InputTimeBound(std::chrono::milliseconds limit)

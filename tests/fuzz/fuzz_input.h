@@ -11,15 +11,23 @@
 
 namespace bruneld::fuzz {
 
-// Whatever "@*N:F@" expands to, in bytes at most; a longer expansion is cut to whole copies.
+// Whatever the repeats expand to, in bytes at most; a longer expansion is cut to whole copies.
 constexpr std::size_t maxExpandedSize = 1024 * 1024;
 
 // Each "@*N:F@" in the input becomes N copies of F (F holds no "@"), so a few bytes reach deep
-// nesting, huge strings and long numbers: {"x":@*100000:[@@*100000:]@}. Anything else is kept.
+// nesting, huge strings and long numbers: {"x":@*100000:[@@*100000:]@}. "@#N:F@" numbers its
+// copies: each "#" in the i-th copy of F becomes i (from 0), so distinct keys and long arrays of
+// distinct values are reached too: {@#90000:"k#":#,@"z":0}. Anything else is kept.
 std::string expandRepeats(std::string_view input);
 
-// How deep arrays and objects nest in a JSON text (brackets inside strings do not count).
-std::size_t nestingDepth(std::string_view json);
+// How deep arrays and objects nest in a JSON text and how many keys it holds in all (brackets
+// and colons inside strings do not count).
+struct JsonShape
+{
+    std::size_t depth = 0;
+    std::size_t keys = 0;
+};
+JsonShape jsonShape(std::string_view json);
 
 // How long one input may keep a handler busy on the CPU: beyond it the host has stopped
 // answering. Generous, because a sanitizer build on a loaded machine is many times slower than

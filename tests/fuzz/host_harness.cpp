@@ -11,6 +11,8 @@
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QUrl>
 
 #include <algorithm>
@@ -120,6 +122,8 @@ HostHarness::HostHarness()
     HostState::Options options;
     options.signalingPort = 0;
     options.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
+    options.certificateFile =
+        (freshFolder(QStringLiteral("tls")) + QStringLiteral("/signaling_identity.pem")).toStdString();
     options.makePeerSession = [this] {
         auto session = std::make_unique<CountingPeerSession>();
         m_peer = session.get();
@@ -255,7 +259,12 @@ void FuzzPhone::waitUntilHandled()
 void FuzzPhone::connect()
 {
     m_socket.abort();
-    m_socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(signalingPort(host()))));
+    // Over TLS, as the project's phone connects: only there are device secrets handed out and
+    // taken. The certificate is the harness's own host's.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_socket.setSslConfiguration(tls);
+    m_socket.open(QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(signalingPort(host()))));
     FUZZ_CHECK(processEventsUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }, 5s));
 }
 

@@ -9,6 +9,7 @@
 #include "shared/runtime/timer_source.h"
 #include "state/host/profile_folder_sync.h"
 
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bruneld::ProfileFolderSync sync(timers,
                                     [&](const bruneld::ProfileFolderReload &reload) { reloads.push_back(reload); });
 
-    const int firstCount = sync.start(folder);
+    const int firstCount = QCoro::waitFor(sync.start(folder));
     FUZZ_CHECK(firstCount >= 0 && static_cast<std::size_t>(firstCount) <= parts.size());
     FUZZ_CHECK(firstCount == 0 || (reloads.size() == 1 && reloads[0].loadedCount == firstCount));
     const std::set<std::string> firstIds = sync.folderProfileIds();
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t i = 0; i < parts.size(); ++i)
         writeFile(dir.filePath(names[i]), parts[i].substr(0, parts[i].size() / 2));
     const std::size_t reloadsBefore = reloads.size();
-    const int secondCount = sync.reload();
+    const int secondCount = QCoro::waitFor(sync.reload());
     FUZZ_CHECK(secondCount >= 0 && static_cast<std::size_t>(secondCount) <= parts.size());
     // No file went away, so every profile read the first time is still there.
     for (const std::string &id : firstIds)

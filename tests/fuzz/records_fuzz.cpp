@@ -7,6 +7,7 @@
 
 #include "domain/action_definition.h"
 #include "domain/json.h"
+#include "domain/json_text.h"
 #include "domain/json_values.h"
 #include "domain/profile.h"
 #include "domain/profile_bundle.h"
@@ -16,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,9 +26,30 @@ namespace {
 
 const bruneld::TimePoint kNow = bruneld::fromEpochMs(1'700'000'000'000);
 
-// Deep nesting reaches the product through its own parse (fromJsonString); this target's parse,
-// which the record readers are also given, stays far shallower than a recursive copy can take.
+// The record readers are given what the product's reader makes of the text, and a text nested
+// deeper than that reader takes is also given them through the library's own parse, so their
+// recursion meets deeper values. That parse stays far shallower than a recursive copy can take,
+// and its objects check each new key against all before it: beyond this many keys in all it
+// would spend the input's time on itself.
 constexpr std::size_t maxOwnParseDepth = 512;
+constexpr std::size_t maxOwnParseKeys = 4096;
+
+std::optional<bruneld::Json> ownParse(const std::string &text)
+{
+    try {
+        return bruneld::parseJsonText(text);
+    } catch (const bruneld::JsonTextError &error) {
+        if (error.bound() != bruneld::JsonTextError::Bound::depth)
+            return std::nullopt;
+    }
+    const bruneld::fuzz::JsonShape shape = bruneld::fuzz::jsonShape(text);
+    if (shape.depth > maxOwnParseDepth || shape.keys > maxOwnParseKeys)
+        return std::nullopt;
+    bruneld::Json json = bruneld::Json::parse(text.begin(), text.end(), nullptr, false);
+    if (json.is_discarded())
+        return std::nullopt;
+    return json;
+}
 
 // The JSON form writes a target only when it is not blank, so a blank one reads back as none.
 bruneld::Profile asWritten(bruneld::Profile profile)
@@ -115,11 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bruneld::fuzz::InputTimeBound bound;
     const std::string text = bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size));
     checkBundle(text);
-    if (bruneld::fuzz::nestingDepth(text) > maxOwnParseDepth)
+    const std::optional<bruneld::Json> parsed = ownParse(text);
+    if (!parsed)
         return 0;
-    const bruneld::Json json = bruneld::Json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded())
-        return 0;
+    const bruneld::Json &json = *parsed;
     checkAction(json);
     checkProfile(json);
     checkPhoneSync(json);

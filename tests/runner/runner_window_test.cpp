@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -335,7 +337,8 @@ TEST_F(RunnerExitTest, ExitWaitsForTheRunningSave)
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(heldWhileWaiting) << "the icon went at once, the save was still held";
     EXPECT_TRUE(storedEdit());
-    EXPECT_TRUE(log.contains("[App] Waiting for the save to finish"));
+    EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "[App] Waiting for the save to finish"), 1)
+        << "Exit and the quit after it wait once";
 }
 
 TEST_F(RunnerExitTest, ExitGivesUpOnTheSaveAfterFiveSeconds)
@@ -426,7 +429,12 @@ TEST_F(RunnerExitTest, NothingRunningMeansOneQuickPass)
     SaveOnExit saveOnExit(*host, timers);
     EXPECT_TRUE(saveOnExit.finishSaving());
     EXPECT_EQ(store.profiles.size(), host->profiles().size());
+    // Exit's pass and the quit's: nothing changed in between, nothing more to save.
+    const int calls = store.saveCalls;
+    EXPECT_TRUE(saveOnExit.finishSaving());
+    EXPECT_EQ(store.saveCalls, calls);
     store.failSavesWith = "disk full";
+    startDetached(host->updateProfile(host->profiles().front().copyWith({.name = std::string("Later")})), "Host");
     EXPECT_FALSE(saveOnExit.finishSaving());
     EXPECT_TRUE(log.contains("[App] The save failed: disk full"));
 }

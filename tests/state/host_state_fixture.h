@@ -14,6 +14,7 @@
 
 #include "support/log_capture.h"
 #include "support/run_task.h"
+#include "support/test_certificate.h"
 
 #include <gtest/gtest.h>
 
@@ -158,15 +159,17 @@ public:
     std::optional<Completion<bool>> closeGate; // while set, close() waits for it
 };
 
-// A phone made of our own signaling client, remembering everything the host sent it.
+// A phone made of our own signaling client, remembering everything the host sent it. With the
+// host's certificate fingerprint it connects over TLS, pinned to it, else in plain.
 class ScriptedPhone
 {
 public:
-    explicit ScriptedPhone(std::uint16_t port) : m_url("http://127.0.0.1:" + std::to_string(port))
+    explicit ScriptedPhone(std::uint16_t port, const std::string &fingerprint = {})
+        : m_url((fingerprint.empty() ? "http://127.0.0.1:" : "wss://127.0.0.1:") + std::to_string(port))
     {
         QObject::connect(&client, &SignalingClient::messageReceived, &client,
                          [this](const SignalingMessage &message) { received.push_back(message); });
-        runTask(client.connect(m_url));
+        runTask(client.connect(m_url, fingerprint));
     }
 
     void pair(const std::string &token, const std::string &deviceId, const std::string &deviceName,
@@ -240,6 +243,7 @@ protected:
     {
         HostState::Options options;
         options.signalingPort = 0;
+        options.certificateFile = testCertificateFile();
         options.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
         options.makePeerSession = [this] {
             auto session = std::make_unique<ScriptedPeerSession>();
@@ -258,7 +262,13 @@ protected:
 
     std::string token() const { return pairingSession(*host).payload.token; }
 
-    std::unique_ptr<ScriptedPhone> connectPhone() { return std::make_unique<ScriptedPhone>(signalingPort(*host)); }
+    // Over TLS, pinned to the host's certificate, as the project's phone connects.
+    std::unique_ptr<ScriptedPhone> connectPhone()
+    {
+        return std::make_unique<ScriptedPhone>(signalingPort(*host), pairingSession(*host).payload.fingerprint);
+    }
+    // A phone that speaks no TLS.
+    std::unique_ptr<ScriptedPhone> connectPlainPhone() { return std::make_unique<ScriptedPhone>(signalingPort(*host)); }
 
     // Lets queued signals and detached tasks run.
     static void settle(int ms = 50) { QTest::qWait(ms); }

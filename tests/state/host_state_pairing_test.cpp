@@ -15,14 +15,17 @@ TEST_F(HostStateTest, StartHostingMakesARealPairingSession)
     const std::string placeholderCode = pairingSession(*host).code;
     startHosting();
     const PairingSession &session = pairingSession(*host);
-    const std::string url = "http://127.0.0.1:" + std::to_string(signalingPort(*host));
+    const std::string port = std::to_string(signalingPort(*host));
+    const std::string url = "wss://127.0.0.1:" + port;
     EXPECT_NE(session.code, placeholderCode);
     ASSERT_EQ(session.payload.token.size(), 36u);
     EXPECT_EQ(session.code, "QU-" + QString::fromStdString(session.payload.token.substr(0, 4)).toUpper().toStdString());
     EXPECT_EQ(session.expiresAt, timers.now() + 1800s);
     EXPECT_EQ(session.payload.expiresAt, session.expiresAt);
     EXPECT_EQ(session.payload.hostId, "host-001");
-    EXPECT_THAT(session.payload.urls, ElementsAre(url));
+    // The TLS address first, then the plain one; the certificate pinned by its fingerprint.
+    EXPECT_THAT(session.payload.urls, ElementsAre(url, "http://127.0.0.1:" + port));
+    EXPECT_TRUE(PairingPayload::isFingerprint(session.payload.fingerprint));
     EXPECT_TRUE(log.contains("[Host] Signaling server started on " + url));
 }
 
@@ -216,6 +219,46 @@ TEST_F(HostStateTest, TrustedPhoneWithItsSecretIsAcceptedAtOnceWithoutItGoesToAp
         ASSERT_TRUE(device("mob-1"));
         EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
         EXPECT_TRUE(store.deletedDevices.empty());
+    }
+}
+
+TEST_F(HostStateTest, OverPlainSignalingNoSecretIsTakenOrGivenAndEachPairingIsApproved)
+{
+    startHosting();
+    auto secure = connectPhone();
+    const std::string secret = pairAndApprove(*secure, "mob-tls");
+    ASSERT_FALSE(secret.empty());
+    runTask(secure->client.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return !currentDeviceId(*host); }));
+
+    // The TLS phone's secret, replayed by someone over plain signaling: asked about, not let in.
+    auto replay = connectPlainPhone();
+    replay->pair(token(), "mob-tls", "Replay", secret);
+    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    EXPECT_TRUE(log.contains("[Host] Device secret over a plain connection → not accepted"));
+    EXPECT_FALSE(log.contains("[Host] Device already trusted → auto-accept"));
+    EXPECT_EQ(replay->first(SignalingType::pairAccepted), nullptr);
+    host->rejectPendingDevice();
+    ASSERT_TRUE(replay->waitFor(SignalingType::pairRejected));
+    // ... and the phone that holds it still gets in over TLS.
+    auto back = connectPhone();
+    back->pair("stale-token", "mob-tls", "Phone", secret);
+    ASSERT_TRUE(back->waitFor(SignalingType::sdpOffer));
+    runTask(back->client.disconnect());
+    ASSERT_TRUE(waitUntil([&] { return !currentDeviceId(*host); }));
+
+    // A phone that speaks only plain signaling pairs by approval, and is told no secret.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("plain pairing " + std::to_string(round));
+        auto plain = connectPlainPhone();
+        plain->pair(token(), "mob-plain", "Plain phone");
+        ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+        runTask(host->approvePendingDevice());
+        ASSERT_TRUE(plain->waitFor(SignalingType::sdpOffer));
+        EXPECT_EQ(plain->first(SignalingType::pairAccepted)->data, Json::object());
+        EXPECT_EQ(device("mob-plain")->trustLevel, TrustLevel::trusted);
+        runTask(plain->client.disconnect());
+        ASSERT_TRUE(waitUntil([&] { return !currentDeviceId(*host); }));
     }
 }
 

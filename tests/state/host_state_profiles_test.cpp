@@ -334,7 +334,7 @@ TEST_F(HostStateProfilesTest, FolderProfilesJoinTheListAndAGoneFileDropsItsProfi
         file.write(makeProfile("from-folder").toJson().dump().c_str());
     }
 
-    EXPECT_EQ(host->startProfileFolderSync(folder.path()), 1);
+    EXPECT_EQ(runTask(host->startProfileFolderSync(folder.path())), 1);
     EXPECT_EQ(host->profiles().back().id, "from-folder");
     EXPECT_THAT(reasons(), ElementsAre("profilesFolderChanged"));
     ASSERT_TRUE(waitUntil([&] { return store.profiles.count("from-folder") == 1; }));

@@ -31,6 +31,11 @@ public:
         return std::any_of(m_lines.begin(), m_lines.end(),
                            [&](const std::string &line) { return line.starts_with(prefix); });
     }
+    long countPrefix(const std::string &prefix) const
+    {
+        return std::count_if(m_lines.begin(), m_lines.end(),
+                             [&](const std::string &line) { return line.starts_with(prefix); });
+    }
 
 private:
     std::vector<std::string> m_lines;

@@ -8,7 +8,10 @@
 // Options: --device-id ID, --device-name NAME, --device-secret SECRET (a saved "deviceToken"),
 //          --timeout-ms N (limit of each wait, default 30000), --host-pid PID (for "rss"),
 //          --candidate-address IPV4 (the one address ICE gathers on, default 127.0.0.1),
-//          --signaling-url URL (tried in place of the payload's addresses; may be repeated).
+//          --signaling-url URL (tried in place of the payload's addresses; may be repeated),
+//          --plain (a phone that speaks no TLS: only the payload's ws:// and http:// addresses,
+//          nothing pinned). Otherwise a payload with a certificate fingerprint is reached over
+//          wss:// alone, pinned to it, as the project's phone does.
 // Steps:
 //   pair                        connect, ask to pair, answer the offer, wait for the channel
 //   wait-sync                   wait for the next profileSync and the full timerSync after it
@@ -152,6 +155,9 @@ public:
         int timeoutMs = 30000;
         long hostPid = 0;
         std::string candidateAddress = "127.0.0.1";
+        bool plain = false;
+        // --signaling-url: tried as given.
+        std::vector<std::string> urls;
     };
 
     explicit TestPhone(Settings settings) : m_settings(std::move(settings)), m_rtc(rtcOptions(m_settings))
@@ -247,10 +253,15 @@ private:
     void connectSignaling()
     {
         std::string lastError = "the payload has no address";
-        for (const std::string &url : m_settings.payload.urls) {
+        const PairingPayload &payload = m_settings.payload;
+        std::vector<std::string> urls = m_settings.urls.empty() ? payload.urlsToTry() : m_settings.urls;
+        if (m_settings.plain && m_settings.urls.empty())
+            urls = PairingPayload{.urls = payload.urls}.urlsToTry();
+        const std::string pin = m_settings.plain ? std::string() : payload.fingerprint;
+        for (const std::string &url : urls) {
             auto client = std::make_unique<SignalingClient>();
             try {
-                runTask(client->connect(url), std::chrono::seconds(10));
+                runTask(client->connect(url, pin), std::chrono::seconds(10));
             } catch (const std::exception &error) {
                 lastError = url + ": " + error.what();
                 continue;
@@ -258,7 +269,7 @@ private:
             m_signaling = std::move(client);
             QObject::connect(m_signaling.get(), &SignalingClient::messageReceived, m_signaling.get(),
                              [this](const SignalingMessage &message) { handleSignaling(message); });
-            print({{"event", "connected"}, {"url", url}});
+            print({{"event", "connected"}, {"url", url}, {"secure", m_signaling->isSecure()}});
             return;
         }
         throw StepError("could not connect: " + lastError);
@@ -629,7 +640,10 @@ int runPhone(int argc, char **argv)
         if (argument == "--payload" || argument == "--payload-file" || argument == "--qr") {
             settings.payload = readPayload(argument, value());
             havePayload = true;
-            print({{"event", "payload"}, {"hostId", settings.payload.hostId}, {"urls", settings.payload.urls}});
+            print({{"event", "payload"},
+                   {"hostId", settings.payload.hostId},
+                   {"urls", settings.payload.urls},
+                   {"fingerprint", settings.payload.fingerprint}});
         } else if (argument == "--device-id")
             settings.deviceId = value();
         else if (argument == "--device-name")
@@ -644,14 +658,16 @@ int runPhone(int argc, char **argv)
             settings.candidateAddress = ipv4Address(value());
         else if (argument == "--signaling-url")
             signalingUrls.push_back(value());
+        else if (argument == "--plain")
+            settings.plain = true;
         else if (argument.starts_with("--"))
             throw StepError("unknown option " + argument);
         else
             steps.push_back(argument);
     }
     if (!signalingUrls.empty()) {
-        settings.payload.urls = std::move(signalingUrls);
-        print({{"event", "urls"}, {"urls", settings.payload.urls}});
+        settings.urls = std::move(signalingUrls);
+        print({{"event", "urls"}, {"urls", settings.urls}});
     }
     if (!havePayload && std::any_of(steps.begin(), steps.end(), [](const auto &step) { return step == "pair"; }))
         throw StepError("pairing needs --payload, --payload-file or --qr");

@@ -6,8 +6,13 @@
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector_header.h"
 #include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/inspector/inspector_field.h"
+#include "features/host/presentation/action_editor/inspector/inspector_multiline_field.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_dialog.h"
+#include "features/host/presentation/action_editor/key_capture/sequential_key_capture_dialog.h"
+#include "features/host/presentation/action_editor/library/action_library.h"
+#include "features/host/presentation/action_editor/library/action_library_card.h"
 #include "features/mobile/presentation/settings/mobile_settings_tab.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
@@ -23,6 +28,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +38,12 @@
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QInputMethodEvent>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <thread>
 
 namespace bruneld::test {
 namespace {
@@ -204,6 +217,310 @@ TEST_F(EditorInputTest, PressesInsideTheSidePaneKeepTheSelectedSlot)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tab->selectedSlot(); }, 5000));
 }
 
+TEST_F(EditorInputTest, UndoOfAReplaceByARealDragPutsTheReplacedTileBack)
+{
+    const ActionDefinition original = action("a", "Copy");
+    useProfiles({profile("p1", 3, 5, {{0, original}}, 15)});
+    openRealTab();
+    selectByClick(4); // an empty slot: the library shows
+    ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    ActionLibraryCard *card = nullptr;
+    for (ActionLibraryCard *each : tab->inspectPane()->library()->cards())
+        if (!card && each->isVisible())
+            card = each;
+    ASSERT_NE(card, nullptr);
+
+    // The drag runs a loop of its own until the release: the hand moves on another thread.
+    const QPoint from = globalAt(card, QPoint(30, 30));
+    const QPoint to = globalCenter(tile(0));
+    std::thread hand([from, to] {
+        testing::XTestInput mouse;
+        mouse.moveTo(from.x(), from.y());
+        std::this_thread::sleep_for(100ms);
+        mouse.press();
+        for (int step = 1; step <= 20; ++step) {
+            std::this_thread::sleep_for(20ms);
+            mouse.moveTo(from.x() + (to.x() - from.x()) * step / 20, from.y() + (to.y() - from.y()) * step / 20);
+        }
+        std::this_thread::sleep_for(200ms);
+        mouse.moveTo(to.x() + 1, to.y());
+        std::this_thread::sleep_for(200ms);
+        mouse.release();
+    });
+    const bool replaced = QTest::qWaitFor([&] { return stored("p1").actions[0].id != "a"; }, 10000);
+    hand.join();
+    ASSERT_TRUE(replaced) << "the drop did not replace the tile";
+    settle(20);
+    MessageBar *bar = MessageBar::current(tab);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), QStringLiteral("Replaced \"Copy\"."));
+    // Read, then acted on a while later.
+    timers.advance(8s);
+    settle(5);
+    ASSERT_EQ(MessageBar::current(tab), bar) << "the bar left before it could be read";
+    // The pointer resting on it keeps it.
+    const QPoint onBar = globalAt(bar, QPoint(20, bar->height() / 2));
+    input.moveTo(onBar.x(), onBar.y());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->underMouse(); }, 10000));
+    timers.advance(30s);
+    settle(5);
+    ASSERT_EQ(MessageBar::current(tab), bar) << "the bar left under the pointer";
+    ASSERT_NE(bar->actionButton(), nullptr);
+    realClick(bar->actionButton());
+    settle(20);
+    EXPECT_EQ(stored("p1").actions[0], original) << "Undo puts the replaced action back";
+    EXPECT_EQ(MessageBar::current(tab), nullptr);
+    EXPECT_EQ(tab->selectedSlot(), 0);
+}
+
+// Another program holding the clipboard, which quits (and takes the text with it) when told.
+class ClipboardOwner
+{
+public:
+    explicit ClipboardOwner(const QString &text)
+    {
+        m_process.start(QStringLiteral(BRUNELD_CLIPBOARD_OWNER), {text});
+        m_owned = m_process.waitForStarted(10000) && m_process.waitForReadyRead(10000)
+                  && m_process.readLine().trimmed() == "Owned";
+    }
+    ~ClipboardOwner() { quit(); }
+    bool owned() const { return m_owned; }
+    void quit()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+    }
+
+private:
+    QProcess m_process;
+    bool m_owned = false;
+};
+
+// The text a field shows, whichever kind of editor it is.
+QString editorText(QWidget *editor)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        return line->text();
+    return static_cast<QPlainTextEdit *>(editor)->toPlainText();
+}
+
+class TextFieldInputTest : public EditorInputTest
+{
+protected:
+    // Presses the keys in order and lets go of them the other way round, as fingers do.
+    void chord(const std::vector<std::string> &keys)
+    {
+        EventCount releases(QEvent::KeyRelease);
+        for (const std::string &key : keys)
+            input.key(key, true);
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+            input.key(*key, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return releases.seen() >= int(keys.size()); }, 10000)) << keys.back();
+        settle(5);
+    }
+    void pasteFromAnOwnerThatQuit()
+    {
+        {
+            ClipboardOwner owner(QStringLiteral("gone"));
+            ASSERT_TRUE(owner.owned());
+        }
+        chord({"Control_L", "v"});
+    }
+    void middleClick(QWidget *widget)
+    {
+        EventCount releases(QEvent::MouseButtonRelease);
+        const QPoint at = globalCenter(widget);
+        input.moveTo(at.x(), at.y());
+        input.press(2);
+        input.release(2);
+        ASSERT_TRUE(arrived(releases, 0));
+    }
+    // Another profile saved every few milliseconds: the tab refreshes the inspector behind the
+    // field all the while.
+    void refreshBehind(QTimer &timer)
+    {
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+            Profile other = stored("p2");
+            other.name = "Deck " + std::to_string(++m_refreshes);
+            runTask(host->updateProfile(other));
+        });
+        timer.start(3);
+    }
+    int m_refreshes = 0;
+};
+
+TEST_F(TextFieldInputTest, EveryFieldTakesPastesUndoRedoTypingAndCompositionWhileTheInspectorRefreshes)
+{
+    const Json macroTasks = Json::array({Json{{"kind", "text"}, {"text", "hi"}}});
+    useProfiles({profile("p1", 3, 5,
+                         {{0, action("t", "Greeting", ActionKind::text, {{"text", "hi"}})},
+                          {1, action("l", "Ticker", ActionKind::lcdTicker, {{"source", "custom"}, {"text", "hi"}})},
+                          {2, action("m", "Steps", ActionKind::macro, {{"tasks", macroTasks}})}},
+                         15),
+                 profile("p2", 3, 5, {}, 15)});
+    openRealTab();
+    const auto text = [](const ActionDefinition &a) { return a.payload.value("text", std::string()); };
+    const struct
+    {
+        const char *what;
+        int slot;
+        QString label;
+        std::function<std::string(const ActionDefinition &)> stored;
+    } rows[] = {
+        {"Title", 0, QStringLiteral("Title"), [](const ActionDefinition &a) { return a.label; }},
+        {"Text To Type", 0, QStringLiteral("Text To Type"), text},
+        {"Scrolling Text", 1, QStringLiteral("Scrolling Text"), text},
+        {"a macro step's Text To Type", 2, QStringLiteral("Text To Type"),
+         [](const ActionDefinition &a) { return a.payload["tasks"][0].value("text", std::string()); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        selectByClick(row.slot);
+        QWidget *editor = nullptr;
+        for (auto *field : tab->inspector()->findChildren<InspectorField *>())
+            if (field->label() == row.label && field->isVisible())
+                editor = field->editor();
+        for (auto *field : tab->inspector()->findChildren<InspectorMultilineField *>())
+            if (field->label() == row.label && field->isVisible())
+                editor = field->editor();
+        ASSERT_NE(editor, nullptr);
+        tab->inspector()->body()->ensureWidgetVisible(editor);
+        settle(5);
+        realClick(editor);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
+        const QString before = editorText(editor);
+        const auto stored = [&] {
+            return QString::fromStdString(row.stored(this->stored("p1").actions[std::size_t(row.slot)]));
+        };
+        chord({"Control_L", "End"});
+        QTimer refresher;
+        refreshBehind(refresher);
+
+        pasteFromAnOwnerThatQuit();
+        middleClick(editor); // the primary selection has no owner either
+        EXPECT_EQ(editorText(editor), before);
+        ASSERT_TRUE(editor->hasFocus());
+        chord({"Control_L", "End"});
+
+        {
+            ClipboardOwner owner(QStringLiteral(" pasted"));
+            ASSERT_TRUE(owner.owned());
+            chord({"Control_L", "v"});
+        }
+        EXPECT_EQ(editorText(editor), before + QStringLiteral(" pasted"));
+        EXPECT_EQ(stored(), before + QStringLiteral(" pasted"));
+
+        chord({"Control_L", "z"});
+        EXPECT_EQ(editorText(editor), before);
+        EXPECT_EQ(stored(), before);
+        chord({"Control_L", "Shift_L", "z"});
+        EXPECT_EQ(editorText(editor), before + QStringLiteral(" pasted"));
+        chord({"x"});
+        EXPECT_EQ(stored(), before + QStringLiteral(" pastedx"));
+
+        // An input method composes a character, then commits it.
+        QInputMethodEvent composing(QStringLiteral("か"), {});
+        QCoreApplication::sendEvent(editor, &composing);
+        settle(5);
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("漢"));
+        QCoreApplication::sendEvent(editor, &committed);
+        settle(5);
+        refresher.stop();
+        EXPECT_EQ(stored(), before + QStringLiteral(" pastedx漢"));
+        EXPECT_GT(m_refreshes, 0);
+    }
+}
+
+TEST_F(TextFieldInputTest, TextDraggedIntoAMultiLineFieldWhileTheInspectorRefreshes)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("t", "Greeting", ActionKind::text, {{"text", "hi"}})}}, 15),
+                 profile("p2", 3, 5, {}, 15)});
+    openRealTab();
+    selectByClick(0);
+    auto *target = tab->inspector()->findChild<InspectorMultilineField *>(QStringLiteral("payload_text"));
+    ASSERT_NE(target, nullptr);
+    tab->inspector()->body()->ensureWidgetVisible(target);
+    settle(5);
+    // Another window's text, selected there: its drag carries rich text besides the plain.
+    QPlainTextEdit source;
+    source.setWindowFlag(Qt::WindowStaysOnTopHint);
+    source.setPlainText(QStringLiteral("dragged"));
+    source.resize(240, 80);
+    source.move(20, 20);
+    source.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+    realClick(source.viewport());
+    chord({"Control_L", "a"});
+    ASSERT_EQ(source.textCursor().selectedText(), QStringLiteral("dragged"));
+    QTimer refresher;
+    refreshBehind(refresher);
+
+    // Pressed on the selected word and carried over, as a mouse does. The drag runs a loop of its
+    // own until the release, so the hand moves on another thread (with a display of its own).
+    const QPoint from =
+        globalAt(source.viewport(), source.cursorRect(QTextCursor(source.document())).center()) + QPoint(12, 0);
+    const QPoint to = globalCenter(target->editor()->viewport());
+    std::thread hand([from, to] {
+        testing::XTestInput mouse;
+        mouse.moveTo(from.x(), from.y());
+        std::this_thread::sleep_for(100ms);
+        mouse.press();
+        for (int step = 1; step <= 20; ++step) {
+            std::this_thread::sleep_for(20ms);
+            mouse.moveTo(from.x() + (to.x() - from.x()) * step / 20, from.y() + (to.y() - from.y()) * step / 20);
+        }
+        std::this_thread::sleep_for(200ms);
+        mouse.moveTo(to.x() + 1, to.y());
+        std::this_thread::sleep_for(200ms);
+        mouse.release();
+    });
+    const bool dropped =
+        QTest::qWaitFor([&] { return target->editor()->toPlainText().contains(QStringLiteral("dragged")); }, 10000);
+    hand.join();
+    EXPECT_TRUE(dropped) << target->editor()->toPlainText().toStdString();
+    settle(10);
+    refresher.stop();
+    EXPECT_NE(stored("p1").actions[0].payload.value("text", std::string()).find("dragged"), std::string::npos);
+}
+
+// The phone's text fields take the same pastes.
+TEST_F(TextFieldInputTest, APhoneTextFieldTakesAPasteFromAClipboardWhoseOwnerHasQuit)
+{
+    QTemporaryDir folder;
+    UiSettingsState phoneSettings(folder.filePath(QStringLiteral("phone.ini")));
+    runTask(phoneSettings.init());
+    AppStateScope phoneScope(&phoneSettings);
+    QWidget phone;
+    AppTheme::apply(phone);
+    auto *layout = new QVBoxLayout(&phone);
+    auto *settingsTab = new MobileSettingsTab(phoneScope, {}, &phone);
+    layout->addWidget(settingsTab);
+    phone.resize(390, 700);
+    phone.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&phone, 10000));
+    auto *endpoint = settingsTab->findChild<QLineEdit *>(QStringLiteral("settingsMarketEndpoint-edit"));
+    ASSERT_NE(endpoint, nullptr);
+    settingsTab->findChild<QScrollArea *>(QStringLiteral("settingsScroll"))->ensureWidgetVisible(endpoint);
+    QCoreApplication::processEvents();
+    realClick(endpoint);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint->hasFocus(); }, 5000));
+    const QString before = endpoint->text();
+    pasteFromAnOwnerThatQuit();
+    middleClick(endpoint);
+    EXPECT_EQ(endpoint->text(), before);
+    chord({"End"});
+    {
+        ClipboardOwner owner(QStringLiteral("/quotes"));
+        ASSERT_TRUE(owner.owned());
+        chord({"Control_L", "v"});
+    }
+    EXPECT_EQ(endpoint->text(), before + QStringLiteral("/quotes"));
+}
+
 // The key capture dialog on its own window, typed into with the real keyboard.
 class KeyCaptureInputTest : public ::testing::Test
 {
@@ -226,6 +543,10 @@ protected:
         EventCount keys(down ? QEvent::KeyPress : QEvent::KeyRelease);
         input.key(keysym, down);
         ASSERT_TRUE(arrived(keys, 0)) << keysym;
+        // No finger presses a key again within the millisecond it let go of it: a press at its
+        // release's time is the keyboard repeating it.
+        if (!down)
+            QTest::qWait(3);
     }
 
     testing::XTestInput input;
@@ -252,6 +573,60 @@ TEST_F(KeyCaptureInputTest, AShiftedKeyReleasedAfterShiftLeavesNothingHeld)
         EXPECT_EQ(shown(), QStringLiteral("q")) << "after Clear, " << keysym;
         dialog.reset();
     }
+}
+
+TEST_F(KeyCaptureInputTest, ModifiersLetGoBeforeTheKeyStayInTheCombination)
+{
+    // The key is held on a moment after the modifiers are up: long enough for the keyboard to
+    // repeat it.
+    const struct
+    {
+        std::vector<std::string> modifiers;
+        std::string key;
+        QString expected;
+    } rows[] = {
+        {{"Control_L", "Shift_L"}, "k", QStringLiteral("ctrl+shift+k")},
+        {{"Shift_L"}, "1", QStringLiteral("shift+!")},
+        {{"Control_L", "Alt_L"}, "Delete", QStringLiteral("ctrl+alt+delete")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.expected.toStdString());
+        open();
+        for (const std::string &modifier : row.modifiers)
+            key(modifier, true);
+        key(row.key, true);
+        EXPECT_EQ(shown(), row.expected);
+        for (const std::string &modifier : row.modifiers)
+            key(modifier, false);
+        QTest::qWait(900);
+        EXPECT_EQ(shown(), row.expected) << "while the key is held alone";
+        key(row.key, false);
+        EXPECT_EQ(shown(), row.expected);
+        EXPECT_TRUE(dialog->okButton()->isEnabled());
+        dialog->okButton()->click();
+        EXPECT_EQ(dialog->result(), std::optional<QString>(row.expected));
+        dialog.reset();
+    }
+}
+
+TEST_F(KeyCaptureInputTest, AKeyHeldDownInTheSequenceDialogIsOneEntry)
+{
+    SequentialKeyCaptureDialog sequence(AppStrings(AppLanguage::english), QString());
+    sequence.show();
+    sequence.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sequence, 10000));
+    sequence.recordButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sequence.captureArea()->hasFocus(); }, 10000));
+    EventCount presses(QEvent::KeyPress);
+    key("b", true);
+    QTest::qWait(1500);
+    key("b", false);
+    key("Up", true);
+    key("Up", false);
+    key("Up", true);
+    key("Up", false);
+    EXPECT_GT(presses.seen(), 3) << "the keyboard did not repeat the held key";
+    EXPECT_EQ(sequence.capture().text(), "b,up,up");
 }
 
 // The phone's Settings list: the wheel scrolls it over a slider until the slider is pressed, and

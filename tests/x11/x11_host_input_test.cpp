@@ -215,12 +215,22 @@ TEST_F(X11Input, RelativeMovesClicksAndWheelNotches)
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(input->clickMouse(MouseButton::left));
     ASSERT_TRUE(input->sendMouseAction("rightClick"));
+    // The window manager grabs the pointer for a click on a window it manages, and what arrives
+    // before it lets go goes to it: scroll once both clicks have reached the window.
+    ASSERT_TRUE(observer->waitForEvents(4, 3000));
     ASSERT_TRUE(input->scrollMouse(3 * 120, 0)); // three notches up
     ASSERT_TRUE(input->scrollMouse(60, 0));      // half a notch: held back
     ASSERT_TRUE(input->scrollMouse(60, 0));      // now a whole one
     ASSERT_TRUE(input->scrollMouse(0, -120));    // one to the left
     ASSERT_TRUE(input->sendMouseAction("scrollDown", 2));
-    ASSERT_TRUE(observer->waitForEvents(18, 3000));
+    const bool arrived = observer->waitForEvents(18, 3000);
+    std::string seen;
+    for (const auto &event : observer->events())
+        seen += (event.type == Type::buttonPress     ? " p"
+                 : event.type == Type::buttonRelease ? " r"
+                                                     : " k")
+                + std::to_string(event.button) + "@" + std::to_string(event.serverTime);
+    ASSERT_TRUE(arrived) << seen;
     std::vector<int> pressed;
     for (const auto &event : ofType(observer->events(), Type::buttonPress))
         pressed.push_back(event.button);

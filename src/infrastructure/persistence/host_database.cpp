@@ -67,7 +67,8 @@ sqlite::Connection HostDatabase::openConnection(const QString &path)
         connection.execute("PRAGMA synchronous = NORMAL");
         return connection;
     } catch (const DatabaseError &error) {
-        throw DatabaseError("Could not open the host database " + file + ": " + error.what(), error.code());
+        throw DatabaseError("Could not open the host database " + file + ": " + error.what(), error.code(),
+                            error.isNewerVersion());
     }
 }
 

@@ -150,8 +150,9 @@ void prepareHostSchema(sqlite::Connection &connection, const std::string &fileNa
     // misreads; the rollback leaves the file byte for byte as it was.
     if (version > hostSchemaVersion)
         throw DatabaseError("The database " + fileName + " has schema version " + std::to_string(version)
-                            + ", newer than this program's version " + std::to_string(hostSchemaVersion)
-                            + "; it was left unchanged. Use a newer version of the program.");
+                                + ", newer than this program's version " + std::to_string(hostSchemaVersion)
+                                + "; it was left unchanged. Use a newer version of the program.",
+                            0, true);
     if (version < 0)
         throw DatabaseError("The database " + fileName + " has an unknown schema version " + std::to_string(version)
                             + "; it was left unchanged.");

@@ -174,10 +174,19 @@ QCoro::Task<std::optional<std::string>> MobileStorage::deviceSecret(HostIdentity
     co_return result.value;
 }
 
-QCoro::Task<void> MobileStorage::saveHostConnection(std::string hostId, std::string hostName, std::string signalingUrl)
+QCoro::Task<void> MobileStorage::saveHostConnection(std::string hostId, std::string hostName, std::string signalingUrl,
+                                                    std::string fingerprint)
 {
-    writeSettings({{hostIdKey, hostId}, {hostNameKey, hostName}, {signalingUrlKey, signalingUrl}});
+    writeSettings({{hostIdKey, hostId},
+                   {hostNameKey, hostName},
+                   {signalingUrlKey, signalingUrl},
+                   {hostFingerprintKey, fingerprint}});
     co_return;
+}
+
+std::string MobileStorage::lastHostFingerprint() const
+{
+    return text(hostFingerprintKey).value_or("");
 }
 
 std::optional<std::string> MobileStorage::lastSignalingUrl() const

@@ -47,6 +47,7 @@ public:
     static constexpr const char *hostIdKey = "host_id";
     static constexpr const char *hostNameKey = "host_name";
     static constexpr const char *signalingUrlKey = "signaling_url";
+    static constexpr const char *hostFingerprintKey = "host_fingerprint";
     static constexpr const char *deviceIdKey = "device_id";
     static constexpr const char *profileBundleFile = "phone/profile_bundle.json";
     static constexpr const char *cachedProfileFile = "phone/cached_profile.json";
@@ -81,9 +82,14 @@ public:
     QCoro::Task<void> saveDeviceSecret(HostIdentity host, std::string secret);
     QCoro::Task<std::optional<std::string>> deviceSecret(HostIdentity host);
 
-    // Writes "host_id", "host_name", "signaling_url"; throws MobileStorageError when refused.
-    QCoro::Task<void> saveHostConnection(std::string hostId, std::string hostName, std::string signalingUrl);
+    // Writes "host_id", "host_name", "signaling_url" and "host_fingerprint" (the host's
+    // certificate as pinned; "" for a host reached in plain); throws MobileStorageError when
+    // refused.
+    QCoro::Task<void> saveHostConnection(std::string hostId, std::string hostName, std::string signalingUrl,
+                                         std::string fingerprint = {});
     std::optional<std::string> lastSignalingUrl() const;
+    // "" when the last host was not pinned.
+    std::string lastHostFingerprint() const;
     // Both host keys present, else nothing.
     std::optional<HostIdentity> loadLastHost() const;
 

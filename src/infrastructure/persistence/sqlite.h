@@ -22,7 +22,12 @@ class DatabaseError : public std::runtime_error
 public:
     // code: SQLite's primary result code (SQLITE_READONLY, SQLITE_FULL, ...), 0 when the error
     // did not come from SQLite.
-    explicit DatabaseError(const std::string &message, int code = 0) : std::runtime_error(message), m_code(code) {}
+    explicit DatabaseError(const std::string &message, int code = 0, bool newerVersion = false)
+        : std::runtime_error(message)
+        , m_code(code)
+        , m_newerVersion(newerVersion)
+    {
+    }
 
     int code() const { return m_code; }
 
@@ -38,9 +43,12 @@ public:
     // The file is not a database of ours or its pages are damaged (as opposed to unreachable).
     bool isDamagedFile() const;
     bool isWriteFault() const { return writeFault() != WriteFault::none; }
+    // The file was written by a newer version of the program and left as it is.
+    bool isNewerVersion() const { return m_newerVersion; }
 
 private:
     int m_code = 0;
+    bool m_newerVersion = false;
 };
 
 namespace sqlite {

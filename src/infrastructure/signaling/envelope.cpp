@@ -29,7 +29,7 @@ RawEnvelope decodeEnvelope(std::string_view text)
     try {
         root = parseJsonText(text);
     } catch (const JsonTextError &error) {
-        throw EnvelopeError(std::string("envelope is not JSON: ") + error.what(), error.tooDeep());
+        throw EnvelopeError(std::string("envelope is not JSON: ") + error.what(), error.overBound());
     }
     if (!root.is_object())
         throw EnvelopeError("envelope is not a JSON object");

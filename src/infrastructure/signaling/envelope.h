@@ -15,16 +15,17 @@ namespace bruneld {
 class EnvelopeError : public std::runtime_error
 {
 public:
-    explicit EnvelopeError(const std::string &message, bool tooDeep = false)
+    explicit EnvelopeError(const std::string &message, bool overBound = false)
         : std::runtime_error(message)
-        , m_tooDeep(tooDeep)
+        , m_overBound(overBound)
     {
     }
-    // The text nested deeper than kMaxJsonDepth: receivers log this one, unlike plain garbage.
-    bool tooDeep() const { return m_tooDeep; }
+    // The text went beyond a bound of the JSON reader (depth, keys, values): receivers log
+    // this one, unlike plain garbage.
+    bool overBound() const { return m_overBound; }
 
 private:
-    bool m_tooDeep;
+    bool m_overBound;
 };
 
 // A message on the signaling WebSocket. `data` is always a JSON object.

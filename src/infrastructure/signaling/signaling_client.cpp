@@ -1,11 +1,14 @@
 #include "infrastructure/signaling/signaling_client.h"
 
+#include "infrastructure/signaling/tls_identity.h"
 #include "infrastructure/signaling/transport_error.h"
 #include "shared/runtime/completion.h"
 #include "shared/runtime/log.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
@@ -28,6 +31,29 @@ std::string secondsText(std::chrono::milliseconds duration)
     return QString::number(static_cast<double>(duration.count()) / 1000.0).toStdString();
 }
 
+// The certificate the host presented. QWebSocket keeps its TLS socket as a child and does not
+// hand out the peer's certificate itself.
+std::string peerFingerprint(const QWebSocket &socket)
+{
+    const auto *tls = socket.findChild<QSslSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    return tls ? certificateFingerprint(tls->peerCertificate()) : std::string();
+}
+
+CertificateMismatchError mismatchError()
+{
+    return CertificateMismatchError("the host's certificate is not the one its pairing code names");
+}
+
+// Every certificate comes to the pin check: no CA is trusted, so each one raises sslErrors.
+QSslConfiguration pinnedTlsConfiguration()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates({});
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    return configuration;
+}
+
 } // namespace
 
 SignalingClient::SignalingClient(QObject *parent) : SignalingClient(defaultConnectTimeout, parent) {}
@@ -47,9 +73,12 @@ std::string SignalingClient::webSocketUrl(std::string url)
     return url;
 }
 
-QCoro::Task<void> SignalingClient::connect(std::string url)
+QCoro::Task<void> SignalingClient::connect(std::string url, std::string pinnedFingerprint)
 {
     const std::string target = webSocketUrl(std::move(url));
+    const bool secure = target.starts_with("wss://");
+    if (secure && pinnedFingerprint.empty())
+        throw TransportError("no certificate fingerprint to check " + target + " against");
     logLine(clientTag, "Connecting to " + target + " (timeout: " + secondsText(m_connectTimeout) + "s)");
 
     QPointer<SignalingClient> self(this);
@@ -58,7 +87,22 @@ QCoro::Task<void> SignalingClient::connect(std::string url)
     socket->setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
     socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
     const Completion<std::monostate> ready;
-    QObject::connect(socket, &QWebSocket::connected, socket, [ready] { ready.resolve({}); });
+    if (secure) {
+        socket->setSslConfiguration(pinnedTlsConfiguration());
+        QObject::connect(socket, &QWebSocket::sslErrors, socket, [ready, socket, pinnedFingerprint] {
+            if (peerFingerprint(*socket) == pinnedFingerprint)
+                socket->ignoreSslErrors();
+            else
+                ready.fail(mismatchError());
+        });
+    }
+    QObject::connect(socket, &QWebSocket::connected, socket, [ready, socket, secure, pinnedFingerprint] {
+        // Also when no error was raised: only the pinned certificate counts.
+        if (secure && peerFingerprint(*socket) != pinnedFingerprint)
+            ready.fail(mismatchError());
+        else
+            ready.resolve({});
+    });
     QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), socket,
                      [ready, socket] { ready.fail(TransportError(socket->errorString().toStdString())); });
     // The client (and with it the socket) going away must not leave the caller waiting; the
@@ -96,14 +140,15 @@ QCoro::Task<void> SignalingClient::connect(std::string url)
     QObject::disconnect(socket, &QObject::destroyed, nullptr, nullptr);
     if (!self)
         throw TransportError("signaling client destroyed while connecting");
-    self->adopt(socket);
+    self->adopt(socket, secure);
     logLine(clientTag, "WebSocket connected");
 }
 
-void SignalingClient::adopt(QWebSocket *socket)
+void SignalingClient::adopt(QWebSocket *socket, bool secure)
 {
     forget();
     m_socket = socket;
+    m_secure = secure;
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, &SignalingClient::handleTextFrame);
     QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] {
         if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
@@ -169,7 +214,7 @@ void SignalingClient::handleTextFrame(const QString &text)
     try {
         message = SignalingMessage::decode(text.toStdString());
     } catch (const EnvelopeError &error) {
-        if (error.tooDeep())
+        if (error.overBound())
             logLine(clientTag, std::string("Dropped a signaling message: ") + error.what());
         return; // not an envelope of ours: dropped, the socket stays open
     } catch (const std::exception &) {

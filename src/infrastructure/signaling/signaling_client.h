@@ -34,10 +34,14 @@ public:
 
     // Connects to one URL ("http…" is rewritten to "ws…"); completes when the WebSocket is
     // ready. Throws TransportError on a connection error, after the time limit, or when the
-    // client is destroyed meanwhile; the attempt is then dropped.
-    QCoro::Task<void> connect(std::string url);
+    // client is destroyed meanwhile; the attempt is then dropped. A wss:// URL needs the
+    // host's certificate fingerprint and accepts exactly that certificate (no CA is asked):
+    // another one throws CertificateMismatchError before anything is sent.
+    QCoro::Task<void> connect(std::string url, std::string pinnedFingerprint = {});
 
     bool isConnected() const { return m_socket != nullptr; }
+    // Connected over TLS to the pinned certificate.
+    bool isSecure() const { return m_socket != nullptr && m_secure; }
 
     // Writes message.encode() as one text frame; does nothing when not connected.
     void send(const SignalingMessage &message);
@@ -55,13 +59,14 @@ Q_SIGNALS:
     void connectionLost(const std::string &reason);
 
 private:
-    void adopt(QWebSocket *socket);
+    void adopt(QWebSocket *socket, bool secure);
     void forget();
     void lose(const std::string &reason);
     void handleTextFrame(const QString &text);
 
     std::chrono::milliseconds m_connectTimeout;
     QWebSocket *m_socket = nullptr;
+    bool m_secure = false;
 };
 
 } // namespace bruneld

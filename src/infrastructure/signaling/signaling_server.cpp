@@ -1,9 +1,11 @@
 #include "infrastructure/signaling/signaling_server.h"
 
+#include "infrastructure/signaling/tls_identity.h"
 #include "infrastructure/signaling/transport_error.h"
 #include "shared/runtime/log.h"
 
 #include <QHostAddress>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -55,6 +57,29 @@ bool hasValidWebSocketKey(const QByteArray &head)
     return false;
 }
 
+// The first byte of every TLS connection: a handshake record (RFC 8446, 5.1). No HTTP method
+// starts with it.
+constexpr char kTlsHandshakeRecord = 0x16;
+
+// Hands out sockets that can still start TLS once their first byte says so, so one port serves
+// both wss:// and ws://.
+class TlsCapableTcpServer final : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        addPendingConnection(socket);
+    }
+};
+
 void answerBadRequest(QTcpSocket *socket)
 {
     const QByteArray response = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -74,7 +99,8 @@ void SignalingServer::start()
 {
     if (m_listener)
         throw TransportError("signaling server already started");
-    auto *listener = new QTcpServer(this);
+    loadTlsIdentity();
+    QTcpServer *listener = m_tls ? new TlsCapableTcpServer(this) : new QTcpServer(this);
     if (!listener->listen(QHostAddress::AnyIPv4, m_options.preferredPort)) {
         logLine(serverTag, "Port " + std::to_string(m_options.preferredPort) + " unavailable ("
                                + listener->errorString().toStdString() + "), falling back to OS-assigned port");
@@ -89,8 +115,37 @@ void SignalingServer::start()
     logLine(serverTag, "Bound to 0.0.0.0:" + std::to_string(m_port));
 
     m_upgrader = new QWebSocketServer(QStringLiteral("bruneld"), QWebSocketServer::NonSecureMode, this);
-    connect(m_upgrader, &QWebSocketServer::newConnection, this, &SignalingServer::addClient);
+    connect(m_upgrader, &QWebSocketServer::newConnection, this, [this] { addClient(m_upgrader); });
+    if (m_tls) {
+        // Never listens itself: it only upgrades connections already encrypted here.
+        m_secureUpgrader = new QWebSocketServer(QStringLiteral("bruneld"), QWebSocketServer::SecureMode, this);
+        connect(m_secureUpgrader, &QWebSocketServer::newConnection, this, [this] { addClient(m_secureUpgrader); });
+    }
     connect(m_listener, &QTcpServer::newConnection, this, &SignalingServer::acceptPending);
+}
+
+void SignalingServer::loadTlsIdentity()
+{
+    if (m_options.certificateFile.empty())
+        return;
+    if (!QSslSocket::supportsSsl()) {
+        logLine(serverTag, "No TLS library available: plain connections only");
+        return;
+    }
+    try {
+        const TlsIdentity identity = loadOrCreateTlsIdentity(QString::fromStdString(m_options.certificateFile));
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(identity.certificate);
+        configuration.setPrivateKey(identity.key);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        configuration.setProtocol(QSsl::TlsV1_2OrLater);
+        m_tls = configuration;
+        m_fingerprint = identity.fingerprint;
+        logLine(serverTag, "TLS certificate SHA-256 " + m_fingerprint);
+    } catch (const TransportError &error) {
+        // Phones that pinned this host refuse a plain connection: they are not let in unnoticed.
+        logLine(serverTag, std::string("No TLS this run, plain connections only: ") + error.what());
+    }
 }
 
 void SignalingServer::acceptPending()
@@ -132,9 +187,29 @@ void SignalingServer::closeOldestHeadless()
 
 void SignalingServer::inspectRequestHead(QTcpSocket *socket)
 {
+    if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
+        if (tls->mode() == QSslSocket::UnencryptedMode) {
+            // Peeked on the plain socket: the handshake still reads this byte.
+            char first = 0;
+            if (tls->peek(&first, 1) < 1)
+                return;
+            if (first == kTlsHandshakeRecord) {
+                startTls(socket);
+                return;
+            }
+        } else if (!tls->isEncrypted()) {
+            return; // the handshake is under way; the head deadline still runs
+        }
+    }
     const auto limit = static_cast<qint64>(m_options.maxRequestHeadBytes);
     // Peek only: the WebSocket layer reads the handshake itself.
     const QByteArray buffered = socket->peek(limit);
+    // A TLS handshake where none is served (no usable certificate this run): the phone hears at
+    // once, rather than at the head deadline.
+    if (!m_tls && buffered.startsWith(kTlsHandshakeRecord)) {
+        socket->abort();
+        return;
+    }
     const qsizetype end = buffered.indexOf("\r\n\r\n");
     if (end < 0) {
         if (buffered.size() >= limit)
@@ -154,7 +229,20 @@ void SignalingServer::inspectRequestHead(QTcpSocket *socket)
     // From here the WebSocket layer owns the handshake and its own timeout.
     delete socket->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
     disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    m_upgrader->handleConnection(socket);
+    const auto *tls = qobject_cast<QSslSocket *>(socket);
+    (tls && tls->isEncrypted() ? m_secureUpgrader : m_upgrader)->handleConnection(socket);
+}
+
+void SignalingServer::startTls(QTcpSocket *socket)
+{
+    auto *tls = static_cast<QSslSocket *>(socket);
+    tls->setSslConfiguration(*m_tls);
+    // A failed handshake frees the socket at once; one that never ends meets the head deadline.
+    connect(tls, &QAbstractSocket::errorOccurred, tls, [tls](QAbstractSocket::SocketError) {
+        if (!tls->isEncrypted())
+            tls->abort();
+    });
+    tls->startServerEncryption();
 }
 
 void SignalingServer::answerStatus(QTcpSocket *socket)
@@ -168,9 +256,9 @@ void SignalingServer::answerStatus(QTcpSocket *socket)
     socket->disconnectFromHost();
 }
 
-void SignalingServer::addClient()
+void SignalingServer::addClient(QWebSocketServer *upgrader)
 {
-    while (QWebSocket *socket = m_upgrader->nextPendingConnection()) {
+    while (QWebSocket *socket = upgrader->nextPendingConnection()) {
         socket->setParent(this);
         // Before anything is read from it: Qt's own limits are about 2 GiB.
         socket->setMaxAllowedIncomingFrameSize(m_options.maxMessageBytes);
@@ -179,6 +267,8 @@ void SignalingServer::addClient()
         m_admissions[socket] = {};
         const SignalingClientId id = ++m_lastClientId;
         m_socketsById.emplace(id, socket);
+        if (upgrader == m_secureUpgrader)
+            m_secureClients.insert(id);
         logLine(serverTag, "WebSocket client connected (" + socket->peerAddress().toString().toStdString() + ":"
                                + std::to_string(socket->peerPort()) + "), total: " + std::to_string(m_clients.size()));
         connect(socket, &QWebSocket::textMessageReceived, this,
@@ -189,6 +279,7 @@ void SignalingServer::addClient()
                                        + std::to_string(m_options.maxMessageBytes) + " bytes");
             removeClient(socket);
             m_socketsById.erase(id);
+            m_secureClients.erase(id);
             logLine(serverTag, "WebSocket client disconnected, remaining: " + std::to_string(m_clients.size()));
             socket->deleteLater();
             Q_EMIT clientDisconnected(id);
@@ -248,7 +339,7 @@ void SignalingServer::handleTextFrame(SignalingClientId client, const QString &t
     try {
         message = SignalingMessage::decode(text.toStdString());
     } catch (const EnvelopeError &error) {
-        if (error.tooDeep())
+        if (error.overBound())
             logLine(serverTag, std::string("Dropped a signaling message: ") + error.what());
         return; // not an envelope of ours: dropped, the socket stays open
     } catch (const std::exception &) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The host's signaling endpoint: one TCP port that upgrades WebSocket requests and answers
-// every other request with a small status reply.
+// every other request with a small status reply. With a certificate the same port also speaks
+// TLS (wss://, and the status reply over https): a connection whose first byte opens a TLS
+// handshake is encrypted first, anything else is served in plain as before.
 //
 // Threads: GUI thread only. Signals are emitted from a posted event, after the handler that
 // received the frame has returned, so listeners may call back into the server freely.
@@ -11,12 +13,15 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QWebSocket>
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +58,9 @@ public:
         std::size_t maxConnections = 160;
         // A socket that has sent no pair request by then is closed.
         std::chrono::milliseconds pairRequestTimeout{30000};
+        // The host's TLS key and certificate (made when missing); empty, or a file that cannot
+        // be used: plain connections only.
+        std::string certificateFile{};
     };
 
     explicit SignalingServer(QObject *parent = nullptr);
@@ -65,6 +73,8 @@ public:
 
     // The bound port; 0 before start.
     std::uint16_t port() const { return m_port; }
+    // SHA-256 of the served certificate (64 lower-case hex digits); "" without TLS.
+    const std::string &certificateFingerprint() const { return m_fingerprint; }
 
     // Open WebSocket connections, in connection order.
     const std::vector<QWebSocket *> &clients() const { return m_clients; }
@@ -77,6 +87,8 @@ public:
     void send(SignalingClientId client, const SignalingMessage &message);
     // True while the client's connection is open.
     bool isConnected(SignalingClientId client) const;
+    // True for a client whose connection is encrypted with the host's certificate.
+    bool isSecure(SignalingClientId client) const { return m_secureClients.contains(client); }
     // "address:port" of the client's peer; "" once it has gone.
     std::string peerAddress(SignalingClientId client) const;
     // The client's socket while it exists, for tests that write raw frames.
@@ -92,7 +104,10 @@ private:
     void acceptPending();
     void inspectRequestHead(QTcpSocket *socket);
     void answerStatus(QTcpSocket *socket);
-    void addClient();
+    void loadTlsIdentity();
+    // The socket's first byte opened a TLS handshake: encrypted from here on.
+    void startTls(QTcpSocket *socket);
+    void addClient(QWebSocketServer *upgrader);
     void removeClient(QWebSocket *socket);
     void handleTextFrame(SignalingClientId client, const QString &text);
     void admit(QWebSocket *socket);
@@ -110,6 +125,11 @@ private:
     Options m_options;
     QTcpServer *m_listener = nullptr;
     QWebSocketServer *m_upgrader = nullptr;
+    // Upgrades the connections that are encrypted.
+    QWebSocketServer *m_secureUpgrader = nullptr;
+    std::optional<QSslConfiguration> m_tls;
+    std::string m_fingerprint;
+    std::set<SignalingClientId> m_secureClients;
     std::uint16_t m_port = 0;
     std::vector<QWebSocket *> m_clients;
     // Accepted connections whose request head is not complete yet, oldest first.

@@ -12,4 +12,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The host answered with a certificate other than the one its pairing code named: it is not
+// the host the user scanned (or it has made a new certificate).
+class CertificateMismatchError : public TransportError
+{
+public:
+    using TransportError::TransportError;
+};
+
 } // namespace bruneld

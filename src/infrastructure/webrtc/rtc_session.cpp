@@ -337,7 +337,7 @@ std::shared_ptr<const DataChannelMessage> decodeReceived(const std::string &text
     try {
         return std::make_shared<const DataChannelMessage>(DataChannelMessage::decode(text));
     } catch (const EnvelopeError &error) {
-        if (error.tooDeep())
+        if (error.overBound())
             logLine(rtcTag, std::string("Dropped a data-channel message: ") + error.what());
     } catch (const std::exception &) {
     }

@@ -3,6 +3,7 @@
 #include "domain/json.h"
 #include "domain/json_text.h"
 #include "domain/json_values.h"
+#include "shared/runtime/log.h"
 #include "shared/scraping/ascii_case.h"
 #include "shared/scraping/css_selector.h"
 #include "shared/scraping/html_document.h"
@@ -216,11 +217,18 @@ std::string extractJsonLdCaption(const HtmlElement &card)
     for (const HtmlElement *element : card.descendants()) {
         if (element->tagName() != "script" || element->attributeOr("type") != "application/ld+json")
             continue;
-        // A script that is no JSON, or nests too deep, is skipped like any other bad one.
-        const std::optional<Json> parsed = tryParseJsonText(element->textContent());
-        if (!parsed || !parsed->is_object())
+        // A script that is no JSON, or goes beyond the reader's bounds, is skipped like any other
+        // bad one.
+        Json data;
+        try {
+            data = parseJsonText(element->textContent());
+        } catch (const JsonTextError &error) {
+            if (error.overBound())
+                logLine("Scraping", std::string("Skipped a JSON-LD script: ") + error.what());
             continue;
-        const Json &data = *parsed;
+        }
+        if (!data.is_object())
+            continue;
         std::string text = readText(data, "caption", Trim::yes, "");
         if (!text.empty())
             return text;

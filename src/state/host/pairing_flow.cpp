@@ -69,8 +69,8 @@ void PairingFlow::start()
 
 void PairingFlow::renewSession()
 {
-    m_session =
-        makePairingSession(m_identity, m_link.port(), m_hooks.localAddresses(), m_timers.now(), sessionLifetime);
+    m_session = makePairingSession(m_identity, m_link.port(), m_hooks.localAddresses(), m_timers.now(), sessionLifetime,
+                                   m_link.certificateFingerprint());
     m_hooks.notify();
 }
 
@@ -130,7 +130,13 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
                           + "), priority=" + (priority ? "true" : "false"));
 
     const Device *known = m_devices.find(deviceId);
-    if (known && known->trustLevel == TrustLevel::trusted && deviceSecretMatches(deviceToken, known->secretHash)) {
+    // A secret that crossed the network in clear may have been read on the way: it counts for
+    // nothing there, and such a phone is asked about every time.
+    const bool secure = m_link.isSecure(client);
+    if (!secure && !deviceToken.empty())
+        logLine(kHostTag, "Device secret over a plain connection → not accepted");
+    if (secure && known && known->trustLevel == TrustLevel::trusted
+        && deviceSecretMatches(deviceToken, known->secretHash)) {
         co_await acceptTrusted(deviceId, std::move(deviceToken), client);
         co_return;
     }
@@ -281,7 +287,10 @@ QCoro::Task<void> PairingFlow::approvePendingDevice()
         co_return;
     }
     m_link.setCurrentClient(client, deviceId);
-    m_link.sendSignaling(client, SignalingType::pairAccepted, Json{{"deviceToken", secret.token}});
+    // Over a plain connection the secret is never sent: its hash matches nothing anyone holds,
+    // so that phone is asked about again next time (and an earlier secret is void).
+    m_link.sendSignaling(client, SignalingType::pairAccepted,
+                         m_link.isSecure(client) ? Json{{"deviceToken", secret.token}} : Json::object());
     clearPending();
     // The trust change notified while the request was still pending.
     m_hooks.notify();

@@ -8,7 +8,8 @@
 namespace bruneld {
 
 PairingSession makePairingSession(const HostIdentity &host, std::uint16_t signalingPort,
-                                  std::vector<std::string> addresses, TimePoint now, std::chrono::seconds lifetime)
+                                  std::vector<std::string> addresses, TimePoint now, std::chrono::seconds lifetime,
+                                  std::string certificateFingerprint)
 {
     if (addresses.empty())
         addresses = {"127.0.0.1"};
@@ -19,10 +20,15 @@ PairingSession makePairingSession(const HostIdentity &host, std::uint16_t signal
     payload.version = 1;
     payload.hostId = host.id;
     payload.hostName = host.name;
+    const std::string port = std::to_string(signalingPort);
+    if (!certificateFingerprint.empty())
+        for (const std::string &address : addresses)
+            payload.urls.push_back("wss://" + address + ":" + port);
     for (const std::string &address : addresses)
-        payload.urls.push_back("http://" + address + ":" + std::to_string(signalingPort));
+        payload.urls.push_back("http://" + address + ":" + port);
     payload.token = token;
     payload.expiresAt = expiresAt;
+    payload.fingerprint = std::move(certificateFingerprint);
 
     std::string code = "QU-" + token.substr(0, 4);
     std::transform(code.begin(), code.end(), code.begin(),

@@ -16,9 +16,11 @@
 
 namespace bruneld {
 
-// No addresses: 127.0.0.1.
+// No addresses: 127.0.0.1. With a certificate fingerprint the payload pins it and lists a
+// wss:// URL for each address before the http:// ones.
 PairingSession makePairingSession(const HostIdentity &host, std::uint16_t signalingPort,
-                                  std::vector<std::string> addresses, TimePoint now, std::chrono::seconds lifetime);
+                                  std::vector<std::string> addresses, TimePoint now, std::chrono::seconds lifetime,
+                                  std::string certificateFingerprint = {});
 
 // Only someone who can see the current code may ask the user: the token is that session's and
 // the session has not expired.

@@ -34,6 +34,7 @@ void PhoneLink::start()
         return;
     SignalingServer::Options serverOptions;
     serverOptions.preferredPort = m_options.signalingPort;
+    serverOptions.certificateFile = m_options.certificateFile;
     auto server = std::make_unique<SignalingServer>(serverOptions);
     server->start();
     m_server = std::move(server);
@@ -80,6 +81,16 @@ bool PhoneLink::isCurrentClient(SignalingClientId client) const
 bool PhoneLink::isConnected(SignalingClientId client) const
 {
     return client && m_server && m_server->isConnected(client);
+}
+
+std::string PhoneLink::certificateFingerprint() const
+{
+    return m_server ? m_server->certificateFingerprint() : std::string();
+}
+
+bool PhoneLink::isSecure(SignalingClientId client) const
+{
+    return client && m_server && m_server->isSecure(client);
 }
 
 std::string PhoneLink::peerAddress(SignalingClientId client) const

@@ -38,6 +38,8 @@ public:
         std::uint16_t signalingPort = 9876;
         // Makes the one peer session of the run at start; empty: accepted phones get no offer.
         std::function<std::unique_ptr<PeerSession>()> makePeerSession{};
+        // The host's TLS key and certificate, made when missing; empty: plain signaling only.
+        std::string certificateFile{};
     };
 
     explicit PhoneLink(Options options, QObject *parent = nullptr);
@@ -49,12 +51,17 @@ public:
     bool isStarted() const { return m_server != nullptr; }
     // The bound port; 0 before start.
     std::uint16_t port() const;
+    // What a phone pins: the SHA-256 of the host's certificate, "" without TLS.
+    std::string certificateFingerprint() const;
 
     const std::optional<std::string> &currentDeviceId() const { return m_currentDeviceId; }
     SignalingClientId currentClient() const { return m_currentClient; }
     bool isCurrentClient(SignalingClientId client) const;
     // Whether that signaling client is still connected.
     bool isConnected(SignalingClientId client) const;
+    // Whether that client's connection is encrypted and authenticated to this host; a secret
+    // sent over any other could have been read on the way.
+    bool isSecure(SignalingClientId client) const;
     // "address:port" of that client while it is connected, else "".
     std::string peerAddress(SignalingClientId client) const;
     void setCurrentClient(SignalingClientId client, std::string deviceId);

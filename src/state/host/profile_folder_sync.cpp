@@ -1,12 +1,16 @@
 #include "state/host/profile_folder_sync.h"
 
+#include "domain/profile_bounds.h"
 #include "domain/record_error.h"
 #include "domain/strict_json.h"
+#include "platform/regular_file.h"
+#include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
 
 #include <QDir>
-#include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -15,36 +19,130 @@ namespace bruneld {
 
 namespace {
 
-QStringList profileFiles(const QString &folder)
+struct ListedFile
 {
-    QStringList files;
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &entry : entries)
-        if (entry.fileName().toLower().endsWith(QLatin1String(".json")))
-            files.push_back(entry.absoluteFilePath());
-    return files;
+    QString path;
+    bool regular = false;
+};
+
+// The folder's own *.json entries by name, folders and names that lead nowhere left out.
+std::vector<ListedFile> jsonEntries(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.isReadable())
+        throw RecordError("the folder " + folder.toStdString() + " cannot be listed");
+    QStringList names;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        if (entries.fileName().toLower().endsWith(QLatin1String(".json")))
+            names.push_back(entries.fileName());
+    }
+    names.sort();
+    std::vector<ListedFile> listed;
+    for (const QString &name : names) {
+        const QString path = dir.absoluteFilePath(name);
+        // A look at where the name leads, never an open: a FIFO would wait for a writer.
+        switch (regularFileCheck(path)) {
+        case RegularFileFailure::none:
+            listed.push_back({path, true});
+            break;
+        case RegularFileFailure::notRegular:
+            if (!QFileInfo(path).isDir())
+                listed.push_back({path, false});
+            break;
+        default: // a dangling link (an editor's lock file), a loop
+            break;
+        }
+    }
+    return listed;
 }
 
-Profile readProfileFile(const QString &path, TimePoint now)
+std::string reasonText(LeftOutProfileFile::Reason reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw RecordError(file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw RecordError(file.errorString().toStdString());
-    return Profile::fromJson(strict::parseObject(std::string_view(bytes.constData(), bytes.size()), "Profile"), now);
+    switch (reason) {
+    case LeftOutProfileFile::Reason::notRegularFile:
+        return "not a regular file";
+    case LeftOutProfileFile::Reason::tooLarge:
+        return "larger than " + std::to_string(kMaxProfileFileBytes) + " bytes";
+    case LeftOutProfileFile::Reason::tooManyFiles:
+        break;
+    case LeftOutProfileFile::Reason::tooManyActions:
+        return "more than " + std::to_string(kMaxProfileActions) + " actions";
+    }
+    return "more than " + std::to_string(kMaxProfileFiles) + " profile files in the folder";
 }
 
 } // namespace
 
-ProfileFolderSync::ProfileFolderSync(TimerSource &timers, ApplyReload apply, QObject *parent)
+QStringList listProfileFiles(const QString &folder)
+{
+    QStringList files;
+    if (!QFileInfo(folder).isDir())
+        return files;
+    for (const ListedFile &entry : jsonEntries(folder))
+        if (entry.regular)
+            files.push_back(entry.path);
+    return files;
+}
+
+ProfileFolderScan scanProfileFolder(const QString &folder, TimePoint now)
+{
+    ProfileFolderScan scan;
+    scan.folderExists = !folder.isEmpty() && QFileInfo(folder).isDir();
+    if (!scan.folderExists)
+        return scan;
+    int regular = 0;
+    for (const ListedFile &entry : jsonEntries(folder)) {
+        const std::string path = entry.path.toStdString();
+        if (entry.regular)
+            scan.listed.push_back(entry.path);
+        if (!entry.regular) {
+            scan.leftOut.push_back({path, LeftOutProfileFile::Reason::notRegularFile});
+            continue;
+        }
+        if (++regular > kMaxProfileFiles) {
+            scan.leftOut.push_back({path, LeftOutProfileFile::Reason::tooManyFiles});
+            continue;
+        }
+        const RegularFileRead read = readRegularFile(entry.path, kMaxProfileFileBytes);
+        if (read.failure == RegularFileFailure::notRegular || read.failure == RegularFileFailure::tooLarge) {
+            scan.leftOut.push_back({path, read.failure == RegularFileFailure::tooLarge
+                                              ? LeftOutProfileFile::Reason::tooLarge
+                                              : LeftOutProfileFile::Reason::notRegularFile});
+            continue;
+        }
+        ProfileFolderScan::File file{.path = entry.path};
+        try {
+            if (read.failure != RegularFileFailure::none)
+                throw RecordError(regularFileFailureText(read, kMaxProfileFileBytes));
+            const Json map = strict::parseObject(
+                std::string_view(read.bytes.constData(), std::size_t(read.bytes.size())), "Profile");
+            if (profileActionCount(map) > kMaxProfileActions) {
+                scan.leftOut.push_back({path, LeftOutProfileFile::Reason::tooManyActions});
+                continue;
+            }
+            Profile profile = Profile::fromJson(map, now);
+            cutProfileTexts(profile);
+            file.profile = std::move(profile);
+        } catch (const std::exception &error) {
+            file.failure = error.what();
+        }
+        scan.files.push_back(std::move(file));
+    }
+    return scan;
+}
+
+ProfileFolderSync::ProfileFolderSync(TimerSource &timers, ApplyReload apply, ReportLeftOut reportLeftOut,
+                                     QObject *parent)
     : QObject(parent)
     , m_timers(timers)
     , m_apply(std::move(apply))
+    , m_reportLeftOut(std::move(reportLeftOut))
 {
 }
+
+ProfileFolderSync::~ProfileFolderSync() = default;
 
 QString ProfileFolderSync::resolveProfilesFolder(const QString &workingDirectory, const QString &executableDirectory)
 {
@@ -59,74 +157,158 @@ QString ProfileFolderSync::resolveProfilesFolder(const QString &workingDirectory
     return candidates[0];
 }
 
-int ProfileFolderSync::start(const QString &folder)
+QCoro::Task<int> ProfileFolderSync::start(const QString &folder)
 {
     m_folder = folder;
-    const int count = reload();
     m_watcher.reset();
-    if (!QFileInfo(folder).isDir()) {
-        logLine("Host", "Profiles folder not found: " + folder.toStdString());
-        return count;
+    return firstReload();
+}
+
+QCoro::Task<int> ProfileFolderSync::firstReload()
+{
+    QPointer<ProfileFolderSync> self(this);
+    const int count = co_await reload();
+    if (!self)
+        co_return count;
+    if (!QFileInfo(m_folder).isDir()) {
+        logLine("Host", "Profiles folder not found: " + m_folder.toStdString());
+        co_return count;
     }
     m_watcher = std::make_unique<QFileSystemWatcher>();
-    if (!m_watcher->addPath(folder))
-        logLine("Host", "Profiles folder watch failed: could not watch " + folder.toStdString());
-    m_knownFiles = profileFiles(folder);
-    for (const QString &file : m_knownFiles)
-        m_watcher->addPath(file);
+    if (!m_watcher->addPath(m_folder))
+        logLine("Host", "Profiles folder watch failed: could not watch " + m_folder.toStdString());
     // The folder signal covers files created, deleted and renamed; file signals cover edits.
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] {
-        const QStringList now = profileFiles(m_folder);
-        if (now != m_knownFiles) {
-            for (const QString &file : now)
-                if (!m_knownFiles.contains(file))
-                    m_watcher->addPath(file);
-            m_knownFiles = now;
-            scheduleReload();
-        }
-    });
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] { listAfterChange(); });
     connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, [this](const QString &path) {
-        // An editor that saves by replacing the file drops it from the watch: add it back.
-        if (QFileInfo::exists(path) && !m_watcher->files().contains(path))
-            m_watcher->addPath(path);
+        // An editor that saves by replacing the file drops it from the watch: the next listing
+        // adds it back.
+        m_watcher->removePath(path);
+        m_knownFiles.removeAll(path);
+        listAfterChange();
         scheduleReload();
     });
-    return count;
+    watchFiles(m_knownFiles);
+    // Files that came while the first pass ran are caught by this listing.
+    listAfterChange();
+    co_return count;
+}
+
+void ProfileFolderSync::watchFiles(const QStringList &files)
+{
+    if (!m_watcher)
+        return;
+    const QStringList watched = m_watcher->files();
+    // The files read are watched; beyond the count bound nothing is read, so nothing is watched.
+    const QStringList read = files.mid(0, kMaxProfileFiles);
+    for (const QString &file : read)
+        if (!watched.contains(file))
+            m_watcher->addPath(file);
+    for (const QString &file : watched)
+        if (!read.contains(file))
+            m_watcher->removePath(file);
+}
+
+void ProfileFolderSync::listAfterChange()
+{
+    if (m_listing) {
+        m_listAgain = true;
+        return;
+    }
+    m_listing = true;
+    offThreadThen(
+        m_alive, [folder = m_folder] { return listProfileFiles(folder); },
+        [this](QStringList now) {
+            m_listing = false;
+            if (now != m_knownFiles) {
+                watchFiles(now);
+                m_knownFiles = std::move(now);
+                scheduleReload();
+            }
+            if (m_listAgain) {
+                m_listAgain = false;
+                listAfterChange();
+            }
+        },
+        "Host", {.lane = &m_lane});
 }
 
 void ProfileFolderSync::scheduleReload()
 {
     m_reloadTimer = m_timers.singleShot(std::chrono::milliseconds(300), [this] {
-        try {
-            reload();
-        } catch (const std::exception &error) {
-            logLine("Host", std::string("Profiles folder reload failed: ") + error.what());
-        }
+        auto run = [](QPointer<ProfileFolderSync> self) -> QCoro::Task<void> {
+            if (self)
+                co_await self->reload();
+        };
+        startDetached(run(this), "Host");
     });
 }
 
-int ProfileFolderSync::reload()
+QCoro::Task<int> ProfileFolderSync::reload()
 {
-    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
+    QPointer<ProfileFolderSync> self(this);
+    if (m_folder.isEmpty())
+        co_return 0;
+    // Made apart from the co_await: g++ 12 destroys a temporary in a co_await expression twice.
+    QFuture<ProfileFolderScan> pass = offThread(
+        [folder = m_folder, now = m_timers.now()] { return scanProfileFolder(folder, now); }, {.lane = &m_lane});
+    ProfileFolderScan scan = co_await pass;
+    if (!self)
+        co_return 0;
+    co_return applyScan(std::move(scan));
+}
+
+void ProfileFolderSync::reportLeftOut(const ProfileFolderScan &scan)
+{
+    std::vector<LeftOutProfileFile> fresh;
+    for (const LeftOutProfileFile &file : scan.leftOut)
+        if (std::find(m_reportedLeftOut.begin(), m_reportedLeftOut.end(), file) == m_reportedLeftOut.end())
+            fresh.push_back(file);
+    m_reportedLeftOut = scan.leftOut;
+    if (fresh.empty())
+        return;
+    std::string beyondCount;
+    int beyond = 0;
+    for (const LeftOutProfileFile &file : fresh) {
+        if (file.reason != LeftOutProfileFile::Reason::tooManyFiles) {
+            logLine("Host", "Left out profile file " + file.path + ": " + reasonText(file.reason));
+            continue;
+        }
+        // Thousands of them make one line, not thousands.
+        if (beyond++ > 0)
+            beyondCount += ", ";
+        if (beyondCount.size() < kMaxLogLineBytes)
+            beyondCount += QFileInfo(QString::fromStdString(file.path)).fileName().toStdString();
+    }
+    if (beyond > 0)
+        logLine("Host", "Left out " + std::to_string(beyond) + " profile file(s) beyond the first "
+                            + std::to_string(kMaxProfileFiles) + " of " + m_folder.toStdString() + ": " + beyondCount);
+    if (m_reportLeftOut)
+        m_reportLeftOut(fresh);
+}
+
+int ProfileFolderSync::applyScan(ProfileFolderScan scan)
+{
+    if (!scan.folderExists)
         return 0;
-    const TimePoint now = m_timers.now();
+    m_knownFiles = scan.listed;
+    watchFiles(m_knownFiles);
+    reportLeftOut(scan);
     ProfileFolderReload result;
     std::set<std::string> ids;
     std::map<QString, Profile> good;
-    for (const QString &path : profileFiles(m_folder)) {
-        try {
-            Profile profile = readProfileFile(path, now);
-            good[path] = profile;
-            ids.insert(profile.id);
-            result.loaded.push_back(std::move(profile));
+    for (ProfileFolderScan::File &file : scan.files) {
+        if (file.profile) {
+            good[file.path] = *file.profile;
+            ids.insert(file.profile->id);
+            result.loaded.push_back(std::move(*file.profile));
             ++result.loadedCount;
-        } catch (const std::exception &error) {
-            logLine("Host", "Failed to load profile from " + path.toStdString() + ": " + error.what());
-            // Still there but unreadable (often caught mid-save): keep what it gave last time.
-            if (auto last = m_lastGoodByPath.find(path); last != m_lastGoodByPath.end()) {
-                good[path] = last->second;
-                ids.insert(last->second.id);
-            }
+            continue;
+        }
+        logLine("Host", "Failed to load profile from " + file.path.toStdString() + ": " + file.failure);
+        // Still there but unreadable (often caught mid-save): keep what it gave last time.
+        if (auto last = m_lastGoodByPath.find(file.path); last != m_lastGoodByPath.end()) {
+            good[file.path] = last->second;
+            ids.insert(last->second.id);
         }
     }
     if (result.loaded.empty() && m_folderProfileIds.empty() && ids.empty())

@@ -6,6 +6,7 @@
 #include "domain/epoch_time.h"
 #include "infrastructure/persistence/mobile_storage.h"
 #include "infrastructure/signaling/signaling_client.h"
+#include "infrastructure/signaling/transport_error.h"
 #include "infrastructure/webrtc/rtc_session.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
@@ -141,9 +142,11 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
     notify();
     armWatchdog();
 
-    const std::vector<std::string> urls = payload.urls;
+    const std::vector<std::string> urls = payload.urlsToTry();
     if (urls.empty()) {
-        logLine(kMobileTag, "connectToHost failed: No signaling URLs in payload");
+        logLine(kMobileTag, payload.urls.empty() || payload.fingerprint.empty()
+                                ? "connectToHost failed: No signaling URLs in payload"
+                                : "connectToHost failed: No TLS address for a pinned host");
         cancelWatchdog();
         m_status = ConnectionStatus::disconnected;
         notify();
@@ -151,6 +154,7 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
     }
     const HostIdentity host{.id = payload.hostId, .name = payload.hostName};
     std::string lastError = "null";
+    bool certificateChanged = false;
     for (const std::string &url : urls) {
         if (m_status == ConnectionStatus::disconnected)
             break;
@@ -160,11 +164,12 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
         QObject::disconnect(m_signalingLost);
         SignalingClient *client = nullptr;
         bool failed = false;
+        bool secure = false;
         try {
             ClientPtr made(m_makeClient().release());
             client = made.get();
             m_signalingClient = std::move(made);
-            co_await client->connect(url);
+            co_await client->connect(url, payload.fingerprint);
             if (!self)
                 co_return;
             m_hostIdentity = host;
@@ -176,7 +181,9 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
             if (m_signalingClient.get() != client)
                 throw std::runtime_error("disconnected while connecting");
             Json body{{"token", payload.token}, {"deviceId", m_deviceId}, {"deviceName", m_deviceName}};
-            if (secret)
+            secure = client->isSecure();
+            // Never where a listener could read it.
+            if (secret && secure)
                 body["deviceToken"] = *secret;
             m_pairAccepted = false;
             client->send(SignalingMessage{.type = SignalingType::pairRequest, .data = std::move(body)});
@@ -187,6 +194,11 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
                         [this, client](const std::string &reason) { handleConnectionLost(client, reason); });
             m_status = ConnectionStatus::waitingApproval;
             notify();
+        } catch (const CertificateMismatchError &error) {
+            logLine(kMobileTag, "connectToHost attempt failed for " + url + ": " + error.what());
+            lastError = error.what();
+            failed = true;
+            certificateChanged = true;
         } catch (const std::exception &error) {
             logLine(kMobileTag, "connectToHost attempt failed for " + url + ": " + error.what());
             lastError = error.what();
@@ -208,7 +220,9 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
         if (m_storage) {
             std::string storeFailure;
             try {
-                co_await m_storage->saveHostConnection(payload.hostId, payload.hostName, url);
+                // A local: g++ 12 mishandles a conditional's temporary inside co_await.
+                std::string pinned = secure ? payload.fingerprint : std::string();
+                co_await m_storage->saveHostConnection(payload.hostId, payload.hostName, url, std::move(pinned));
                 co_await m_storage->saveDeviceToken(payload.token);
             } catch (const std::exception &error) {
                 storeFailure = error.what();
@@ -223,8 +237,10 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
     }
     logLine(kMobileTag, "connectToHost error: All attempts failed. Last error: " + lastError);
     cancelWatchdog();
-    // An attempt the user gave up on (Cancel) is not reported back to them.
-    if (m_status != ConnectionStatus::disconnected)
+    // A refused certificate says so; an attempt the user gave up on (Cancel) is not reported.
+    if (certificateChanged)
+        noteSessionEnd(SessionEndNotice::Reason::certificateChanged);
+    else if (m_status != ConnectionStatus::disconnected)
         noteSessionEnd(SessionEndNotice::Reason::unreachable, payload.hostName);
     m_status = ConnectionStatus::disconnected;
     notify();
@@ -263,6 +279,7 @@ QCoro::Task<void> MobileSession::reconnectToLastHost()
         .urls = {*url},
         .token = *token,
         .expiresAt = m_timers.now() + std::chrono::seconds(3600),
+        .fingerprint = m_storage->lastHostFingerprint(),
     };
     co_await connectToHost(std::move(payload));
 }

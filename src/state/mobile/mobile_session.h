@@ -56,8 +56,10 @@ struct EnumTraits<ConnectionStatus>
 struct SessionEndNotice
 {
     enum class Reason {
-        lost,                 // the link to the host died (the peer connection or the signaling socket)
-        gaveUp,               // the pairing did not complete in time
+        lost,   // the link to the host died (the peer connection or the signaling socket)
+        gaveUp, // the pairing did not complete in time
+        // the host answered with another certificate than the one pinned for it
+        certificateChanged,
         revoked,              // the host's disconnect: the user revoked this phone
         replaced,             // the host's disconnect: another phone took the place
         hostClosing,          // the host's disconnect: the program ends

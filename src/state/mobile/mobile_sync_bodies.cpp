@@ -1,7 +1,6 @@
 #include "state/mobile/mobile_sync_bodies.h"
 
 #include "domain/json_values.h"
-#include "domain/utf8_prefix.h"
 #include "shared/payloads/timer_runtime_payload.h"
 
 #include <exception>
@@ -29,13 +28,6 @@ std::optional<std::string> optionalText(const Json &body, const char *key)
     if (!value->is_string())
         throw MobileBodyError(std::string("\"") + key + "\" is no text");
     return value->get<std::string>();
-}
-
-void cutText(std::string &text)
-{
-    const std::size_t kept = utf8Prefix(text, kMaxShownTextCharacters).size();
-    if (kept < text.size())
-        text.resize(kept);
 }
 
 struct ImageBudget
@@ -71,12 +63,7 @@ ProfilePtr readProfile(const Json &map, TimePoint now, ImageBudget &images)
         throw MobileBodyError(std::string("a profile does not read: ") + error.what());
     }
     boundInlineImages(profile, images);
-    // Laying out a text of a million characters holds the GUI thread for seconds.
-    cutText(profile.name);
-    for (ActionDefinition &action : profile.actions) {
-        cutText(action.label);
-        cutText(action.subtitle);
-    }
+    cutProfileTexts(profile);
     return std::make_shared<const Profile>(std::move(profile));
 }
 

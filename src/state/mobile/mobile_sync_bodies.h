@@ -7,6 +7,7 @@
 #include "domain/epoch_time.h"
 #include "domain/json.h"
 #include "domain/profile.h"
+#include "domain/profile_bounds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +30,7 @@ using ProfilePtr = std::shared_ptr<const Profile>;
 // More than this many profiles or timer entries in one message is no host of ours.
 inline constexpr std::size_t kMaxSyncedProfiles = 1000;
 inline constexpr std::size_t kMaxSyncedTimers = 10000;
-// Profile names and action labels and subtitles are cut to this many characters when read.
-inline constexpr std::size_t kMaxShownTextCharacters = 256;
+// Profile names and action labels and subtitles are cut to kMaxShownTextCharacters when read.
 // Inline ("data:") images larger than the first, or beyond the second in all of one sync, are
 // dropped when read: the tile shows its glyph instead. The host inlines files of up to 2 MiB,
 // about 2.7 MiB as Base64.

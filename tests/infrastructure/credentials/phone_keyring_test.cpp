@@ -74,10 +74,6 @@ TEST(PhoneCredentialServiceTest, TheDefaultFolderKeepsTheOldNameAndAnotherFolder
 {
     EXPECT_EQ(phoneCredentialService(std::nullopt), QStringLiteral("Bruneld phone"));
     EXPECT_EQ(phoneCredentialService(QStringLiteral("/tmp/phone-2")), QStringLiteral("Bruneld phone (/tmp/phone-2)"));
-    EXPECT_EQ(dataFolderFromArguments({QStringLiteral("bruneld"), QStringLiteral("--role=mobile")}), std::nullopt);
-    EXPECT_EQ(dataFolderFromArguments({QStringLiteral("bruneld"), QStringLiteral("--data-dir=")}), std::nullopt);
-    EXPECT_EQ(dataFolderFromArguments({QStringLiteral("bruneld"), QStringLiteral("--data-dir=/tmp/a/../phone")}),
-              QStringLiteral("/tmp/phone"));
 }
 
 } // namespace

@@ -98,19 +98,19 @@ TEST(EnvelopeTest, RefusesDeepNestingAsTooDeep)
         SignalingMessage::decode(signaling);
         ADD_FAILURE() << "accepted";
     } catch (const EnvelopeError &error) {
-        EXPECT_TRUE(error.tooDeep());
+        EXPECT_TRUE(error.overBound());
     }
     try {
         DataChannelMessage::decode(data);
         ADD_FAILURE() << "accepted";
     } catch (const EnvelopeError &error) {
-        EXPECT_TRUE(error.tooDeep());
+        EXPECT_TRUE(error.overBound());
     }
     try {
         SignalingMessage::decode("nope");
         ADD_FAILURE() << "accepted";
     } catch (const EnvelopeError &error) {
-        EXPECT_FALSE(error.tooDeep());
+        EXPECT_FALSE(error.overBound());
     }
 }
 

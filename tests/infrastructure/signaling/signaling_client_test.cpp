@@ -3,6 +3,7 @@
 #include "infrastructure/signaling/transport_error.h"
 
 #include "support/log_capture.h"
+#include "support/many_keys_json.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,17 @@ TEST(SignalingClientTest, ExchangesMessagesWithTheServerUntilDisconnected)
     peer->sendTextMessage(QStringLiteral(R"({"t":"sdpOffer","d":{"sdp":"v=0"}})"));
     ASSERT_TRUE(received.wait(5000));
     EXPECT_EQ(received.at(0).at(0).value<SignalingMessage>().data.at("sdp"), "v=0");
+
+    // A hostile host's offer of 1 MB of distinct keys in one object is dropped with a log line;
+    // the connection stays and the next message comes through.
+    received.clear();
+    peer->sendTextMessage(
+        QString::fromStdString(R"({"t":"sdpOffer","d":)" + test::distinctKeysObject(1000 * 1000) + "}"));
+    peer->sendTextMessage(QStringLiteral(R"({"t":"disconnect"})"));
+    ASSERT_TRUE(received.wait(30000));
+    EXPECT_EQ(received.at(0).at(0).value<SignalingMessage>().type, SignalingType::disconnect);
+    EXPECT_TRUE(log.contains(
+        "[Client] Dropped a signaling message: envelope is not JSON: JSON object holds more than 1024 keys"));
 
     // The host closing the socket leaves the client unconnected; send becomes a no-op.
     peer->close();

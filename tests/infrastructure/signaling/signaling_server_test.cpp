@@ -2,6 +2,7 @@
 #include "infrastructure/signaling/signaling_server.h"
 
 #include "support/log_capture.h"
+#include "support/many_keys_json.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,33 @@ TEST_F(SignalingServerTest, PublishesWellFormedFramesAndDropsTheRest)
     EXPECT_FALSE(server.isConnected(origin));
     server.send(origin, SignalingMessage{SignalingType::disconnect}); // gone: nothing happens
     EXPECT_TRUE(server.clients().empty());
+}
+
+// A pairRequest of nearly 1 MiB whose body holds distinct keys, from a socket nobody paired:
+// one object of them all is refused at the key bound and logged, the same keys in objects within
+// the bound are read, and the server goes on answering.
+TEST_F(SignalingServerTest, APairRequestOfManyKeysIsRefusedOrReadWithinItsBound)
+{
+    auto socket = openRawSocket();
+    QSignalSpy received(&server, &SignalingServer::messageReceived);
+    const std::size_t size = 1000 * 1000;
+    const std::string oneObject = R"({"t":"pairRequest","d":)" + test::distinctKeysObject(size) + "}";
+    socket->sendTextMessage(QString::fromStdString(oneObject));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.containsPrefix("[Server] Dropped a signaling message"); }, 30000));
+    EXPECT_TRUE(log.contains("[Server] Dropped a signaling message: envelope is not JSON: JSON object holds more "
+                             "than 1024 keys"));
+    EXPECT_EQ(getStatus(server.port()), R"({"status":"ok","clients":1})");
+
+    const std::string withinBound = R"({"t":"pairRequest","d":{"x":)" + test::keysWithinBound(size) + "}}";
+    socket->sendTextMessage(QString::fromStdString(withinBound));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 30000));
+    const auto message = received.at(0).at(0).value<SignalingMessage>();
+    const Json &objects = message.data.at("x");
+    ASSERT_GT(objects.size(), 50u);
+    EXPECT_EQ(objects.at(0).size(), kMaxJsonObjectKeys);
+    EXPECT_EQ(objects.at(1).at("k1024"), 1024);
+    EXPECT_EQ(getStatus(server.port()), R"({"status":"ok","clients":1})");
+    EXPECT_EQ(socket->state(), QAbstractSocket::ConnectedState);
 }
 
 TEST(SignalingServerHeadTest, DropsConnectionsThatNeverFinishTheRequestHead)

@@ -5,6 +5,7 @@
 
 #include "support/ice_candidate_body.h"
 #include "support/log_capture.h"
+#include "support/many_keys_json.h"
 #include "support/run_task.h"
 #include "support/worker_pool_block.h"
 
@@ -12,6 +13,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -241,6 +243,31 @@ TEST_F(RtcSessionTest, LargeTextsAreDecodedOnAWorkerWhileSmallOnesWaitTheirTurn)
     ASSERT_TRUE(QTest::qWaitFor([this] { return atPhone.size() == 3; }, 10000));
     EXPECT_EQ(atPhone[1].data.at("i"), 1);
     EXPECT_EQ(atPhone[2].data.at("i"), 2);
+}
+
+// A hostile host's message of one object with distinct keys, on each road a text takes: whole,
+// in fragments decoded on the GUI thread, in fragments decoded on a worker. Each is refused at
+// the key bound with a log line; the same keys in objects within the bound are read.
+TEST_F(RtcSessionTest, AMessageOfManyKeysIsRefusedOrReadWithinItsBound)
+{
+    test::LogCapture log;
+    pair();
+    connectPeers();
+    const std::size_t sizes[] = {32 * 1024, 128 * 1024, 1024 * 1024};
+    for (std::size_t size : sizes) {
+        ASSERT_TRUE(host.sendEncoded(R"({"t":"timerSync","d":)" + test::distinctKeysObject(size) + "}"));
+        ASSERT_TRUE(host.sendEncoded(R"({"t":"timerSync","d":{"size":)" + std::to_string(size) + R"(,"x":)"
+                                     + test::keysWithinBound(size) + "}}"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atPhone.size() == std::size(sizes); }, 30000)) << atPhone.size();
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        EXPECT_EQ(atPhone[i].data.at("size"), sizes[i]);
+        EXPECT_EQ(atPhone[i].data.at("x").at(0).at("k1"), 1);
+    }
+    const std::string dropped =
+        "[Rtc] Dropped a data-channel message: envelope is not JSON: JSON object holds more than 1024 keys";
+    EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), dropped), 3);
+    EXPECT_TRUE(phone.isOpen());
 }
 
 TEST_F(RtcSessionTest, ReportsAChannelThePeerClosedButNotItsOwnClose)

@@ -107,7 +107,7 @@ std::string play(MagicTrackpadStateMachine &pad, const std::string &script)
     return describe(all);
 }
 
-struct Row
+struct GestureRow
 {
     const char *name;
     const char *script;
@@ -117,9 +117,9 @@ struct Row
     double width = 400;
 };
 
-void runTable(const std::vector<Row> &rows)
+void runTable(const std::vector<GestureRow> &rows)
 {
-    for (const Row &row : rows) {
+    for (const GestureRow &row : rows) {
         MagicTrackpadStateMachine pad(row.tapToClick, 0.66);
         pad.setSurfaceSize({row.width, 300});
         EXPECT_EQ(play(pad, row.script), row.expected) << row.name;

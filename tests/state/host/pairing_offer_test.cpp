@@ -28,6 +28,15 @@ TEST(PairingOfferTest, AFreshTokenWithTheAddressesTheCodeAndTheExpiry)
     EXPECT_THAT(second.payload.urls, ElementsAre("http://127.0.0.1:9876"));
     EXPECT_NE(second.payload.token, first.payload.token);
 
+    EXPECT_TRUE(first.payload.fingerprint.empty());
+
+    // With a certificate: pinned, and a TLS address for each address before the plain ones.
+    const std::string fp(64, 'b');
+    const PairingSession pinned = makePairingSession(host, 9876, {"192.168.1.5", "10.0.0.2"}, now, 1800s, fp);
+    EXPECT_THAT(pinned.payload.urls, ElementsAre("wss://192.168.1.5:9876", "wss://10.0.0.2:9876",
+                                                 "http://192.168.1.5:9876", "http://10.0.0.2:9876"));
+    EXPECT_EQ(pinned.payload.fingerprint, fp);
+
     EXPECT_TRUE(isCurrentPairingToken(first, first.payload.token, now + 1800s));
     EXPECT_FALSE(isCurrentPairingToken(first, first.payload.token, now + 1801s));
     EXPECT_FALSE(isCurrentPairingToken(first, second.payload.token, now));

@@ -1,5 +1,10 @@
 #include "state/host/profile_folder_sync.h"
 
+#include "domain/profile_bounds.h"
+#include "support/log_capture.h"
+#include "support/many_keys_json.h"
+#include "support/run_task.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,10 +12,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace bruneld {
 namespace {
 
 using namespace std::chrono_literals;
+using test::runTask;
+using Reason = LeftOutProfileFile::Reason;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -29,18 +39,22 @@ struct Fixture
     QTemporaryDir dir;
     ManualTimerSource timers;
     std::vector<ProfileFolderReload> reloads;
-    ProfileFolderSync sync{timers, [this](const ProfileFolderReload &r) { reloads.push_back(r); }};
+    std::vector<std::vector<LeftOutProfileFile>> leftOut;
+    ProfileFolderSync sync{timers, [this](const ProfileFolderReload &r) { reloads.push_back(r); },
+                           [this](const std::vector<LeftOutProfileFile> &files) { leftOut.push_back(files); }};
 
     QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+    int start() { return runTask(sync.start(dir.path())); }
 
-    // Waits for the watch to notice a change, then lets the debounce run out.
+    // Waits for the watch to notice a change, then lets the debounce run out and the pass end.
     bool settle()
     {
+        const std::size_t before = reloads.size();
         if (!QTest::qWaitFor([&] { return timers.activeTimerCount() > 0; }, 5000))
             return false;
         QTest::qWait(50); // further events of the same change restart the debounce
         timers.advance(300ms);
-        return true;
+        return QTest::qWaitFor([&] { return reloads.size() > before; }, 10000);
     }
 };
 
@@ -52,21 +66,43 @@ TEST(ProfileFolderSync, ReadsTopLevelJsonFilesOnly)
     writeFile(f.path("notes.txt"), "hello");
     writeFile(f.path("broken.json"), "{not json");
     QDir(f.dir.path()).mkdir("x.json");
-    EXPECT_EQ(f.sync.start(f.dir.path()), 2);
+    EXPECT_EQ(f.start(), 2);
     ASSERT_EQ(f.reloads.size(), 1u);
     ASSERT_EQ(f.reloads[0].loaded.size(), 2u);
     EXPECT_EQ(f.reloads[0].loaded[0].id, "a");
     EXPECT_EQ(f.reloads[0].loaded[1].name, "Beta");
     EXPECT_TRUE(f.reloads[0].removedIds.empty());
+    EXPECT_TRUE(f.leftOut.empty()) << "a folder and a broken file are not left out for a bound";
+}
+
+// A file of about 1 MiB whose tile payload holds distinct keys: all in one object it is refused
+// at the key bound (and logged), in objects within the bound it loads.
+TEST(ProfileFolderSync, AFileOfManyKeysIsRefusedOrReadWithinItsBound)
+{
+    test::LogCapture log;
+    Fixture f;
+    const auto withPayload = [](const char *id, const std::string &payload) {
+        return QByteArray::fromStdString(R"({"id":")" + std::string(id) + R"(","name":"Keys","actions":[{"id":"t",)"
+                                         + R"("label":"T","kind":"keystroke","payload":)" + payload + "}]}");
+    };
+    writeFile(f.path("one.json"), withPayload("one", test::distinctKeysObject(1024 * 1024)));
+    writeFile(f.path("many.json"), withPayload("many", R"({"x":)" + test::keysWithinBound(1024 * 1024) + "}"));
+    EXPECT_EQ(f.start(), 1);
+    ASSERT_EQ(f.reloads.size(), 1u);
+    ASSERT_EQ(f.reloads[0].loaded.size(), 1u);
+    EXPECT_EQ(f.reloads[0].loaded[0].id, "many");
+    EXPECT_EQ(f.reloads[0].loaded[0].actions.at(0).payload.at("x").at(1).at("k1024"), 1024);
+    EXPECT_TRUE(log.contains("[Host] Failed to load profile from " + f.path("one.json").toStdString()
+                             + ": Profile: JSON object holds more than 1024 keys"));
 }
 
 TEST(ProfileFolderSync, EmptyOrMissingFolderChangesNothing)
 {
     Fixture f;
-    EXPECT_EQ(f.sync.start(f.dir.path()), 0);
+    EXPECT_EQ(f.start(), 0);
     EXPECT_TRUE(f.reloads.empty());
     Fixture missing;
-    EXPECT_EQ(missing.sync.start(missing.path("nowhere")), 0);
+    EXPECT_EQ(runTask(missing.sync.start(missing.path("nowhere"))), 0);
     EXPECT_TRUE(missing.reloads.empty());
 }
 
@@ -75,7 +111,7 @@ TEST(ProfileFolderSync, DeletedFileDropsItsProfileAfterTheDebounce)
     Fixture f;
     writeFile(f.path("a.json"), profileJson("a", "Alpha"));
     writeFile(f.path("b.json"), profileJson("b", "Beta"));
-    f.sync.start(f.dir.path());
+    f.start();
     ASSERT_TRUE(QFile::remove(f.path("b.json")));
     ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.reloads.size(), 2u);
@@ -94,7 +130,7 @@ TEST(ProfileFolderSync, HalfWrittenFileKeepsItsLastGoodProfile)
 {
     Fixture f;
     writeFile(f.path("a.json"), profileJson("a", "Alpha"));
-    f.sync.start(f.dir.path());
+    f.start();
     writeFile(f.path("a.json"), R"({"id":"a","na)");
     ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.reloads.size(), 2u);
@@ -111,14 +147,99 @@ TEST(ProfileFolderSync, BurstOfSavesGivesOneReload)
 {
     Fixture f;
     writeFile(f.path("a.json"), profileJson("a", "Alpha"));
-    f.sync.start(f.dir.path());
+    f.start();
     for (int i = 0; i < 5; ++i) {
         writeFile(f.path("a.json"), profileJson("a", "Edited"));
         QTest::qWait(20);
         f.timers.advance(100ms);
     }
     ASSERT_TRUE(f.settle());
+    QTest::qWait(100);
     EXPECT_EQ(f.reloads.size(), 2u);
+}
+
+TEST(ProfileFolderSync, NewFileAfterStartIsRead)
+{
+    Fixture f;
+    writeFile(f.path("a.json"), profileJson("a", "Alpha"));
+    f.start();
+    writeFile(f.path("b.json"), profileJson("b", "Beta"));
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.reloads.back().loadedCount, 2);
+}
+
+// What cannot be read at all, or is beyond a bound, is left out unopened (a FIFO would hold the
+// reader until someone writes to it, /dev/zero would feed it without end), said once in the log
+// and once to the owner; the other files still load.
+TEST(ProfileFolderSync, LeavesOutWhatIsNoRegularFileOrBeyondABound)
+{
+    Fixture f;
+    test::LogCapture log;
+    writeFile(f.path("good.json"), profileJson("good", "Good"));
+    ASSERT_EQ(::symlink("/dev/zero", f.path("zero.json").toLocal8Bit().constData()), 0);
+    const QString fifo = f.path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(::symlink(fifo.toLocal8Bit().constData(), f.path("fifo-link.json").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::mkfifo(f.path("plain-fifo.json").toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(::symlink("nowhere.json", f.path(".#lock.json").toLocal8Bit().constData()), 0);
+    // Sparse: the size is past the bound without writing it.
+    {
+        QFile huge(f.path("huge.json"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(kMaxProfileFileBytes + 1));
+    }
+    Json many = Json::object({{"id", "many"}, {"actions", Json::array()}});
+    for (std::size_t i = 0; i <= kMaxProfileActions; ++i)
+        many["actions"].push_back(Json::object({{"id", "a" + std::to_string(i)}, {"label", "x"}, {"kind", "text"}}));
+    writeFile(f.path("many.json"), QByteArray::fromStdString(many.dump()));
+
+    EXPECT_EQ(f.start(), 1);
+    ASSERT_EQ(f.reloads.size(), 1u);
+    EXPECT_EQ(f.reloads[0].loaded[0].id, "good");
+    ASSERT_EQ(f.leftOut.size(), 1u);
+    const auto dirPath = [&](const char *name) { return f.path(name).toStdString(); };
+    EXPECT_EQ(f.leftOut[0], (std::vector<LeftOutProfileFile>{{dirPath("fifo-link.json"), Reason::notRegularFile},
+                                                             {dirPath("huge.json"), Reason::tooLarge},
+                                                             {dirPath("many.json"), Reason::tooManyActions},
+                                                             {dirPath("plain-fifo.json"), Reason::notRegularFile},
+                                                             {dirPath("zero.json"), Reason::notRegularFile}}));
+    EXPECT_TRUE(log.contains("[Host] Left out profile file " + dirPath("zero.json") + ": not a regular file"));
+    EXPECT_TRUE(log.contains("[Host] Left out profile file " + dirPath("huge.json") + ": larger than 8388608 bytes"));
+    EXPECT_TRUE(log.contains("[Host] Left out profile file " + dirPath("many.json") + ": more than 16384 actions"));
+
+    // A later pass says nothing more about the same files.
+    writeFile(f.path("good.json"), profileJson("good", "Good 2"));
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.leftOut.size(), 1u);
+    EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(),
+                         "[Host] Left out profile file " + dirPath("zero.json") + ": not a regular file"),
+              1);
+}
+
+TEST(ProfileFolderSync, ReadsTheFirstFilesByNameAndLeavesOutTheRest)
+{
+    Fixture f;
+    test::LogCapture log;
+    for (int i = 0; i < kMaxProfileFiles + 3; ++i) {
+        const QByteArray id = QByteArray("p") + QByteArray::number(1000 + i);
+        writeFile(f.dir.filePath(QString::fromLatin1(id + ".json")), profileJson(id.constData(), "P"));
+    }
+    EXPECT_EQ(f.start(), kMaxProfileFiles);
+    ASSERT_EQ(f.leftOut.size(), 1u);
+    ASSERT_EQ(f.leftOut[0].size(), 3u);
+    EXPECT_EQ(f.leftOut[0][0], (LeftOutProfileFile{f.path("p1256.json").toStdString(), Reason::tooManyFiles}));
+    EXPECT_TRUE(log.contains("[Host] Left out 3 profile file(s) beyond the first 256 of " + f.dir.path().toStdString()
+                             + ": p1256.json, p1257.json, p1258.json"));
+}
+
+TEST(ProfileFolderSync, CutsLongTextsAsASyncDoes)
+{
+    Fixture f;
+    const std::string name(kMaxShownTextCharacters + 50, 'n');
+    writeFile(f.path("a.json"), QByteArray::fromStdString(
+                                    Json::object({{"id", "a"}, {"name", name}, {"actions", Json::array()}}).dump()));
+    EXPECT_EQ(f.start(), 1);
+    EXPECT_EQ(f.reloads[0].loaded[0].name, std::string(kMaxShownTextCharacters, 'n'));
 }
 
 TEST(ProfileFolderSync, ResolvesTheFolderByPreference)

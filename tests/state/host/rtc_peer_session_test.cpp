@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 class RtcPhone
 {
 public:
-    explicit RtcPhone(std::uint16_t port) : signaling(port)
+    RtcPhone(std::uint16_t port, const std::string &fingerprint) : signaling(port, fingerprint)
     {
         QObject::connect(&signaling.client, &SignalingClient::messageReceived, &signaling.client,
                          [this](const SignalingMessage &message) { handleSignaling(message); });
@@ -81,6 +81,7 @@ protected:
     {
         HostState::Options options;
         options.signalingPort = 0;
+        options.certificateFile = testCertificateFile();
         options.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
         options.makePeerSession = makeLoopbackRtcPeerSession;
         host = createSeedHostState(timers, automation, std::move(options));
@@ -88,7 +89,10 @@ protected:
         runTask(host->startHosting());
     }
 
-    std::unique_ptr<RtcPhone> connectPhone() { return std::make_unique<RtcPhone>(signalingPort(*host)); }
+    std::unique_ptr<RtcPhone> connectPhone()
+    {
+        return std::make_unique<RtcPhone>(signalingPort(*host), pairingSession(*host).payload.fingerprint);
+    }
 
     // Waits for the channel on both sides, the profiles pushed on open, and an echoed heartbeat.
     void expectServed(RtcPhone &phone)

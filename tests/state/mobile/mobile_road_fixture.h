@@ -19,15 +19,23 @@ class MobileRoadTest : public ::testing::Test
 protected:
     MobileRoadTest()
     {
-        HostState::Options options;
-        options.signalingPort = 0;
-        options.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
-        options.makePeerSession = makeLoopbackRtcPeerSession;
-        host = createSeedHostState(hostTimers, automation, std::move(options));
-        runTask(host->initPersistence(hostStore));
-        runTask(host->startHosting());
+        host = startHost();
         storage = folders.openStorage();
         phone = startPhone(phoneTimers, storage.get());
+    }
+
+    // Over TLS as the program runs; certificateFile "" serves plain signaling only.
+    std::unique_ptr<HostState> startHost(std::uint16_t port = 0, std::string certificateFile = testCertificateFile())
+    {
+        HostState::Options options;
+        options.signalingPort = port;
+        options.certificateFile = std::move(certificateFile);
+        options.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
+        options.makePeerSession = makeLoopbackRtcPeerSession;
+        auto made = createSeedHostState(hostTimers, automation, std::move(options));
+        runTask(made->initPersistence(hostStore));
+        runTask(made->startHosting());
+        return made;
     }
 
     ~MobileRoadTest() override

@@ -4,6 +4,8 @@
 
 #include "infrastructure/signaling/signaling_server.h"
 
+#include <QTemporaryDir>
+
 namespace bruneld::test {
 namespace {
 
@@ -33,7 +35,10 @@ TEST_F(MobileRoadTest, PairsAfterApprovalAndReceivesTheSeedProfiles)
     ASSERT_NE(secret, folders.credentials->held.end());
     EXPECT_FALSE(secret->second.empty());
     EXPECT_EQ(folders.credentials->held.at("device_token"), payload().token);
+    // Reached over TLS and kept with its pin for reconnects.
+    EXPECT_TRUE(payload().urls.front().starts_with("wss://"));
     EXPECT_EQ(storage->lastSignalingUrl(), payload().urls.front());
+    EXPECT_EQ(storage->lastHostFingerprint(), payload().fingerprint);
     for (const std::string &line : log.lines())
         EXPECT_EQ(line.find(secret->second), std::string::npos) << line;
 }
@@ -227,6 +232,44 @@ TEST_F(MobileRoadTest, ATapWithoutASessionIsCountedAndSendsNothing)
     runTask(phone->disconnect());
     phone->executeAction("act-any");
     EXPECT_EQ(phone->unsentActionCount(), 2);
+}
+
+TEST_F(MobileRoadTest, AHostWithAnotherCertificateIsRefusedAndNeverReachedInPlain)
+{
+    pairAndSync(*phone);
+    runTask(phone->disconnect());
+    const std::uint16_t port = signalingPort(*host);
+    settleHost();
+    host.reset();
+    // Its database is kept; only the certificate file is another one.
+    for (const auto &[id, device] : hostStore.devices)
+        hostStore.storedDevices.push_back(device);
+    const long requestsBefore = log.countPrefix("[Host] Pair request from ");
+
+    // The same address now answers with another certificate (a new host, or someone in between).
+    QTemporaryDir otherFolder;
+    host = startHost(port, otherFolder.filePath(QStringLiteral("other.pem")).toStdString());
+    ASSERT_EQ(signalingPort(*host), port);
+    ASSERT_NE(payload().fingerprint, storage->lastHostFingerprint());
+    runTask(phone->reconnectToLastHost());
+    EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
+    ASSERT_TRUE(phone->lastSessionEnd());
+    EXPECT_EQ(phone->lastSessionEnd()->reason, SessionEndNotice::Reason::certificateChanged);
+    EXPECT_EQ(log.countPrefix("[Host] Pair request from "), requestsBefore);
+
+    // A scanned code whose pin does not match: its plain addresses are not tried instead.
+    PairingPayload forged = payload();
+    forged.fingerprint = std::string(64, 'e');
+    runTask(phone->connectToHost(forged));
+    EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
+    EXPECT_FALSE(log.containsPrefix("[Mobile] connectToHost: Attempting http://"));
+    EXPECT_EQ(log.countPrefix("[Host] Pair request from "), requestsBefore);
+
+    // Scanning the host's own code pins the new certificate; the secret still counts.
+    runTask(phone->connectToHost(payload()));
+    EXPECT_TRUE(waitUntilSynced(*phone));
+    EXPECT_TRUE(log.contains("[Host] Device already trusted → auto-accept"));
+    EXPECT_EQ(storage->lastHostFingerprint(), payload().fingerprint);
 }
 
 } // namespace

@@ -195,22 +195,29 @@ INSTANTIATE_TEST_SUITE_P(
         DisconnectCase{"extraKeys", Json{{"reason", "revoked"}, {"extra", true}}, SessionEndNotice::Reason::revoked}),
     [](const ::testing::TestParamInfo<DisconnectCase> &row) { return std::string(row.param.name); });
 
-TEST_F(ScriptedHostTest, TheDeviceSecretIsKeptAndSentToThatHostOnly)
+TEST_F(ScriptedHostTest, TheDeviceSecretIsKeptAndSentToThatHostOnlyAndNeverInPlain)
 {
-    connectFully();
+    runTask(phone->connectToHost(pinnedPayload()));
+    ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
+    host.accept();
+    ASSERT_TRUE(waitUntil([&] { return channelOpen(*phone) && host.channelOpen; }));
     EXPECT_EQ(folders.credentials->held.at("device_secret:host-001:desk"), "secret-1");
     runTask(phone->disconnect());
 
     const int before = host.count(SignalingType::pairRequest);
-    runTask(phone->connectToHost(payload()));
+    runTask(phone->connectToHost(pinnedPayload()));
     ASSERT_TRUE(waitUntil([&] { return host.count(SignalingType::pairRequest) == before + 1; }));
     EXPECT_EQ(host.received.back().data.value("deviceToken", ""), "secret-1");
     runTask(phone->disconnect());
 
-    PairingPayload other = payload();
-    other.hostName = "other desk";
-    runTask(phone->connectToHost(other));
+    runTask(phone->connectToHost(pinnedPayload("other desk")));
     ASSERT_TRUE(waitUntil([&] { return host.count(SignalingType::pairRequest) == before + 2; }));
+    EXPECT_FALSE(host.received.back().data.contains("deviceToken"));
+    runTask(phone->disconnect());
+
+    // The same host reached in plain (a code without a pin) is not told the secret.
+    runTask(phone->connectToHost(payload()));
+    ASSERT_TRUE(waitUntil([&] { return host.count(SignalingType::pairRequest) == before + 3; }));
     EXPECT_FALSE(host.received.back().data.contains("deviceToken"));
     for (const std::string &line : log.lines())
         EXPECT_EQ(line.find("secret-1"), std::string::npos) << line;

@@ -9,6 +9,7 @@
 #include "shared/runtime/detached_task.h"
 
 #include "support/run_task.h"
+#include "support/test_certificate.h"
 
 #include <QTest>
 
@@ -21,7 +22,8 @@ namespace bruneld::test {
 class ScriptedHost
 {
 public:
-    ScriptedHost() : server(SignalingServer::Options{.preferredPort = 0})
+    // Serves TLS (with the tests' certificate) and plain on one port, as the host does.
+    ScriptedHost() : server(SignalingServer::Options{.preferredPort = 0, .certificateFile = testCertificateFile()})
     {
         server.start();
         QObject::connect(
@@ -58,6 +60,7 @@ public:
     }
 
     std::string url() const { return "http://127.0.0.1:" + std::to_string(server.port()); }
+    std::string secureUrl() const { return "wss://127.0.0.1:" + std::to_string(server.port()); }
 
     void send(SignalingType type, Json body = Json::object())
     {

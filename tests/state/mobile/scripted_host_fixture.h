@@ -29,6 +29,15 @@ protected:
                               .expiresAt = timers.now() + std::chrono::minutes(30)};
     }
 
+    // The host's code as it reads with its certificate: reached over TLS only.
+    PairingPayload pinnedPayload(std::string hostName = "desk") const
+    {
+        PairingPayload pinned = payload({host.secureUrl(), host.url()});
+        pinned.hostName = std::move(hostName);
+        pinned.fingerprint = host.server.certificateFingerprint();
+        return pinned;
+    }
+
     // Paired, answered and with the data channel open.
     void connectFully()
     {

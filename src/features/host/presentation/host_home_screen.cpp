@@ -15,6 +15,7 @@
 #include "features/host/presentation/window/save_failure_text.h"
 #include "features/host/presentation/window/widget_task.h"
 #include "features/host/view_models/host_frame_layout.h"
+#include "features/host/view_models/profiles_folder_notice_text.h"
 #include "platform/url_opener.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
@@ -102,6 +103,7 @@ void HostHomeScreen::refresh()
     const HostReading *host = m_scope.hostReading();
     showTabView(host ? host->toSnapshot() : HostDashboardSnapshot{});
     showSaveError();
+    showProfilesFolderNotice();
 }
 
 void HostHomeScreen::showBody(bool fullscreen)
@@ -298,6 +300,19 @@ void HostHomeScreen::showSaveError()
     m_shownSaveError = error;
     // The store's text is in the log; the bar says what it means and stays until it is saved.
     syncSaveFailureBar(this, m_scope);
+}
+
+void HostHomeScreen::showProfilesFolderNotice()
+{
+    const HostReading *host = m_scope.hostReading();
+    if (!host || !host->profilesFolderNotice() || host->profilesFolderNotice()->sequence == m_shownFolderNotice)
+        return;
+    m_shownFolderNotice = host->profilesFolderNotice()->sequence;
+    // A lasting save failure stays: it matters more than a file left out, which the log names too.
+    if (host->saveProblem())
+        return;
+    MessageBar::show(this, profilesFolderNoticeText(*host->profilesFolderNotice(), AppStrings::of(m_scope)),
+                     MessageBar::Kind::failure, m_scope.timers());
 }
 
 bool HostHomeScreen::eventFilter(QObject *watched, QEvent *event)

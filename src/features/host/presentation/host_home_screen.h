@@ -76,6 +76,8 @@ private:
     void syncApprovalCard();
     void answerApproval(bool approve);
     void showSaveError();
+    // Once per notice: the files of the Profiles folder left out and why.
+    void showProfilesFolderNotice();
     void layoutFrame();
 
     AppStateScope &m_scope;
@@ -98,6 +100,7 @@ private:
     QPointer<ModalCard> m_approvalCard;
     QPointer<ApprovalDialog> m_approvalDialog;
     std::string m_shownSaveError;
+    std::int64_t m_shownFolderNotice = 0;
 
     // The drag over the tab content that may turn the page.
     SwipeDrag m_swipe;

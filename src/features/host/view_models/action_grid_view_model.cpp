@@ -97,8 +97,10 @@ GridPageGeometry gridPageGeometry(double width, double height, int rows, int col
     geometry.gap = (std::isnan(width) || width >= 760) ? 12 : 10;
     const double cellWidth = (width - (geometry.columns - 1) * geometry.gap) / geometry.columns;
     const double cellHeight = (height - (geometry.rows - 1) * geometry.gap) / geometry.rows;
-    geometry.cellWidth = std::isfinite(cellWidth) ? std::clamp(cellWidth, 68.0, 132.0) : 68.0;
-    geometry.cellHeight = std::isfinite(cellHeight) ? std::clamp(cellHeight, 60.0, 118.0) : 60.0;
+    // Cells grow with the room up to the full-window deck's largest, the biggest the tile look is
+    // drawn at, so a large window's grid fills its card instead of sitting in a corner.
+    geometry.cellWidth = std::isfinite(cellWidth) ? std::clamp(cellWidth, 68.0, 220.0) : 68.0;
+    geometry.cellHeight = std::isfinite(cellHeight) ? std::clamp(cellHeight, 60.0, 200.0) : 60.0;
     geometry.isEmpty = !std::isfinite(width) || !std::isfinite(height) || width <= 0 || height <= 0;
     return geometry;
 }

@@ -13,10 +13,16 @@ namespace {
 
 constexpr double swipeVelocity = 300;
 
+// A window too small for the smallest cells gets smaller ones down to this, so that no tile is cut
+// at its edge; only below it does the grid reach past the area.
+constexpr double smallestSide = 24;
+
 double cellSide(double space, int count, double low, double high)
 {
     const double side = (space - (count - 1) * deckGridGap) / count;
-    return std::isfinite(side) ? std::clamp(side, low, high) : low;
+    if (!std::isfinite(side))
+        return low;
+    return side < low ? std::max(side, smallestSide) : std::min(side, high);
 }
 
 ActionDefinition deckPlaceholder(int slot)

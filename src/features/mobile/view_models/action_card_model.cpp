@@ -167,6 +167,11 @@ std::string longPressTarget(const ActionButtonPreview &preview)
     return preview.kind == "keyLogic" ? std::string() : preview.id;
 }
 
+bool waitsForDoubleTap(const ActionButtonPreview &preview)
+{
+    return !linkOf(preview.onDoubleTapActionId).empty();
+}
+
 std::string linkOf(const std::optional<std::string> &link)
 {
     return link.value_or(std::string());

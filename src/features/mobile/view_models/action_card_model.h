@@ -84,6 +84,10 @@ PrimaryAction primaryActionFor(const ActionButtonPreview &preview);
 // The long press's action: the link, else the tile itself ("" for key-logic tiles).
 std::string longPressTarget(const ActionButtonPreview &preview);
 
+// Whether a tap waits out the double-tap interval before it counts: only while a double tap has
+// somewhere to go.
+bool waitsForDoubleTap(const ActionButtonPreview &preview);
+
 // The link as the host wrote it; "" when absent.
 std::string linkOf(const std::optional<std::string> &link);
 

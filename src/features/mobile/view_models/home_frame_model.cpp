@@ -53,6 +53,12 @@ QString sessionEndText(const SessionEndNotice &notice, const AppStrings &strings
                              + QStringLiteral("のペアリングキーがありません。コードをもう一度読み取ってください。"));
     case SessionEndNotice::Reason::credentialStoreLocked:
         return credentialStoreLockedText(strings);
+    case SessionEndNotice::Reason::certificateChanged:
+        return strings.t(
+            QStringLiteral("The host's certificate has changed, so this phone did not connect. Scan the host's pairing "
+                           "code again."),
+            QStringLiteral("ホストの証明書が変わったため、接続しませんでした。ホストのペアリングコードをもう一度読み取"
+                           "ってください。"));
     case SessionEndNotice::Reason::gaveUp:
         break;
     }
@@ -75,6 +81,7 @@ bool isPairTabNotice(SessionEndNotice::Reason reason)
 {
     switch (reason) {
     case SessionEndNotice::Reason::gaveUp:
+    case SessionEndNotice::Reason::certificateChanged:
     case SessionEndNotice::Reason::unreachable:
     case SessionEndNotice::Reason::noPairingKey:
     case SessionEndNotice::Reason::credentialStoreLocked:

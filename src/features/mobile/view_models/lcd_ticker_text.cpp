@@ -2,6 +2,7 @@
 
 #include "domain/json_text.h"
 #include "domain/json_values.h"
+#include "shared/runtime/log.h"
 
 #include "shared/runtime/log.h"
 
@@ -373,7 +374,11 @@ std::optional<QString> marketTapeFromBody(const QByteArray &body, const QString 
 {
     Json root;
     try {
-        root = parseJsonText(body.toStdString());
+        root = parseJsonText(std::string_view(body.constData(), std::size_t(body.size())));
+    } catch (const JsonTextError &error) {
+        if (error.overBound())
+            logLine("Mobile", std::string("Ignored a market quote reply: ") + error.what());
+        return std::nullopt;
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -10,6 +10,9 @@
 
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace bruneld::test {
 namespace {
@@ -294,6 +297,34 @@ TEST_F(HostScreenTest, AFailedSaveShowsARedBarInPlainWordsUntilTheChangesAreSave
     timers.advance(WorkspaceSaver::retryInterval);
     EXPECT_TRUE(waitUntil([&] { return MessageBar::current(screen) == nullptr; }));
     EXPECT_EQ(host->lastSaveError(), "");
+}
+
+// A FIFO in the Profiles folder is said once in a red bar; a later reload that finds it again
+// says nothing more.
+TEST_F(HostScreenTest, AFileLeftOutOfTheProfilesFolderIsSaidOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_EQ(::mkfifo(folder.filePath(QStringLiteral("pipe.json")).toLocal8Bit().constData(), 0600), 0);
+    openScreen();
+    EXPECT_EQ(runTask(host->startProfileFolderSync(folder.path())), 0);
+    ASSERT_TRUE(waitUntil([&] { return MessageBar::current(screen) != nullptr; }));
+    MessageBar *bar = MessageBar::current(screen);
+    EXPECT_EQ(bar->text(), QStringLiteral("Left out of the Profiles folder: pipe.json (not a regular file)"));
+    EXPECT_EQ(bar->kind(), MessageBar::Kind::failure);
+    timers.advance(4100ms);
+    ASSERT_TRUE(waitUntil([&] { return MessageBar::current(screen) == nullptr; }));
+
+    QFile file(folder.filePath(QStringLiteral("deck.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"id":"from-folder","actions":[]})");
+    file.close();
+    ASSERT_TRUE(waitUntil([&] {
+        timers.advance(300ms);
+        return host->profiles().back().id == "from-folder";
+    }));
+    settle(5);
+    EXPECT_EQ(MessageBar::current(screen), nullptr);
 }
 
 } // namespace

@@ -40,7 +40,8 @@ TEST(ActionGridViewModel, PageGeometryByTheSpaceItGets)
         {"800 px wide", 800, 300, 6, 7, 12, (800 - 72) / 7.0, 60, false},
         {"700 px wide", 700, 300, 3, 6, 10, (700 - 50) / 6.0, (300 - 20) / 3.0, false},
         {"300 px wide keeps 68-px cells", 300, 300, 3, 5, 10, 68, (300 - 20) / 3.0, false},
-        {"wide cells stop at 132 x 118", 3000, 2000, 3, 5, 12, 132, 118, false},
+        {"a large card's cells grow", 1000, 500, 3, 5, 12, (1000 - 48) / 5.0, (500 - 24) / 3.0, false},
+        {"wide cells stop at 220 x 200", 3000, 2000, 3, 5, 12, 220, 200, false},
         {"short cells stop at 60", 600, 90, 3, 5, 10, (600 - 40) / 5.0, 60, false},
         {"no space", 0, 300, 3, 5, 10, 68, (300 - 20) / 3.0, true},
     };

@@ -33,11 +33,18 @@ TEST(DesktopDeckViewModel, CellSizesAreClampedAndTheGridCentred)
     EXPECT_DOUBLE_EQ(wide.grid.left(), (2000 - wide.grid.width()) / 2);
     EXPECT_DOUBLE_EQ(wide.grid.top(), (800 - wide.grid.height()) / 2);
 
-    // Too small a window: the smallest cells, the grid reaching past both edges.
-    const DeckGridGeometry small = deckGridGeometry({100, 50}, 3, 5);
-    EXPECT_EQ(small.cellWidth, 68);
-    EXPECT_EQ(small.cellHeight, 60);
-    EXPECT_LT(small.grid.left(), 0);
+    // A window too small for cells of 68 x 60: smaller cells that fit it exactly.
+    const DeckGridGeometry small = deckGridGeometry({300, 180}, 3, 5);
+    EXPECT_DOUBLE_EQ(small.cellWidth, (300.0 - 48) / 5);
+    EXPECT_DOUBLE_EQ(small.cellHeight, (180.0 - 24) / 3);
+    EXPECT_DOUBLE_EQ(small.grid.left(), 0);
+    EXPECT_DOUBLE_EQ(small.grid.top(), 0);
+    EXPECT_TRUE(deckTileSizeClass(small.cellWidth, small.cellHeight).tight);
+    // Only below 24 px a cell does the grid reach past both edges.
+    const DeckGridGeometry tiny = deckGridGeometry({100, 50}, 3, 5);
+    EXPECT_EQ(tiny.cellWidth, 24);
+    EXPECT_EQ(tiny.cellHeight, 24);
+    EXPECT_LT(tiny.grid.left(), 0);
     EXPECT_EQ(deckGridGeometry({std::nan(""), 50}, 3, 5).cellWidth, 68);
 
     EXPECT_EQ(wide.cellRect(1, 2), QRectF(wide.grid.left() + 2 * 232, wide.grid.top() + 212, 220, 200));

@@ -196,6 +196,21 @@ TEST_F(PhoneScreenTest, AnAttemptTheWatchdogEndsReturnsToThePairTabAndItsCodeWai
     ASSERT_TRUE(waitUntil([&] { return connectAttempts() == 2; }));
 }
 
+TEST_F(PhoneScreenTest, ACodeWhosePinTheHostDoesNotMatchSaysToScanAgain)
+{
+    openScreen();
+    PairingPayload forged = payload();
+    forged.fingerprint = std::string(64, 'e');
+    showCode(forged.toJson());
+    ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
+    EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
+              QStringLiteral("The host's certificate has changed, so this phone did not connect. Scan the host's "
+                             "pairing code again."));
+    EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
+    EXPECT_FALSE(host->pendingDevice().has_value());
+    ASSERT_TRUE(waitUntil([&] { return camera.state() == CameraState::live; }));
+}
+
 TEST_F(PhoneScreenTest, AHostThatGoesAwaySaysSoInTheRedBarAndTheDeckStays)
 {
     openScreen();
@@ -243,7 +258,7 @@ TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithTheLineThatSaysW
     probe.close();
     openScreen();
     PairingPayload refused = payload();
-    refused.urls = {"ws://127.0.0.1:" + std::to_string(closedPort)};
+    refused.urls = {"wss://127.0.0.1:" + std::to_string(closedPort)};
     showCode(refused.toJson());
     ASSERT_TRUE(waitUntil([&] { return screen->pairView()->isBusy(); }));
     EXPECT_EQ(blockTitle(), QStringLiteral("Connecting…"));

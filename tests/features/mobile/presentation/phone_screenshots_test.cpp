@@ -150,7 +150,7 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     PairingPayload hanging = payload();
-    hanging.urls = {"ws://127.0.0.1:" + std::to_string(silent.serverPort())};
+    hanging.urls = {"wss://127.0.0.1:" + std::to_string(silent.serverPort())};
     phoneTimers.advance(1s);
     showCode(hanging.toJson());
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::connecting; }));

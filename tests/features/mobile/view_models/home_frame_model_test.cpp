@@ -95,6 +95,14 @@ TEST(HomeFrame, EachEndingIsToldInItsOwnWordsInBothLanguages)
               QStringLiteral("Could not reach the host. If it was restarted, scan its code again."));
     EXPECT_TRUE(sessionEndText({.reason = Reason::credentialStoreLocked}, english).contains(QStringLiteral("keyring")));
     EXPECT_TRUE(isPairTabNotice(Reason::credentialStoreLocked));
+    // A refused certificate says what to do about it.
+    EXPECT_EQ(sessionEndText({.reason = Reason::certificateChanged}, english),
+              QStringLiteral("The host's certificate has changed, so this phone did not connect. Scan the host's "
+                             "pairing code again."));
+    EXPECT_EQ(sessionEndText({.reason = Reason::certificateChanged}, japanese),
+              QStringLiteral("ホストの証明書が変わったため、接続しませんでした。ホストのペアリングコードをもう一度読み"
+                             "取ってください。"));
+    EXPECT_TRUE(isPairTabNotice(Reason::certificateChanged));
 }
 
 TEST(ControllerNoticeTest, AnOfflineDeckSaysSoAndANeverPairedOneShowsTheWayToPair)

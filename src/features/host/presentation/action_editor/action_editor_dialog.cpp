@@ -107,6 +107,7 @@ ActionEditorDialog::ActionEditorDialog(std::optional<ActionDefinition> action) :
     m_save = new QPushButton(m_edited ? QStringLiteral("Save") : QStringLiteral("Add"), this);
     m_save->setObjectName(QStringLiteral("actionEditorSave"));
     m_save->setAccessibleName(m_save->text());
+    m_save->setDefault(true);
     m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
                               .arg(QColor::fromRgba(AppColors::primary).name()));
     buttons->addWidget(m_cancel);

@@ -228,6 +228,7 @@ ProfileEditorDialog::ProfileEditorDialog(AppStateScope &scope, std::optional<Pro
     m_cancel = dialogButton(t("Cancel", "キャンセル"), QStringLiteral("profileEditorCancel"), false, this);
     m_save = dialogButton(m_edited ? t("Save", "保存") : t("Create", "作成"), QStringLiteral("profileEditorSave"), true,
                           this);
+    m_save->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     layout->addLayout(buttons);

@@ -22,6 +22,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace bruneld {
@@ -29,6 +30,7 @@ namespace bruneld {
 namespace {
 
 const QColor deckBackground(0x0D, 0x11, 0x17);
+constexpr int kDeckBottomMargin = 32;
 
 QPushButton *chevron(const char *ligature, const QString &name, QWidget *parent)
 {
@@ -110,7 +112,7 @@ DesktopFullscreenView::DesktopFullscreenView(AppStateScope &scope, QWidget *pare
     // The deck.
     m_deck = new QWidget(this);
     auto *column = new QVBoxLayout(m_deck);
-    column->setContentsMargins(32, 24, 32, 32);
+    column->setContentsMargins(32, 24, 32, kDeckBottomMargin);
     column->setSpacing(0);
     m_name = new QLabel(m_deck);
     m_name->setObjectName(QStringLiteral("fullscreenProfileName"));
@@ -258,6 +260,13 @@ void DesktopFullscreenView::placeEscButton()
     m_esc->adjustSize();
     m_esc->move(width() - 24 - m_esc->width(), height() - 24 - m_esc->height());
     m_esc->raise();
+    // The deck ends above the button, so that it covers no tile and no page chip.
+    QMargins margins = m_deck->layout()->contentsMargins();
+    const int bottom = std::max(kDeckBottomMargin, 24 + m_esc->height() + 12);
+    if (margins.bottom() != bottom) {
+        margins.setBottom(bottom);
+        m_deck->layout()->setContentsMargins(margins);
+    }
 }
 
 void DesktopFullscreenView::leave()

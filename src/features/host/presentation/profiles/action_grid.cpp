@@ -108,6 +108,8 @@ ActionGrid::ActionGrid(AppStateScope &scope, QWidget *parent) : CardFrame(parent
     m_scroll->setObjectName(QStringLiteral("gridPageView"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(false);
+    // A grid smaller than its view sits in the middle of it.
+    m_scroll->setAlignment(Qt::AlignCenter);
     // The tiles' dark surface: their accents are harmonised against it.
     m_scroll->setStyleSheet(QStringLiteral("#gridPageView { background: %1; border-radius: 18px; }")
                                 .arg(QColor::fromRgba(editorTileSurface).name()));

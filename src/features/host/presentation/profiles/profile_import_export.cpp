@@ -51,7 +51,7 @@ ParsedImport parseImport(const ReadFile &read, TimePoint now)
         parsed.profileCount = profiles != parsed.root.end() && profiles->is_array() ? profiles->size() : 0;
         return parsed;
     } catch (const JsonTextError &error) {
-        return {.failure = error.what(), .notJson = !error.tooDeep()};
+        return {.failure = error.what(), .notJson = !error.overBound()};
     } catch (const std::exception &error) {
         return {.failure = error.what()};
     }

@@ -6,6 +6,7 @@
 #include "app/flow_layout.h"
 #include "app/rich_backdrop.h"
 #include "features/common/painters/rive_accent_badge.h"
+#include "features/host/presentation/profiles/profile_selector_popup.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "state/app_state_scope.h"
 
@@ -32,6 +33,9 @@ constexpr int kSelectorMinimumWidth = 180;
 constexpr int kSpareRoom = 64;
 // Menu entries are cut to this width: a long name would make the menu as wide as the screen.
 constexpr int kMenuEntryWidth = 420;
+// More other profiles than this open the filtered list in place of the menu: a long menu turns
+// into columns that run off the screen.
+constexpr std::size_t kMenuMostEntries = 12;
 
 const ProfilePreview *shownEntry(const ProfileTopBar::Inputs &inputs)
 {
@@ -166,8 +170,7 @@ ProfileTopBar::ProfileTopBar(AppStateScope &scope, QWidget *parent) : QWidget(pa
     flow->addWidget(m_selector);
     m_selectorMenu = new QMenu(this);
     m_selectorMenu->setObjectName(QStringLiteral("profileSelectorMenu"));
-    connect(m_selector, &QPushButton::clicked, this,
-            [this] { m_selectorMenu->popup(m_selector->mapToGlobal(QPoint(0, m_selector->height()))); });
+    connect(m_selector, &QPushButton::clicked, this, &ProfileTopBar::openSelector);
 
     m_profilesChip = new TopBarMetricChip("grid_view", this);
     m_profilesChip->setObjectName(QStringLiteral("profilesMetric"));
@@ -228,6 +231,30 @@ void ProfileTopBar::setInputs(Inputs inputs)
     updateGeometry();
     rebuildSelectorMenu();
     rebuildMoreMenu();
+}
+
+void ProfileTopBar::openSelector()
+{
+    std::vector<ProfileSelectorPopup::Entry> others;
+    for (const ProfilePreview &preview : m_inputs.profiles)
+        if (!m_inputs.selectedProfileId || preview.id != *m_inputs.selectedProfileId)
+            others.push_back({.id = preview.id,
+                              .name = QString::fromStdString(preview.name),
+                              .icon = preview.isActive ? starIcon() : QIcon()});
+    const QRect anchor(m_selector->mapToGlobal(QPoint(0, 0)), m_selector->size());
+    if (others.size() <= kMenuMostEntries) {
+        m_selectorMenu->popup(anchor.bottomLeft() + QPoint(0, 1));
+        return;
+    }
+    if (!m_selectorPopup) {
+        m_selectorPopup = new ProfileSelectorPopup(this);
+        connect(m_selectorPopup, &ProfileSelectorPopup::chosen, this, [this](const QString &id) {
+            if (const auto callback = m_inputs.onSelectProfile)
+                callback(id.toStdString());
+        });
+    }
+    m_selectorPopup->setEntries(others, AppStrings::of(m_scope));
+    m_selectorPopup->popUp(anchor);
 }
 
 QString ProfileTopBar::selectorName() const

@@ -1,9 +1,9 @@
 #pragma once
 
 // The bar over the Profiles tab's grid: the accent badge, the profile selector with its menu of
-// the other profiles, the "Profiles" and "Actions" chips, "New profile" and the more menu
-// (import, export, edit, set as active, delete). Stateless: it shows its inputs and hands every
-// choice to a callback; an empty callback disables its control.
+// the other profiles (a filtered list when there are many), the "Profiles" and "Actions" chips, "New profile" and the
+// more menu (import, export, edit, set as active, delete). Stateless: it shows its inputs and hands every choice to a
+// callback; an empty callback disables its control.
 
 #include "shared/payloads/dashboard_records.h"
 
@@ -26,6 +26,7 @@ namespace bruneld {
 
 class AppStateScope;
 class ElidedLabel;
+class ProfileSelectorPopup;
 class TopBarMetricChip;
 
 class ProfileTopBar final : public QWidget
@@ -54,6 +55,8 @@ public:
     // The shown name in full, also when the selector shows it cut.
     QString selectorName() const;
     QMenu *selectorMenu() const { return m_selectorMenu; }
+    // The filtered list the selector opens when there are many profiles; none before the first.
+    ProfileSelectorPopup *selectorPopup() const { return m_selectorPopup; }
     QToolButton *newProfileButton() const { return m_newProfile; }
     QToolButton *moreButton() const { return m_more; }
     QMenu *moreMenu() const { return m_moreMenu; }
@@ -70,6 +73,7 @@ protected:
 
 private:
     void fitSelector(int width);
+    void openSelector();
     void rebuildSelectorMenu();
     void rebuildMoreMenu();
 
@@ -81,6 +85,7 @@ private:
     ElidedLabel *m_selectorName = nullptr;
     QVBoxLayout *m_selectorTexts = nullptr;
     QMenu *m_selectorMenu = nullptr;
+    ProfileSelectorPopup *m_selectorPopup = nullptr;
     TopBarMetricChip *m_profilesChip = nullptr;
     TopBarMetricChip *m_actionsChip = nullptr;
     QToolButton *m_newProfile = nullptr;

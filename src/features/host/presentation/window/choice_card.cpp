@@ -41,6 +41,8 @@ ModalCard *askChoice(QWidget *asker, const ChoiceQuestion &question, std::functi
                     .arg(QColor::fromRgba(choice.look == Choice::Look::destructive ? AppColors::error
                                                                                    : AppColors::primary)
                              .name()));
+        // Return from a card with no focused button takes the primary choice, never a destructive one.
+        button->setDefault(choice.look == Choice::Look::primary);
         row->addWidget(button);
         buttons.push_back(button);
     }

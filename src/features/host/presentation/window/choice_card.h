@@ -24,7 +24,7 @@ struct ChoiceQuestion
 {
     QString title{};
     QString text{};
-    std::vector<Choice> choices{}; // left to right; the first one gets the focus
+    std::vector<Choice> choices{}; // left to right; the first one gets the focus, a primary one is the default
     QString objectNamePrefix{};    // names the card "<prefix>Card", its texts "<prefix>Title", "<prefix>Text"
 };
 

@@ -70,6 +70,7 @@ MessageBar *MessageBar::replace(QWidget *anchor, const QString &text, Kind kind,
 MessageBar::MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource *expiryTimers, Action action)
     : QLabel(text, window)
     , m_kind(kind)
+    , m_expiryTimers(expiryTimers)
 {
     setObjectName(QStringLiteral("messageBar"));
     setAccessibleName(text);
@@ -105,10 +106,29 @@ MessageBar::MessageBar(QWidget *window, const QString &text, Kind kind, TimerSou
     window->installEventFilter(this);
     place();
     if (expiryTimers)
-        m_expiry = expiryTimers->singleShot(lifetime, [this] {
-            hide();
-            deleteLater();
-        });
+        expireAfter(m_action ? actionLifetime : lifetime);
+}
+
+void MessageBar::expireAfter(std::chrono::milliseconds wait)
+{
+    m_expiry = m_expiryTimers->singleShot(wait, [this] {
+        hide();
+        deleteLater();
+    });
+}
+
+void MessageBar::enterEvent(QEnterEvent *event)
+{
+    if (m_action && m_expiryTimers)
+        m_expiry.reset();
+    QLabel::enterEvent(event);
+}
+
+void MessageBar::leaveEvent(QEvent *event)
+{
+    if (m_action && m_expiryTimers)
+        expireAfter(actionLifetime);
+    QLabel::leaveEvent(event);
 }
 
 MessageBar::~MessageBar() = default;

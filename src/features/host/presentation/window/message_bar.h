@@ -24,6 +24,9 @@ class MessageBar final : public QLabel
 public:
     enum class Kind { info, failure };
     static constexpr std::chrono::seconds lifetime{4};
+    // A bar that offers an action stays long enough to read it and reach its button, and as
+    // long as the pointer rests on it.
+    static constexpr std::chrono::seconds actionLifetime{10};
 
     // A button at the bar's end ("Undo"); a press runs it and closes the bar.
     struct Action
@@ -51,15 +54,19 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource *expiryTimers, Action action);
     static MessageBar *replace(QWidget *anchor, const QString &text, Kind kind, TimerSource *expiryTimers,
                                Action action);
     void place();
+    void expireAfter(std::chrono::milliseconds wait);
 
     Kind m_kind;
     QToolButton *m_action = nullptr;
+    TimerSource *m_expiryTimers;
     std::unique_ptr<TimerHandle> m_expiry;
 };
 

@@ -1,11 +1,14 @@
 #include "features/host/presentation/window/modal_card.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +20,36 @@ namespace {
 constexpr int kWindowMargin = 24;
 const QColor kScrim(0x10, 0x16, 0x1A, 0x8C);
 
+// Rows first, then left to right: a widget belongs to the row of the widget above it when its top lies
+// above that widget's vertical middle, so controls of one row with different heights stay one row.
+void sortInReadingOrder(QList<QWidget *> &widgets, const QWidget *frame)
+{
+    const auto rectOf = [frame](const QWidget *widget) {
+        return QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size());
+    };
+    std::stable_sort(widgets.begin(), widgets.end(),
+                     [&](const QWidget *a, const QWidget *b) { return rectOf(a).top() < rectOf(b).top(); });
+    QList<QWidget *> ordered;
+    for (qsizetype start = 0; start < widgets.size();) {
+        const QRect first = rectOf(widgets[start]);
+        qsizetype end = start + 1;
+        while (end < widgets.size() && rectOf(widgets[end]).top() < first.center().y())
+            ++end;
+        QList<QWidget *> row = widgets.mid(start, end - start);
+        std::stable_sort(row.begin(), row.end(),
+                         [&](const QWidget *a, const QWidget *b) { return rectOf(a).left() < rectOf(b).left(); });
+        ordered.append(row);
+        start = end;
+    }
+    widgets = ordered;
+}
+
+bool isPressable(const QWidget *widget)
+{
+    return (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QToolButton *>(widget))
+           && widget->isEnabled() && widget->isVisible();
+}
+
 } // namespace
 
 ModalCard *ModalCard::open(QWidget *anchor, QWidget *content, Options options)
@@ -27,8 +60,8 @@ ModalCard *ModalCard::open(QWidget *anchor, QWidget *content, Options options)
     card->show();
     card->raise();
     card->setFocus(Qt::PopupFocusReason);
-    if (QWidget *first = card->m_card->nextInFocusChain(); first && card->m_card->isAncestorOf(first))
-        first->setFocus(Qt::PopupFocusReason);
+    if (const QList<QWidget *> chain = card->focusChain(); !chain.isEmpty())
+        chain.front()->setFocus(Qt::PopupFocusReason);
     return card;
 }
 
@@ -97,6 +130,24 @@ void ModalCard::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Children that take Return themselves (a text box of several lines, a key recorder) never
+    // pass it on; from any other control it presses the focused button, else the default one.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        if (event->isAutoRepeat())
+            return;
+        auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        if (focused && m_card->isAncestorOf(focused) && isPressable(focused)) {
+            focused->click();
+            return;
+        }
+        for (QPushButton *button : m_card->findChildren<QPushButton *>())
+            if (button->isDefault() && isPressable(button)) {
+                button->click();
+                return;
+            }
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -114,13 +165,20 @@ bool ModalCard::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-bool ModalCard::focusNextPrevChild(bool next)
+QList<QWidget *> ModalCard::focusChain() const
 {
     QList<QWidget *> chain;
     for (QWidget *widget = m_card->nextInFocusChain(); widget && widget != m_card; widget = widget->nextInFocusChain())
         if (m_card->isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled()
             && (widget->focusPolicy() & Qt::TabFocus))
             chain.append(widget);
+    sortInReadingOrder(chain, m_card);
+    return chain;
+}
+
+bool ModalCard::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> chain = focusChain();
     if (chain.isEmpty())
         return true;
     const qsizetype at = chain.indexOf(QApplication::focusWidget());

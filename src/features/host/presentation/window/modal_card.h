@@ -6,6 +6,9 @@
 // Handing back the result: whoever closes the card calls finish(result); finished(result) is
 // emitted exactly once, then the card is deleted. An invalid QVariant means "closed without an
 // answer": a scrim click or Escape on a dismissable card.
+//
+// Keys: Return and Enter press the focused button, else the card's default button
+// (QPushButton::setDefault); Tab goes round the card's controls in reading order.
 
 #include <QPointer>
 #include <QVariant>
@@ -38,6 +41,9 @@ public:
     QFrame *card() const { return m_card; }
     bool isDismissable() const { return m_options.dismissable; }
     bool isFinished() const { return m_finished; }
+
+    // The controls Tab reaches, in reading order.
+    QList<QWidget *> focusChain() const;
 
     // The open cards of a window, bottom to top.
     static QList<ModalCard *> openCards(const QWidget *anyWidgetOfWindow);

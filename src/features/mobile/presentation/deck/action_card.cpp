@@ -263,10 +263,20 @@ void ActionCard::mouseReleaseEvent(QMouseEvent *event)
     }
     if (m_longPressFired)
         return;
+    const bool waits = waitsForDoubleTap(m_preview);
     if (m_tapPending) {
         m_tapPending = false;
         m_tapTimer.reset();
-        handleDoubleTap();
+        if (waits) {
+            handleDoubleTap();
+            return;
+        }
+        // The link went away while the first tap waited: both taps count.
+        handleTap();
+    }
+    // Without a double-tap link there is nothing to wait for: every tap is a press of its own.
+    if (!waits) {
+        handleTap();
         return;
     }
     const auto interval = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval());

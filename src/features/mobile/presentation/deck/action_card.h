@@ -1,8 +1,9 @@
 #pragma once
 
 // The ordinary tile of the phone deck: icon, synced image or timer face with the label, and the
-// gestures that send actions: tap (confirmed once the double-tap interval has passed), double tap,
-// long press, and swipes in four directions, each of which may be linked to another action.
+// gestures that send actions: tap (as the finger lifts, or once the double-tap interval has passed
+// on a tile with a double-tap link), double tap, long press, and swipes in four directions, each of
+// which may be linked to another action.
 
 #include "features/common/animation/tile_animation.h"
 #include "features/mobile/presentation/deck/deck_tile_view.h"

@@ -11,25 +11,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ActionCardTest : public DeckTest
-{
-protected:
-    std::vector<std::string> keystrokes() const
-    {
-        std::vector<std::string> sent;
-        for (const std::string &line : automation.lines())
-            if (line.starts_with("sendKeystroke("))
-                sent.push_back(line);
-        return sent;
-    }
-    Lines keystrokesAfterSettling()
-    {
-        QTest::qWait(150);
-        return keystrokes();
-    }
-};
+using ActionCardTest = DeckTest;
 
-TEST_F(ActionCardTest, TapSendsOnceAfterTheDoubleTapIntervalWithPatternThenMediumImpact)
+TEST_F(ActionCardTest, TapWithoutADoubleTapLinkSendsAsTheFingerLiftsWithPatternThenMediumImpact)
 {
     ActionDefinition disabled = keyAction("act-off", "f2");
     disabled.isEnabled = false;
@@ -38,12 +22,12 @@ TEST_F(ActionCardTest, TapSendsOnceAfterTheDoubleTapIntervalWithPatternThenMediu
     ActionCard *tile = card("act-key");
     ASSERT_TRUE(tile);
 
+    // The phone's clock stands still throughout: nothing here may wait on a timer.
     QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 5);
     EXPECT_TRUE(tile->isPressed());
+    EXPECT_TRUE(haptics.calls.empty());
     QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 40);
-    EXPECT_TRUE(haptics.calls.empty()) << "a second tap may still come";
-    EXPECT_TRUE(keystrokesAfterSettling().empty());
-    advanceDoubleTap();
+    // Still inside the release's own turn of the loop: the request has gone out.
     EXPECT_FALSE(tile->isPressed());
     EXPECT_EQ(haptics.calls, (Lines{"vibrate 15 255", "medium"}));
     ASSERT_TRUE(waitUntil([&] { return !keystrokes().empty(); }));
@@ -53,11 +37,11 @@ TEST_F(ActionCardTest, TapSendsOnceAfterTheDoubleTapIntervalWithPatternThenMediu
     haptics.calls.clear();
     ActionCard *off = card("act-off");
     ASSERT_TRUE(off);
-    tap(off);
+    QTest::mousePress(off, Qt::LeftButton, {}, off->rect().center(), 500);
     EXPECT_TRUE(off->isPressed());
-    advanceDoubleTap();
+    QTest::mouseRelease(off, Qt::LeftButton, {}, off->rect().center(), 40);
     EXPECT_EQ(haptics.calls, (Lines{"vibrate 15 255"}));
-    QTest::mousePress(off, Qt::LeftButton, {}, off->rect().center(), 5);
+    QTest::mousePress(off, Qt::LeftButton, {}, off->rect().center(), 500);
     phoneTimers.advance(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 1));
     QTest::mouseRelease(off, Qt::LeftButton, {}, off->rect().center(), 5);
     EXPECT_EQ(haptics.calls.back(), "vibrate 100 255") << "the long press still plays heavy";
@@ -66,9 +50,49 @@ TEST_F(ActionCardTest, TapSendsOnceAfterTheDoubleTapIntervalWithPatternThenMediu
     // Without a vibrator every pattern is skipped; the impact still comes.
     haptics.vibrator = false;
     haptics.calls.clear();
-    tap(tile);
-    advanceDoubleTap();
+    QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 500);
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 40);
     EXPECT_EQ(haptics.calls, (Lines{"medium"}));
+}
+
+TEST_F(ActionCardTest, QuickTapsOnATileWithoutADoubleTapLinkAreAPressEach)
+{
+    ActionDefinition timer = deckAction("act-timer", "Tea", ActionKind::timer, Json{{"duration", 600}});
+    ActionDefinition logic = deckAction("act-logic", "Logic", ActionKind::keyLogic, Json{{"tapActionId", "act-tap"}});
+    ActionDefinition scraping = deckAction("act-scrape", "Scrape", ActionKind::scraping,
+                                           Json{{"url", "http://127.0.0.1:9/"}, {"selector", "#v"}});
+    useDeck({keyAction("act-key", "f1"), keyAction("act-tap", "f3"), logic, timer, scraping});
+    connectAndShow();
+
+    // Two taps 150 ms apart by the events' own times; Qt makes the second press a double click.
+    const auto twoTaps = [](QWidget *tile) {
+        const QPoint centre = tile->rect().center();
+        QTest::mousePress(tile, Qt::LeftButton, {}, centre, 500);
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, centre, 40);
+        QTest::mousePress(tile, Qt::LeftButton, {}, centre, 110);
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, centre, 40);
+    };
+    twoTaps(card("act-key"));
+    EXPECT_EQ(haptics.calls, (Lines{"vibrate 15 255", "medium", "vibrate 15 255", "medium"}));
+    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 2; }));
+    EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f1)", "sendKeystroke(f1)"}));
+
+    // The tiles that take their taps the same way: a key-logic button sends its tap link each
+    // time, a timer its own action, a scraping tile fetches again on each.
+    twoTaps(card("act-logic"));
+    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 4; }));
+    EXPECT_EQ(keystrokes().back(), "sendKeystroke(f3)");
+    ActionCard *scrape = card("act-scrape");
+    twoTaps(scrape);
+    EXPECT_EQ(scrape->scrapeRefreshTick(), 2);
+    twoTaps(card("act-timer"));
+    EXPECT_EQ(keystrokesAfterSettling().size(), 4u);
+    const auto runs = [&](const std::string &label) {
+        const Lines labels = executedLabels();
+        return std::count(labels.begin(), labels.end(), label);
+    };
+    ASSERT_TRUE(waitUntil([&] { return runs("Tea") == 2 && runs("Scrape") == 2; }))
+        << testing::PrintToString(executedLabels());
 }
 
 TEST_F(ActionCardTest, PressedLookAnimatesOnThePhonesClock)
@@ -98,7 +122,6 @@ TEST_F(ActionCardTest, PressedLookAnimatesOnThePhonesClock)
     // A drag that starts 110 ms into a new press lets go half-way: the look goes back over the
     // 110 ms it had covered.
     QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 40);
-    advanceDoubleTap();
     phoneTimers.advance(std::chrono::milliseconds(220));
     ASSERT_DOUBLE_EQ(tile->pressDecorationProgress(), 0);
     const QPoint centre = tile->rect().center();
@@ -128,17 +151,34 @@ TEST_F(ActionCardTest, DoubleTapAndLongPressTargets)
     useDeck({linked, keyAction("act-double", "f2"), keyAction("act-tap", "f3"), logic, logicBare});
     connectAndShow();
 
+    // A single tap on a tile with a link waits for a second one, then sends the tap.
     ActionCard *main = card("act-main");
     tap(main);
-    tap(main);
+    EXPECT_TRUE(keystrokesAfterSettling().empty()) << "a second tap may still come";
+    EXPECT_TRUE(main->isPressed()) << "pressed until the tap is confirmed";
+    advanceDoubleTap();
+    EXPECT_FALSE(main->isPressed());
+    EXPECT_EQ(haptics.calls, (Lines{"medium"}));
+    ASSERT_TRUE(waitUntil([&] { return !keystrokes().empty(); }));
+    EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f1)"}));
+
+    // Two taps 150 ms apart: the link alone.
+    haptics.calls.clear();
+    const QPoint centre = main->rect().center();
+    QTest::mousePress(main, Qt::LeftButton, {}, centre, 500);
+    QTest::mouseRelease(main, Qt::LeftButton, {}, centre, 40);
+    QTest::mousePress(main, Qt::LeftButton, {}, centre, 110);
+    QTest::mouseRelease(main, Qt::LeftButton, {}, centre, 40);
     EXPECT_FALSE(main->isPressed());
     EXPECT_EQ(haptics.calls, (Lines{"pattern 0,30,50,60,80 / 0,64,128,192,255"}));
     advanceDoubleTap();
-    ASSERT_TRUE(waitUntil([&] { return !keystrokes().empty(); }));
-    EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f2)"})) << "the link, never the tap as well";
+    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 2; }));
+    EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f1)", "sendKeystroke(f2)"}))
+        << "the link, never the tap as well";
 
+    // A long press, on a tile with a double-tap link or without: its target once, and no tap.
     const auto longPress = [&](QWidget *tile) {
-        QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 5);
+        QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 500);
         phoneTimers.advance(std::chrono::milliseconds(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 1));
         QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 5);
         advanceDoubleTap();
@@ -146,19 +186,44 @@ TEST_F(ActionCardTest, DoubleTapAndLongPressTargets)
     haptics.calls.clear();
     longPress(main);
     EXPECT_EQ(haptics.calls, (Lines{"vibrate 100 255"}));
-    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 3; }));
     EXPECT_EQ(keystrokes().back(), "sendKeystroke(f1)") << "no long-press link: the tile itself";
+    haptics.calls.clear();
+    longPress(card("act-double"));
+    EXPECT_EQ(haptics.calls, (Lines{"vibrate 100 255"})) << "no tap's pattern or impact";
+    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 4; }));
+    EXPECT_EQ(keystrokesAfterSettling(),
+              (Lines{"sendKeystroke(f1)", "sendKeystroke(f2)", "sendKeystroke(f1)", "sendKeystroke(f2)"}));
 
     longPress(card("act-logic"));
-    EXPECT_EQ(keystrokesAfterSettling().size(), 2u) << "a key-logic tile without a link has no target";
+    EXPECT_EQ(keystrokesAfterSettling().size(), 4u) << "a key-logic tile without a link has no target";
 
     tap(card("act-logic"));
-    advanceDoubleTap();
-    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 5; }));
     EXPECT_EQ(keystrokes().back(), "sendKeystroke(f3)") << "the trimmed tapActionId";
     tap(card("act-logic-bare"));
-    advanceDoubleTap();
-    EXPECT_EQ(keystrokesAfterSettling().size(), 3u);
+    EXPECT_EQ(keystrokesAfterSettling().size(), 5u);
+}
+
+TEST_F(ActionCardTest, ALinkRemovedWhileATapWaitsLetsBothTapsCount)
+{
+    ActionDefinition linked = keyAction("act-main", "f1");
+    linked.onDoubleTapActionId = "act-double";
+    useDeck({linked, keyAction("act-double", "f2")});
+    connectAndShow();
+    tap(card("act-main"));
+    linked.onDoubleTapActionId = std::nullopt;
+    useDeck({linked, keyAction("act-double", "f2")});
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return !card("act-main")->preview().onDoubleTapActionId;
+    }));
+    EXPECT_TRUE(keystrokes().empty());
+    ActionCard *tile = card("act-main");
+    QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 50);
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 40);
+    ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 2; }));
+    EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f1)", "sendKeystroke(f1)"})) << "no double tap";
 }
 
 TEST_F(ActionCardTest, NextPageTileAsksTheHostAndKeepsThePhonesPage)
@@ -167,7 +232,6 @@ TEST_F(ActionCardTest, NextPageTileAsksTheHostAndKeepsThePhonesPage)
     connectAndShow();
     ASSERT_EQ(deck().pageCount(), 3);
     tap(card("act-next"));
-    advanceDoubleTap();
     settle();
     EXPECT_EQ(activeProfile().currentPageNumber, 0);
     EXPECT_EQ(deck().currentPage(), 0);
@@ -339,7 +403,6 @@ TEST_F(ActionCardTest, FinishedTimerTurnsRedAndAsksForTheResetTap)
     ASSERT_TRUE(tile);
     EXPECT_FALSE(isFinishedTimer(tile->preview()));
     tap(tile);
-    advanceDoubleTap();
     ASSERT_TRUE(waitUntil([&] { return !timerRuntimes(*phone).empty(); }));
     hostTimers.advance(std::chrono::seconds(3));
     ASSERT_TRUE(waitUntil([&] {

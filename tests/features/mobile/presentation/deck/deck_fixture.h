@@ -190,6 +190,21 @@ protected:
         return labels;
     }
 
+    // The host's keystrokes so far, as "sendKeystroke(f1)".
+    std::vector<std::string> keystrokes() const
+    {
+        std::vector<std::string> sent;
+        for (const std::string &line : automation.lines())
+            if (line.starts_with("sendKeystroke("))
+                sent.push_back(line);
+        return sent;
+    }
+    std::vector<std::string> keystrokesAfterSettling()
+    {
+        QTest::qWait(150);
+        return keystrokes();
+    }
+
     // Waits a little for messages in flight, then reads what the host ran.
     std::vector<std::string> executedAfterSettling()
     {

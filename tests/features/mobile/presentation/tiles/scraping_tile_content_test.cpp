@@ -331,7 +331,6 @@ TEST_F(ScrapingTileContentTest, TheActionTileShowsItAndFetchesAgainOnATap)
     ASSERT_TRUE(settled());
     EXPECT_EQ(content->value(), QStringLiteral("42"));
     QTest::mouseClick(&tile, Qt::LeftButton, {}, tile.rect().center());
-    timers.advance(std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1));
     EXPECT_EQ(tile.scrapeRefreshTick(), 1);
     EXPECT_TRUE(settleUntil([&] { return requests() == 2; }));
 

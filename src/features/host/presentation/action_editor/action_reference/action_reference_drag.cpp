@@ -1,5 +1,6 @@
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
 
+#include "domain/json_text.h"
 #include "shared/runtime/log.h"
 
 #include <QMimeData>
@@ -23,7 +24,7 @@ std::optional<ActionDefinition> actionReferenceOf(const QMimeData *data)
     // The data may come from another program: anything unreadable is no reference.
     try {
         const QByteArray bytes = data->data(type);
-        const Json json = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+        const Json json = parseJsonText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         if (!json.is_object())
             return std::nullopt;
         return ActionDefinition::fromJson(json);

@@ -1,5 +1,7 @@
 #include "features/host/presentation/action_editor/inspector/inspector_multiline_field.h"
 
+#include "app/plain_text_editor.h"
+
 #include "features/host/presentation/action_editor/inspector/inspector_focus_guard.h"
 #include "features/host/presentation/action_editor/inspector/inspector_input_style.h"
 
@@ -25,7 +27,7 @@ InspectorMultilineField::InspectorMultilineField(const QString &label, const QSt
                                                  QWidget *parent)
     : QWidget(parent)
     , m_caption(makeInspectorCaption(label, this))
-    , m_editor(new QPlainTextEdit(this))
+    , m_editor(new PlainTextEditor(this))
     , m_value(value)
     , m_onChanged(std::move(onChanged))
 {

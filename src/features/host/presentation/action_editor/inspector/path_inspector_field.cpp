@@ -41,6 +41,8 @@ PathInspectorField::PathInspectorField(HostFileDialogs &dialogs, const QString &
     m_editor->setObjectName(QStringLiteral("pathEditor"));
     applyInspectorInputDecoration(m_editor, QMargins(12, 10, 12, 10));
     m_editor->installEventFilter(this);
+    // A path too long for the field shows its start, where the drive and folders tell it apart.
+    m_editor->setCursorPosition(0);
     connect(m_editor, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_onChanged)
             m_onChanged(text);
@@ -73,10 +75,14 @@ void PathInspectorField::setInputs(const QString &label, const QString &path, On
 
 void PathInspectorField::showPath()
 {
-    if (m_editor->text() == m_path)
+    if (m_editor->text() == m_path) {
+        if (!m_editor->hasFocus())
+            m_editor->setCursorPosition(0);
         return;
+    }
     m_editor->setText(m_path);
-    m_editor->setCursorPosition(int(m_path.size()));
+    // The caret goes to the end for typing on; a field not being typed in shows the path's start.
+    m_editor->setCursorPosition(m_editor->hasFocus() ? int(m_path.size()) : 0);
 }
 
 void PathInspectorField::browse()

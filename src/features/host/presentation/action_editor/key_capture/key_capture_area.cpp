@@ -24,11 +24,19 @@ bool KeyCaptureArea::event(QEvent *event)
         event->accept();
         return true;
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
+    case QEvent::KeyRelease: {
+        const auto &key = *static_cast<QKeyEvent *>(event);
+        const auto native = std::uint32_t(key.nativeScanCode());
+        bool isRepeat = key.isAutoRepeat();
+        if (event->type() == QEvent::KeyPress)
+            isRepeat = m_repeats.press(native, key.timestamp(), key.isAutoRepeat());
+        else
+            m_repeats.release(native, key.timestamp(), key.isAutoRepeat());
         if (m_onKey)
-            m_onKey(*static_cast<QKeyEvent *>(event));
+            m_onKey(key, isRepeat);
         event->accept();
         return true;
+    }
     default:
         return QFrame::event(event);
     }

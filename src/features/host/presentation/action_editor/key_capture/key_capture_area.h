@@ -4,6 +4,8 @@
 // shortcut override, press and release, so Escape and Enter are recorded instead of closing the
 // dialog. Its border shows whether it has the focus, or a colour its owner sets.
 
+#include "features/host/presentation/action_editor/key_capture/key_capture_state.h"
+
 #include <QFrame>
 
 #include <functional>
@@ -17,7 +19,8 @@ class KeyCaptureArea final : public QFrame
     Q_OBJECT
 
 public:
-    using OnKey = std::function<void(const QKeyEvent &event)>;
+    // `isRepeat`: a press of a key that is held already (the keyboard repeating it).
+    using OnKey = std::function<void(const QKeyEvent &event, bool isRepeat)>;
 
     explicit KeyCaptureArea(OnKey onKey, QWidget *parent = nullptr);
 
@@ -34,6 +37,7 @@ private:
     void updateBorder();
 
     OnKey m_onKey;
+    KeyRepeatFilter m_repeats;
     QColor m_override;
 };
 

@@ -24,13 +24,13 @@ KeyCaptureDialog::KeyCaptureDialog(const AppStrings &strings, const QString &ini
     : QDialog(parent)
     , m_capture(initial.toStdString())
     , m_waiting(strings.t(QStringLiteral("Waiting for input…"), QStringLiteral("入力待ち…")))
-    , m_area(new KeyCaptureArea([this](const QKeyEvent &event) {
+    , m_area(new KeyCaptureArea([this](const QKeyEvent &event, bool isRepeat) {
         const std::string name = keyName(event.key());
         // The scan code names the key itself: its logical key and name can differ between its
         // press and its release (shift let go first).
         const auto native = std::uint32_t(event.nativeScanCode());
         if (event.type() == QEvent::KeyPress)
-            m_capture.keyDown(name, native);
+            m_capture.keyDown(name, native, isRepeat);
         else if (event.type() == QEvent::KeyRelease && !event.isAutoRepeat())
             m_capture.keyUp(name, native);
         present(m_capture);

@@ -74,12 +74,38 @@ std::vector<std::string> namesOf(const std::vector<KeyCombinationCapture::HeldKe
 
 } // namespace
 
-void KeyCombinationCapture::keyDown(const std::string &name, std::uint32_t native)
+bool KeyRepeatFilter::press(std::uint32_t native, std::uint64_t time, bool flagged)
+{
+    if (native == 0)
+        return flagged;
+    const bool held = std::find(m_held.begin(), m_held.end(), native) != m_held.end();
+    const bool pairedWithRelease = time != 0 && native == m_releasedNative && time == m_releasedAt;
+    if (!held)
+        m_held.push_back(native);
+    return flagged || held || pairedWithRelease;
+}
+
+void KeyRepeatFilter::release(std::uint32_t native, std::uint64_t time, bool flagged)
+{
+    if (native == 0 || flagged)
+        return;
+    std::erase(m_held, native);
+    m_releasedNative = native;
+    m_releasedAt = time;
+}
+
+void KeyCombinationCapture::keyDown(const std::string &name, std::uint32_t native, bool isRepeat)
 {
     if (name.empty())
         return;
     const bool isHeld =
         std::any_of(m_held.begin(), m_held.end(), [&](const HeldKey &key) { return sameKey(key, name, native); });
+    if (isRepeat) {
+        // Held on after a release that was the repeat's own: it is still down.
+        if (!isHeld)
+            m_held.push_back({native, name});
+        return;
+    }
     if (!isHeld) {
         std::vector<std::string> candidate = namesOf(m_held);
         candidate.push_back(name);

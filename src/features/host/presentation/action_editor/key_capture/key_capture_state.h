@@ -19,6 +19,24 @@ std::string composeCombination(const std::vector<std::string> &held);
 // The names in a hotkey text: 0 when blank, else the parts between "+" that are not blank.
 int capturedCount(std::string_view text);
 
+// Tells a key's first press from the keyboard repeating it while it is held. Qt flags a repeat
+// only when it sees it coming: on X11 a repeat arrives as a release and a press with the same
+// time, and when the press is not yet in Qt's queue both come unflagged. So a press also counts
+// as a repeat while its key is held (by its native code), and when it has the time of that key's
+// last release. Events without a native code or time (made by a program) rely on the flag.
+class KeyRepeatFilter
+{
+public:
+    // True when this press repeats a held key.
+    bool press(std::uint32_t native, std::uint64_t time, bool flagged);
+    void release(std::uint32_t native, std::uint64_t time, bool flagged);
+
+private:
+    std::vector<std::uint32_t> m_held;
+    std::uint32_t m_releasedNative = 0;
+    std::uint64_t m_releasedAt = 0;
+};
+
 class KeyCombinationCapture
 {
 public:
@@ -33,8 +51,9 @@ public:
 
     explicit KeyCombinationCapture(std::string initial) : m_captured(std::move(initial)) {}
 
-    // A press or a repeat. A new key that would make more than 32 names is ignored.
-    void keyDown(const std::string &name, std::uint32_t native = 0);
+    // A first press. A new key that would make more than 32 names is ignored. A repeat changes
+    // nothing: with the modifiers let go first, the key repeating alone keeps the combination.
+    void keyDown(const std::string &name, std::uint32_t native = 0, bool isRepeat = false);
     // The key pressed with the same native code leaves, whatever its name is now.
     void keyUp(const std::string &name, std::uint32_t native = 0);
     // Empties the text; the held keys stay held.

@@ -27,10 +27,10 @@ SequentialKeyCaptureDialog::SequentialKeyCaptureDialog(const AppStrings &strings
     : QDialog(parent)
     , m_strings(strings)
     , m_capture(initial.toStdString())
-    , m_area(new KeyCaptureArea([this](const QKeyEvent &event) {
+    , m_area(new KeyCaptureArea([this](const QKeyEvent &event, bool isRepeat) {
         if (event.type() != QEvent::KeyPress)
             return;
-        m_capture.keyDown(keyName(event.key(), KeyNameUse::sequence), event.isAutoRepeat());
+        m_capture.keyDown(keyName(event.key(), KeyNameUse::sequence), isRepeat);
         present();
     }))
     , m_empty(new QLabel(strings.t(QStringLiteral("Press Record, then type your sequence."),

@@ -413,3 +413,30 @@ TEST(SequenceStripText, LabelsTrimmedEntries)
 
 } // namespace
 } // namespace bruneld::test
+
+namespace bruneld::test {
+namespace {
+
+// A path wider than its field shows its first characters whenever it is not being typed in,
+// never a cut at the start.
+TEST_F(BehaviorSectionTest, ANarrowPathFieldShowsThePathsStart)
+{
+    const QString longPath = QStringLiteral("notepad.exe") + QString(60, QChar('x')) + QStringLiteral(".exe");
+    openKind(ActionKind::appLaunch, Json::object({{"path", longPath.toStdString()}}));
+    auto *path = find<PathInspectorField>(QStringLiteral("payload_path"));
+    ASSERT_NE(path, nullptr);
+    QLineEdit *editor = path->editor();
+    ASSERT_LT(editor->width(), editor->fontMetrics().horizontalAdvance(longPath));
+    const auto startShown = [&] {
+        return editor->cursorPosition() == 0
+               && editor->rect().contains(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+    };
+    EXPECT_TRUE(startShown()) << "built with a long path";
+    typeInto(editor, QStringLiteral("y"));
+    EXPECT_EQ(editor->cursorPosition(), editor->text().size()) << "typing goes on at the end";
+    clickOutside();
+    EXPECT_TRUE(startShown()) << "after typing";
+}
+
+} // namespace
+} // namespace bruneld::test

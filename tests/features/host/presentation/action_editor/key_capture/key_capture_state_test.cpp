@@ -68,6 +68,59 @@ TEST(KeyCombinationCapture, AKeyLeavesByItsNativeCodeWhateverItsNameIsThen)
     EXPECT_EQ(capture.captured(), "ctrl+c") << "the right Control is still held";
 }
 
+TEST(KeyCombinationCapture, ARepeatOfTheKeyHeldAloneKeepsTheCombination)
+{
+    // ctrl and shift let go before k, which the keyboard then repeats.
+    KeyCombinationCapture capture("");
+    capture.keyDown("ctrl", 37);
+    capture.keyDown("shift", 50);
+    capture.keyDown("k", 45);
+    capture.keyUp("ctrl", 37);
+    capture.keyUp("shift", 50);
+    capture.keyDown("k", 45, true);
+    EXPECT_EQ(capture.captured(), "ctrl+shift+k");
+    // A repeat whose release came through as a real one holds the key again, in place of nothing.
+    capture.keyUp("k", 45);
+    capture.keyDown("k", 45, true);
+    EXPECT_EQ(capture.captured(), "ctrl+shift+k");
+    capture.keyDown("ctrl", 37);
+    EXPECT_EQ(capture.captured(), "ctrl+k");
+}
+
+TEST(KeyRepeatFilter, TellsARepeatFromAFirstPress)
+{
+    // "+k@5" presses the key of native code k at time 5, "-k@5" releases it; "!" is Qt's flag.
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> events;
+        std::vector<bool> repeats; // one per press
+    } rows[] = {
+        {"press, release, press later", {"+10@1", "-10@2", "+10@3"}, {false, false}},
+        {"held: presses without a release", {"+10@1", "+10@600", "+10@640"}, {false, true, true}},
+        {"release and press at one time", {"+10@1", "-10@600", "+10@600"}, {false, true}},
+        {"flagged by Qt", {"+10@1", "-10@600!", "+10@600!"}, {false, true}},
+        {"another key at the release's time", {"+10@1", "-10@600", "+11@600"}, {false, false}},
+        {"no native code: only the flag", {"+0@1", "+0@1", "+0@2!"}, {false, false, true}},
+        {"no time: only the flag and the held key", {"+10@0", "-10@0", "+10@0"}, {false, false}},
+    };
+    for (const auto &row : rows) {
+        KeyRepeatFilter filter;
+        std::vector<bool> repeats;
+        for (const std::string &event : row.events) {
+            const std::size_t at = event.find('@');
+            const auto native = std::uint32_t(std::stoul(event.substr(1, at - 1)));
+            const auto time = std::uint64_t(std::stoull(event.substr(at + 1)));
+            const bool flagged = event.back() == '!';
+            if (event[0] == '+')
+                repeats.push_back(filter.press(native, time, flagged));
+            else
+                filter.release(native, time, flagged);
+        }
+        EXPECT_EQ(repeats, row.repeats) << row.name;
+    }
+}
+
 TEST(KeyCombinationCapture, StopsAt32Names)
 {
     KeyCombinationCapture capture("");

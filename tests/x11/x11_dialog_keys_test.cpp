@@ -1,0 +1,233 @@
+// The host window's dialogs under real key input (XTest on Xvfb with openbox): Return and Enter
+// press the focused button or the default one, Escape closes what may be closed, and Tab walks
+// the controls in reading order.
+
+#include "features/host/presentation/action_editor/action_editor_dialog.h"
+#include "features/host/presentation/action_editor/profile_editor_dialog.h"
+#include "features/host/presentation/window/ask_yes_no.h"
+#include "features/host/presentation/window/modal_card.h"
+
+#include "features/host/presentation/profiles/profiles_fixture.h"
+#include "x_test_input.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace bruneld::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class DialogKeysTest : public ProfilesTabTest
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(input.ok()) << "no X display with XTest"; }
+
+    void showWindow()
+    {
+        openScreen({1100, 820});
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // One key pressed and released on the real keyboard, then the program's turn to take it.
+    void press(const std::string &keysym)
+    {
+        int seen = 0;
+        ReleaseWatch watch(seen);
+        input.key(keysym, true);
+        input.key(keysym, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen > 0; }, 10000)) << keysym << " never arrived";
+        settle(5);
+    }
+
+    ModalCard *card(const QString &name) const
+    {
+        for (ModalCard *open : ModalCard::openCards(window.get()))
+            if (open->objectName() == name)
+                return open;
+        return nullptr;
+    }
+
+    // Tab round the whole card: each step goes on in reading order, and the round ends where it began.
+    void expectTabInReadingOrder(ModalCard *open)
+    {
+        ASSERT_NE(open, nullptr);
+        QWidget *start = QApplication::focusWidget();
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(open->isAncestorOf(start)) << "the focus is not in the card";
+        std::vector<QWidget *> visited{start};
+        for (int step = 0; step < 60; ++step) {
+            press("Tab");
+            QWidget *now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr);
+            ASSERT_TRUE(open->isAncestorOf(now)) << "Tab left the card for " << now->objectName().toStdString();
+            if (now == start)
+                break;
+            visited.push_back(now);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), start) << "Tab never came round";
+        ASSERT_GE(visited.size(), 2u);
+        for (std::size_t i = 1; i < visited.size(); ++i) {
+            const QRect a(visited[i - 1]->mapTo(open, QPoint()), visited[i - 1]->size());
+            const QRect b(visited[i]->mapTo(open, QPoint()), visited[i]->size());
+            const bool sameRow = b.top() < a.center().y() && a.top() < b.center().y();
+            EXPECT_TRUE(sameRow ? b.left() > a.left() : b.top() >= a.center().y())
+                << visited[i - 1]->objectName().toStdString() << " " << a.x() << "," << a.y() << " then "
+                << visited[i]->objectName().toStdString() << " " << b.x() << "," << b.y();
+        }
+        // Shift+Tab goes back the same way, and Tab on to where the round began.
+        input.key("Shift_L", true);
+        press("Tab");
+        input.key("Shift_L", false);
+        EXPECT_EQ(QApplication::focusWidget(), visited.back());
+        press("Tab");
+        EXPECT_EQ(QApplication::focusWidget(), start);
+    }
+
+    class ReleaseWatch final : public QObject
+    {
+    public:
+        explicit ReleaseWatch(int &seen) : m_seen(seen) { qApp->installEventFilter(this); }
+        ~ReleaseWatch() override { qApp->removeEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject *object, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyRelease && object->isWindowType())
+                ++m_seen;
+            return false;
+        }
+
+    private:
+        int &m_seen;
+    };
+
+    testing::XTestInput input;
+};
+
+TEST_F(DialogKeysTest, ReturnOnTheFocusedApproveApprovesAndTabGoesRejectThenApprove)
+{
+    startHosting();
+    showWindow();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return approvalButton("approveDevice") != nullptr; }));
+    settle(10);
+    EXPECT_EQ(QApplication::focusWidget(), approvalButton("rejectDevice")) << "reading order starts on the left";
+    expectTabInReadingOrder(approvalCard());
+    press("Escape");
+    ASSERT_NE(approvalCard(), nullptr) << "the approval dialog is not closed by Escape";
+    press("Tab");
+    ASSERT_EQ(QApplication::focusWidget(), approvalButton("approveDevice"));
+    press("Return");
+    ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
+    settle();
+    EXPECT_EQ(approvalCardCount(), 0);
+}
+
+TEST_F(DialogKeysTest, KeypadEnterOnTheFocusedRejectRejects)
+{
+    startHosting();
+    showWindow();
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return approvalButton("rejectDevice") != nullptr; }));
+    settle(10);
+    ASSERT_EQ(QApplication::focusWidget(), approvalButton("rejectDevice"));
+    press("KP_Enter");
+    ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
+    EXPECT_FALSE(device("mob-1"));
+}
+
+TEST_F(DialogKeysTest, TheDeleteQuestionAnswersByKeysAndEscapeKeepsTheProfile)
+{
+    useProfiles({profile("p1", 2, 2, {{0, action("a", "Copy")}}, 4), profile("p2", 2, 2, {}, 4)});
+    openTab({1100, 820});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto ask = [&] {
+        return askYesNo(tab,
+                        {.title = "Delete profile",
+                         .text = "Delete?",
+                         .cancel = "Cancel",
+                         .confirm = "Delete",
+                         .destructive = true},
+                        [this](bool yes) {
+                            if (yes)
+                                runTask(host->removeProfile("p1"));
+                        });
+    };
+    ModalCard *question = ask();
+    settle(5);
+    ASSERT_EQ(QApplication::focusWidget(), question->findChild<QPushButton *>(QStringLiteral("yesNoCancel")));
+    expectTabInReadingOrder(question);
+    press("Escape");
+    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_EQ(host->profiles().size(), 2u);
+
+    // Return on the focused Cancel keeps it too; Tab to Delete and Return deletes.
+    ask();
+    settle(5);
+    press("Return");
+    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_EQ(host->profiles().size(), 2u);
+    question = ask();
+    settle(5);
+    press("Tab");
+    ASSERT_EQ(QApplication::focusWidget(), question->findChild<QPushButton *>(QStringLiteral("yesNoConfirm")));
+    press("Return");
+    settle();
+    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_EQ(host->profiles().size(), 1u);
+}
+
+TEST_F(DialogKeysTest, ReturnInTheProfileNameSavesWithTheDefaultButtonAndEscapeCancels)
+{
+    useProfiles({profile("p1", 2, 2, {}, 4)});
+    openTab({1100, 820});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    ModalCard *dialog = ProfileEditorDialog::open(tab, scope, std::nullopt);
+    settle(5);
+    auto *name = dialog->findChild<QLineEdit *>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), name) << "the first field in reading order takes the focus";
+    expectTabInReadingOrder(dialog);
+    press("Escape");
+    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_EQ(host->profiles().size(), 1u);
+
+    dialog = ProfileEditorDialog::open(tab, scope, std::nullopt);
+    settle(5);
+    for (const char *letter : {"k", "e", "y", "s"})
+        press(letter);
+    press("Return");
+    ASSERT_TRUE(waitUntil([&] { return host->profiles().size() == 2; }));
+    EXPECT_EQ(host->profiles().back().name, "keys");
+    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+}
+
+TEST_F(DialogKeysTest, TheActionDialogWalksInReadingOrderAndReturnAddsTheAction)
+{
+    showWindow();
+    std::optional<std::optional<ActionDefinition>> answer;
+    ModalCard *dialog =
+        ActionEditorDialog::open(screen, std::nullopt, [&](std::optional<ActionDefinition> made) { answer = made; });
+    settle(5);
+    expectTabInReadingOrder(dialog);
+    for (const char *letter : {"g", "o"})
+        press(letter);
+    press("Return");
+    ASSERT_TRUE(answer.has_value());
+    ASSERT_TRUE(answer->has_value()) << "Return added nothing";
+    EXPECT_EQ((*answer)->label, "go");
+}
+
+} // namespace
+} // namespace bruneld::test
