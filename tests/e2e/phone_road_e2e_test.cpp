@@ -565,8 +565,13 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     address.sin_family = AF_INET;
     address.sin_port = htons(9876);
     address.sin_addr.s_addr = htonl(INADDR_ANY);
-    // Bound, never listening: the host cannot have the port, and a connection to it is refused.
-    ASSERT_EQ(::bind(blocker, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    // The last host's connections may linger on the port (TIME_WAIT): taken over all the same.
+    // Listening but never answering: the host cannot have the port, and the phone's attempt
+    // there ends with its connect timeout.
+    const int reuse = 1;
+    ASSERT_EQ(::setsockopt(blocker, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse), 0);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0) << errno;
+    ASSERT_EQ(::listen(blocker, 4), 0);
     host = startHost();
     ASSERT_TRUE(QTest::qWaitFor([&] { return host->countLines("[Host] Signaling server started on ") >= 1; }, kWaitMs))
         << host->output();
