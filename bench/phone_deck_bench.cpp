@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QThread>
@@ -42,6 +43,8 @@
 #include <memory>
 #include <type_traits>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -452,5 +455,67 @@ void BM_DeckLargeProfileSync(benchmark::State &state)
     report(state, deck.meter);
 }
 BENCHMARK(BM_DeckLargeProfileSync)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory in MiB.
+double residentMib()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// A heavy session: 20 syncs of the 50 × 128 workspace with its images, then the deck shown again
+// once the phone has handed back what the replaced profiles held.
+void BM_DeckMemoryAfterLargeSyncs(benchmark::State &state)
+{
+    application();
+    Deck deck;
+    if (!deck.connected) {
+        state.SkipWithError("the phone did not connect");
+        return;
+    }
+    idleFor(500ms);
+    const double atStart = residentMib();
+    int seed = 0;
+    Json profiles = Json::array();
+    for (int i = 0; i < 50; ++i)
+        profiles.push_back(profileJson("big" + std::to_string(i), 128, true, seed));
+    const auto body = std::make_shared<const Json>(Json{{"profiles", std::move(profiles)}});
+    const auto applied = [&] {
+        return std::count(deck.log.lines().begin(), deck.log.lines().end(), "[Mobile] Data message: profileSync");
+    };
+    double afterSyncs = 0;
+    double afterFirst = 0;
+    for (auto _ : state) {
+        for (int sync = 1; sync <= 20; ++sync) {
+            deck.host.sendData(DataMessageType::profileSync, body);
+            if (!spinUntil([&] { return applied() >= sync && deck.pageShown("big0"); }, 60s)) {
+                state.SkipWithError("a profileSync was not applied");
+                return;
+            }
+            if (sync == 1) {
+                // What one workspace costs (the phone's and this process's scripted host's).
+                idleFor(MobileState::memoryReleaseDelay + 1s);
+                afterFirst = residentMib();
+            }
+        }
+        afterSyncs = residentMib();
+        // The deck shown again, past the phone's wait before it hands memory back.
+        idleFor(MobileState::memoryReleaseDelay + 1s);
+        deck.view->update();
+        idleFor(200ms);
+    }
+    const double shownAgain = residentMib();
+    state.counters["rss_start_mib"] = atStart;
+    state.counters["rss_after_first_sync_mib"] = afterFirst;
+    state.counters["rss_after_20_syncs_mib"] = afterSyncs;
+    state.counters["rss_deck_shown_again_mib"] = shownAgain;
+    std::printf("Phone resident memory: %.1f MiB after start, %.1f MiB with the first of the syncs shown, "
+                "%.1f MiB after 20 syncs of 50 x 128, %.1f MiB with the deck shown again\n",
+                atStart, afterFirst, afterSyncs, shownAgain);
+}
+BENCHMARK(BM_DeckMemoryAfterLargeSyncs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "infrastructure/persistence/mobile_storage.h"
 #include "infrastructure/signaling/tls_identity.h"
 #include "platform/host/process_host_automation_adapter.h"
+#include "platform/phone/device_name.h"
 #include "platform/phone/phone_services.h"
 #include "platform/phone/qt_camera_frame_source.h"
 #include "platform/phone/qt_motion_sensor.h"
@@ -138,6 +139,7 @@ QCoro::Task<void> startPhone(PhoneRun &run, UiSettingsState &settings, std::shar
                                                SyncRevision{.updatedAt = timers.now()}, timers);
     run.mobile->setStorage(run.storage.get());
     run.mobile->setDeviceId(deviceId);
+    run.mobile->setDeviceName(deviceDisplayName(MobileSession::defaultDeviceName));
     if (std::optional<ProfileBundle> bundle = run.storage->loadProfileBundle(timers.now()))
         run.mobile->restoreProfiles(std::move(bundle->profiles), bundle->activeProfileId);
     // The constructor's status is connected; the first screen must see the truth.
@@ -371,6 +373,9 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
         if (frame)
             frame->setQuitCheck([&saveOnExit] { return saveOnExit->confirmQuit(); });
     }
+    if (hostRun.host)
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, hostRun.host.get(),
+                         [host = hostRun.host.get()] { host->tellPhoneHostClosing(); });
     auto window = std::make_unique<QuilletApp>(role, scope);
     // The phone role stands for a phone held upright.
     const QSize size = phone ? QSize(390, 844) : QSize(1280, 800);

@@ -197,6 +197,11 @@ void HostState::rejectPendingRequest(std::uint64_t serial)
     m_pairing->rejectPendingRequest(serial);
 }
 
+void HostState::tellPhoneHostClosing()
+{
+    m_pairing->tellCurrentClientHostClosing();
+}
+
 QCoro::Task<void> HostState::revokeDevice(std::string deviceId)
 {
     co_await m_pairing->revokeDevice(std::move(deviceId));

@@ -150,6 +150,9 @@ public:
     void rejectPendingRequest(std::uint64_t serial) override;
     // Ends the device's session when it is the current client; its later requests are rejected.
     QCoro::Task<void> revokeDevice(std::string deviceId) override;
+    // The program is ending: the served phone gets disconnect with "hostClosing" at once (no
+    // event loop runs after this).
+    void tellPhoneHostClosing();
 
     // Saves every device, then every profile, as they are when the pass starts. Passes never
     // overlap: a save asked for while one runs gets one more pass after it. Throws the store's

@@ -201,7 +201,7 @@ QCoro::Task<void> HostState::mergeWorkspaceExport(Json document)
     if (m_link->currentDeviceId()) {
         const Device *served = deviceById(m_link->currentDeviceId());
         if (!served || served->trustLevel != TrustLevel::trusted)
-            co_await m_pairing->dropCurrentClient();
+            co_await m_pairing->dropCurrentClient(DisconnectReason::revoked);
     }
     if (m_profileStore.merge(imported.bundle))
         pushProfileToMobile("profileBundleMerged");

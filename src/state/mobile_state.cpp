@@ -3,7 +3,9 @@
 #include "infrastructure/persistence/mobile_storage.h"
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/webrtc/rtc_session.h"
+#include "platform/memory_release.h"
 #include "shared/media/material_icons.h"
+#include "shared/off_thread.h"
 #include "shared/payloads/timer_runtime_payload.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
@@ -61,11 +63,16 @@ MobileState::MobileState(std::optional<Profile> activeProfile, std::optional<Hos
                       m_timerRuntimes.clear();
                       m_uploads.failPending();
                   },
+              .hostConnectionNotStored = [this] { noteStorageFailure(StorageFailureNotice::Kind::hostConnection); },
           })
 {
 }
 
-MobileState::~MobileState() = default;
+MobileState::~MobileState()
+{
+    if (m_storage)
+        m_storage->setWriteFailureHandler({});
+}
 
 void MobileState::notify()
 {
@@ -74,14 +81,45 @@ void MobileState::notify()
 
 void MobileState::setStorage(MobileStorage *storage)
 {
+    if (m_storage && m_storage != storage)
+        m_storage->setWriteFailureHandler({});
     m_storage = storage;
     m_profiles.setStorage(storage);
     m_session.setStorage(storage);
+    if (storage)
+        storage->setWriteFailureHandler([this] {
+            // On the writer's thread: posted, and dropped when the state has gone meanwhile.
+            QMetaObject::invokeMethod(
+                this, [this] { noteStorageFailure(StorageFailureNotice::Kind::profileCache); }, Qt::QueuedConnection);
+        });
+}
+
+void MobileState::releaseMemoryAfterLargeSync()
+{
+    // Once the screens have let go of the profiles this sync replaced; a burst of syncs trims once.
+    m_memoryRelease = m_timers.singleShot(memoryReleaseDelay, [this] {
+        m_memoryRelease.reset();
+        (void)offThread([] { releaseFreedMemory(); });
+    });
+}
+
+void MobileState::noteStorageFailure(StorageFailureNotice::Kind kind)
+{
+    if (!m_toldStorageFailures.insert(kind).second)
+        return;
+    const std::int64_t sequence = m_lastStorageFailure ? m_lastStorageFailure->sequence + 1 : 1;
+    m_lastStorageFailure = StorageFailureNotice{.sequence = sequence, .kind = kind};
+    notify();
 }
 
 bool MobileState::secretsKeptForThisRunOnly() const
 {
     return m_storage && !m_storage->secretsPersist();
+}
+
+bool MobileState::pairingKeyUnreadable() const
+{
+    return m_storage && !m_storage->secretsPersist() && !m_storage->deviceToken() && m_storage->loadLastHost();
 }
 
 void MobileState::restoreProfiles(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId)
@@ -107,14 +145,16 @@ QCoro::Task<void> MobileState::disconnect()
 
 void MobileState::executeAction(const std::string &actionId, Json runtimePayload)
 {
-    if (!m_session.peer())
-        return;
     Json body{{"actionId", actionId}};
     if (const ProfilePtr &active = m_profiles.active())
         body["profileId"] = active->id;
     if (runtimePayload.is_object() && !runtimePayload.empty())
         body["runtime"] = std::move(runtimePayload);
-    m_session.send(DataMessageType::executeAction, std::move(body));
+    // A tap that goes nowhere is told, not lost in silence.
+    if (!m_session.peer() || !m_session.send(DataMessageType::executeAction, std::move(body))) {
+        ++m_unsentActions;
+        notify();
+    }
 }
 
 void MobileState::sendTrackpadEvent(Json event)
@@ -167,8 +207,15 @@ void MobileState::handleDataMessage(MobileInbox::Item &item)
             return;
         if (const auto *failure = std::get_if<std::string>(&*item.profileSync))
             throw MobileBodyError(*failure);
-        m_profiles.applySync(std::move(std::get<ProfileSyncBody>(*item.profileSync)));
+        ProfileSyncBody &body = std::get<ProfileSyncBody>(*item.profileSync);
+        std::size_t actions = 0;
+        if (body.profiles)
+            for (const ProfilePtr &profile : *body.profiles)
+                actions += profile ? profile->actions.size() : 0;
+        m_profiles.applySync(std::move(body));
         notify();
+        if (actions >= kLargeSyncActions)
+            releaseMemoryAfterLargeSync();
         return;
     }
     if (!item.message)

@@ -27,6 +27,7 @@
 #include "state/mobile/mobile_sync_bodies.h"
 #include "state/mobile/mobile_timer_runtimes.h"
 #include "state/mobile/mobile_uploads.h"
+#include "state/mobile/storage_failure_notice.h"
 #include "state/mobile/transfer_progress.h"
 #include "state/state_views.h"
 #endif
@@ -36,15 +37,18 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace bruneld {
 
 class MobileStorage;
+class TimerHandle;
 class TimerSource;
 
 // The last action result the host sent.
@@ -77,6 +81,9 @@ class MobileState final : public QObject,
 
 public:
     using Options = MobileStateOptions;
+    // A sync with this many actions or more leaves enough freed memory to hand back.
+    static constexpr std::size_t kLargeSyncActions = 1000;
+    static constexpr std::chrono::seconds memoryReleaseDelay{2};
 
     MobileState(std::optional<Profile> activeProfile, std::optional<HostIdentity> hostIdentity,
                 std::vector<Profile> profiles, SyncRevision revision, TimerSource &timers, Options options = {},
@@ -97,7 +104,10 @@ public:
     }
     const std::optional<SessionEndNotice> &lastSessionEnd() const override { return m_session.lastSessionEnd(); }
     MobileDashboardSnapshot toSnapshot() const override;
+    std::int64_t unsentActionCount() const override { return m_unsentActions; }
     bool secretsKeptForThisRunOnly() const override;
+    bool pairingKeyUnreadable() const override;
+    const std::optional<StorageFailureNotice> &lastStorageFailure() const override { return m_lastStorageFailure; }
 
     // --- Start-up ---
     // The phone's storage, attached before any operation runs; it must outlive this object.
@@ -105,6 +115,8 @@ public:
     void setStorage(MobileStorage *storage);
     // A device id kept across starts, so a restarted phone is still the trusted one.
     void setDeviceId(std::string deviceId) { m_session.setDeviceId(std::move(deviceId)); }
+    // The phone's own name for its pair requests; without one it is "Tovar iPhone".
+    void setDeviceName(std::string deviceName) { m_session.setDeviceName(std::move(deviceName)); }
     // Profiles stored by an earlier run, shown until the host sends its own; notifies.
     void restoreProfiles(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId);
 
@@ -137,12 +149,18 @@ private:
     void notify();
     void handleDataMessage(MobileInbox::Item &item);
     void applyActionResult(const ActionResultBody &body);
+    void noteStorageFailure(StorageFailureNotice::Kind kind);
+    void releaseMemoryAfterLargeSync();
 
     TimerSource &m_timers;
     MobileStorage *m_storage = nullptr;
     MobileProfiles m_profiles;
     MobileTimerRuntimes m_timerRuntimes;
     std::optional<ActionExecution> m_lastExecution;
+    std::optional<StorageFailureNotice> m_lastStorageFailure;
+    std::int64_t m_unsentActions = 0;
+    std::unique_ptr<TimerHandle> m_memoryRelease;
+    std::set<StorageFailureNotice::Kind> m_toldStorageFailures;
     MobileInbox m_inbox;
     MobileUploads m_uploads;
     // Last: its hooks reach every part above, so it goes first.

@@ -20,6 +20,7 @@
 #include "state/mobile/mobile_session.h"
 #include "state/mobile/mobile_sync_bodies.h"
 #include "state/mobile/mobile_timer_runtimes.h"
+#include "state/mobile/storage_failure_notice.h"
 #include "state/mobile/transfer_progress.h"
 
 #include <QString>
@@ -139,6 +140,8 @@ public:
     virtual const std::optional<TimerCompletionNotification> &lastTimerCompletion() const = 0;
     virtual const std::optional<SessionEndNotice> &lastSessionEnd() const = 0;
     virtual MobileDashboardSnapshot toSnapshot() const = 0;
+    // How many action requests found no session to go to: each is acknowledged on screen.
+    virtual std::int64_t unsentActionCount() const = 0;
 
 protected:
     ~MobileReading() = default;
@@ -198,6 +201,10 @@ class MobileStorageFacts
 public:
     // The device secrets cannot be kept past this run (no secret service).
     virtual bool secretsKeptForThisRunOnly() const = 0;
+    // Reconnect has no pairing token because the credential store did not give it.
+    virtual bool pairingKeyUnreadable() const = 0;
+    // The last write that failed, once per kind and run; a screen tells of each sequence once.
+    virtual const std::optional<StorageFailureNotice> &lastStorageFailure() const = 0;
 
 protected:
     ~MobileStorageFacts() = default;

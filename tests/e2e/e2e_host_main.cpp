@@ -4,8 +4,8 @@
 //   grab-screen PATH   the same for the whole screen, menus and dialogs included
 //   grab-qr PATH       like grab, once a picture holds a readable QR code (the scan line crosses it
 //                      now and then), or "No QR code in PATH"
-//   click LABEL        clicks the shown, enabled, uncovered button with that text, tooltip or
-//                      accessible name, else such another widget (a grid tile, a card), as the
+//   click LABEL        clicks the shown, enabled, uncovered button with that text, tooltip,
+//                      accessible name or object name, else such another widget (a grid tile, a card), as the
 //                      user's mouse would, scrolled into view first ("Clicked LABEL", or
 //                      "No button LABEL")
 //   double-click LABEL the same with a double click ("Double-clicked LABEL", or "No widget LABEL")
@@ -111,7 +111,7 @@ QWidget *clickableWidget(const QString &label)
                 continue;
             for (QWidget *widget : top->findChildren<QWidget *>()) {
                 if (bool(qobject_cast<QAbstractButton *>(widget)) != buttons || !widget->isVisible()
-                    || !widget->isEnabled() || !isNamed(widget, label, {.toolTip = true}))
+                    || !widget->isEnabled() || !isNamed(widget, label, {.toolTip = true, .objectName = true}))
                     continue;
                 scrollIntoView(widget);
                 if (canBeClicked(widget))

@@ -28,6 +28,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -264,6 +269,33 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The phone's camera films the host's screen until the host has had `requests` new devices
+    // ask in all.
+    ::testing::AssertionResult filmHostCode(HostProcess &host, HostProcess &phone, int requests)
+    {
+        const QString hostScreen = screen("host-pairing");
+        // The code's scan line crosses it now and then: a picture taken then does not read.
+        if (QTest::qWaitFor(
+                [&] {
+                    return grab(host, "grab-screen", hostScreen)
+                           && ask(phone, "camera " + hostScreen.toStdString(), {"Camera showing ", "No picture in "})
+                                  .value_or("")
+                                  .starts_with("Camera showing ")
+                           && QTest::qWaitFor([&] { return host.countLines(kNewDeviceLine) >= requests; }, 3000);
+                },
+                kWaitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no pair request\n" << host.output() << phone.output();
+    }
+
+    // Clicks a button on the host's screen and waits for the hook's answer.
+    static ::testing::AssertionResult clickOnHost(HostProcess &host, const std::string &label)
+    {
+        if (ask(host, "click " + label, {"Clicked " + label, "No button " + label}).value_or("") == "Clicked " + label)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no button " << label << " on the host\n" << host.output();
+    }
+
     // The veth pair's host end down or up: every packet between the two sides is gone, or back.
     static bool setLink(bool up)
     {
@@ -356,18 +388,7 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     std::unique_ptr<HostProcess> phone = startPhone();
     ASSERT_TRUE(phone->started());
     ASSERT_TRUE(phone->waitForLine("Window shown", kWaitMs)) << phone->output() << phone->errors();
-    const QString hostScreen = screen("host-pairing");
-    // The code's scan line crosses it now and then: a picture taken then does not read.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return grab(*host, "grab-screen", hostScreen)
-                   && ask(*phone, "camera " + hostScreen.toStdString(), {"Camera showing ", "No picture in "})
-                          .value_or("")
-                          .starts_with("Camera showing ")
-                   && host->waitForLine(kNewDeviceLine, 3000);
-        },
-        kWaitMs))
-        << host->output() << phone->output();
+    ASSERT_TRUE(filmHostCode(*host, *phone, 1));
     EXPECT_TRUE(shows(*phone, "Waiting for approval")) << phone->output();
     {
         // Both screens show the same check: the last six characters of the phone's id.
@@ -444,7 +465,7 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     }
     EXPECT_EQ(host->countLines("[Host] New device"), 1) << host->output();
     recorder.stop();
-    ASSERT_NO_FATAL_FAILURE(checkRecordedLink(recorder, *host, hostScreen));
+    ASSERT_NO_FATAL_FAILURE(checkRecordedLink(recorder, *host, screen("host-pairing")));
     EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-reconnected"))) << phone->output();
     EXPECT_TRUE(grab(*host, "grab-screen", screen("host-reconnected"))) << host->output();
 
@@ -458,6 +479,8 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
         const int endedBefore = ended();
         host.reset();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended() > endedBefore; }, kWaitMs)) << phone->output();
+        // A host that quits says so, and the phone tells it apart from a lost link.
+        EXPECT_TRUE(shows(*phone, "The host was closed")) << phone->output();
         host = startHost();
         ASSERT_TRUE(host->waitForLine(kHostStartedLine, kWaitMs)) << host->output();
         ASSERT_TRUE(reconnectTrusted(*host, *phone, 1));
@@ -498,6 +521,81 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     ASSERT_TRUE(reconnectTrusted(*host, *phone, 2));
     EXPECT_TRUE(keysArrive(keyWindow, *host, *phone, ++presses));
     EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-link-back"))) << phone->output();
+
+    // A second phone scans the code and is approved: the first is told another phone took over,
+    // and its deck says it is offline.
+    QTemporaryDir secondFolders;
+    ASSERT_TRUE(secondFolders.isValid());
+    auto second = std::make_unique<HostProcess>(QStringLiteral(BRUNELD_E2E_PHONE),
+                                                HostProcess::Options{.root = secondFolders.path(),
+                                                                     .onDisplay = true,
+                                                                     .withInput = true,
+                                                                     .environment = side.environment(),
+                                                                     .networkNamespace = side.netns});
+    ASSERT_TRUE(second->waitForLine("Window shown", kWaitMs)) << second->output() << second->errors();
+    // A served phone's host shows its profiles: its code is on the Pairing tab.
+    ASSERT_TRUE(clickOnHost(*host, "Pairing"));
+    ASSERT_TRUE(filmHostCode(*host, *second, 1));
+    ASSERT_TRUE(clickOnHost(*host, "Approve"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return phone->countLines("[Mobile] Host ended the session: replaced") >= 1; }, kWaitMs))
+        << phone->output() << host->output();
+    EXPECT_TRUE(shows(*phone, "Another phone is now connected to the host")) << phone->output();
+    // Its window only: the second phone's lies over it on the same screen until it ends.
+    EXPECT_TRUE(grab(*phone, "grab", screen("phone-replaced"))) << phone->output();
+    second.reset();
+    EXPECT_EQ(phone->countLines(kPhoneLostLine), lostBefore + 1) << "a take-over is no lost link\n" << phone->output();
+    EXPECT_TRUE(shows(*phone, "Not connected")) << phone->output();
+    // A tap on the offline deck is answered.
+    ASSERT_TRUE(tap(*phone, "deck-tile-act-road-keys"));
+    EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-offline-tap"))) << phone->output();
+
+    // The first phone takes its place back (trusted), and is then revoked on the host's screen.
+    ASSERT_TRUE(reconnectTrusted(*host, *phone, 3));
+    std::string phoneId;
+    {
+        std::istringstream lines(phone->output());
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("[Mobile] Device id: "))
+                phoneId = line.substr(std::string("[Mobile] Device id: ").size());
+    }
+    ASSERT_FALSE(phoneId.empty()) << phone->output();
+    ASSERT_TRUE(clickOnHost(*host, "Settings"));
+    ASSERT_TRUE(clickOnHost(*host, "device-revoke-" + phoneId));
+    ASSERT_TRUE(clickOnHost(*host, "Revoke"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return phone->countLines("[Mobile] Host ended the session: revoked") >= 1; }, kWaitMs))
+        << phone->output() << host->output();
+    EXPECT_TRUE(shows(*phone, "This phone was revoked on the host")) << phone->output();
+    EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-revoked"))) << phone->output();
+    EXPECT_EQ(phone->countLines(kPhoneLostLine), lostBefore + 1) << "a revoke is no lost link\n" << phone->output();
+
+    // The host starts again on another port (its own is taken): Reconnect says it cannot reach it
+    // and what to do.
+    host.reset();
+    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(blocker, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(9876);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    // The last host's connections may linger on the port (TIME_WAIT): taken over all the same.
+    // Listening but never answering: the host cannot have the port, and the phone's attempt
+    // there ends with its connect timeout.
+    const int reuse = 1;
+    ASSERT_EQ(::setsockopt(blocker, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse), 0);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0) << errno;
+    ASSERT_EQ(::listen(blocker, 4), 0);
+    host = startHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->countLines("[Host] Signaling server started on ") >= 1; }, kWaitMs))
+        << host->output();
+    EXPECT_EQ(host->countLines(kHostStartedLine), 0) << host->output();
+    ASSERT_TRUE(tap(*phone, "mobile-nav-pair"));
+    ASSERT_TRUE(tap(*phone, "Reconnect"));
+    EXPECT_TRUE(shows(*phone, "Could not reach")) << phone->output();
+    EXPECT_TRUE(shows(*phone, "If it was restarted, scan its code again.")) << phone->output();
+    EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-host-moved"))) << phone->output();
+    ::close(blocker);
 }
 
 } // namespace

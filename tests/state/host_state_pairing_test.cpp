@@ -367,6 +367,7 @@ TEST_F(HostStateTest, AScanLeavesTheServedPhoneAloneUntilTheNewcomerIsAccepted)
     EXPECT_EQ(served->first(SignalingType::disconnect), nullptr);
     runTask(host->approvePendingDevice());
     ASSERT_TRUE(served->waitFor(SignalingType::disconnect));
+    EXPECT_EQ(served->first(SignalingType::disconnect)->data, (Json{{"reason", "replaced"}}));
     ASSERT_TRUE(accepted->waitFor(SignalingType::sdpOffer));
     EXPECT_EQ(currentDeviceId(*host), "mob-4");
     EXPECT_GT(peer->closes, closesBefore);
@@ -489,6 +490,7 @@ TEST_F(HostStateTest, RevokingTheCurrentClientEndsItsSessionAndItsNextRequestIsR
     const std::string secret = pairAndApprove(*phone, "mob-1");
     runTask(host->revokeDevice("mob-1"));
     ASSERT_TRUE(phone->waitFor(SignalingType::disconnect));
+    EXPECT_EQ(phone->first(SignalingType::disconnect)->data, (Json{{"reason", "revoked"}}));
     EXPECT_FALSE(currentDeviceId(*host));
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
     EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);

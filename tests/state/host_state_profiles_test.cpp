@@ -302,7 +302,8 @@ TEST_F(HostStateProfilesTest, AnImportThatRevokesTheServedPhoneEndsItsSession)
     EXPECT_THAT(syncs(), IsEmpty()) << "nothing goes to a phone the document no longer trusts";
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
     EXPECT_FALSE(currentDeviceId(*host));
-    EXPECT_TRUE(phone->waitFor(SignalingType::disconnect));
+    ASSERT_TRUE(phone->waitFor(SignalingType::disconnect));
+    EXPECT_EQ(phone->first(SignalingType::disconnect)->data, (Json{{"reason", "revoked"}}));
     EXPECT_EQ(store.devices.at("mob-1").trustLevel, TrustLevel::revoked);
 }
 

@@ -58,13 +58,16 @@ TEST(MobileStateTest, WithoutASessionOperationsStayLocal)
     runTask(phone.disconnect()); // idle: nothing to send, still disconnected and notified
     EXPECT_EQ(phone.status(), ConnectionStatus::disconnected);
     EXPECT_EQ(notifications, 1);
+    // A tap that goes nowhere is counted, so the screen can answer it.
     phone.executeAction("x");
+    EXPECT_EQ(phone.unsentActionCount(), 1);
+    EXPECT_EQ(notifications, 2);
     phone.switchProfile("nowhere");
     EXPECT_EQ(phone.activeProfile()->id, "a");
-    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(notifications, 2);
     phone.switchProfile("b");
     EXPECT_EQ(phone.activeProfile()->id, "b");
-    EXPECT_EQ(notifications, 2);
+    EXPECT_EQ(notifications, 3);
     phone.requestResync();
     EXPECT_TRUE(log.contains("[Mobile] Requested profile re-sync from host"));
 

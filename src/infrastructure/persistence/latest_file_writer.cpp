@@ -65,6 +65,12 @@ void LatestFileWriter::remove(const QString &path)
     write(path, [] { return std::optional<std::string>(); });
 }
 
+void LatestFileWriter::setFailureHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_onFailure = std::move(handler);
+}
+
 void LatestFileWriter::flush()
 {
     // Jobs run in order: once this one has, every drain queued before it has too.
@@ -88,8 +94,13 @@ void LatestFileWriter::writePending()
         } catch (...) {
             failure = "unknown error";
         }
-        if (!failure.empty())
-            logLine(m_logTag, "Could not write " + QFileInfo(path).fileName().toStdString() + ": " + failure);
+        if (failure.empty())
+            continue;
+        logLine(m_logTag, "Could not write " + QFileInfo(path).fileName().toStdString() + ": " + failure);
+        // Under the lock, so a handler set to nothing is never called afterwards.
+        std::lock_guard lock(m_mutex);
+        if (m_onFailure)
+            m_onFailure();
     }
 }
 

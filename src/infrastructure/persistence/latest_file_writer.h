@@ -36,6 +36,9 @@ public:
     void remove(const QString &path);
     // Returns once everything queued before the call is on disk (or has failed, logged).
     void flush();
+    // Called on the worker after each write that failed (and was logged); once this returns, an
+    // earlier handler is not called any more. It must not call back into the writer. Any thread.
+    void setFailureHandler(std::function<void()> handler);
 
 private:
     // On the worker: takes every pending write and carries it out.
@@ -45,6 +48,7 @@ private:
     std::mutex m_mutex;
     std::map<QString, Producer> m_pending; // under m_mutex
     bool m_drainQueued = false;            // under m_mutex: a writePending job is on its way
+    std::function<void()> m_onFailure;     // under m_mutex
     // Last: its destruction runs the queued jobs while the members above still live.
     SerialWorker m_worker;
 };

@@ -137,6 +137,24 @@ std::optional<std::string> MobileStorage::deviceToken() const
     return found->second;
 }
 
+QCoro::Task<std::optional<std::string>> MobileStorage::reloadDeviceToken()
+{
+    if (std::optional<std::string> known = deviceToken())
+        co_return known;
+    if (!m_credentials)
+        co_return std::nullopt;
+    const CredentialReadResult result = co_await m_credentials->read(deviceTokenKey);
+    if (result.status == CredentialStatus::unavailable) {
+        m_secretsPersist = false;
+        m_lastCredentialError = result.error;
+    }
+    if (result.status != CredentialStatus::ok)
+        co_return std::nullopt;
+    m_secretsPersist = true;
+    m_secrets[deviceTokenKey] = result.value;
+    co_return result.value;
+}
+
 QCoro::Task<void> MobileStorage::saveDeviceSecret(HostIdentity host, std::string secret)
 {
     co_await writeSecret(secretKey(host), std::move(secret));

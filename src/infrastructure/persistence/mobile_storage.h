@@ -19,6 +19,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,6 +74,9 @@ public:
     // The pairing token of the last scanned code; the store's failure keeps it in memory.
     QCoro::Task<void> saveDeviceToken(std::string token);
     std::optional<std::string> deviceToken() const;
+    // Asks the credential store for the token again (it may have been unlocked since open());
+    // nothing when it still does not give one.
+    QCoro::Task<std::optional<std::string>> reloadDeviceToken();
 
     // The secret a host handed this phone, kept per host id and name.
     QCoro::Task<void> saveDeviceSecret(HostIdentity host, std::string secret);
@@ -99,6 +103,8 @@ public:
     std::optional<ProfileBundle> loadProfileBundle(TimePoint now) const;
     // Returns once the queued profile files are on disk.
     void flush();
+    // Called on the writer's thread after each profile file that could not be written.
+    void setWriteFailureHandler(std::function<void()> handler) { m_writer.setFailureHandler(std::move(handler)); }
 
     QString profileBundlePath() const;
     QString cachedProfilePath() const;

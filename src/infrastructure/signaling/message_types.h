@@ -20,6 +20,14 @@ enum class SignalingType {
     disconnect,
 };
 
+// Why the host ends a phone's session: the "reason" of its disconnect. Readers that do not know
+// a reason treat the disconnect as one without any.
+enum class DisconnectReason {
+    revoked,
+    replaced,
+    hostClosing,
+};
+
 // Messages on the "commands" data channel.
 enum class DataMessageType {
     profileSync,
@@ -47,6 +55,17 @@ struct EnumTraits<SignalingType>
         std::string_view("pairRequest"), std::string_view("pairAccepted"), std::string_view("pairRejected"),
         std::string_view("sdpOffer"),    std::string_view("sdpAnswer"),    std::string_view("iceCandidate"),
         std::string_view("disconnect"),
+    };
+};
+
+template <>
+struct EnumTraits<DisconnectReason>
+{
+    static constexpr std::string_view typeName = "DisconnectReason";
+    static constexpr std::array names = {
+        std::string_view("revoked"),
+        std::string_view("replaced"),
+        std::string_view("hostClosing"),
     };
 };
 

@@ -455,6 +455,9 @@ void SignalingServer::send(SignalingClientId client, const SignalingMessage &mes
         if (const auto found = m_admissions.find(socket.data()); found != m_admissions.end())
             found->second.paired = true;
     socket->sendTextMessage(QString::fromStdString(message.encode()));
+    // On its way before the peer session closes or the program ends.
+    if (message.type == SignalingType::disconnect)
+        socket->flush();
 }
 
 bool SignalingServer::isConnected(SignalingClientId client) const

@@ -186,10 +186,10 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
 QCoro::Task<void> PairingFlow::acceptTrusted(std::string deviceId, std::string deviceToken, SignalingClientId client)
 {
     logLine(kHostTag, "Device already trusted → auto-accept");
-    co_await dropCurrentClient();
+    co_await dropCurrentClient(DisconnectReason::replaced);
     // Another acceptance may have taken the place while the old session closed.
     while (m_link.currentDeviceId())
-        co_await dropCurrentClient();
+        co_await dropCurrentClient(DisconnectReason::replaced);
     if (!m_link.isConnected(client)) {
         logLine(kHostTag, "Phone left before it was accepted: " + deviceId);
         co_return;
@@ -284,7 +284,7 @@ QCoro::Task<void> PairingFlow::approvePendingRequest(std::uint64_t request)
     }
     m_hooks.notify();
     while (m_link.currentDeviceId())
-        co_await dropCurrentClient();
+        co_await dropCurrentClient(DisconnectReason::replaced);
     const Device *device = m_devices.find(deviceId);
     const bool ours = device && device->trustLevel == TrustLevel::trusted && device->secretHash == secret.hash;
     if (!stillPending() || !ours) {
@@ -370,7 +370,7 @@ QCoro::Task<void> PairingFlow::revokeDevice(std::string deviceId)
         co_return;
     m_devices.replace(deviceId, {.presence = DevicePresence::offline, .trustLevel = TrustLevel::revoked});
     if (m_link.currentDeviceId() == deviceId)
-        co_await dropCurrentClient();
+        co_await dropCurrentClient(DisconnectReason::revoked);
     finishChange(co_await m_saver.trySave());
 }
 
@@ -396,12 +396,14 @@ void PairingFlow::saveInBackground()
 
 // --- The current client ----------------------------------------------------------------------
 
-QCoro::Task<void> PairingFlow::dropCurrentClient()
+QCoro::Task<void> PairingFlow::dropCurrentClient(DisconnectReason reason)
 {
     bool dropped = false;
     if (m_link.currentDeviceId()) {
         logLine(kHostTag, "Kicking current client: " + *m_link.currentDeviceId());
-        m_link.sendSignaling(m_link.currentClient(), SignalingType::disconnect);
+        // Sent before the channel closes, so the phone can tell this end from a lost link.
+        m_link.sendSignaling(m_link.currentClient(), SignalingType::disconnect,
+                             Json{{"reason", std::string(name(reason))}});
         // It is no longer served: shown offline, last seen now.
         if (m_devices.contains(*m_link.currentDeviceId())) {
             m_devices.replace(*m_link.currentDeviceId(),
@@ -415,6 +417,15 @@ QCoro::Task<void> PairingFlow::dropCurrentClient()
         saveInBackground();
     co_await m_link.closeSession();
     m_hooks.notify();
+}
+
+void PairingFlow::tellCurrentClientHostClosing()
+{
+    if (!m_link.currentDeviceId())
+        return;
+    logLine(kHostTag, "Telling the current client the host is closing: " + *m_link.currentDeviceId());
+    m_link.sendSignaling(m_link.currentClient(), SignalingType::disconnect,
+                         Json{{"reason", std::string(name(DisconnectReason::hostClosing))}});
 }
 
 void PairingFlow::handleCurrentClientLeft()

@@ -98,8 +98,11 @@ public:
     QCoro::Task<void> revokeDevice(std::string deviceId);
     QCoro::Task<void> removeDevice(std::string deviceId);
 
-    // Sends the current client disconnect, shows it offline and closes the peer session.
-    QCoro::Task<void> dropCurrentClient();
+    // Sends the current client disconnect with the reason, shows it offline and closes the
+    // peer session.
+    QCoro::Task<void> dropCurrentClient(DisconnectReason reason);
+    // The program ends: the current client is told so while the sockets still carry it.
+    void tellCurrentClientHostClosing();
 
 private:
     void renewSession();

@@ -56,6 +56,7 @@ MobileSession::~MobileSession()
     if (m_peer)
         forgetPeer(*m_peer);
     m_connectTimeout.reset();
+    m_hostWordTimeout.reset();
     // No callback of ours runs now: both can go at once.
     delete m_peer.release();
     delete m_signalingClient.release();
@@ -91,10 +92,12 @@ void MobileSession::armWatchdog(std::chrono::seconds delay)
     m_connectTimeout = m_timers.singleShot(delay, [this] { handleWatchdog(); });
 }
 
-void MobileSession::noteSessionEnd(SessionEndNotice::Reason reason)
+void MobileSession::noteSessionEnd(SessionEndNotice::Reason reason, std::string hostName)
 {
     const std::int64_t sequence = m_lastSessionEnd ? m_lastSessionEnd->sequence + 1 : 1;
-    m_lastSessionEnd = SessionEndNotice{.sequence = sequence, .reason = reason};
+    if (hostName.empty() && m_hostIdentity)
+        hostName = m_hostIdentity->name;
+    m_lastSessionEnd = SessionEndNotice{.sequence = sequence, .reason = reason, .hostName = std::move(hostName)};
 }
 
 void MobileSession::forgetPeer(PhonePeerSession &peer)
@@ -224,28 +227,51 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
             } catch (const std::exception &error) {
                 storeFailure = error.what();
             }
-            if (!storeFailure.empty())
+            if (!storeFailure.empty()) {
                 logLine(kMobileTag, "Could not store the host connection: " + storeFailure);
+                if (m_hooks.hostConnectionNotStored)
+                    m_hooks.hostConnectionNotStored();
+            }
         }
         co_return;
     }
     logLine(kMobileTag, "connectToHost error: All attempts failed. Last error: " + lastError);
     cancelWatchdog();
+    // A refused certificate says so; an attempt the user gave up on (Cancel) is not reported.
     if (certificateChanged)
         noteSessionEnd(SessionEndNotice::Reason::certificateChanged);
+    else if (m_status != ConnectionStatus::disconnected)
+        noteSessionEnd(SessionEndNotice::Reason::unreachable, payload.hostName);
     m_status = ConnectionStatus::disconnected;
     notify();
 }
 
 QCoro::Task<void> MobileSession::reconnectToLastHost()
 {
+    const QPointer<MobileSession> self(this);
     if (!m_storage)
         co_return;
     const std::optional<HostIdentity> host = m_storage->loadLastHost();
     const std::optional<std::string> url = m_storage->lastSignalingUrl();
-    const std::optional<std::string> token = m_storage->deviceToken();
-    if (!host || !url || !token)
+    if (!host || !url)
         co_return;
+    std::optional<std::string> token = m_storage->deviceToken();
+    if (!token) {
+        // The store may have been unlocked since the start.
+        token = co_await m_storage->reloadDeviceToken();
+        if (!self)
+            co_return;
+    }
+    if (!token) {
+        const bool locked = !m_storage->secretsPersist();
+        logLine(kMobileTag, std::string("Reconnect impossible: no pairing token")
+                                + (locked ? " (the credential store did not answer)" : ""));
+        noteSessionEnd(locked ? SessionEndNotice::Reason::credentialStoreLocked
+                              : SessionEndNotice::Reason::noPairingKey,
+                       host->name);
+        notify();
+        co_return;
+    }
     PairingPayload payload{
         .version = 1,
         .hostId = host->id,
@@ -276,17 +302,55 @@ void MobileSession::handleConnectionLost(const void *source, const std::string &
                 }
                 return;
             }
-            logLine(kMobileTag, "Host connection lost: " + what);
-            noteSessionEnd(SessionEndNotice::Reason::lost);
-            startDisconnect();
+            // The host closes the channel right after its disconnect, which may come second. A
+            // closed socket has nothing more to say: its words came before its end.
+            if (source == m_peer.get() && m_signalingClient) {
+                if (!m_hostWordTimeout)
+                    m_hostWordTimeout = m_timers.singleShot(hostWordWait, [this, what] {
+                        m_hostWordTimeout.reset();
+                        endAsLost(what);
+                    });
+                return;
+            }
+            m_hostWordTimeout.reset();
+            endAsLost(what);
         },
         Qt::QueuedConnection);
+}
+
+void MobileSession::endAsLost(const std::string &what)
+{
+    logLine(kMobileTag, "Host connection lost: " + what);
+    noteSessionEnd(SessionEndNotice::Reason::lost);
+    startDisconnect();
+}
+
+void MobileSession::handleHostDisconnect(const Json &body)
+{
+    m_hostWordTimeout.reset();
+    std::optional<DisconnectReason> reason;
+    if (const Json *value = body.is_object() && body.contains("reason") ? &body.at("reason") : nullptr;
+        value && value->is_string())
+        reason = parseEnum<DisconnectReason>(value->get<std::string>());
+    logLine(kMobileTag, "Host ended the session: " + (reason ? std::string(name(*reason)) : std::string("no reason")));
+    if (m_status != ConnectionStatus::disconnected && m_status != ConnectionStatus::rejected) {
+        SessionEndNotice::Reason shown = SessionEndNotice::Reason::hostEnded;
+        if (reason == DisconnectReason::revoked)
+            shown = SessionEndNotice::Reason::revoked;
+        else if (reason == DisconnectReason::replaced)
+            shown = SessionEndNotice::Reason::replaced;
+        else if (reason == DisconnectReason::hostClosing)
+            shown = SessionEndNotice::Reason::hostClosing;
+        noteSessionEnd(shown);
+    }
+    startDisconnect();
 }
 
 QCoro::Task<void> MobileSession::disconnect()
 {
     const QPointer<MobileSession> self(this);
     cancelWatchdog();
+    m_hostWordTimeout.reset();
     QObject::disconnect(m_signalingSubscription);
     QObject::disconnect(m_signalingLost);
     if (m_peer)
@@ -352,7 +416,7 @@ void MobileSession::dispatchSignaling(const SignalingMessage &message)
         return;
     }
     case SignalingType::disconnect:
-        startDisconnect();
+        handleHostDisconnect(message.data);
         return;
     }
 }

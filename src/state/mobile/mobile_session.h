@@ -51,7 +51,8 @@ struct EnumTraits<ConnectionStatus>
     };
 };
 
-// Why a session ended without the user asking; a screen tells of it once per sequence.
+// Why a session (or an attempt at one) ended without the user asking; a screen tells of it
+// once per sequence.
 struct SessionEndNotice
 {
     enum class Reason {
@@ -59,9 +60,17 @@ struct SessionEndNotice
         gaveUp, // the pairing did not complete in time
         // the host answered with another certificate than the one pinned for it
         certificateChanged,
+        revoked,              // the host's disconnect: the user revoked this phone
+        replaced,             // the host's disconnect: another phone took the place
+        hostClosing,          // the host's disconnect: the program ends
+        hostEnded,            // the host's disconnect with no reason this phone knows
+        unreachable,          // no address of the host answered
+        noPairingKey,         // Reconnect without a pairing token, the credential store working
+        credentialStoreLocked // Reconnect without a pairing token: the store did not answer
     };
     std::int64_t sequence = 0;
     Reason reason = Reason::lost;
+    std::string hostName{}; // the host the session or attempt was with
 
     bool operator==(const SessionEndNotice &) const = default;
 };
@@ -75,6 +84,9 @@ public:
     // Once the offer is answered, the data channel gets this long to open.
     static constexpr std::chrono::seconds channelOpenWatchdog{30};
     static constexpr const char *defaultDeviceName = "Tovar iPhone";
+    // A link that dies under an open signaling socket waits this long for the host's disconnect
+    // and its reason, which may come just after the channel closed.
+    static constexpr std::chrono::milliseconds hostWordWait{1500};
 
     using MakeSignalingClient = std::function<std::unique_ptr<SignalingClient>()>;
     using MakePeerSession = std::function<std::unique_ptr<PhonePeerSession>()>;
@@ -90,6 +102,8 @@ public:
         std::function<void()> channelReset{};
         // The session ended; called before the last changed of the disconnect.
         std::function<void()> ended{};
+        // The host connection or the pairing token could not be stored.
+        std::function<void()> hostConnectionNotStored{};
     };
 
     MobileSession(std::optional<HostIdentity> hostIdentity, TimerSource &timers, MakeSignalingClient makeClient,
@@ -110,10 +124,13 @@ public:
     // Must outlive this object; null: nothing is read or written.
     void setStorage(MobileStorage *storage) { m_storage = storage; }
     void setDeviceId(std::string deviceId) { m_deviceId = std::move(deviceId); }
+    // The name the host's user sees in the approval dialog and the device list.
+    void setDeviceName(std::string deviceName) { m_deviceName = std::move(deviceName); }
 
     // Tries the payload's URLs in order and asks the first that answers to pair.
     QCoro::Task<void> connectToHost(PairingPayload payload);
-    // connectToHost with the stored host, URL and token; does nothing when one is missing.
+    // connectToHost with the stored host, URL and token; without a token, notes why
+    // (noPairingKey, credentialStoreLocked) and does nothing more; without a host, nothing.
     QCoro::Task<void> reconnectToLastHost();
     // Ends the session, telling the host.
     QCoro::Task<void> disconnect();
@@ -135,7 +152,9 @@ private:
     void armWatchdog(std::chrono::seconds delay = pairingWatchdog);
     void cancelWatchdog();
     void handleWatchdog();
-    void noteSessionEnd(SessionEndNotice::Reason reason);
+    void noteSessionEnd(SessionEndNotice::Reason reason, std::string hostName = {});
+    void endAsLost(const std::string &what);
+    void handleHostDisconnect(const Json &body);
     void forgetPeer(PhonePeerSession &peer);
     void handleConnectionLost(const void *source, const std::string &what);
     void startDisconnect();
@@ -162,6 +181,7 @@ private:
     QMetaObject::Connection m_signalingSubscription;
     QMetaObject::Connection m_signalingLost;
     std::unique_ptr<TimerHandle> m_connectTimeout;
+    std::unique_ptr<TimerHandle> m_hostWordTimeout;
     bool m_channelOpened = false;
     // The current signaling connection's pairAccepted came; later ones are ignored.
     bool m_pairAccepted = false;

@@ -7,17 +7,17 @@ namespace {
 
 TEST(MediaTypeForFileNameTest, ByTheEndingInAnyCase)
 {
-    struct Row
+    struct Ending
     {
         const char *name;
         const char *type;
     };
-    const Row rows[] = {
+    const Ending rows[] = {
         {"CLIP.HEIC", "image"}, {"shot.png", "image"}, {"a.JPeg", "image"},   {"anim.gif", "image"},
         {"trip.MOV", "video"},  {"clip.mkv", "video"}, {"notes.txt", "file"}, {"archive.png.zip", "file"},
         {"heic", "file"},       {"", "file"},
     };
-    for (const Row &row : rows)
+    for (const Ending &row : rows)
         EXPECT_EQ(mediaTypeForFileName(QString::fromUtf8(row.name)).toStdString(), row.type) << row.name;
 }
 

@@ -150,7 +150,7 @@ TEST_F(PairingFlowTest, EveryDepartureOfTheServedPhoneDropsWhatLivesWithItsSessi
              peer->loseLink();
          }},
         {"revoked", [this](ScriptedPhone &) { runTask(flow.revokeDevice(*link.currentDeviceId())); }},
-        {"dropped", [this](ScriptedPhone &) { runTask(flow.dropCurrentClient()); }},
+        {"dropped", [this](ScriptedPhone &) { runTask(flow.dropCurrentClient(DisconnectReason::replaced)); }},
     };
     int number = 0;
     for (const Row &row : rows) {

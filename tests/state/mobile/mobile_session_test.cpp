@@ -127,9 +127,14 @@ TEST_F(MobileSessionTest, ALostLinkEndsTheSessionOnceAndTellsTheHost)
         row.lose(*peer);
         // The same loss told twice ends one session.
         row.lose(*peer);
+        // The signaling socket is open: the host's word on why may still come.
+        QCoreApplication::processEvents();
+        EXPECT_NE(session.status(), ConnectionStatus::disconnected);
+        timers.advance(MobileSession::hostWordWait);
         ASSERT_TRUE(waitUntil([&] { return session.status() == ConnectionStatus::disconnected; }));
-        EXPECT_EQ(session.lastSessionEnd(),
-                  (SessionEndNotice{.sequence = round, .reason = SessionEndNotice::Reason::lost}));
+        ASSERT_TRUE(session.lastSessionEnd());
+        EXPECT_EQ(session.lastSessionEnd()->sequence, round);
+        EXPECT_EQ(session.lastSessionEnd()->reason, SessionEndNotice::Reason::lost);
         EXPECT_EQ(ends, round);
         EXPECT_TRUE(host.waitFor(SignalingType::disconnect));
         EXPECT_EQ(peers.closes, closesBefore + 1);

@@ -100,8 +100,13 @@ TEST_F(MobileRoadTest, AKickedPhoneEndsDisconnectedAndKeepsItsProfiles)
     auto other = startPhone(phoneTimers, otherStorage.get());
     pairAndSync(*other);
 
-    // The kick closes the peer session and sends disconnect; whichever arrives first ends it.
+    // The kick sends disconnect and closes the peer session; the phone tells which it was, even
+    // when the channel's end arrives first.
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    ASSERT_TRUE(phone->lastSessionEnd().has_value());
+    EXPECT_EQ(phone->lastSessionEnd()->reason, SessionEndNotice::Reason::replaced);
+    EXPECT_EQ(phone->lastSessionEnd()->hostName, host->hostIdentity().name);
+    EXPECT_TRUE(log.contains("[Mobile] Host ended the session: replaced"));
     EXPECT_EQ(phone->profiles().size(), 6u);
     EXPECT_EQ(phone->activeProfile()->id, host->profiles().front().id);
     EXPECT_FALSE(sessionHost(*phone).has_value());
@@ -114,20 +119,34 @@ TEST_F(MobileRoadTest, ARevokedPhoneEndsDisconnected)
 {
     pairAndSync(*phone);
     runTask(host->revokeDevice(deviceId(*phone)));
-    // The host's disconnect message and the closing channel race; whichever arrives first ends it.
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
-    EXPECT_TRUE(log.containsPrefix("[Mobile] Host connection lost: ")
-                || log.containsPrefix("[Mobile] Signaling received: disconnect"));
+    ASSERT_TRUE(phone->lastSessionEnd().has_value());
+    EXPECT_EQ(phone->lastSessionEnd()->reason, SessionEndNotice::Reason::revoked);
+    EXPECT_FALSE(log.containsPrefix("[Mobile] Host connection lost: "));
     EXPECT_EQ(phone->profiles().size(), 6u);
+}
+
+TEST_F(MobileRoadTest, AClosingHostSaysSoBeforeItGoes)
+{
+    pairAndSync(*phone);
+    settleHost();
+    // What the program does on its way out: no event loop runs between the word and the end.
+    host->tellPhoneHostClosing();
+    host.reset();
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    ASSERT_TRUE(phone->lastSessionEnd().has_value());
+    EXPECT_EQ(phone->lastSessionEnd()->reason, SessionEndNotice::Reason::hostClosing);
 }
 
 TEST_F(MobileRoadTest, TheHostGoingAwayLeavesThePhoneDisconnected)
 {
     pairAndSync(*phone);
     settleHost();
-    host.reset(); // the signaling server and the peer session close with it
+    host.reset(); // the signaling server and the peer session close with it, without a word
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     EXPECT_TRUE(log.containsPrefix("[Mobile] Host connection lost: "));
+    ASSERT_TRUE(phone->lastSessionEnd().has_value());
+    EXPECT_EQ(phone->lastSessionEnd()->reason, SessionEndNotice::Reason::lost);
     EXPECT_EQ(phone->profiles().size(), 6u);
 }
 
@@ -162,6 +181,57 @@ TEST_F(MobileRoadTest, APhoneWithoutTheSecretGoesToApprovalAgain)
     runTask(restarted->reconnectToLastHost());
     EXPECT_EQ(restarted->status(), ConnectionStatus::waitingApproval);
     EXPECT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+}
+
+TEST_F(MobileRoadTest, AReconnectToAHostThatMovedSaysItCouldNotReachIt)
+{
+    pairAndSync(*phone);
+    const std::string hostName = host->hostIdentity().name;
+    runTask(phone->disconnect());
+    settleHost();
+    host.reset(); // restarted elsewhere: the stored address answers no more
+    runTask(phone->reconnectToLastHost());
+    EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
+    ASSERT_TRUE(phone->lastSessionEnd().has_value());
+    EXPECT_EQ(phone->lastSessionEnd()->reason, SessionEndNotice::Reason::unreachable);
+    EXPECT_EQ(phone->lastSessionEnd()->hostName, hostName);
+}
+
+TEST_F(MobileRoadTest, ALockedKeyringIsToldAndReconnectWorksOnceItIsUnlocked)
+{
+    pairAndSync(*phone);
+    runTask(phone->disconnect());
+    phone.reset();
+    storage.reset();
+
+    folders.credentials->unavailable = true; // locked, or no secret service at all
+    storage = folders.openStorage();
+    auto restarted = startPhone(phoneTimers, storage.get());
+    EXPECT_TRUE(restarted->pairingKeyUnreadable());
+    runTask(restarted->reconnectToLastHost());
+    EXPECT_EQ(restarted->status(), ConnectionStatus::disconnected);
+    ASSERT_TRUE(restarted->lastSessionEnd().has_value());
+    EXPECT_EQ(restarted->lastSessionEnd()->reason, SessionEndNotice::Reason::credentialStoreLocked);
+    EXPECT_TRUE(log.containsPrefix("[Mobile] Reconnect impossible: no pairing token"));
+
+    folders.credentials->unavailable = false; // the user unlocked it
+    runTask(restarted->reconnectToLastHost());
+    EXPECT_FALSE(restarted->pairingKeyUnreadable());
+    EXPECT_TRUE(waitUntilSynced(*restarted));
+    runTask(restarted->disconnect());
+}
+
+TEST_F(MobileRoadTest, ATapWithoutASessionIsCountedAndSendsNothing)
+{
+    EXPECT_EQ(phone->unsentActionCount(), 0);
+    phone->executeAction("act-any");
+    EXPECT_EQ(phone->unsentActionCount(), 1);
+    pairAndSync(*phone);
+    phone->executeAction(host->profiles().front().actions.front().id);
+    EXPECT_EQ(phone->unsentActionCount(), 1);
+    runTask(phone->disconnect());
+    phone->executeAction("act-any");
+    EXPECT_EQ(phone->unsentActionCount(), 2);
 }
 
 TEST_F(MobileRoadTest, AHostWithAnotherCertificateIsRefusedAndNeverReachedInPlain)

@@ -159,8 +159,41 @@ TEST_F(ScriptedHostTest, TheHostsDisconnectIsAnsweredAndTheProfilesStay)
     EXPECT_TRUE(timerRuntimes(*phone).empty());
     EXPECT_FALSE(sessionHost(*phone).has_value());
     EXPECT_FALSE(log.containsPrefix("[Mobile] Host connection lost: "));
-    EXPECT_FALSE(phone->lastSessionEnd()); // the host said goodbye: nothing was lost
+    // The host said goodbye without a reason: no lost link, and the phone says the host ended it.
+    ASSERT_TRUE(phone->lastSessionEnd());
+    EXPECT_EQ(phone->lastSessionEnd()->reason, SessionEndNotice::Reason::hostEnded);
 }
+
+struct DisconnectCase
+{
+    const char *name;
+    Json body;
+    SessionEndNotice::Reason reason;
+};
+
+class HostDisconnectReasonTest : public ScriptedHostTest, public ::testing::WithParamInterface<DisconnectCase>
+{};
+
+TEST_P(HostDisconnectReasonTest, TheHostsReasonNamesTheEndingAndAnUnknownOneIsIgnored)
+{
+    connectFully();
+    host.send(SignalingType::disconnect, GetParam().body);
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    ASSERT_TRUE(phone->lastSessionEnd());
+    EXPECT_EQ(phone->lastSessionEnd()->reason, GetParam().reason);
+    EXPECT_FALSE(log.containsPrefix("[Mobile] Host connection lost: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, HostDisconnectReasonTest,
+    ::testing::Values(
+        DisconnectCase{"revoked", Json{{"reason", "revoked"}}, SessionEndNotice::Reason::revoked},
+        DisconnectCase{"replaced", Json{{"reason", "replaced"}}, SessionEndNotice::Reason::replaced},
+        DisconnectCase{"hostClosing", Json{{"reason", "hostClosing"}}, SessionEndNotice::Reason::hostClosing},
+        DisconnectCase{"unknown", Json{{"reason", "somethingNew"}}, SessionEndNotice::Reason::hostEnded},
+        DisconnectCase{"notText", Json{{"reason", 7}}, SessionEndNotice::Reason::hostEnded},
+        DisconnectCase{"extraKeys", Json{{"reason", "revoked"}, {"extra", true}}, SessionEndNotice::Reason::revoked}),
+    [](const ::testing::TestParamInfo<DisconnectCase> &row) { return std::string(row.param.name); });
 
 TEST_F(ScriptedHostTest, TheDeviceSecretIsKeptAndSentToThatHostOnlyAndNeverInPlain)
 {
@@ -451,9 +484,15 @@ TEST_F(ScriptedHostTest, ReconnectDoesNothingWhenAStoredValueIsMissing)
         QObject::connect(restarted.get(), &MobileState::changed, [&] { ++changes; });
         const std::size_t lines = log.lines().size();
         runTask(restarted->reconnectToLastHost());
+        EXPECT_EQ(restarted->status(), ConnectionStatus::disconnected);
+        if (std::string(missing) == MobileStorage::deviceTokenKey) {
+            // The store works but holds no token: the user is told to scan again.
+            ASSERT_TRUE(restarted->lastSessionEnd().has_value());
+            EXPECT_EQ(restarted->lastSessionEnd()->reason, SessionEndNotice::Reason::noPairingKey);
+            continue;
+        }
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(log.lines().size(), lines);
-        EXPECT_EQ(restarted->status(), ConnectionStatus::disconnected);
     }
 
     auto bare = startPhone(timers, nullptr);

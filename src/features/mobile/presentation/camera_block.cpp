@@ -1,6 +1,7 @@
 #include "features/mobile/presentation/camera_block.h"
 
 #include "app/app_theme.h"
+#include "app/balanced_wrap.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/mobile/presentation/busy_spinner.h"
 #include "features/mobile/presentation/glyph_icon.h"
@@ -71,8 +72,8 @@ void CameraBlock::showPanel(const StatusPanelView &panel, const QString &scanAga
     m_icon->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(panel.iconColor).name()));
     m_spinner->setColor(QColor::fromRgba(panel.iconColor));
     m_spinner->setVisible(panel.spinner);
-    if (m_title->text() != panel.title)
-        m_title->setText(panel.title);
+    m_titleText = panel.title;
+    fitTitle();
     m_line->setVisible(!panel.line.isEmpty());
     if (m_line->text() != panel.line)
         m_line->setText(panel.line);
@@ -105,9 +106,21 @@ void CameraBlock::clearFrame()
     m_frame = QImage();
 }
 
+void CameraBlock::fitTitle()
+{
+    const QFontMetricsF metrics(m_title->font());
+    const double available = width() - 48; // the panel's margins
+    const QString shown = balancedWrap(
+        m_titleText, [&metrics](const QString &line) { return metrics.horizontalAdvance(line); }, available);
+    if (m_title->text() != shown)
+        m_title->setText(shown);
+    m_title->setAccessibleName(m_titleText);
+}
+
 void CameraBlock::resizeEvent(QResizeEvent *)
 {
     m_panel->setGeometry(rect());
+    fitTitle();
     m_reticle->setGeometry(rect());
 }
 

@@ -50,10 +50,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitTitle();
     QWidget *m_panel;
     QLabel *m_icon;
     BusySpinner *m_spinner;
     QLabel *m_title;
+    QString m_titleText; // as given; shown with a balanced break when it needs two lines
     QLabel *m_line;
     QPushButton *m_scanAgain;
     ScannerReticle *m_reticle;

@@ -56,9 +56,11 @@ MobileHomeScreen::MobileHomeScreen(AppStateScope &scope, QWidget *parent) : QWid
     m_tabs->setContentsMargins(0, 0, 0, 0);
     m_pairView = new PairView(scope, tabs);
     m_tabs->addWidget(m_pairView);
-    ControllerTabHooks hooks{.showToast = [this](const QString &text, int width, std::chrono::milliseconds duration) {
-        showToast(text, width, duration);
-    }};
+    ControllerTabHooks hooks{
+        .showToast = [this](const QString &text, int width,
+                            std::chrono::milliseconds duration) { showToast(text, width, duration); },
+        .openPairTab = [this] { selectTab(kPairTab); },
+    };
     m_tabs->addWidget(makeControllerTab(scope, hooks, tabs));
     m_settingsTab = new MobileSettingsTab(scope, std::move(hooks), tabs);
     m_tabs->addWidget(m_settingsTab);
@@ -168,18 +170,32 @@ void MobileHomeScreen::followMobileState()
     m_lastTimerSequence = mobile && mobile->lastTimerCompletion() ? mobile->lastTimerCompletion()->sequence : 0;
 }
 
+void MobileHomeScreen::tellStorageFailure()
+{
+    const MobileStorageFacts *storage = m_scope.mobileStorage();
+    if (!storage || !storage->lastStorageFailure() || storage->lastStorageFailure()->sequence == m_lastStorageSequence)
+        return;
+    const StorageFailureNotice notice = *storage->lastStorageFailure();
+    m_lastStorageSequence = notice.sequence;
+    afterFrame([this, notice] {
+        PhoneMessageBar::show(this, storageFailureText(notice.kind, AppStrings::of(m_scope)),
+                              {.duration = storageMessageDuration, .error = true}, m_scope.timers());
+    });
+}
+
 void MobileHomeScreen::handleMobileStateEvent()
 {
     followMobileState();
+    tellStorageFailure();
     const MobileReading *mobile = m_observedMobile;
     if (mobile && mobile->lastSessionEnd() && mobile->lastSessionEnd()->sequence != m_lastSessionEndSequence
         && mobile->status() == ConnectionStatus::disconnected) {
         // Told once the session has ended, so the screen shows the state it names.
-        const SessionEndNotice::Reason reason = mobile->lastSessionEnd()->reason;
-        m_lastSessionEndSequence = mobile->lastSessionEnd()->sequence;
-        afterFrame([this, reason] {
-            const QString text = sessionEndText(reason, AppStrings::of(m_scope));
-            if (reason == SessionEndNotice::Reason::gaveUp || reason == SessionEndNotice::Reason::certificateChanged) {
+        const SessionEndNotice notice = *mobile->lastSessionEnd();
+        m_lastSessionEndSequence = notice.sequence;
+        afterFrame([this, notice] {
+            const QString text = sessionEndText(notice, AppStrings::of(m_scope));
+            if (isPairTabNotice(notice.reason)) {
                 // An attempt that ended is back where it started, with its error line.
                 m_pairView->showError(text);
                 selectTab(kPairTab);

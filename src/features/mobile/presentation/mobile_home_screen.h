@@ -35,6 +35,8 @@ class MobileHomeScreen final : public QWidget
 public:
     static constexpr std::chrono::seconds timerMessageDuration{3};
     static constexpr std::chrono::seconds sessionEndMessageDuration{4};
+    // Long enough to read a sentence that says what to do.
+    static constexpr std::chrono::seconds storageMessageDuration{8};
 
     explicit MobileHomeScreen(AppStateScope &scope, QWidget *parent = nullptr);
     ~MobileHomeScreen() override;
@@ -55,6 +57,7 @@ private:
     void refresh();
     void followMobileState();
     void handleMobileStateEvent();
+    void tellStorageFailure();
     void handleLifecycle(AppLifecycleState state);
     void afterFrame(std::function<void()> step);
     void showToast(const QString &text, int width, std::chrono::milliseconds duration);
@@ -74,6 +77,7 @@ private:
     const MobileReading *m_observedMobile = nullptr;
     std::int64_t m_lastTimerSequence = 0;
     std::int64_t m_lastSessionEndSequence = 0;
+    std::int64_t m_lastStorageSequence = 0;
     std::unique_ptr<TimerHandle> m_keepAliveTimer;
     std::unique_ptr<ListenerToken> m_lifecycle;
 };

@@ -271,6 +271,7 @@ void PairView::render()
         .errorText = m_errorText,
         .hostName = m_snapshot.hostName,
         .recentHostName = recent ? recent->name : std::string(),
+        .pairingKeyUnreadable = m_scope.mobileStorage() && m_scope.mobileStorage()->pairingKeyUnreadable(),
         .camera = camera ? camera->state() : CameraState::noCamera,
         .cameraFailure = camera ? camera->failureReason() : QString(),
     };

@@ -63,6 +63,16 @@ const OffThreadLane &feedReadingLane()
     return lane;
 }
 
+// A plain function, not inside the coroutine: g++ 12 destroys a lambda's captures made in a
+// co_await expression twice.
+QFuture<std::vector<FeedItem>> readFeedOffThread(QByteArray body, QByteArray contentType)
+{
+    // A 2 MiB feed takes long enough to be felt: never on the GUI thread.
+    return offThread([body = std::move(body), contentType = std::move(contentType)] {
+        return extractFeedItems(decodeBody(body, contentType));
+    }, {.lane = &feedReadingLane()});
+}
+
 } // namespace
 
 QString decodeBody(const QByteArray &body, const QByteArray &contentType)
@@ -90,12 +100,8 @@ QCoro::Task<std::vector<FeedItem>> fetchFeedItems(QStringList feedUrls)
                 co_await httpGet(QUrl(address, QUrl::StrictMode), browserHeaders, {.maxBodyBytes = maxTickerBodyBytes});
             if (response.status != 200)
                 continue;
-            // A 2 MiB feed takes long enough to be felt: never on the GUI thread.
-            std::vector<FeedItem> read = co_await offThread(
-                [body = response.body, contentType = response.contentType] {
-                    return extractFeedItems(decodeBody(body, contentType));
-                },
-                {.lane = &feedReadingLane()});
+            QFuture<std::vector<FeedItem>> reading = readFeedOffThread(response.body, response.contentType);
+            std::vector<FeedItem> read = co_await reading;
             for (FeedItem &item : read)
                 items.push_back(std::move(item));
         } catch (const std::exception &) {

@@ -100,6 +100,30 @@ QRectF actionCardIconBox(QSizeF tile)
     return QRectF(room.center().x() - side / 2, room.center().y() - side / 2, side, side);
 }
 
+ActionCardFace actionCardFace(QSizeF tile, int wantedLines, double lineHeight)
+{
+    const double width = std::max(0.0, tile.width());
+    const double height = std::max(0.0, tile.height());
+    // Ordinary cells keep 10 px under the label; a landscape row of 30 px cannot spare them.
+    const double margin = height >= 72 ? 10 : 3;
+    ActionCardFace face;
+    for (int lines = std::clamp(wantedLines, 0, 2); lines >= 0; --lines) {
+        const double labelHeight = lines * lineHeight;
+        const double labelTop = height - margin - labelHeight;
+        const double room = lines > 0 ? labelTop - 2 : height;
+        if (lines > 0 && (room < kMinimumFaceIcon || labelTop < 0 || width < 24))
+            continue;
+        face.labelLines = lines;
+        if (lines > 0)
+            face.label = QRectF(10, labelTop, std::max(0.0, width - 20), labelHeight);
+        const double wanted = std::clamp(std::max(36.0, std::min(width, room)) * 0.72, 48.0, 136.0);
+        const double side = std::max(0.0, std::min({wanted, width - 4, room - 4}));
+        face.icon = QRectF(width / 2 - side / 2, std::max(0.0, room / 2 - side / 2), side, side);
+        return face;
+    }
+    return face;
+}
+
 std::optional<HapticStep> hapticStepFor(HapticPattern pattern)
 {
     switch (pattern) {

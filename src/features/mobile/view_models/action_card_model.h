@@ -50,6 +50,18 @@ bool shouldTintActionImage(const std::string &path, const Json &payload);
 // The icon's square, centred above the label's room.
 QRectF actionCardIconBox(QSizeF tile);
 
+// Where an icon tile's icon and label go in its box, never over each other nor out of the box:
+// the label keeps the lines it needs (at most two) while the icon keeps at least its minimum;
+// in a smaller cell it loses its second line, then itself, and the icon shrinks to what is left.
+struct ActionCardFace
+{
+    QRectF icon;
+    QRectF label; // empty with no line
+    int labelLines = 0;
+};
+inline constexpr double kMinimumFaceIcon = 18;
+ActionCardFace actionCardFace(QSizeF tile, int wantedLines, double lineHeight);
+
 struct HapticStep
 {
     enum class Kind { vibrate, pattern } kind = Kind::vibrate;

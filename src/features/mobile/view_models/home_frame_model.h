@@ -4,6 +4,7 @@
 
 #include "app/app_strings.h"
 #include "state/mobile/mobile_session.h"
+#include "state/mobile/storage_failure_notice.h"
 
 #include <string>
 
@@ -39,9 +40,15 @@ private:
 bool isFullScreenFrame(int tabIndex, bool controllerFullscreenSetting);
 
 // What the phone says when a session ended without the user asking.
-QString sessionEndText(SessionEndNotice::Reason reason, const AppStrings &strings);
+QString sessionEndText(const SessionEndNotice &notice, const AppStrings &strings);
+// Why Reconnect cannot work while the credential store does not answer, and what to do.
+QString credentialStoreLockedText(const AppStrings &strings);
+// Told on the Pair tab's error line (the attempt is back where it started), not in the bar.
+bool isPairTabNotice(SessionEndNotice::Reason reason);
 
 QString settingsNotSavedText(const AppStrings &strings);
+// What a failed write of the phone's storage costs, and what to do.
+QString storageFailureText(StorageFailureNotice::Kind kind, const AppStrings &strings);
 
 // "Timer finished: " and the label, or "Timer" for a blank one.
 QString timerFinishedText(const std::string &label, const AppStrings &strings);

@@ -223,31 +223,51 @@ QString decodeXmlEntities(const QString &text)
 
 std::vector<FeedItem> extractFeedItems(const QString &feed, std::chrono::milliseconds budget)
 {
-    std::vector<FeedItem> rssItems;
-    std::vector<FeedItem> atomEntries;
-    QXmlStreamReader reader(wellFormedFeed(feed));
+    // Kept here: the reader may only view its text.
+    const QString mended = wellFormedFeed(feed);
+    QXmlStreamReader reader(mended);
+    // Names are matched as written; a prefix the feed never declared is no reason to stop.
+    reader.setNamespaceProcessing(false);
     QElapsedTimer clock;
     clock.start();
+    std::vector<FeedItem> rssItems;
+    std::vector<FeedItem> atomEntries;
     enum class Inside { nothing, item, entry };
+    enum class Field { none, title, link };
     Inside inside = Inside::nothing;
-    int depth = 0; // of the open item or entry
+    Field field = Field::none;
+    int depth = 0;      // below the open item or entry
+    int fieldDepth = 0; // of the title or link being read
     FeedItem current;
     bool titleSeen = false;
     bool linkSeen = false;
+    QString text;
     const auto finish = [&] {
         if (!current.title.isEmpty())
             (inside == Inside::item ? rssItems : atomEntries).push_back(std::move(current));
         current = {};
         titleSeen = linkSeen = false;
+        field = Field::none;
         inside = Inside::nothing;
     };
+    const auto endField = [&] {
+        const QString value = decodeXmlEntities(text.trimmed());
+        (field == Field::title ? current.title : current.url) = value;
+        text.clear();
+        field = Field::none;
+    };
+    // Token by token with no recursion: the nesting of an outside feed costs no stack.
     while (!reader.atEnd() && int(rssItems.size()) < kMaxFeedItems) {
         if (clock.elapsed() > budget.count()) {
-            logLine("Mobile", "Feed reading stopped: it took longer than "
-                                         + std::to_string(budget.count()) + " ms");
+            logLine("Mobile", "Feed reading stopped: it took longer than " + std::to_string(budget.count()) + " ms");
             break;
         }
         const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Characters) {
+            if (field != Field::none)
+                text += reader.text();
+            continue;
+        }
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = reader.qualifiedName();
             if (inside == Inside::nothing) {
@@ -259,28 +279,33 @@ std::vector<FeedItem> extractFeedItems(const QString &feed, std::chrono::millise
                 continue;
             }
             ++depth;
+            if (field != Field::none)
+                continue; // markup inside a title counts only for its text
             if (name == QStringLiteral("title") && !titleSeen) {
                 titleSeen = true;
-                current.title = decodeXmlEntities(
-                    reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
-                --depth;
+                field = Field::title;
+                fieldDepth = depth;
             } else if (name == QStringLiteral("link") && !linkSeen) {
                 if (inside == Inside::item) {
                     linkSeen = true;
-                    current.url = decodeXmlEntities(
-                        reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
-                    --depth;
+                    field = Field::link;
+                    fieldDepth = depth;
                 } else if (reader.attributes().hasAttribute(QStringLiteral("href"))) {
                     linkSeen = true;
                     current.url = decodeXmlEntities(reader.attributes().value(QStringLiteral("href")).toString());
                 }
             }
-        } else if (token == QXmlStreamReader::EndElement && inside != Inside::nothing) {
+            continue;
+        }
+        if (token == QXmlStreamReader::EndElement && inside != Inside::nothing) {
+            if (field != Field::none && depth == fieldDepth)
+                endField();
             if (depth-- == 0)
                 finish();
         }
     }
-    // A feed broken half-way still gives the headlines before the break.
+    // A feed broken half-way still gives the headlines before the break; a title or link it
+    // broke off in the middle of is not taken.
     if (inside != Inside::nothing)
         finish();
     if (rssItems.size() > kMaxFeedItems)

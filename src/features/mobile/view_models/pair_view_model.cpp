@@ -1,6 +1,7 @@
 #include "features/mobile/view_models/pair_view_model.h"
 
 #include "app/app_theme.h"
+#include "features/mobile/view_models/home_frame_model.h"
 
 namespace bruneld {
 
@@ -98,6 +99,9 @@ PairViewContent pairView(const PairViewInput &input, const AppStrings &s)
                                           QStringLiteral("この端末で最後に信頼されたセッションのホストです。"))
                                     : s.t(QStringLiteral("Scan a QR code from a desktop host to get started."),
                                           QStringLiteral("デスクトップホストの QR コードを読み取って開始します。"));
+    // Reconnect would only fail: the tab says why and what to do instead.
+    if (hasRecent && input.pairingKeyUnreadable)
+        view.recentHostLine = credentialStoreLockedText(s);
     view.showReconnect = hasRecent && status != "connected" && !showBusy;
     return view;
 }

@@ -38,8 +38,9 @@ struct PairViewInput
     std::string status{}; // ConnectionStatus value name
     bool busy = false;
     std::optional<QString> errorText{};
-    std::string hostName{};       // of the session
-    std::string recentHostName{}; // the session's host, else the stored one
+    std::string hostName{};            // of the session
+    std::string recentHostName{};      // the session's host, else the stored one
+    bool pairingKeyUnreadable = false; // the credential store did not give the pairing token
     CameraState camera = CameraState::stopped;
     QString cameraFailure{};
 };

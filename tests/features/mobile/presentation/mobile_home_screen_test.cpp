@@ -256,7 +256,7 @@ TEST_F(PhoneScreenTest, AWebAddressIsIgnored)
     EXPECT_FALSE(screen->pairView()->isBusy());
 }
 
-TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithoutALine)
+TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithTheLineThatSaysWhatToDo)
 {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
@@ -264,7 +264,7 @@ TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithoutALine)
     probe.close();
     openScreen();
     PairingPayload refused = payload();
-    refused.urls = {"ws://127.0.0.1:" + std::to_string(closedPort)};
+    refused.urls = {"wss://127.0.0.1:" + std::to_string(closedPort)};
     showCode(refused.toJson());
     ASSERT_TRUE(waitUntil([&] { return screen->pairView()->isBusy(); }));
     EXPECT_EQ(blockTitle(), QStringLiteral("Connecting…"));
@@ -272,7 +272,10 @@ TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithoutALine)
     settle();
     EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
     EXPECT_TRUE(block().showsPicture());
-    EXPECT_FALSE(shown("pairErrorText"));
+    ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
+    EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
+              QStringLiteral("Could not reach ") + QString::fromStdString(refused.hostName)
+                  + QStringLiteral(". If it was restarted, scan its code again."));
 }
 
 TEST_F(PhoneScreenTest, TheRecentHostCardOffersReconnectToTheStoredHost)
@@ -289,7 +292,7 @@ TEST_F(PhoneScreenTest, TheRecentHostCardOffersReconnectToTheStoredHost)
     ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kControllerTab; }));
 }
 
-TEST_F(PhoneScreenTest, ReconnectWithoutAStoredTokenDoesNothing)
+TEST_F(PhoneScreenTest, ReconnectWithoutAStoredTokenSaysToScanAgain)
 {
     runTask(storage->saveHostConnection("host-009", "Old desk", "ws://127.0.0.1:9"));
     openScreen();
@@ -298,6 +301,95 @@ TEST_F(PhoneScreenTest, ReconnectWithoutAStoredTokenDoesNothing)
     settle(100);
     EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
     EXPECT_EQ(connectAttempts(), 0);
+    ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
+    EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
+              QStringLiteral("This phone has no pairing key for Old desk. Scan its code again."));
+}
+
+TEST_F(PhoneScreenTest, ALockedKeyringIsToldOnThePairTab)
+{
+    runTask(storage->saveHostConnection("host-009", "Old desk", "ws://127.0.0.1:9"));
+    folders.credentials->unavailable = true;
+    phone.reset();
+    storage = folders.openStorage();
+    phone = startPhone(phoneTimers, storage.get());
+    scope.setMobile(phone.get());
+    openScreen();
+    const QString told = find<QLabel>("recentHostLine")->text();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Reconnect cannot work: the keyring is locked or missing")))
+        << told.toStdString();
+    click("mobile-reconnect-button");
+    ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
+    EXPECT_EQ(find<QLabel>("pairErrorText")->text(), told);
+    EXPECT_EQ(connectAttempts(), 0);
+}
+
+TEST_F(PhoneScreenTest, EachEndingTheHostNamesHasItsOwnWords)
+{
+    openScreen();
+    pairAndSync(*phone);
+    runTask(host->revokeDevice(deviceId(*phone)));
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
+    ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
+    EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("This phone was revoked on the host"));
+    EXPECT_TRUE(PhoneMessageBar::current(screen)->isError());
+}
+
+TEST_F(PhoneScreenTest, AnOfflineDeckSaysSoAndATapIsAnsweredWithNotConnected)
+{
+    pairAndSync(*phone);
+    runTask(phone->disconnect());
+    openScreen();
+    screen->selectTab(kControllerTab);
+    settle();
+    ASSERT_TRUE(shown("mobile-offline-strip"));
+    EXPECT_EQ(find<QLabel>("mobile-offline-text")->text(), QStringLiteral("Not connected"));
+    EXPECT_TRUE(shown("mobile-offline-reconnect-button"));
+    phone->executeAction(host->profiles().front().actions.front().id);
+    ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
+    EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("Not connected"));
+    click("mobile-offline-reconnect-button");
+    ASSERT_TRUE(waitUntilSynced(*phone));
+    ASSERT_TRUE(waitUntil([&] { return !shown("mobile-offline-strip"); }));
+}
+
+TEST_F(PhoneScreenTest, ANeverPairedPhonesDeckShowsTheWayToThePairTab)
+{
+    openScreen();
+    screen->selectTab(kControllerTab);
+    settle();
+    ASSERT_TRUE(shown("mobile-pair-hint"));
+    EXPECT_EQ(find<QLabel>("mobile-pair-hint-text")->text(), QStringLiteral("Pair a host to see its deck"));
+    EXPECT_FALSE(shown("mobile-offline-strip"));
+    click("mobile-open-pair-tab-button");
+    EXPECT_EQ(screen->tabIndex(), kPairTab);
+}
+
+TEST_F(PhoneScreenTest, AHostConnectionThatCannotBeStoredIsToldOnce)
+{
+    openScreen();
+    // A folder in the place of the phone's INI file: the host connection cannot be written.
+    storage.reset();
+    phone.reset();
+    const QString file = folders.settingsFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
+    storage = std::make_unique<MobileStorage>(file, folders.dataFolder(), folders.credentials);
+    runTask(storage->open());
+    ASSERT_TRUE(QDir().mkpath(file));
+    phone = startPhone(phoneTimers, storage.get());
+    scope.setMobile(phone.get());
+    settle();
+    runTask(phone->connectToHost(payload()));
+    ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
+    EXPECT_TRUE(
+        PhoneMessageBar::current(screen)->text().startsWith(QStringLiteral("Could not store the host connection")));
+    PhoneMessageBar::removeCurrent(screen);
+    runTask(phone->disconnect());
+    runTask(phone->connectToHost(payload()));
+    settle(100);
+    EXPECT_EQ(PhoneMessageBar::current(screen), nullptr) << "told once a run";
+    runTask(phone->disconnect());
 }
 
 TEST_F(PhoneScreenTest, KeepAliveKeepsTheSessionForItsMinutesInTheBackground)

@@ -3,6 +3,7 @@
 // must show (the state's text in real glyphs, the reticle's teal corners, the dark panel).
 
 #include "app/rich_backdrop.h"
+#include "features/mobile/presentation/phone_message_bar.h"
 #include "features/mobile/presentation/scanner_reticle.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 #include "features/mobile/view_models/scanner_reticle_geometry.h"
@@ -61,18 +62,18 @@ protected:
     {
         const QString folder = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
-        return folder + QStringLiteral("/phone_pair_") + name
-               + (japanese() ? QStringLiteral("_ja.png") : QStringLiteral("_en.png"));
+        return folder + QLatin1Char('/') + name + (japanese() ? QStringLiteral("_ja.png") : QStringLiteral("_en.png"));
     }
 
-    QImage take(const QString &name)
+    QImage take(const QString &name) { return takeAs(QStringLiteral("phone_pair_") + name); }
+    QImage takeAs(const QString &fullName)
     {
         screen->backdrop()->freezeAt(0.35);
         block().reticle()->freezeAt(0.4);
         settle(20);
         QImage picture = window->grab().toImage();
         EXPECT_EQ(picture.size(), QSize(390, 844));
-        EXPECT_TRUE(picture.save(path(name)));
+        EXPECT_TRUE(picture.save(path(fullName)));
         return picture;
     }
 
@@ -82,7 +83,10 @@ protected:
     void expectPanel(const QImage &picture, const QString &title)
     {
         EXPECT_FALSE(block().showsPicture());
-        EXPECT_EQ(block().titleLabel()->text(), title);
+        EXPECT_EQ(block().titleLabel()->accessibleName(), title);
+        // A title on two lines is broken near its middle, never before one lone character.
+        for (const QString &line : block().titleLabel()->text().split(QLatin1Char('\n')))
+            EXPECT_GE(line.size(), 3) << line.toStdString();
         EXPECT_TRUE(block().titleLabel()->isVisible());
         expectRealGlyphs(*block().titleLabel());
         if (block().lineLabel()->isVisible())
@@ -193,6 +197,65 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
     click("mobile-nav-pair");
     expectPanel(take(QStringLiteral("connected")), t("Connected", "接続済み"));
     EXPECT_TRUE(shown("mobile-scan-again-button"));
+}
+
+// Every message that tells the user what happened and what to do, in its place on the screen.
+TEST_P(PhoneScreenshots, EveryMessageOfASessionThatEnded)
+{
+    camera.startsAs = CameraState::live;
+    openScreen();
+    camera.feed(deskPicture());
+    screen->selectTab(kControllerTab);
+    settle();
+    EXPECT_TRUE(shown("mobile-pair-hint"));
+    takeAs(QStringLiteral("phone_message_never_paired"));
+    expectRealGlyphs(*find<QLabel>("mobile-pair-hint-text"));
+
+    pairAndSync(*phone);
+    runTask(host->revokeDevice(deviceId(*phone)));
+    ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
+    EXPECT_EQ(PhoneMessageBar::current(screen)->text(),
+              t("This phone was revoked on the host", "この端末はホストで取り消されました"));
+    settle();
+    takeAs(QStringLiteral("phone_message_revoked"));
+    EXPECT_TRUE(shown("mobile-offline-strip"));
+    expectRealGlyphs(*find<QLabel>("mobile-offline-text"));
+    PhoneMessageBar::removeCurrent(screen);
+    phone->executeAction(host->profiles().front().actions.front().id);
+    ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
+    EXPECT_EQ(PhoneMessageBar::current(screen)->text(), t("Not connected", "未接続"));
+    settle();
+    takeAs(QStringLiteral("phone_message_offline_tap"));
+    PhoneMessageBar::removeCurrent(screen);
+
+    // The host moved: the stored address answers no more.
+    settleHost();
+    const QString hostName = QString::fromStdString(host->hostIdentity().name);
+    host.reset();
+    click("mobile-offline-reconnect-button");
+    ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
+    EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
+              japanese() ? hostName
+                               + QStringLiteral(
+                                   "に接続できませんでした。再起動した場合は、コードをもう一度読み取ってください。")
+                         : QStringLiteral("Could not reach ") + hostName
+                               + QStringLiteral(". If it was restarted, scan its code again."));
+    settle();
+    takeAs(QStringLiteral("phone_message_unreachable"));
+    expectRealGlyphs(*find<QLabel>("pairErrorText"));
+
+    // The keyring does not answer: the Pair tab says why Reconnect cannot work.
+    folders.credentials->unavailable = true;
+    scope.setMobile<MobileState>(nullptr);
+    phone.reset();
+    storage = folders.openStorage();
+    phone = startPhone(phoneTimers, storage.get());
+    scope.setMobile(phone.get());
+    runTask(phone->disconnect()); // a change the screens follow
+    EXPECT_TRUE(waitUntil([&] { return find<QLabel>("recentHostLine")->text().contains(t("keyring", "キーリング")); }))
+        << find<QLabel>("recentHostLine")->text().toStdString();
+    takeAs(QStringLiteral("phone_message_keyring_locked"));
+    expectRealGlyphs(*find<QLabel>("recentHostLine"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PhoneScreenshots, ::testing::Values(AppLanguage::english, AppLanguage::japanese),

@@ -110,5 +110,31 @@ TEST(ActionCardModelTest, ImageFitTintAndContent)
     EXPECT_EQ(actionCardIconBox({30, 20}).width(), 0) << "no room, no icon";
 }
 
+TEST(ActionCardModel, TheLabelNeverLiesOverTheIconNorLeavesTheCell)
+{
+    // Boxes of the cells the deck gives a 1 x 1 tile: a 4 x 4 deck at 844 x 390 (rows of ~30 px),
+    // 390 x 844, 320 x 568, and larger ones.
+    const QSizeF boxes[] = {{24, 24}, {180, 30}, {60, 40}, {54, 70}, {70, 100}, {100, 124}, {200, 200}};
+    for (const QSizeF &box : boxes) {
+        for (int wanted = 0; wanted <= 2; ++wanted) {
+            const ActionCardFace face = actionCardFace(box, wanted, 13);
+            SCOPED_TRACE(std::to_string(box.width()) + "x" + std::to_string(box.height()) + ", lines "
+                         + std::to_string(wanted));
+            EXPECT_LE(face.labelLines, wanted);
+            EXPECT_TRUE(QRectF(QPointF(0, 0), box).contains(face.icon));
+            if (face.labelLines > 0) {
+                EXPECT_TRUE(QRectF(QPointF(0, 0), box).contains(face.label));
+                EXPECT_FALSE(face.label.intersects(face.icon));
+                EXPECT_GE(face.icon.width(), kMinimumFaceIcon);
+            }
+        }
+    }
+    // A roomy cell keeps both lines; a landscape row keeps one, then the icon shrinks.
+    EXPECT_EQ(actionCardFace({100, 124}, 2, 13).labelLines, 2);
+    EXPECT_EQ(actionCardFace({180, 40}, 2, 13).labelLines, 1);
+    EXPECT_EQ(actionCardFace({180, 24}, 2, 13).labelLines, 0);
+    EXPECT_GT(actionCardFace({180, 24}, 2, 13).icon.width(), 0);
+}
+
 } // namespace
 } // namespace bruneld

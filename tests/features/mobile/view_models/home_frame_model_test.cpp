@@ -1,4 +1,5 @@
 #include "features/mobile/services/mobile_sensor_service.h"
+#include "features/mobile/view_models/controller_notice.h"
 #include "features/mobile/view_models/home_frame_model.h"
 #include "platform/phone/motion_sensor.h"
 
@@ -62,19 +63,71 @@ TEST(HomeFrame, TimerFinishedText)
     EXPECT_EQ(timerFinishedText("お茶", japanese), QStringLiteral("タイマー終了: お茶"));
 }
 
-TEST(HomeFrame, ALostSessionIsToldInBothLanguages)
+TEST(HomeFrame, EachEndingIsToldInItsOwnWordsInBothLanguages)
 {
     const AppStrings english(AppLanguage::english), japanese(AppLanguage::japanese);
-    EXPECT_EQ(sessionEndText(SessionEndNotice::Reason::lost, english),
-              QStringLiteral("Connection to the host was lost"));
-    EXPECT_EQ(sessionEndText(SessionEndNotice::Reason::lost, japanese), QStringLiteral("ホストとの接続が切れました"));
+    using Reason = SessionEndNotice::Reason;
+    struct Case
+    {
+        Reason reason;
+        const char *english;
+        const char *japanese;
+        bool onPairTab;
+    };
+    const Case cases[] = {
+        {Reason::lost, "Connection to the host was lost", "ホストとの接続が切れました", false},
+        {Reason::revoked, "This phone was revoked on the host", "この端末はホストで取り消されました", false},
+        {Reason::replaced, "Another phone is now connected to the host", "別の端末がホストに接続しました", false},
+        {Reason::hostClosing, "The host was closed", "ホストが終了しました", false},
+        {Reason::unreachable, "Could not reach Desk. If it was restarted, scan its code again.",
+         "Deskに接続できませんでした。再起動した場合は、コードをもう一度読み取ってください。", true},
+        {Reason::noPairingKey, "This phone has no pairing key for Desk. Scan its code again.",
+         "この端末にはDeskのペアリングキーがありません。コードをもう一度読み取ってください。", true},
+    };
+    for (const Case &each : cases) {
+        const SessionEndNotice notice{.sequence = 1, .reason = each.reason, .hostName = "Desk"};
+        EXPECT_EQ(sessionEndText(notice, english), QString::fromUtf8(each.english)) << each.english;
+        EXPECT_EQ(sessionEndText(notice, japanese), QString::fromUtf8(each.japanese)) << each.english;
+        EXPECT_EQ(isPairTabNotice(each.reason), each.onPairTab) << each.english;
+    }
+    // No host name to tell: the words still read.
+    EXPECT_EQ(sessionEndText({.reason = Reason::unreachable}, english),
+              QStringLiteral("Could not reach the host. If it was restarted, scan its code again."));
+    EXPECT_TRUE(sessionEndText({.reason = Reason::credentialStoreLocked}, english).contains(QStringLiteral("keyring")));
+    EXPECT_TRUE(isPairTabNotice(Reason::credentialStoreLocked));
     // A refused certificate says what to do about it.
-    EXPECT_EQ(sessionEndText(SessionEndNotice::Reason::certificateChanged, english),
+    EXPECT_EQ(sessionEndText({.reason = Reason::certificateChanged}, english),
               QStringLiteral("The host's certificate has changed, so this phone did not connect. Scan the host's "
                              "pairing code again."));
-    EXPECT_EQ(sessionEndText(SessionEndNotice::Reason::certificateChanged, japanese),
+    EXPECT_EQ(sessionEndText({.reason = Reason::certificateChanged}, japanese),
               QStringLiteral("ホストの証明書が変わったため、接続しませんでした。ホストのペアリングコードをもう一度読み"
                              "取ってください。"));
+    EXPECT_TRUE(isPairTabNotice(Reason::certificateChanged));
+}
+
+TEST(ControllerNoticeTest, AnOfflineDeckSaysSoAndANeverPairedOneShowsTheWayToPair)
+{
+    struct Case
+    {
+        const char *name;
+        ControllerNoticeInput input;
+        ControllerNotice notice;
+    };
+    const Case cases[] = {
+        {"connected", {.status = "connected", .hasRecentHost = true, .hasTiles = true}, {}},
+        {"connecting", {.status = "connecting", .hasRecentHost = true, .hasTiles = true}, {}},
+        {"ended",
+         {.status = "disconnected", .hasRecentHost = true, .hasTiles = true},
+         {.offlineStrip = true, .reconnect = true}},
+        {"rejected", {.status = "rejected", .hasRecentHost = true}, {.offlineStrip = true, .reconnect = true}},
+        {"never paired", {.status = "disconnected"}, {.pairHint = true}},
+        {"stored profiles, no host", {.status = "disconnected", .hasTiles = true}, {.offlineStrip = true}},
+    };
+    for (const Case &each : cases)
+        EXPECT_EQ(controllerNotice(each.input), each.notice) << each.name;
+    const AppStrings japanese(AppLanguage::japanese);
+    EXPECT_EQ(notConnectedText(japanese), QStringLiteral("未接続"));
+    EXPECT_EQ(pairHintText(AppStrings(AppLanguage::english)), QStringLiteral("Pair a host to see its deck"));
 }
 
 TEST(MotionGestureDetector, SamplesGiveShakeLiftAndDoubleKnock)

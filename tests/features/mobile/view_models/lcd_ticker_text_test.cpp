@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 namespace bruneld {
+
+void PrintTo(const FeedItem &item, std::ostream *out)
+{
+    *out << "{" << item.title.toStdString() << ", " << item.url.toStdString() << "}";
+}
+
 namespace {
 
 TEST(LcdTickerTextTest, SettingsAndFallbackFollowThePayload)
@@ -99,7 +105,7 @@ TEST(LcdTickerTextTest, BrokenFeedsKeepTheirHeadlines)
         {"mismatched tag after the first item",
          QStringLiteral("<rss><item><title>A</title></item><item><description><p>x</description></item></rss>"),
          {{QStringLiteral("A"), QString()}}},
-        {"control characters", QStringLiteral("<item><title>A\x01B</title></item>"), {{QStringLiteral("AB"), QString()}}},
+        {"control characters", QStringLiteral("<item><title>A\x01" "B</title></item>"), {{QStringLiteral("AB"), QString()}}},
         {"namespaced look-alikes are not the item's own",
          QStringLiteral("<rss><item><media:title>M</media:title><title>T</title><atom:link href=\"x\"/>"
                         "<link>https://l.test</link></item></rss>"),

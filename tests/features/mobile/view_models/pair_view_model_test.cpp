@@ -138,6 +138,11 @@ TEST(PairViewModel, TheRecentHostCardOffersReconnectOnlyWhenIdle)
     }
     EXPECT_EQ(pairView({.status = "disconnected"}, english).recentHostLine,
               QStringLiteral("Scan a QR code from a desktop host to get started."));
+    // Without the pairing key the card says why Reconnect cannot work and what to do.
+    const PairViewContent locked =
+        pairView({.status = "disconnected", .recentHostName = "Studio", .pairingKeyUnreadable = true}, english);
+    EXPECT_TRUE(locked.recentHostLine.startsWith(QStringLiteral("Reconnect cannot work: the keyring is locked")));
+    EXPECT_TRUE(locked.recentHostLine.contains(QStringLiteral("scan the host's code again")));
 }
 
 TEST(PairViewModel, ScannedCodes)

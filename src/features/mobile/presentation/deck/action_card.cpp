@@ -468,12 +468,21 @@ void ActionCard::renderTile(QPainter &painter)
         // Their face views draw over the box.
         break;
     case ActionCardContent::icon: {
-        const QRectF icon = actionCardIconBox(box.size()).translated(box.topLeft());
+        const QRectF icon = labelFace(box).icon.translated(box.topLeft());
         paintIcon(painter, icon, icon.width());
         break;
     }
     }
     paintLabel(painter, box);
+}
+
+ActionCardFace ActionCard::labelFace(const QRectF &box) const
+{
+    const QFont font = labelFont();
+    const QStringList lines = m_preview.label.empty()
+                                  ? QStringList()
+                                  : labelLines(QString::fromStdString(m_preview.label), font, box.width() - 20);
+    return actionCardFace(box.size(), int(lines.size()), QFontMetricsF(font).height());
 }
 
 void ActionCard::paintBox(QPainter &painter, const QRectF &box)
@@ -657,9 +666,17 @@ void ActionCard::paintLabel(QPainter &painter, const QRectF &box)
     const double width = box.width() - 20;
     if (width <= 0)
         return;
-    const QStringList lines = labelLines(QString::fromStdString(m_preview.label), font, width);
+    // As many lines as the cell has room for beside its face.
+    const ActionCardFace face = labelFace(box);
+    QStringList lines = labelLines(QString::fromStdString(m_preview.label), font, width);
+    if (lines.size() > face.labelLines)
+        lines = labelLines(QString::fromStdString(m_preview.label), font, width).mid(0, face.labelLines);
+    if (lines.isEmpty())
+        return;
+    if (face.labelLines < 2 && lines.size() == 1)
+        lines.front() = metrics.elidedText(QString::fromStdString(m_preview.label), Qt::ElideRight, width);
     const double lineHeight = metrics.height();
-    double y = box.bottom() - 10 - lineHeight * lines.size();
+    double y = box.top() + face.label.top();
     painter.setFont(font);
     for (const QString &line : lines) {
         const QRectF row(box.left() + 10, y, width, lineHeight);

@@ -9,6 +9,7 @@
 #include "features/mobile/presentation/deck/deck_tile_view.h"
 #include "features/mobile/presentation/deck/pointer_drag.h"
 #include "features/mobile/presentation/deck/synced_image_loader.h"
+#include "features/mobile/view_models/action_card_model.h"
 
 #include <memory>
 
@@ -46,6 +47,8 @@ public:
     RiveFilePreview *rivePreview() const { return m_rivePreview; }
     // The label's type: white bold 10 px.
     static QFont labelFont();
+    // Where the icon and the label go in the tile's box, in the box's coordinates.
+    ActionCardFace face() const { return labelFace(QRectF(rect()).adjusted(3, 3, -3, -3)); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -79,6 +82,7 @@ private:
     void paintImage(QPainter &painter, const QRectF &box);
     void paintIcon(QPainter &painter, const QRectF &box, double side);
     void paintLabel(QPainter &painter, const QRectF &box);
+    ActionCardFace labelFace(const QRectF &box) const;
 
     const DeckTileContext &m_context;
     ActionButtonPreview m_preview;

@@ -7,6 +7,8 @@
 #include "features/mobile/presentation/controller_tab.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include <utility>
@@ -41,7 +43,11 @@ public:
 
     ControllerView(AppStateScope &scope, ControllerTabHooks hooks, QWidget *parent = nullptr);
 
+    static constexpr std::chrono::milliseconds unsentToastDuration{1500};
+
     ControllerDeck *deck() const { return m_deck; }
+    QWidget *offlineStrip() const { return m_offlineStrip; }
+    QWidget *pairHint() const { return m_pairHint; }
     FullscreenToggleButton *fullscreenButton() const { return m_fullscreen; }
 
 protected:
@@ -49,10 +55,19 @@ protected:
 
 private:
     void refresh();
+    void refreshNotice(const QRect &deckRect);
 
     AppStateScope &m_scope;
+    ControllerTabHooks m_hooks;
     ControllerDeck *m_deck = nullptr;
     FullscreenToggleButton *m_fullscreen = nullptr;
+    QWidget *m_offlineStrip = nullptr;
+    QLabel *m_offlineText = nullptr;
+    QPushButton *m_reconnect = nullptr;
+    QWidget *m_pairHint = nullptr;
+    QLabel *m_pairHintText = nullptr;
+    QPushButton *m_openPairTab = nullptr;
+    std::int64_t m_toldUnsent = 0;
 };
 
 } // namespace bruneld

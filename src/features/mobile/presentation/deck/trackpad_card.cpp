@@ -1,8 +1,10 @@
 #include "features/mobile/presentation/deck/trackpad_card.h"
 
+#include "app/app_strings.h"
 #include "domain/epoch_time.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
+#include "features/mobile/view_models/controller_notice.h"
 #include "platform/phone/phone_services.h"
 #include "shared/gestures/key_logic_trigger_target.h"
 #include "shared/payloads/key_logic_payload.h"
@@ -35,6 +37,12 @@ MagicTrackpadStateMachine::Time eventTime(const QInputEvent *event)
     return std::chrono::microseconds(std::int64_t(event->timestamp()) * 1000);
 }
 
+bool isConnected(const AppStateScope &scope)
+{
+    const MobileReading *mobile = scope.mobileReading();
+    return mobile && mobile->status() == ConnectionStatus::connected;
+}
+
 std::string bodyText(const Json &body, const char *key)
 {
     const auto found = body.find(key);
@@ -50,6 +58,21 @@ KeyLogicTrackpadCard::KeyLogicTrackpadCard(const DeckTileContext &context, QWidg
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
     m_trackpad = createTrackpadStateMachine();
+    m_connected = isConnected(context.scope);
+    connect(&context.scope, &AppStateScope::refresh, this, [this] {
+        if (const bool connected = isConnected(m_context.scope); connected != m_connected) {
+            m_connected = connected;
+            update();
+        }
+    });
+}
+
+QString KeyLogicTrackpadCard::status() const
+{
+    if (!m_status.isEmpty())
+        return m_status;
+    const AppStrings strings = AppStrings::of(m_context.scope);
+    return m_connected ? strings.t(QStringLiteral("READY"), QStringLiteral("準備完了")) : notConnectedText(strings);
 }
 
 KeyLogicTrackpadCard::~KeyLogicTrackpadCard()
@@ -335,7 +358,7 @@ void KeyLogicTrackpadCard::setStatus(const QString &text)
     m_pulse.jumpTo(0);
     m_pulse.animateTo(1, pulseDuration);
     m_statusResetTimer = m_context.scope.timers().singleShot(statusHold, [this] {
-        m_status = QStringLiteral("READY");
+        m_status.clear();
         update();
     });
     update();
@@ -351,7 +374,7 @@ void KeyLogicTrackpadCard::paintEvent(QPaintEvent *)
     const double p = pulse();
     // A finger moving on the pad changes nothing drawn: the tile is one blit then.
     m_picture.draw(painter, QRectF(rect()),
-                   PictureKey{m_accent.rgba(), p, m_preview.label, m_status, m_preview.disabled},
+                   PictureKey{m_accent.rgba(), p, m_preview.label, status(), m_preview.disabled},
                    [&](QPainter &picture) { paintTile(picture, p); });
 }
 
@@ -392,7 +415,7 @@ void KeyLogicTrackpadCard::paintTile(QPainter &painter, double p) const
     y += 4;
     painter.setFont(statusFont);
     painter.setPen(withAlpha(Qt::white, 0.78 + 0.2 * p));
-    painter.drawText(QRectF(inner.left() + 12, y, width, statusHeight), Qt::AlignHCenter | Qt::AlignVCenter, m_status);
+    painter.drawText(QRectF(inner.left() + 12, y, width, statusHeight), Qt::AlignHCenter | Qt::AlignVCenter, status());
     if (m_preview.disabled)
         painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }

@@ -35,7 +35,8 @@ public:
     void setPreview(const ActionButtonPreview &preview) override;
     const ActionButtonPreview &preview() const { return m_preview; }
 
-    QString status() const { return m_status; }
+    // The word the tile shows: the last command's for a moment, else whether it is live.
+    QString status() const;
     bool secondaryClickPending() const;
     const MagicTrackpadStateMachine &recogniser() const { return *m_trackpad; }
     double pulse() const;
@@ -75,7 +76,8 @@ private:
     QColor m_accent;
     std::unique_ptr<MagicTrackpadStateMachine> m_trackpad;
     QSizeF m_surfaceSize{0, 0};
-    QString m_status = QStringLiteral("READY");
+    QString m_status; // empty: idle
+    bool m_connected = false;
     std::unique_ptr<TimerHandle> m_statusResetTimer;
     std::unique_ptr<TimerHandle> m_pendingSecondaryClickTimer;
     TileAnimation m_pulse;

@@ -148,6 +148,16 @@ TEST_P(ControllerScreenshots, SeedDeck)
                         .contains(tile->geometry().translated(deck.mapTo(window.get(), QPoint(0, 0)))))
             << action.id;
         expectRealGlyphs(QString::fromStdString(action.label), ActionCard::labelFont());
+        // The label's rectangle stays in the tile's box and, on an icon tile, off its icon.
+        const ActionCardFace face = tile->face();
+        const QRectF box(QPointF(0, 0), QSizeF(tile->size()) - QSizeF(6, 6));
+        if (face.labelLines > 0) {
+            EXPECT_TRUE(box.contains(face.label)) << action.id;
+            if (actionCardContent(tile->preview()) == ActionCardContent::icon) {
+                EXPECT_FALSE(face.label.intersects(face.icon)) << action.id;
+            }
+        }
+        EXPECT_TRUE(box.contains(face.icon)) << action.id;
     }
     EXPECT_GE(labelled, 8);
 
@@ -202,11 +212,18 @@ TEST_P(ControllerScreenshots, SeedDeck)
 
 INSTANTIATE_TEST_SUITE_P(SeedDecks, ControllerScreenshots,
                          ::testing::Values(Shot{"prof-004", {390, 844}, AppLanguage::english},
+                                           Shot{"prof-004", {844, 390}, AppLanguage::english},
+                                           Shot{"prof-004", {844, 390}, AppLanguage::japanese},
+                                           Shot{"prof-004", {320, 568}, AppLanguage::english},
+                                           Shot{"prof-004", {320, 568}, AppLanguage::japanese},
+                                           Shot{"prof-006", {390, 844}, AppLanguage::english},
                                            Shot{"prof-004", {390, 844}, AppLanguage::japanese},
                                            Shot{"prof-006", {844, 390}, AppLanguage::english},
                                            Shot{"prof-006", {844, 390}, AppLanguage::japanese}),
                          [](const ::testing::TestParamInfo<Shot> &row) {
                              return std::string(row.param.profileId).substr(5) + "_"
+                                    + std::to_string(row.param.size.width()) + "x"
+                                    + std::to_string(row.param.size.height()) + "_"
                                     + (row.param.language == AppLanguage::japanese ? "japanese" : "english");
                          });
 

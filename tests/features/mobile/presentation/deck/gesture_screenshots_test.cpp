@@ -100,7 +100,7 @@ TEST_P(GestureScreenshots, GestureDeck)
     auto *pad = qobject_cast<KeyLogicTrackpadCard *>(deck.tileFor("act-pad"));
     auto *knob = qobject_cast<VolumeKnobCard *>(deck.tileFor("act-knob"));
     ASSERT_TRUE(stick && wheel && pad && knob);
-    EXPECT_EQ(pad->status(), "READY");
+    EXPECT_EQ(pad->status(), japanese ? QStringLiteral("準備完了") : QStringLiteral("READY"));
     EXPECT_EQ(knob->caption(), japanese ? QStringLiteral("タップ: ") + "MUTE" : QStringLiteral("Tap: MUTE"));
     for (QWidget *tile : std::initializer_list<QWidget *>{stick, wheel, pad, knob}) {
         EXPECT_TRUE(tile->isVisible());
