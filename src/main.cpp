@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <exception>
 #include <memory>
@@ -198,7 +199,7 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
     QApplication::setApplicationName(QStringLiteral("Bruneld"));
     loadAppFonts();
     const PlatformRole role = platformRoleFromArguments(QApplication::arguments());
-    logLine("App", "Platform role: " + std::string(name(role)) + " (linux)");
+    logLine("App", "Platform role: " + std::string(name(role)) + " (" + QSysInfo::kernelType().toStdString() + ")");
 
     const bool phone = role == PlatformRole::mobileController;
     const std::optional<QString> dataFolder = dataFolderFromArguments(QApplication::arguments());
