@@ -34,6 +34,7 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -326,7 +327,7 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
     if (!setLogFile(QDir::toNativeSeparators(logFile).toStdString()))
         std::fprintf(stderr, "Cannot write the log file %s\n", logFile.toLocal8Bit().constData());
     loadAppFonts();
-    logLine("App", "Platform role: " + std::string(name(role)) + " (linux)");
+    logLine("App", "Platform role: " + std::string(name(role)) + " (" + QSysInfo::kernelType().toStdString() + ")");
     if (dataFolder)
         logLine("App", "Data folder: " + dataFolder->toStdString());
     std::shared_ptr<CredentialStore> credentials = phone ? phoneCredentials(dataFolder) : nullptr;

@@ -12,6 +12,8 @@
 // hears only of attaching and detaching), but the kept picture shares its pixels with that
 // cache entry: once the entry is gone the picture is the only holder left, and the next draw
 // makes it again. A new pixel ratio, or a painter that scales or turns, makes it again too.
+// This rests on how QGraphicsEffectSource caches, checked on Qt 6.4.2 and not promised by Qt:
+// KeptPictureEffectTest.AChangeInsideTheGroupShowsAtOnce fails on a Qt that caches otherwise.
 //
 // The children are drawn onto a transparent picture, so text is antialiased in grey levels, as
 // on any picture with transparency. A fade inside the group draws into the picture as on the

@@ -112,6 +112,8 @@ HostState::~HostState()
     // The link's last signals (sockets closing with the server) must not reach a half-destroyed
     // host state.
     m_link->disconnect(this);
+    // Whoever awaits a save that has ended resumes while the flow and link it uses still exist.
+    m_saver->finishWaiting();
 }
 
 void HostState::notify()

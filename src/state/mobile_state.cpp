@@ -2,7 +2,6 @@
 
 #include "infrastructure/persistence/mobile_storage.h"
 #include "infrastructure/signaling/signaling_client.h"
-#include "infrastructure/webrtc/rtc_session.h"
 #include "platform/memory_release.h"
 #include "shared/media/material_icons.h"
 #include "shared/off_thread.h"

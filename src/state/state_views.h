@@ -34,8 +34,6 @@
 
 namespace bruneld {
 
-class Clock;
-
 // The device a call is for; none: the host itself.
 using DeviceId = std::optional<std::string>;
 
@@ -54,8 +52,6 @@ class HostReading
 {
 public:
     virtual HostDashboardSnapshot toSnapshot() const = 0;
-    // The host's "now", against which the screens word the snapshot's times.
-    virtual const Clock &clock() const = 0;
     virtual const SyncRevision &syncRevision() const = 0;
     virtual const std::vector<Profile> &profiles() const = 0;
     virtual std::optional<Profile> activeProfile() const = 0;

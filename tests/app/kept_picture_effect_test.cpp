@@ -27,10 +27,12 @@ class MovingStripes final : public QWidget
 public:
     using QWidget::QWidget;
     int moment = 0;
+    int paints = 0;
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
+        ++paints;
         QPainter painter(this);
         painter.setClipRegion(event->region());
         painter.fillRect(rect(), QColor(0xE8, 0xF2, 0xF6));
@@ -108,6 +110,20 @@ protected:
     }
 
     int differenceFromFresh() { return test::differenceFromDrawnAfresh(window, {effect}); }
+    // Paints the window until a frame passes without the picture being made again: by then
+    // what a change asked for (a resize's relayout included) has been painted.
+    void settle()
+    {
+        for (int frame = 0; frame < 50; ++frame) {
+            const int renders = effect->renders();
+            const int paints = behind->paints;
+            behind->update();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return behind->paints > paints; }, 5000));
+            if (effect->renders() == renders)
+                return;
+        }
+        FAIL() << "the group keeps making its picture again";
+    }
     // Another moment behind the whole group, and no change in it.
     void moveBehind()
     {
@@ -157,14 +173,13 @@ TEST_F(KeptPictureEffectTest, AChangeInsideTheGroupShowsAtOnce)
     };
     for (const auto &[name, change] : changes) {
         SCOPED_TRACE(name);
-        behind->update(); // the whole window at one moment, for the comparison
-        QTest::qWait(5);
+        settle(); // also the whole window at one moment, for the comparison
         const int before = effect->renders();
         change();
-        QTest::qWait(5);
+        settle();
         EXPECT_GT(effect->renders(), before);
         EXPECT_LE(differenceFromFresh(), 1);
-        QTest::qWait(5);
+        settle(); // drawing afresh made the picture again
         const int afterward = effect->renders();
         moveBehind();
         moveBehind();

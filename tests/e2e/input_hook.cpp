@@ -46,7 +46,8 @@ protected:
 void listenOnInput(std::function<void(const QString &)> runCommand)
 {
     auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, QCoreApplication::instance());
-    auto *pending = new std::string;
+    // Lives as long as the connection, which ends with the notifier.
+    auto pending = std::make_shared<std::string>();
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pending, runCommand] {
         char buffer[4096];
         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);

@@ -75,6 +75,13 @@ struct PointerRun
 PointerRun pointer(const QStringList &arguments)
 {
     QProcess tool;
+    // Under LeakSanitizer its table of used suppressions would join the output compared here.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString leakOptions = environment.value(QStringLiteral("LSAN_OPTIONS"));
+    environment.insert(QStringLiteral("LSAN_OPTIONS"), leakOptions
+                                                           + (leakOptions.isEmpty() ? QString() : QStringLiteral(":"))
+                                                           + QStringLiteral("print_suppressions=0"));
+    tool.setProcessEnvironment(environment);
     tool.start(QStringLiteral(BRUNELD_XPOINTER), arguments);
     if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit)
         return {};

@@ -18,6 +18,7 @@
 #include "state/settings/ui_settings_state.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "support/memory_credential_store.h"
 #include "x_test_input.h"
 
 #include <gtest/gtest.h>
@@ -487,7 +488,9 @@ TEST_F(TextFieldInputTest, TextDraggedIntoAMultiLineFieldWhileTheInspectorRefres
 TEST_F(TextFieldInputTest, APhoneTextFieldTakesAPasteFromAClipboardWhoseOwnerHasQuit)
 {
     QTemporaryDir folder;
-    UiSettingsState phoneSettings(folder.filePath(QStringLiteral("phone.ini")));
+    // A fake secret store: the user's keychain stays out of the test.
+    UiSettingsState phoneSettings(folder.filePath(QStringLiteral("phone.ini")),
+                                  std::make_shared<MemoryCredentialStore>());
     runTask(phoneSettings.init());
     AppStateScope phoneScope(&phoneSettings);
     QWidget phone;
@@ -633,7 +636,7 @@ TEST(PhoneSettingsWheelTest, TheWheelScrollsTheListOverASliderUntilItIsPressed)
     ASSERT_TRUE(input.ok());
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("phone.ini"));
-    UiSettingsState settings(file);
+    UiSettingsState settings(file, std::make_shared<MemoryCredentialStore>());
     runTask(settings.init());
     AppStateScope scope(&settings);
     QWidget window;

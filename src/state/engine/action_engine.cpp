@@ -217,9 +217,10 @@ QCoro::Task<void> ActionEngine::handleExecuteAction(Json body)
     std::optional<ActionDefinition> action;
     try {
         const ProfileLookup lookup = m_host.profileLookup(device);
-        // An unknown profile id is answered by the run below, as its own failure.
-        const Profile *profile = profileId ? lookup.profileById(*profileId) : nullptr;
-        if (const ActionDefinition *found = profile ? findAction(*profile, actionId) : lookup.actionById(actionId))
+        // An unknown profile id is answered by the run below, as its own failure: meanwhile the
+        // action is looked for in the active profile.
+        const bool knownProfile = profileId && lookup.profileById(*profileId);
+        if (const ActionDefinition *found = lookup.actionById(actionId, knownProfile ? profileId : std::nullopt))
             action = *found;
     } catch (const std::exception &error) {
         logLine("Host", "Action execution error: " + loggedActionFailure(error));

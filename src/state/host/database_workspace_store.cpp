@@ -39,10 +39,6 @@ QCoro::Task<void> DatabaseWorkspaceStore::deleteProfile(std::string profileId)
     co_await m_database.deleteProfile(std::move(profileId));
 }
 
-} // namespace bruneld
-
-namespace bruneld {
-
 StoreProblem DatabaseWorkspaceStore::describe(const std::exception_ptr &failure) const
 {
     StoreProblem problem{.folder =

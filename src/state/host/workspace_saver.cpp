@@ -35,7 +35,27 @@ WorkspaceSaver::WorkspaceSaver(Records records, TimerSource &timers, std::functi
 {
 }
 
-WorkspaceSaver::~WorkspaceSaver() = default;
+WorkspaceSaver::~WorkspaceSaver()
+{
+    // A pass that has ended has its outcome: its waiters get it now rather than never, as the
+    // zero-timer that would resume them dies with this object.
+    m_closing = true;
+    finishWaiting();
+}
+
+void WorkspaceSaver::finishWaiting()
+{
+    // Resuming may end this object's owner: only locals are touched afterwards.
+    const std::vector<Settled> settled = std::exchange(m_settled, {});
+    for (const Settled &pass : settled) {
+        for (const auto &waiter : pass.waiters) {
+            if (pass.failure)
+                waiter.fail(pass.failure);
+            else
+                waiter.resolve(true);
+        }
+    }
+}
 
 void WorkspaceSaver::remember(const std::vector<Device> &devices, const std::vector<Profile> &profiles)
 {
@@ -73,7 +93,8 @@ QCoro::Task<void> WorkspaceSaver::deleteProfile(std::string id)
 
 QCoro::Task<void> WorkspaceSaver::save()
 {
-    if (!m_store)
+    // Asked while going away (by a waiter resumed then), there is no pass left to run.
+    if (!m_store || m_closing)
         co_return;
     Completion<bool> done;
     m_waiters.push_back(done);
@@ -155,14 +176,8 @@ QCoro::Task<void> WorkspaceSaver::runPasses()
             cleared();
         }
         // Resumed from the event loop, not from inside this pass.
-        QTimer::singleShot(0, &m_context, [waiters, failure] {
-            for (const auto &waiter : waiters) {
-                if (failure)
-                    waiter.fail(failure);
-                else
-                    waiter.resolve(true);
-            }
-        });
+        m_settled.push_back({waiters, failure});
+        QTimer::singleShot(0, &m_context, [this] { finishWaiting(); });
     }
     m_running = false;
 }

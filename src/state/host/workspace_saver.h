@@ -74,6 +74,10 @@ public:
     };
     // save() handing the store's error back instead of throwing it.
     QCoro::Task<Outcome> trySave();
+    // Resumes at once those waiting on a pass that has ended (the event loop would do it next).
+    // The destructor does it too, so an owner whose callers use parts it destroys first calls
+    // it before them.
+    void finishWaiting();
 
     // The text of the last failed write ("" after a pass that wrote everything).
     const std::string &lastError() const { return m_lastError; }
@@ -100,6 +104,13 @@ private:
     bool m_writeEverything = false;
     bool m_running = false;
     std::vector<Completion<bool>> m_waiters;
+    struct Settled
+    {
+        std::vector<Completion<bool>> waiters;
+        std::exception_ptr failure;
+    };
+    std::vector<Settled> m_settled; // passes that ended, their waiters not yet resumed
+    bool m_closing = false;
     std::string m_lastError;
     std::optional<StoreProblem> m_lastProblem;
     std::unique_ptr<TimerHandle> m_retry; // runs while m_lastError stands

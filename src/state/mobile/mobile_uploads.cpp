@@ -2,7 +2,6 @@
 
 #include "domain/epoch_time.h"
 #include "domain/json_values.h"
-#include "infrastructure/webrtc/rtc_session.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
 #include "state/log_tags.h"

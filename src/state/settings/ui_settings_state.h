@@ -52,7 +52,6 @@ public:
     // Opens both stores and loads every value, then notifies once. Throws SettingsStoreError
     // when the preference store cannot be opened; a missing secure store is no error.
     QCoro::Task<void> init();
-    bool isLoaded() const { return m_store != nullptr; }
 
     AppLanguage language() const { return m_language; }
     bool mobileControllerFullscreen() const { return m_mobileControllerFullscreen; }

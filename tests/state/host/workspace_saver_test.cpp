@@ -1,5 +1,6 @@
 #include "state/host/workspace_saver.h"
 
+#include "shared/runtime/detached_task.h"
 #include "state/host_state_fixture.h"
 
 #include <gmock/gmock.h>
@@ -79,13 +80,16 @@ protected:
     int errorChanges = 0;
     LogCapture log;
     ManualTimerSource timers;
-    WorkspaceSaver saver{WorkspaceSaver::Records{
-                             .deviceIds = [this] { return idsOf(devices); },
-                             .profileIds = [this] { return idsOf(profiles); },
-                             .device = [this](const std::string &id) { return byId(devices, id); },
-                             .profile = [this](const std::string &id) { return byId(profiles, id); },
-                         },
-                         timers, [this] { ++errorChanges; }};
+    WorkspaceSaver::Records records()
+    {
+        return {
+            .deviceIds = [this] { return idsOf(devices); },
+            .profileIds = [this] { return idsOf(profiles); },
+            .device = [this](const std::string &id) { return byId(devices, id); },
+            .profile = [this](const std::string &id) { return byId(profiles, id); },
+        };
+    }
+    WorkspaceSaver saver{records(), timers, [this] { ++errorChanges; }};
 };
 
 TEST_F(WorkspaceSaverTest, APassWritesOnlyTheRecordsThatDifferFromTheStoredOnesInWorkspaceOrder)
@@ -107,6 +111,34 @@ TEST_F(WorkspaceSaverTest, APassWritesOnlyTheRecordsThatDifferFromTheStoredOnesI
     saver.markEverything();
     ASSERT_TRUE(save());
     EXPECT_EQ(store.writes.size(), 4u);
+}
+
+// Its waiters are resumed from the event loop; a saver gone before that must not leave them
+// suspended for good.
+TEST_F(WorkspaceSaverTest, ASaverGoneBeforeItsWaitersResumeHandsThemTheOutcomeOfTheirPass)
+{
+    struct Row
+    {
+        const char *name;
+        std::string failWith;
+        bool saved;
+    };
+    const Row rows[] = {{"written", "", true}, {"write failed", "disk full", false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        store.failWith = row.failWith;
+        auto own = std::make_unique<WorkspaceSaver>(records(), timers, [] {});
+        own->setStore(&store);
+        std::optional<bool> saved;
+        startDetached(
+            [](WorkspaceSaver &waitedOn, std::optional<bool> &outcome) -> QCoro::Task<void> {
+                outcome = !(co_await waitedOn.trySave()).failure;
+            }(*own, saved),
+            "Test");
+        ASSERT_FALSE(saved) << "not resumed inside the pass";
+        own.reset();
+        EXPECT_EQ(saved, row.saved);
+    }
 }
 
 TEST_F(WorkspaceSaverTest, LoadedRecordsAreNotWrittenBack)

@@ -12,6 +12,7 @@
 #include "state/mobile_state.h"
 
 #include "support/log_capture.h"
+#include "support/memory_credential_store.h"
 #include "support/run_task.h"
 #include "support/worker_pool_block.h"
 
@@ -91,38 +92,6 @@ inline QCoro::Task<TransferResult> sendBytes(MobileState &phone, QByteArray byte
     return MobileStateParts::uploads(phone).sendBytes(std::move(bytes), std::move(fileName), std::move(mediaType),
                                                       std::move(onProgress));
 }
-
-// Keeps secrets by key; with `unavailable` set it answers as a machine without a secret service.
-class MemoryCredentialStore final : public CredentialStore
-{
-public:
-    bool unavailable = false;
-    std::map<std::string, std::string> held;
-
-    QCoro::Task<CredentialReadResult> read(std::string key) override
-    {
-        if (unavailable)
-            co_return CredentialReadResult::failed("no secret service");
-        const auto found = held.find(key);
-        if (found == held.end())
-            co_return CredentialReadResult::missing();
-        co_return CredentialReadResult::done(found->second);
-    }
-    QCoro::Task<CredentialReadResult> write(std::string key, std::string value) override
-    {
-        if (unavailable)
-            co_return CredentialReadResult::failed("no secret service");
-        held[key] = std::move(value);
-        co_return CredentialReadResult::done();
-    }
-    QCoro::Task<CredentialReadResult> remove(std::string key) override
-    {
-        if (unavailable)
-            co_return CredentialReadResult::failed("no secret service");
-        held.erase(key);
-        co_return CredentialReadResult::done();
-    }
-};
 
 // One phone's folders and stores; several phones may share them to stand for restarts.
 struct PhoneFolders

@@ -12,7 +12,6 @@
 #include "features/mobile/presentation/settings/transfer_feedback.h"
 #include "features/mobile/view_models/build_addresses.h"
 #include "features/mobile/view_models/settings_tab_model.h"
-#include "infrastructure/persistence/mobile_storage.h"
 #include "platform/phone/phone_services.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"

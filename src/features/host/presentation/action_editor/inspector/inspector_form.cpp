@@ -153,7 +153,7 @@ void InspectorForm::setElements(std::vector<InspectorElement> elements)
         Placed placed{element.type, element.caption, make(element)};
         if (i < m_widgets.size()) {
             QWidget *old = m_widgets[i].widget;
-            m_layout->replaceWidget(old, placed.widget);
+            delete m_layout->replaceWidget(old, placed.widget); // the old item is ours to free
             retire(old);
             m_widgets[i] = placed;
         } else {

@@ -52,7 +52,8 @@ void InspectorSummaryChip::setIcon(std::string_view iconLigature)
         return;
     m_ligature = iconLigature;
     auto *next = new MaterialIconView(iconLigature, 14, QColor::fromRgba(AppColors::primary), false, this);
-    layout()->replaceWidget(m_icon, next);
+    // The layout hands back the item that held the old icon: it is ours to free.
+    delete layout()->replaceWidget(m_icon, next);
     delete m_icon;
     m_icon = next;
 }
