@@ -48,6 +48,7 @@ HostState::HostState(PairingSession session, std::vector<Device> devices, HostId
     , m_profileStore(std::move(profiles), revision, m_devices, [this] { return m_timers.now(); })
 {
     m_link = std::make_unique<PhoneLink>(PhoneLink::Options{.signalingPort = m_options.signalingPort,
+                                                            .listenAddress = m_options.signalingListenAddress,
                                                             .makePeerSession = m_options.makePeerSession,
                                                             .certificateFile = m_options.certificateFile});
     m_transfers = std::make_unique<HostTransfers>(

@@ -78,6 +78,8 @@ struct HostStateOptions
 {
     // Tried first by the signaling server; when taken, the system picks a port.
     std::uint16_t signalingPort = 9876;
+    // Where the signaling server listens: every interface; tests keep it on loopback.
+    std::string signalingListenAddress = "0.0.0.0";
     // The signaling server's TLS key and certificate, made when missing; empty: plain
     // signaling only (no device secrets are handed out then).
     std::string certificateFile{};

@@ -123,6 +123,7 @@ HostHarness::HostHarness()
 
     HostState::Options options;
     options.signalingPort = 0;
+    options.signalingListenAddress = "127.0.0.1";
     options.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
     options.certificateFile =
         (freshFolder(QStringLiteral("tls")) + QStringLiteral("/signaling_identity.pem")).toStdString();

@@ -243,6 +243,7 @@ protected:
     {
         HostState::Options options;
         options.signalingPort = 0;
+        options.signalingListenAddress = "127.0.0.1";
         options.certificateFile = testCertificateFile();
         options.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
         options.makePeerSession = [this] {

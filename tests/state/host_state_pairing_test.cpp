@@ -32,9 +32,10 @@ TEST_F(HostStateTest, StartHostingMakesARealPairingSession)
 
 TEST_F(HostStateTest, PairingUrlsFollowTheAddressListing)
 {
-    host = createSeedHostState(timers, automation, {.signalingPort = 0, .localAddresses = [] {
-                                                        return std::vector<std::string>{"192.168.1.20", "10.0.0.7"};
-                                                    }});
+    host = createSeedHostState(timers, automation,
+                               {.signalingPort = 0, .signalingListenAddress = "127.0.0.1", .localAddresses = [] {
+                                    return std::vector<std::string>{"192.168.1.20", "10.0.0.7"};
+                                }});
     runTask(host->startHosting());
     const std::string port = std::to_string(signalingPort(*host));
     EXPECT_THAT(pairingSession(*host).payload.urls,

@@ -130,10 +130,15 @@ void SignalingServer::start()
     // A burst of connection attempts must not overflow the system's queue of connections not
     // yet taken, or a phone's attempt among them waits for its retry.
     listener->setListenBacklogSize(kListenBacklog);
-    if (!listener->listen(QHostAddress::AnyIPv4, m_options.preferredPort)) {
+    const QHostAddress address(QString::fromStdString(m_options.listenAddress));
+    if (address.protocol() != QAbstractSocket::IPv4Protocol) {
+        delete listener;
+        throw TransportError("not an IPv4 address to listen on: " + m_options.listenAddress);
+    }
+    if (!listener->listen(address, m_options.preferredPort)) {
         logLine(serverTag, "Port " + std::to_string(m_options.preferredPort) + " unavailable ("
                                + listener->errorString().toStdString() + "), falling back to OS-assigned port");
-        if (!listener->listen(QHostAddress::AnyIPv4, 0)) {
+        if (!listener->listen(address, 0)) {
             const std::string error = listener->errorString().toStdString();
             delete listener;
             throw TransportError(error);
@@ -141,7 +146,7 @@ void SignalingServer::start()
     }
     m_listener = listener;
     m_port = m_listener->serverPort();
-    logLine(serverTag, "Bound to 0.0.0.0:" + std::to_string(m_port));
+    logLine(serverTag, "Bound to " + m_options.listenAddress + ":" + std::to_string(m_port));
 
     m_upgrader = new QWebSocketServer(QStringLiteral("bruneld"), QWebSocketServer::NonSecureMode, this);
     connect(m_upgrader, &QWebSocketServer::newConnection, this, [this] { addClient(m_upgrader); });

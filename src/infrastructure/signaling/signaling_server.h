@@ -43,6 +43,9 @@ public:
     {
         // Tried first; when it cannot be bound the system picks a free port instead.
         std::uint16_t preferredPort = defaultPort;
+        // The IPv4 address it listens on: every interface, as phones come over the LAN; tests
+        // keep it on loopback.
+        std::string listenAddress = "0.0.0.0";
         // A connection that has not sent a whole request head by then is dropped.
         std::chrono::milliseconds requestHeadTimeout{10000};
         std::size_t maxRequestHeadBytes = 16 * 1024;

@@ -34,6 +34,7 @@ void PhoneLink::start()
         return;
     SignalingServer::Options serverOptions;
     serverOptions.preferredPort = m_options.signalingPort;
+    serverOptions.listenAddress = m_options.listenAddress;
     serverOptions.certificateFile = m_options.certificateFile;
     auto server = std::make_unique<SignalingServer>(serverOptions);
     server->start();

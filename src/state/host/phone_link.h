@@ -36,6 +36,8 @@ public:
     {
         // Tried first; when taken, the system picks a port.
         std::uint16_t signalingPort = 9876;
+        // Where the signaling server listens; tests keep it on loopback.
+        std::string listenAddress = "0.0.0.0";
         // Makes the one peer session of the run at start; empty: accepted phones get no offer.
         std::function<std::unique_ptr<PeerSession>()> makePeerSession{};
         // The host's TLS key and certificate, made when missing; empty: plain signaling only.

@@ -74,7 +74,7 @@ TEST(SignalingClientTest, ConnectGivesUpOnAServerThatNeverAnswersTheHandshake)
 
 TEST(SignalingClientTest, ExchangesMessagesWithTheServerUntilDisconnected)
 {
-    SignalingServer server(SignalingServer::Options{.preferredPort = 0});
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0, .listenAddress = "127.0.0.1"});
     server.start();
     QPointer<QWebSocket> peer;
     QObject::connect(&server, &SignalingServer::messageReceived, &server,

@@ -74,7 +74,10 @@ std::string localUrl(const char *scheme, std::uint16_t port)
 class SignalingServerTest : public ::testing::Test
 {
 protected:
-    SignalingServerTest() : server(SignalingServer::Options{.preferredPort = 0}) { server.start(); }
+    SignalingServerTest() : server(SignalingServer::Options{.preferredPort = 0, .listenAddress = "127.0.0.1"})
+    {
+        server.start();
+    }
 
     // A bare WebSocket, so tests can send frames no client of ours would send.
     std::unique_ptr<QWebSocket> openRawSocket()
@@ -117,10 +120,10 @@ TEST_F(SignalingServerTest, AnswersStatusOnAnyPathAndCountsOpenSockets)
 TEST_F(SignalingServerTest, FallsBackToSystemPortWhenPreferredIsTaken)
 {
     QTcpServer occupant;
-    ASSERT_TRUE(occupant.listen(QHostAddress::AnyIPv4, 0));
+    ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost, 0));
     const std::uint16_t taken = occupant.serverPort();
 
-    SignalingServer fallback(SignalingServer::Options{.preferredPort = taken});
+    SignalingServer fallback(SignalingServer::Options{.preferredPort = taken, .listenAddress = "127.0.0.1"});
     EXPECT_EQ(fallback.port(), 0);
     fallback.start();
     EXPECT_NE(fallback.port(), 0);
@@ -128,7 +131,7 @@ TEST_F(SignalingServerTest, FallsBackToSystemPortWhenPreferredIsTaken)
     EXPECT_TRUE(log.containsPrefix("[Server] Port " + std::to_string(taken) + " unavailable ("));
     EXPECT_TRUE(log.lines().size() >= 2
                 && log.lines()[log.lines().size() - 2].ends_with("), falling back to OS-assigned port"));
-    EXPECT_EQ(log.lines().back(), "[Server] Bound to 0.0.0.0:" + std::to_string(fallback.port()));
+    EXPECT_EQ(log.lines().back(), "[Server] Bound to 127.0.0.1:" + std::to_string(fallback.port()));
     EXPECT_EQ(getStatus(fallback.port()), R"({"status":"ok","clients":0})");
 }
 
@@ -196,8 +199,8 @@ TEST_F(SignalingServerTest, APairRequestOfManyKeysIsRefusedOrReadWithinItsBound)
 
 TEST(SignalingServerHeadTest, DropsConnectionsThatNeverFinishTheRequestHead)
 {
-    SignalingServer server(
-        SignalingServer::Options{.preferredPort = 0, .requestHeadTimeout = 200ms, .maxRequestHeadBytes = 1024});
+    SignalingServer server(SignalingServer::Options{
+        .preferredPort = 0, .listenAddress = "127.0.0.1", .requestHeadTimeout = 200ms, .maxRequestHeadBytes = 1024});
     server.start();
     struct Row
     {
@@ -230,7 +233,7 @@ QByteArray upgradeRequest(const QByteArray &key)
 
 TEST(SignalingServerHandshakeTest, RefusesAnUpgradeWhoseKeyIsNotSixteenBytesOfBase64)
 {
-    SignalingServer server(SignalingServer::Options{.preferredPort = 0});
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0, .listenAddress = "127.0.0.1"});
     server.start();
     for (const QByteArray &key :
          {QByteArray("bad"), QByteArray("dGhlIHNhbXBsZSBub25jZQ"), QByteArray("dGhlIHNhbXBsZSBub25jZXh4eA=="),
@@ -297,7 +300,7 @@ TEST_F(SignalingServerTest, AMessageOrAFrameOverOneMebibyteClosesItsSocket)
 TEST(SignalingServerLimitsTest, OneSocketTooManyClosesTheOldestUnpairedOne)
 {
     test::LogCapture log;
-    SignalingServer server(SignalingServer::Options{.preferredPort = 0, .maxClients = 4});
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0, .listenAddress = "127.0.0.1", .maxClients = 4});
     server.start();
     std::optional<SignalingClientId> pairedOrigin;
     QObject::connect(&server, &SignalingServer::messageReceived, &server,
@@ -343,8 +346,11 @@ TEST(SignalingServerLimitsTest, IdleConnectionsCountWithTheWebSocketsAndTheOldes
 {
     test::LogCapture log;
     // Long enough that no idle connection ends by itself while the test runs.
-    SignalingServer server(
-        SignalingServer::Options{.preferredPort = 0, .requestHeadTimeout = 120s, .maxClients = 2, .maxConnections = 5});
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0,
+                                                    .listenAddress = "127.0.0.1",
+                                                    .requestHeadTimeout = 120s,
+                                                    .maxClients = 2,
+                                                    .maxConnections = 5});
     server.start();
     std::vector<std::unique_ptr<QWebSocket>> webSockets;
     for (int i = 0; i < 2; ++i) {
@@ -403,7 +409,8 @@ TEST(SignalingServerLimitsTest, IdleConnectionsCountWithTheWebSocketsAndTheOldes
 TEST(SignalingServerLimitsTest, ASocketThatSendsNoPairRequestInTimeIsClosed)
 {
     test::LogCapture log;
-    SignalingServer server(SignalingServer::Options{.preferredPort = 0, .pairRequestTimeout = 1000ms});
+    SignalingServer server(
+        SignalingServer::Options{.preferredPort = 0, .listenAddress = "127.0.0.1", .pairRequestTimeout = 1000ms});
     server.start();
     QWebSocket silent;
     QWebSocket asking;
@@ -496,8 +503,11 @@ private:
 TEST(SignalingServerLimitsTest, OneAddressOnlyEverClosesItsOwnConnections)
 {
     test::LogCapture log;
-    SignalingServer server(SignalingServer::Options{
-        .preferredPort = 0, .requestHeadTimeout = 120s, .maxConnections = 6, .maxConnectionsPerAddress = 3});
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0,
+                                                    .listenAddress = "127.0.0.1",
+                                                    .requestHeadTimeout = 120s,
+                                                    .maxConnections = 6,
+                                                    .maxConnectionsPerAddress = 3});
     server.start();
     const auto openIdleFrom = [&](const char *address) {
         auto socket = std::make_unique<QTcpSocket>();
@@ -546,7 +556,7 @@ TEST(SignalingServerLimitsTest, OneAddressOnlyEverClosesItsOwnConnections)
 TEST(SignalingServerLimitsTest, AChurnFloodFromOneAddressLeavesStatusAndThePhonesAnswered)
 {
     test::LogCapture log;
-    SignalingServer server(SignalingServer::Options{.preferredPort = 0});
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0, .listenAddress = "127.0.0.1"});
     server.start();
     std::vector<SignalingClientId> asked;
     QObject::connect(&server, &SignalingServer::messageReceived, &server,

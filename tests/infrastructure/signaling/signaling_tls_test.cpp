@@ -64,6 +64,7 @@ class SignalingTlsTest : public ::testing::Test
 protected:
     SignalingTlsTest()
         : server(SignalingServer::Options{.preferredPort = 0,
+                                          .listenAddress = "127.0.0.1",
                                           .requestHeadTimeout = 300ms,
                                           .certificateFile = folder.filePath(QStringLiteral("host.pem")).toStdString()})
     {
@@ -162,8 +163,10 @@ TEST(SignalingTlsFallbackTest, AnUnusableCertificateFileLeavesPlainSignalingOnly
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("not a certificate");
     out.close();
-    SignalingServer server(SignalingServer::Options{
-        .preferredPort = 0, .requestHeadTimeout = 120s, .certificateFile = file.toStdString()});
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0,
+                                                    .listenAddress = "127.0.0.1",
+                                                    .requestHeadTimeout = 120s,
+                                                    .certificateFile = file.toStdString()});
     server.start();
     EXPECT_TRUE(server.certificateFingerprint().empty());
     EXPECT_TRUE(log.containsPrefix("[Server] No TLS this run, plain connections only: "));

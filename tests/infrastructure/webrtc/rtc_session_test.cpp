@@ -117,7 +117,7 @@ protected:
             << "channel did not open";
     }
 
-    SignalingServer server{SignalingServer::Options{.preferredPort = 0}};
+    SignalingServer server{SignalingServer::Options{.preferredPort = 0, .listenAddress = "127.0.0.1"}};
     SignalingClient client;
     RtcSession host{RtcSession::loopbackOptions()};
     RtcSession phone{RtcSession::loopbackOptions()};

@@ -44,6 +44,7 @@ protected:
         : devices({Device{.id = "mob-trusted", .name = "Trusted", .trustLevel = TrustLevel::trusted}},
                   [this] { return timers.now(); })
         , link(PhoneLink::Options{.signalingPort = 0,
+                                  .listenAddress = "127.0.0.1",
                                   .makePeerSession =
                                       [this] {
                                           auto session = std::make_unique<ScriptedPeerSession>();

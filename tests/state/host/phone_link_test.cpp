@@ -13,7 +13,7 @@ class PhoneLinkTest : public ::testing::Test
 {
 protected:
     PhoneLinkTest()
-        : link(PhoneLink::Options{.signalingPort = 0, .makePeerSession = [this] {
+        : link(PhoneLink::Options{.signalingPort = 0, .listenAddress = "127.0.0.1", .makePeerSession = [this] {
                                       auto session = std::make_unique<ScriptedPeerSession>();
                                       peer = session.get();
                                       return session;

@@ -29,6 +29,7 @@ protected:
     {
         HostState::Options options;
         options.signalingPort = port;
+        options.signalingListenAddress = "127.0.0.1";
         options.certificateFile = std::move(certificateFile);
         options.localAddresses = [] { return std::vector<std::string>{"127.0.0.1"}; };
         options.makePeerSession = makeLoopbackRtcPeerSession;

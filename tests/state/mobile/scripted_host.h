@@ -23,7 +23,9 @@ class ScriptedHost
 {
 public:
     // Serves TLS (with the tests' certificate) and plain on one port, as the host does.
-    ScriptedHost() : server(SignalingServer::Options{.preferredPort = 0, .certificateFile = testCertificateFile()})
+    ScriptedHost()
+        : server(SignalingServer::Options{
+            .preferredPort = 0, .listenAddress = "127.0.0.1", .certificateFile = testCertificateFile()})
     {
         server.start();
         QObject::connect(
