@@ -1,6 +1,7 @@
 #include "e2e/window_grabs.h"
 
-#include <X11/Xatom.h>
+#include "e2e/x11_window_pid.h"
+
 #include <X11/Xlib.h>
 
 #include <X11/Xutil.h>
@@ -19,25 +20,6 @@ int skipGoneWindows(Display *, XErrorEvent *)
     return 0;
 }
 
-long pidOfWindow(Display *display, Window window)
-{
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char *data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining,
-                           &data)
-            == Success
-        && data && format == 32 && count == 1)
-        pid = long(*reinterpret_cast<unsigned long *>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
-
 struct ScreenArea
 {
     int x = 0;
@@ -52,7 +34,7 @@ bool findViewable(Display *display, Window window, long owner, ScreenArea &area)
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
         return false;
-    if (pidOfWindow(display, window) == owner && attributes.width >= 100 && attributes.height >= 100) {
+    if (windowPid(display, window) == owner && attributes.width >= 100 && attributes.height >= 100) {
         Window child = 0;
         XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &area.x, &area.y, &child);
         area.width = attributes.width;
