@@ -8,8 +8,9 @@
 #     key line of the target window (x11_focus_window), the same kernel clock in both namespaces;
 #   the raw data-channel round trip over the same link (the test phone's heartbeats from 198.18.0.2);
 #   the phone's resident memory idle after its start and once the seed deck shows;
-#   the phone's idle CPU over 10 s on a page of static tiles, of gesture tiles (stick, wheel,
-#     trackpad), of an LCD ticker alone, and of a timer it has started.
+#   the phone's idle CPU over 10 s on the Pair tab without a camera and once paired, on a page of
+#     static tiles, of gesture tiles (stick, wheel, trackpad), of an LCD ticker alone, and of a
+#     timer it has started.
 
 [ -z "${BRUNELD_PHONE_SIDE_ERROR:-}" ] || fail "no phone namespace: $BRUNELD_PHONE_SIDE_ERROR"
 [ -n "${BRUNELD_ROAD_OUT:-}" ] || fail "no file for the road's figures"
@@ -84,6 +85,21 @@ wait_for_line "$work/phone-app.log" "Window shown" 120 || fail "the phone showed
 sleep 3
 phone_rss() { awk '/^VmRSS:/ {print $2}' "/proc/$phone/status"; }
 phone_idle_kb=$(phone_rss)
+phone_ticks() { awk '{print $14 + $15}' "/proc/$phone/stat"; }
+phone_idle_cpu() { # prints: CPU ms, wall ms
+  local c0 t0 c1 t1
+  c0=$(phone_ticks); t0=$(date +%s%N)
+  sleep 10
+  c1=$(phone_ticks); t1=$(date +%s%N)
+  echo "$(((c1 - c0) * 1000 / $(getconf CLK_TCK))) $(((t1 - t0) / 1000000))"
+}
+declare -A phone_cpu=()
+# The Pair tab at rest: a phone without a camera shows its panel and nothing moves but the
+# backdrop (a camera still starting turns a spinner).
+echo "no-camera" >&4
+wait_for_line "$work/phone-app.log" "Camera missing" 30 || fail "the phone's camera could not be taken away"
+sleep 2
+phone_cpu[pair]=$(phone_idle_cpu)
 
 # Asks the phone for a widget's rectangle; prints its centre "X Y".
 phone_centre() {
@@ -158,14 +174,6 @@ road_taps act-road-linked l "$work/taps-linked.log"
 tap_load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # Idle CPU of the phone over 10 s on each page, the window shown and nothing touched.
-phone_ticks() { awk '{print $14 + $15}' "/proc/$phone/stat"; }
-phone_idle_cpu() { # prints: CPU ms, wall ms
-  local c0 t0 c1 t1
-  c0=$(phone_ticks); t0=$(date +%s%N)
-  sleep 10
-  c1=$(phone_ticks); t1=$(date +%s%N)
-  echo "$(((c1 - c0) * 1000 / $(getconf CLK_TCK))) $(((t1 - t0) / 1000000))"
-}
 phone_show_profile() { # PROFILE-ID TILE-ID: switches the deck and waits for the tile
   phone_tap mobile-nav-settings
   phone_tap settingsProfileToggle
@@ -174,7 +182,10 @@ phone_show_profile() { # PROFILE-ID TILE-ID: switches the deck and waits for the
   phone_settled_centre "deck-tile-$2" >/dev/null || fail "the phone shows no $2 tile"
   sleep 2 # the switch's message bar and the tiles' first frames are over
 }
-declare -A phone_cpu=()
+phone_tap mobile-nav-pair
+sleep 2
+phone_cpu[paired]=$(phone_idle_cpu)
+phone_tap mobile-nav-controller
 phone_show_profile prof-phone-static act-phone-static-1
 phone_cpu[static]=$(phone_idle_cpu)
 phone_tap mobile-nav-settings
@@ -216,10 +227,11 @@ echo "click Approve" >&3
 wait "$pinger" || fail "the test phone's heartbeats failed"
 
 python3 - "$work" "$phone_idle_kb" "$phone_deck_kb" "$BRUNELD_ROAD_OUT" "${phone_cpu[static]}" "${phone_cpu[gesture]}" \
-  "${phone_cpu[ticker]}" "${phone_cpu[timer]}" "${phone_cpu[settings]}" "$tap_load" <<'PY'
+  "${phone_cpu[ticker]}" "${phone_cpu[timer]}" "${phone_cpu[settings]}" "${phone_cpu[pair]}" "${phone_cpu[paired]}" \
+  "$tap_load" <<'PY'
 import json, os, sys
 work, idle_kb, deck_kb, out = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-phone_cpu = {name: [int(v) for v in arg.split()] for name, arg in zip(("static", "gesture", "ticker", "timer", "settings"), sys.argv[5:10])}
+phone_cpu = {name: [int(v) for v in arg.split()] for name, arg in zip(("static", "gesture", "ticker", "timer", "settings", "pair", "paired"), sys.argv[5:12])}
 keys = [json.loads(l) for l in open(os.path.join(work, "keys.log")) if l.startswith("{")]
 def tap_figures(log, keysym):
     released = [int(l.split()[2]) for l in open(os.path.join(work, log)) if l.startswith("Released at ")]
@@ -235,6 +247,6 @@ if any(k["keysym"] == "j" for k in keys):
 pings = [json.loads(l) for l in open(os.path.join(work, "phone.log")) if l.startswith("{")]
 ping = [l for l in pings if l.get("event") == "pingLatency"][0]
 json.dump({"tap": tap_figures("taps.log", "k"), "linkedTap": tap_figures("taps-linked.log", "l"), "ping": ping, "phoneIdleKb": idle_kb, "phoneDeckKb": deck_kb, "phoneCpu": phone_cpu,
-           "tapLoadAverage": sys.argv[10].split()},
+           "tapLoadAverage": sys.argv[12].split()},
           open(out, "w"))
 PY

@@ -1,6 +1,8 @@
 #include "runner/runner_window.h"
 
+#include "app/rich_backdrop.h"
 #include "platform/runner/title_bar_theme.h"
+#include "platform/runner/window_background.h"
 #include "runner/runner_tray.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
@@ -29,6 +31,9 @@ RunnerWindow::RunnerWindow(std::unique_ptr<RunnerTray> tray, TimerSource &timers
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     applyTitleBarTheme(std::uintptr_t(winId()));
+    // Mapped, the window shows this colour until its first frame is on the screen: the
+    // backdrop's, not an unpainted black area.
+    setWindowBackground(std::uintptr_t(winId()), defaultBackdropColors()[1].rgb() & 0xFFFFFFu);
     if (!m_tray)
         return;
 

@@ -19,6 +19,8 @@
 //   grab-screen PATH   the same for the whole screen
 //   camera PATH        from now on the camera films the picture in PATH, read afresh ("Camera showing
 //                      PATH", or "No picture in PATH" when the file holds none, the old one staying)
+//   no-camera          from now on, until the next camera command, the phone has no camera ("Camera
+//                      missing")
 // Until the first camera command the camera is one that is still starting: it delivers nothing.
 // Every time the phone's window is shown or hidden it prints "Window shown" or "Window hidden".
 // Reading the commands, the waits and what both test builds answer alike are in input_hook.cpp.
@@ -167,6 +169,19 @@ void showOnCamera(const QString &path)
         [path] { reply(QStringLiteral("No camera for ") + path); });
 }
 
+void removeCamera()
+{
+    retry(
+        [] {
+            if (!camera)
+                return false;
+            camera->setMissing();
+            reply(QStringLiteral("Camera missing"));
+            return true;
+        },
+        [] { reply(QStringLiteral("No camera to remove")); });
+}
+
 void runCommand(const QString &line)
 {
     if (line.startsWith(QStringLiteral("rect ")))
@@ -179,6 +194,8 @@ void runCommand(const QString &line)
         grab(line.mid(5));
     else if (line.startsWith(QStringLiteral("camera ")))
         showOnCamera(line.mid(7));
+    else if (line == QStringLiteral("no-camera"))
+        removeCamera();
     else if (!line.isEmpty())
         reply(QStringLiteral("Unknown command ") + line);
 }

@@ -1,6 +1,7 @@
 #include "e2e/notification_area.h"
 
-#include <X11/Xatom.h>
+#include "e2e/x11_window_pid.h"
+
 #include <X11/Xlib.h>
 
 #include <X11/Xutil.h>
@@ -38,25 +39,6 @@ public:
 private:
     Display *m_display;
 };
-
-long windowPid(Display *display, Window window)
-{
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char *data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining,
-                           &data)
-            == Success
-        && data && format == 32 && count == 1)
-        pid = long(*reinterpret_cast<unsigned long *>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
 
 std::vector<Window> childrenOf(Display *display, Window window)
 {

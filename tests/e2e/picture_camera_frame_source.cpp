@@ -15,17 +15,28 @@ bool PictureCameraFrameSource::showPicture(const QString &path)
     if (picture.isNull())
         return false;
     m_picture = std::move(picture);
+    m_missing = false;
+    if (m_state == CameraState::noCamera)
+        setState(CameraState::starting);
     if (m_state != CameraState::stopped && !m_frameTimer.isActive())
         m_frameTimer.start();
     return true;
+}
+
+void PictureCameraFrameSource::setMissing()
+{
+    m_missing = true;
+    m_frameTimer.stop();
+    if (m_state != CameraState::stopped)
+        setState(CameraState::noCamera);
 }
 
 void PictureCameraFrameSource::start()
 {
     if (m_state != CameraState::stopped)
         return;
-    setState(CameraState::starting);
-    if (!m_picture.isNull() && m_state != CameraState::stopped)
+    setState(m_missing ? CameraState::noCamera : CameraState::starting);
+    if (!m_picture.isNull() && m_state == CameraState::starting)
         m_frameTimer.start();
 }
 

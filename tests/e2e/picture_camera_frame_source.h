@@ -12,6 +12,7 @@ namespace bruneld::test {
 // A camera that films a picture file: once started and given a picture it turns live and
 // delivers that picture as a frame at a steady rate, as a camera pointed at a screen would.
 // Started without a picture it stays starting and delivers nothing, like a camera warming up.
+// Told it is missing it reports no camera, as on a device without one, until given a picture.
 class PictureCameraFrameSource final : public CameraFrameSource
 {
 public:
@@ -19,6 +20,7 @@ public:
 
     // Reads the file afresh; false, keeping the picture it had, when the file holds none.
     bool showPicture(const QString &path);
+    void setMissing();
 
     void start() override;
     void stop() override;
@@ -32,6 +34,7 @@ private:
     void setState(CameraState state);
 
     CameraState m_state = CameraState::stopped;
+    bool m_missing = false;
     QImage m_picture;
     QTimer m_frameTimer;
     Listeners<const QImage &> m_frames;

@@ -7,6 +7,7 @@
 #include "e2e/host_process.h"
 #include "e2e/host_status.h"
 #include "e2e/notification_area.h"
+#include "e2e/window_grabs.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,15 @@
 #include <sqlite3.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bruneld::test {
 namespace {
@@ -127,6 +131,42 @@ TEST(RunnerProcessTest, WithoutANotificationAreaCloseEndsTheProgram)
     ASSERT_TRUE(host.waitForExit(15000)) << host.output();
     EXPECT_EQ(host.exitCode(), 0) << host.output();
     EXPECT_TRUE(host.hasLine("Closing")) << host.output();
+}
+
+// Grabbed by another X client from the moment the window is mapped, every picture of its area
+// shows the painted screen: no black, unpainted stretch before the first frame reaches it.
+TEST(RunnerProcessTest, TheWindowShowsItsFirstFrameFromTheMomentItIsMapped)
+{
+    HostProcess host(QStringLiteral(BRUNELD_E2E_HOST), onDisplayWithHooks());
+    ASSERT_TRUE(host.started());
+    const std::vector<ScreenGrab> grabs = grabWindowFromItsMapping(long(host.pid()), 60000, 1500);
+    ASSERT_TRUE(host.waitForLine("Window shown")) << host.output();
+    ASSERT_GE(grabs.size(), 5u) << "the window was seen, and grabbed often enough to catch its first moments";
+    const auto isDark = [](std::uint32_t rgb) {
+        return std::max({(rgb >> 16) & 0xFFu, (rgb >> 8) & 0xFFu, rgb & 0xFFu}) < 48u;
+    };
+    // The backdrop is light everywhere; only the QR code's modules and the darkest texts are dark.
+    const ScreenGrab &settled = grabs.back();
+    for (const ScreenGrab &grab : grabs) {
+        if (grab.width != settled.width || grab.height != settled.height)
+            continue; // the window manager still sizing it: its frame is checked once it has its size
+        std::size_t dark = 0;
+        for (std::size_t i = 0; i < grab.rgb.size(); ++i)
+            dark += isDark(grab.rgb[i]) && !isDark(settled.rgb[i]) ? 1 : 0;
+        EXPECT_LT(double(dark), 0.02 * double(grab.rgb.size()))
+            << "the grab " << grab.atMs << " ms after the mapping shows " << dark << " of " << grab.rgb.size()
+            << " sampled pixels dark that the settled window shows light";
+    }
+    const ScreenGrab &first = grabs.front();
+    QImage picture(first.width, first.height, QImage::Format_RGB32);
+    for (int y = 0; y < first.height; ++y)
+        for (int x = 0; x < first.width; ++x)
+            picture.setPixel(x, y, 0xFF000000u | first.rgb[std::size_t(y * first.width + x)]);
+    QDir().mkpath(QStringLiteral(BRUNELD_SCREENSHOTS));
+    EXPECT_TRUE(picture.save(QStringLiteral(BRUNELD_SCREENSHOTS "/host_first_grab.png")));
+    std::printf("%zu grabs over %ld ms\n", grabs.size(), settled.atMs);
+    host.write("close");
+    ASSERT_TRUE(host.waitForExit(15000)) << host.output();
 }
 
 TEST(RunnerProcessTest, ADamagedDatabaseIsNamedInAMessageLeftAsItIsAndEndsWithCodeOne)
