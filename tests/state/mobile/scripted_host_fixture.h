@@ -52,12 +52,16 @@ protected:
     {
         const std::size_t before = log.lines().size();
         ASSERT_TRUE(host.sendData(type, std::move(body)));
-        ASSERT_TRUE(waitUntil([&] {
-            for (std::size_t i = before; i < log.lines().size(); ++i)
-                if (log.lines()[i] == "[Mobile] Data message: " + std::string(name(type)))
-                    return true;
-            return false;
-        }));
+        // A message of megabytes crosses loopback UDP in a burst that the socket buffer may drop
+        // part of; the transport's retransmission backs off 1, 2 then 4 s.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (std::size_t i = before; i < log.lines().size(); ++i)
+                    if (log.lines()[i] == "[Mobile] Data message: " + std::string(name(type)))
+                        return true;
+                return false;
+            },
+            60000));
     }
 
     static Json profileJson(const std::string &id, int actions = 1)

@@ -513,7 +513,13 @@ TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
         // Qt's own repaints alone until the change is over (a hover eases in): the comparison
         // below draws the window afresh, which makes the pictures again.
         EXPECT_TRUE(waitUntil([&] { return renders() > before && !animating(); }));
-        settle(5);
+        // One change can take several turns (the language switch lays the tab out anew, and one
+        // of the two pictures may be made before the other): compare once neither is made again.
+        EXPECT_TRUE(waitUntil([&] {
+            const int made = renders();
+            settle(20);
+            return renders() == made && !animating();
+        }));
         EXPECT_LE(differenceFromFresh(), 2);
     }
     EXPECT_EQ(tab->inspectPane()->hintChips()[2]->label(), QStringLiteral("ダブルクリックで配置"));
