@@ -169,6 +169,7 @@ void UiSettingsState::load()
         m_marketDataApiKeyHeader = *header;
     // Taken as stored: only the setter clamps the keep-alive time.
     m_backgroundKeepAliveMinutes = stored.integer("background_keep_alive_minutes", 5);
+    m_hostSelectedProfileId = stored.text("host_selected_profile_id").value_or("");
 }
 
 QString UiSettingsState::locale() const
@@ -310,6 +311,20 @@ bool UiSettingsState::setHostMediaReceiveDirectory(std::string_view value)
     const bool written = m_hostMediaReceiveDirectory.empty()
                              ? remove("host_media_receive_directory")
                              : write("host_media_receive_directory", storedForm(m_hostMediaReceiveDirectory));
+    if (!written)
+        return false;
+    Q_EMIT changed();
+    return true;
+}
+
+bool UiSettingsState::setHostSelectedProfileId(std::string_view value)
+{
+    if (value == m_hostSelectedProfileId)
+        return true;
+    m_hostSelectedProfileId = std::string(value);
+    const bool written = m_hostSelectedProfileId.empty()
+                             ? remove("host_selected_profile_id")
+                             : write("host_selected_profile_id", storedForm(m_hostSelectedProfileId));
     if (!written)
         return false;
     Q_EMIT changed();

@@ -193,7 +193,16 @@ void ProfilesTab::showProfileAfterRemoval(std::optional<std::string> profileId)
     m_selectedProfileId = std::move(profileId);
     m_selectedSlot.reset();
     m_pageIndex = 0;
+    rememberSelectedProfile();
     refresh();
+}
+
+void ProfilesTab::rememberSelectedProfile()
+{
+    // Only the user's own choices: the fallback to the first profile is no choice, and must not
+    // overwrite one whose profile arrives later from the profiles folder.
+    if (UiSettingsState *settings = m_scope.settings())
+        settings->setHostSelectedProfileId(m_selectedProfileId.value_or(""));
 }
 
 ProfilesTab::ProfilesTab(AppStateScope &scope, QWidget *parent)
@@ -292,6 +301,7 @@ void ProfilesTab::refresh()
             [this] {
                 m_importExport->importProfiles([this](const std::string &profileId) {
                     m_selectedProfileId = profileId;
+                    rememberSelectedProfile();
                     refresh();
                 });
             },
@@ -502,6 +512,12 @@ bool ProfilesTab::eventFilter(QObject *watched, QEvent *event)
 }
 
 void ProfilesTab::selectProfile(const std::string &id)
+{
+    showProfile(id);
+    rememberSelectedProfile();
+}
+
+void ProfilesTab::showProfile(const std::string &id)
 {
     m_selectedProfileId = id;
     m_selectedSlot.reset();
