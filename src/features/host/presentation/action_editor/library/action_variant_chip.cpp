@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace bruneld {
 
 namespace {
@@ -95,12 +97,17 @@ void ActionVariantChip::paintEvent(QPaintEvent *)
 void ActionVariantChip::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
+    if (event->button() == Qt::LeftButton)
+        m_releaseIsNoTap = false;
 }
 
 void ActionVariantChip::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool noTap = std::exchange(m_releaseIsNoTap, false);
+    if (noTap || !rect().contains(event->position().toPoint()))
         return;
     if (!m_onDoubleTap) {
         if (m_onTap)
@@ -121,6 +128,8 @@ void ActionVariantChip::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_pendingTap.reset();
+    // The release that ends the second click is part of the double tap, not a new tap.
+    m_releaseIsNoTap = true;
     if (m_onDoubleTap)
         m_onDoubleTap();
 }

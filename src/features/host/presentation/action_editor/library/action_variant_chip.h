@@ -49,6 +49,8 @@ private:
     QVariantAnimation *m_animation = nullptr;
     std::function<void()> m_onTap;
     std::function<void()> m_onDoubleTap;
+    // The press ended a double click: its release is no tap.
+    bool m_releaseIsNoTap = false;
     std::unique_ptr<TimerHandle> m_pendingTap;
 };
 

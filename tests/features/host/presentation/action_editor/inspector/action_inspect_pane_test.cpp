@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -29,6 +30,23 @@ namespace bruneld::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A double click as the window system delivers it: press, release, press, double click, release.
+void deliverDoubleClick(QWidget *widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    for (int click = 0; click < 2; ++click) {
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        if (click == 1)
+            send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+}
 
 class ActionInspectPaneTest : public ::testing::Test
 {
@@ -172,12 +190,18 @@ TEST_F(ActionInspectPaneTest, CardsPlaceTheirSelectedVariantAndKeepItWhileListed
     EXPECT_EQ(hotkeys->selectedIndex(), 1);
     EXPECT_TRUE(second->isSelected());
 
-    // A double tap on another chip places that one and leaves the card's selection.
-    QTest::mouseDClick(hotkeys->variantChips()[2], Qt::LeftButton);
+    // A double tap on another chip places that one and leaves the card's selection, also once
+    // the double-click interval is over.
+    deliverDoubleClick(hotkeys->variantChips()[2]);
     timers.advance(1s);
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[1].label, hotkeys->variantChips()[2]->label().toStdString());
     EXPECT_EQ(hotkeys->selectedIndex(), 1);
+    EXPECT_FALSE(hotkeys->variantChips()[2]->isSelected());
+    // A single tap afterwards still selects.
+    tap(hotkeys->variantChips()[0]);
+    EXPECT_EQ(hotkeys->selectedIndex(), 0);
+    tap(hotkeys->variantChips()[1]);
 
     // A refresh keeps the card and its variant; filtered out and back, it starts afresh.
     pane->setInputs({.profiles = {}, .selectedSlot = 2, .onPlace = {}});
