@@ -229,13 +229,13 @@ ProfilesTab::ProfilesTab(AppStateScope &scope, QWidget *parent)
     KeptPictureEffect::keep(*m_topBar);
     KeptPictureEffect::keep(*m_pane);
     // Library cards travel to the grid through the window's drag controller, as tiles do.
-    m_inspectPane->setOnDragStart([this](ActionLibraryCard *card, const ActionDefinition &templateAction, QPoint grab) {
-        QPointer<ActionLibraryCard> source(card);
-        if (TileDragController::of(this).start(card, templateAction, card->mapToGlobal(grab), grab, [source](bool) {
-                if (source)
-                    source->setDragging(false);
+    m_inspectPane->setOnDragStart([this](QWidget *source, const ActionDefinition &templateAction, QPoint grab) {
+        QPointer<QWidget> alive(source);
+        if (TileDragController::of(this).start(source, templateAction, source->mapToGlobal(grab), grab, [alive](bool) {
+                if (alive)
+                    setLibraryDragSourceFaded(*alive, false);
             }))
-            card->setDragging(true);
+            setLibraryDragSourceFaded(*source, true);
     });
     qApp->installEventFilter(this);
     refresh();
