@@ -301,34 +301,27 @@ bool UiSettingsState::toggleDesktopFullscreen()
     return setDesktopFullscreen(!m_desktopFullscreen);
 }
 
-bool UiSettingsState::setHostMediaReceiveDirectory(std::string_view value)
+bool UiSettingsState::assignOrRemove(std::string &field, std::string value, const char *key)
 {
-    std::string folder = trimmed(value);
-    if (folder == m_hostMediaReceiveDirectory)
+    if (value == field)
         return true;
-    m_hostMediaReceiveDirectory = std::move(folder);
-    // The default folder is the absence of the key, not an empty value.
-    const bool written = m_hostMediaReceiveDirectory.empty()
-                             ? remove("host_media_receive_directory")
-                             : write("host_media_receive_directory", storedForm(m_hostMediaReceiveDirectory));
+    field = std::move(value);
+    const bool written = field.empty() ? remove(key) : write(key, storedForm(field));
     if (!written)
         return false;
     Q_EMIT changed();
     return true;
 }
 
+bool UiSettingsState::setHostMediaReceiveDirectory(std::string_view value)
+{
+    // The default folder is the absence of the key, not an empty value.
+    return assignOrRemove(m_hostMediaReceiveDirectory, trimmed(value), "host_media_receive_directory");
+}
+
 bool UiSettingsState::setHostSelectedProfileId(std::string_view value)
 {
-    if (value == m_hostSelectedProfileId)
-        return true;
-    m_hostSelectedProfileId = std::string(value);
-    const bool written = m_hostSelectedProfileId.empty()
-                             ? remove("host_selected_profile_id")
-                             : write("host_selected_profile_id", storedForm(m_hostSelectedProfileId));
-    if (!written)
-        return false;
-    Q_EMIT changed();
-    return true;
+    return assignOrRemove(m_hostSelectedProfileId, std::string(value), "host_selected_profile_id");
 }
 
 bool UiSettingsState::setMarketDataAcknowledged(bool value)

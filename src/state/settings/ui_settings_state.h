@@ -116,6 +116,8 @@ Q_SIGNALS:
 private:
     template <typename T>
     bool assign(T &field, T value, const char *key);
+    // As assign, but an empty text removes the key.
+    bool assignOrRemove(std::string &field, std::string value, const char *key);
     bool write(const char *key, const QVariant &value);
     bool remove(const char *key);
     bool checkSaved(const char *key);
