@@ -169,6 +169,7 @@ void UiSettingsState::load()
         m_marketDataApiKeyHeader = *header;
     // Taken as stored: only the setter clamps the keep-alive time.
     m_backgroundKeepAliveMinutes = stored.integer("background_keep_alive_minutes", 5);
+    m_hostSelectedProfileId = stored.text("host_selected_profile_id").value_or("");
 }
 
 QString UiSettingsState::locale() const
@@ -300,20 +301,27 @@ bool UiSettingsState::toggleDesktopFullscreen()
     return setDesktopFullscreen(!m_desktopFullscreen);
 }
 
-bool UiSettingsState::setHostMediaReceiveDirectory(std::string_view value)
+bool UiSettingsState::assignOrRemove(std::string &field, std::string value, const char *key)
 {
-    std::string folder = trimmed(value);
-    if (folder == m_hostMediaReceiveDirectory)
+    if (value == field)
         return true;
-    m_hostMediaReceiveDirectory = std::move(folder);
-    // The default folder is the absence of the key, not an empty value.
-    const bool written = m_hostMediaReceiveDirectory.empty()
-                             ? remove("host_media_receive_directory")
-                             : write("host_media_receive_directory", storedForm(m_hostMediaReceiveDirectory));
+    field = std::move(value);
+    const bool written = field.empty() ? remove(key) : write(key, storedForm(field));
     if (!written)
         return false;
     Q_EMIT changed();
     return true;
+}
+
+bool UiSettingsState::setHostMediaReceiveDirectory(std::string_view value)
+{
+    // The default folder is the absence of the key, not an empty value.
+    return assignOrRemove(m_hostMediaReceiveDirectory, trimmed(value), "host_media_receive_directory");
+}
+
+bool UiSettingsState::setHostSelectedProfileId(std::string_view value)
+{
+    return assignOrRemove(m_hostSelectedProfileId, std::string(value), "host_selected_profile_id");
 }
 
 bool UiSettingsState::setMarketDataAcknowledged(bool value)

@@ -70,6 +70,8 @@ public:
     const std::string &marketDataApiKey() const { return m_marketDataApiKey; }
     const std::string &marketDataApiKeyHeader() const { return m_marketDataApiKeyHeader; }
     std::int64_t backgroundKeepAliveMinutes() const { return m_backgroundKeepAliveMinutes; }
+    // The profile last chosen in the host's Profiles tab, "" when none.
+    const std::string &hostSelectedProfileId() const { return m_hostSelectedProfileId; }
 
     // False while the API key lives in memory only: no secure store took it, so it is gone
     // after this run. True for an empty key and for a key the store holds.
@@ -99,6 +101,8 @@ public:
     bool setMarketDataEndpoint(std::string_view value);
     bool setMarketDataApiKeyHeader(std::string_view value);
     bool setBackgroundKeepAliveMinutes(std::int64_t value);
+    // An empty id removes the key.
+    bool setHostSelectedProfileId(std::string_view value);
     // Kept exactly as typed. The credential store answers later: changed() follows once it has,
     // with isMarketDataApiKeyStored() telling whether the key outlives this run.
     void setMarketDataApiKey(std::string value);
@@ -111,6 +115,8 @@ Q_SIGNALS:
 private:
     template <typename T>
     bool assign(T &field, T value, const char *key);
+    // As assign, but an empty text removes the key.
+    bool assignOrRemove(std::string &field, std::string value, const char *key);
     bool write(const char *key, const QVariant &value);
     bool remove(const char *key);
     bool checkSaved(const char *key);
@@ -139,6 +145,7 @@ private:
     std::string m_marketDataApiKey;
     std::string m_marketDataApiKeyHeader = "X-API-KEY";
     std::int64_t m_backgroundKeepAliveMinutes = 5;
+    std::string m_hostSelectedProfileId;
     bool m_marketDataApiKeyStored = true;
 };
 

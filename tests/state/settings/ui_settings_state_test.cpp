@@ -140,6 +140,8 @@ TEST_F(UiSettingsStateTest, SettersWriteOnceNotifyOnceAndSkipUnchangedValues)
          [](auto &s) { return s.marketDataApiKeyHeader() == "X-Token"; }},
         {"keep-alive 12", "background_keep_alive_minutes", [](auto &s) { return s.setBackgroundKeepAliveMinutes(12); },
          "12", [](auto &s) { return s.backgroundKeepAliveMinutes() == 12; }},
+        {"selected profile", "host_selected_profile_id", [](auto &s) { return s.setHostSelectedProfileId("p 2"); },
+         "p 2", [](auto &s) { return s.hostSelectedProfileId() == "p 2"; }},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -222,16 +224,34 @@ TEST_F(UiSettingsStateTest, LoadClampsScalesKeepsKeepAliveAndFallsBackOnBadValue
     EXPECT_EQ(loaded()->locale(), "ja");
 }
 
-TEST_F(UiSettingsStateTest, EmptyReceiveFolderRemovesTheKey)
+TEST_F(UiSettingsStateTest, EmptyValuesRemoveTheirKeys)
 {
-    store("host_media_receive_directory", "/data/in");
-    auto settings = loaded();
-    QSignalSpy spy(settings.get(), &UiSettingsState::changed);
-    settings->setHostMediaReceiveDirectory("   ");
-    EXPECT_EQ(settings->hostMediaReceiveDirectory(), "");
-    EXPECT_FALSE(QSettings(file(), QSettings::IniFormat).contains("host_media_receive_directory"));
-    settings->setHostMediaReceiveDirectory("");
-    EXPECT_EQ(spy.count(), 1);
+    struct Row
+    {
+        const char *key;
+        std::function<void(UiSettingsState &, std::string_view)> set;
+        std::function<std::string(const UiSettingsState &)> held;
+        std::string_view empty;
+    };
+    const std::vector<Row> rows = {
+        {"host_media_receive_directory", [](auto &s, auto v) { s.setHostMediaReceiveDirectory(v); },
+         [](auto &s) { return s.hostMediaReceiveDirectory(); }, "   "},
+        {"host_selected_profile_id", [](auto &s, auto v) { s.setHostSelectedProfileId(v); },
+         [](auto &s) { return s.hostSelectedProfileId(); }, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.key);
+        QFile::remove(file());
+        store(row.key, "/data/in");
+        auto settings = loaded();
+        EXPECT_EQ(row.held(*settings), "/data/in");
+        QSignalSpy spy(settings.get(), &UiSettingsState::changed);
+        row.set(*settings, row.empty);
+        EXPECT_EQ(row.held(*settings), "");
+        EXPECT_FALSE(QSettings(file(), QSettings::IniFormat).contains(QLatin1String(row.key)));
+        row.set(*settings, "");
+        EXPECT_EQ(spy.count(), 1);
+    }
 }
 
 TEST_F(UiSettingsStateTest, HeaderNameCannotBeCleared)

@@ -163,11 +163,15 @@ void HostHomeScreen::showTabView(const HostDashboardSnapshot &snapshot)
         default: {
             auto *profiles = new ProfilesTab(m_scope, m_tabHost);
             profiles->setFileDialogs(m_fileDialogs);
-            const bool known = m_profileShown
+            // The profile the last visit showed, else the one last chosen in an earlier run.
+            std::optional<std::string> wanted = m_profileShown;
+            if (!wanted && m_scope.settings() && !m_scope.settings()->hostSelectedProfileId().empty())
+                wanted = m_scope.settings()->hostSelectedProfileId();
+            const bool known = wanted
                                && std::any_of(snapshot.profiles.begin(), snapshot.profiles.end(),
-                                              [&](const auto &preview) { return preview.id == *m_profileShown; });
+                                              [&](const auto &preview) { return preview.id == *wanted; });
             if (known)
-                profiles->selectProfile(*m_profileShown);
+                profiles->showProfile(*wanted);
             m_tabView = profiles;
             break;
         }

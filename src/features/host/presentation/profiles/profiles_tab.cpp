@@ -193,7 +193,16 @@ void ProfilesTab::showProfileAfterRemoval(std::optional<std::string> profileId)
     m_selectedProfileId = std::move(profileId);
     m_selectedSlot.reset();
     m_pageIndex = 0;
+    rememberSelectedProfile();
     refresh();
+}
+
+void ProfilesTab::rememberSelectedProfile()
+{
+    // Only the user's own choices: the fallback to the first profile is no choice, and must not
+    // overwrite one whose profile arrives later from the profiles folder.
+    if (UiSettingsState *settings = m_scope.settings())
+        settings->setHostSelectedProfileId(m_selectedProfileId.value_or(""));
 }
 
 ProfilesTab::ProfilesTab(AppStateScope &scope, QWidget *parent)
@@ -220,13 +229,13 @@ ProfilesTab::ProfilesTab(AppStateScope &scope, QWidget *parent)
     KeptPictureEffect::keep(*m_topBar);
     KeptPictureEffect::keep(*m_pane);
     // Library cards travel to the grid through the window's drag controller, as tiles do.
-    m_inspectPane->setOnDragStart([this](ActionLibraryCard *card, const ActionDefinition &templateAction, QPoint grab) {
-        QPointer<ActionLibraryCard> source(card);
-        if (TileDragController::of(this).start(card, templateAction, card->mapToGlobal(grab), grab, [source](bool) {
-                if (source)
-                    source->setDragging(false);
+    m_inspectPane->setOnDragStart([this](QWidget *source, const ActionDefinition &templateAction, QPoint grab) {
+        QPointer<QWidget> alive(source);
+        if (TileDragController::of(this).start(source, templateAction, source->mapToGlobal(grab), grab, [alive](bool) {
+                if (alive)
+                    setLibraryDragSourceFaded(*alive, false);
             }))
-            card->setDragging(true);
+            setLibraryDragSourceFaded(*source, true);
     });
     qApp->installEventFilter(this);
     refresh();
@@ -292,6 +301,7 @@ void ProfilesTab::refresh()
             [this] {
                 m_importExport->importProfiles([this](const std::string &profileId) {
                     m_selectedProfileId = profileId;
+                    rememberSelectedProfile();
                     refresh();
                 });
             },
@@ -502,6 +512,12 @@ bool ProfilesTab::eventFilter(QObject *watched, QEvent *event)
 }
 
 void ProfilesTab::selectProfile(const std::string &id)
+{
+    showProfile(id);
+    rememberSelectedProfile();
+}
+
+void ProfilesTab::showProfile(const std::string &id)
 {
     m_selectedProfileId = id;
     m_selectedSlot.reset();

@@ -79,8 +79,10 @@ public:
     std::optional<Profile> shownProfile() const;
     // After a confirmed delete: that profile (none for no profile), first page, no slot.
     void showProfileAfterRemoval(std::optional<std::string> profileId);
-    // The selector's pick, and the profile a new tab goes back to: first page, no slot.
+    // The selector's pick, kept across runs: first page, no slot.
     void selectProfile(const std::string &id);
+    // The profile a new tab goes back to: the same, but no new pick to keep.
+    void showProfile(const std::string &id);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -92,6 +94,8 @@ private:
     void refreshSidePane(const std::optional<Profile> &profile);
     void fadeStep();
     bool isAssignedActionSelected(const std::optional<Profile> &profile) const;
+    // Keeps the selected profile across runs.
+    void rememberSelectedProfile();
 
     void selectSlot(int slot);
     void clearSelection();

@@ -4,6 +4,7 @@
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/library/action_library.h"
 #include "features/host/presentation/action_editor/library/action_library_card.h"
+#include "features/host/presentation/action_editor/library/action_variant_chip.h"
 #include "test_paths.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 
 namespace bruneld::test {
@@ -82,6 +84,36 @@ TEST_F(ProfilesTabLibraryTest, ADoubleClickAndADraggedCardPlaceTheSelectedVarian
     EXPECT_EQ(dropped.label, chosen.label);
     EXPECT_EQ(dropped.payload, chosen.payload);
     EXPECT_NE(dropped.id, placed.id);
+}
+
+TEST_F(ProfilesTabLibraryTest, AChipDraggedOntoASlotPlacesItsVariantAndTheCardKeepsItsOwn)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}, 15)});
+    openTab();
+    showOnly(QStringLiteral("hotkey"));
+    ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
+    ASSERT_NE(hotkeys, nullptr);
+    ASSERT_GE(hotkeys->variantChips().size(), 2u);
+    QPointer<ActionVariantChip> second = hotkeys->variantChips()[1];
+    const QString variant = second->label();
+    const QPoint grab = second->rect().center();
+    QTest::mousePress(second, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(second, grab + QPoint(QApplication::startDragDistance() + 6, 0));
+    ASSERT_TRUE(TileDragController::of(tab).isDragging());
+    EXPECT_NE(second->graphicsEffect(), nullptr) << "faded while dragged";
+    EXPECT_EQ(hotkeys->selectedIndex(), 0);
+    GridTile *target = tile(6);
+    QTest::mouseMove(target, target->rect().center());
+    QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
+    timers.advance(1s);
+    settle(20);
+    const ActionDefinition dropped = stored("p1").actions[6];
+    EXPECT_EQ(dropped.id.rfind("action-", 0), 0u) << dropped.id;
+    EXPECT_EQ(QString::fromStdString(dropped.label), variant);
+    EXPECT_EQ(tab->selectedSlot(), 6);
+    if (second) {
+        EXPECT_EQ(second->graphicsEffect(), nullptr) << "no longer faded";
+    }
 }
 
 TEST_F(ProfilesTabLibraryTest, ACardDroppedOnAnOccupiedTileReplacesItAndOffersUndo)

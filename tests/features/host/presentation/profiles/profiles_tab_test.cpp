@@ -247,6 +247,39 @@ TEST_F(ProfilesTabTest, AnotherTabAndBackKeepsTheSelectedProfileWhileTheHostHasI
     EXPECT_EQ(tab->topBar()->selectorName(), QStringLiteral("Deck p1"));
 }
 
+TEST_F(ProfilesTabTest, TheChosenProfileIsShownAgainAfterARestartWhileTheHostHasIt)
+{
+    useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 2, 2, {{0, action("b", "B")}})});
+    openTab();
+    QAction *second = menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    ASSERT_NE(second, nullptr);
+    second->trigger();
+    settle();
+    // A new run: new settings read from the same file, a new window.
+    std::vector<std::unique_ptr<UiSettingsState>> runs;
+    const auto restart = [&] {
+        window.reset();
+        runs.push_back(std::make_unique<UiSettingsState>(settingsFolder.filePath(QStringLiteral("settings.ini"))));
+        runTask(runs.back()->init());
+        scope.setSettings(runs.back().get());
+        openTab();
+    };
+    restart();
+    EXPECT_EQ(tab->selectedProfileId(), std::optional<std::string>("p2"));
+    EXPECT_EQ(tab->topBar()->selectorName(), QStringLiteral("Deck p2"));
+
+    // Gone by the next run: the first profile, and the choice stays for when it comes back.
+    runTask(host->removeProfile("p2"));
+    restart();
+    EXPECT_EQ(tab->selectedProfileId(), std::optional<std::string>("p1"));
+    EXPECT_EQ(runs.back()->hostSelectedProfileId(), "p2");
+    runTask(host->addProfile(profile("p2", 2, 2, {})));
+    restart();
+    EXPECT_EQ(tab->selectedProfileId(), std::optional<std::string>("p2"));
+    window.reset();
+    scope.setSettings(&settings);
+}
+
 TEST_F(ProfilesTabTest, ASelectedProfileThatVanishedLeavesNothingToEdit)
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 2, 2, {})});

@@ -85,6 +85,18 @@ protected:
     }
 };
 
+// The label, cut so that the place after it stays in view, then the page and the slot as the grid
+// and the inspector number them.
+QString entryText(const ActionReferenceCandidate &candidate)
+{
+    constexpr int maxLabelLength = 40;
+    QString label = QString::fromStdString(candidate.action.label);
+    if (label.size() > maxLabelLength)
+        label = label.left(maxLabelLength - 1) + QChar(0x2026);
+    return label + QStringLiteral("  (Page ") + QString::number(candidate.page + 1) + QStringLiteral(", Slot ")
+           + QString::number(candidate.slot + 1) + QLatin1Char(')');
+}
+
 QLabel *smallLine(QWidget *parent, const char *objectName)
 {
     auto *line = new QLabel(parent);
@@ -99,7 +111,7 @@ QLabel *smallLine(QWidget *parent, const char *objectName)
 } // namespace
 
 ActionReferenceSelector::ActionReferenceSelector(const QString &label, const QString &value,
-                                                 std::vector<ActionDefinition> candidates, OnChanged onChanged,
+                                                 std::vector<ActionReferenceCandidate> candidates, OnChanged onChanged,
                                                  const QString &noneText, QWidget *parent)
     : QWidget(parent)
     , m_caption(makeInspectorCaption(label, this))
@@ -145,7 +157,7 @@ ActionReferenceSelector::ActionReferenceSelector(const QString &label, const QSt
             return;
         // The none item, and a pick of no entry, give the empty id.
         if (index >= 1 && index <= int(m_entries.size()))
-            handler(QString::fromStdString(m_entries[std::size_t(index - 1)].first));
+            handler(QString::fromStdString(m_entries[std::size_t(index - 1)].id));
         else
             handler(QString());
     });
@@ -153,7 +165,7 @@ ActionReferenceSelector::ActionReferenceSelector(const QString &label, const QSt
 }
 
 void ActionReferenceSelector::setInputs(const QString &label, const QString &value,
-                                        std::vector<ActionDefinition> candidates, OnChanged onChanged,
+                                        std::vector<ActionReferenceCandidate> candidates, OnChanged onChanged,
                                         const QString &noneText)
 {
     const QSignalBlocker blocker(m_combo);
@@ -162,23 +174,23 @@ void ActionReferenceSelector::setInputs(const QString &label, const QString &val
     m_combo->setAccessibleName(label);
     m_onChanged = std::move(onChanged);
 
-    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<Entry> entries;
     entries.reserve(candidates.size());
-    for (const ActionDefinition &candidate : candidates)
-        entries.emplace_back(candidate.id, candidate.label);
+    for (const ActionReferenceCandidate &candidate : candidates)
+        entries.push_back({candidate.action.id, candidate.action.label, entryText(candidate)});
     if (entries != m_entries || noneText != m_noneText || m_combo->count() != int(entries.size()) + 1) {
         m_entries = std::move(entries);
         m_noneText = noneText;
         m_combo->clear();
         m_combo->addItem(noneText, QString());
-        for (const auto &[id, text] : m_entries)
-            m_combo->addItem(QString::fromStdString(text), QString::fromStdString(id));
+        for (const Entry &entry : m_entries)
+            m_combo->addItem(entry.text, QString::fromStdString(entry.id));
     }
 
     // Only a current candidate matches; anything else shows as the none item.
     int matched = -1;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (QString::fromStdString(m_entries[i].first) == value) {
+        if (QString::fromStdString(m_entries[i].id) == value) {
             matched = int(i);
             break;
         }
@@ -186,7 +198,7 @@ void ActionReferenceSelector::setInputs(const QString &label, const QString &val
     if (m_combo->currentIndex() != matched + 1)
         m_combo->setCurrentIndex(matched + 1);
     if (matched >= 0) {
-        m_hint->setText(QStringLiteral("Selected: ") + QString::fromStdString(m_entries[std::size_t(matched)].second));
+        m_hint->setText(QStringLiteral("Selected: ") + QString::fromStdString(m_entries[std::size_t(matched)].label));
         m_hint->setStyleSheet(QStringLiteral("color: #10161A; background: transparent;"));
     } else {
         m_hint->setText(QStringLiteral("Drag an action here or choose it from the list."));

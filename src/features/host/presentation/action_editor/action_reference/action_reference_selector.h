@@ -4,7 +4,7 @@
 // dropdown of the candidates (the none item first), a line naming the chosen one, and the box
 // taking a dropped reference chip. It keeps no state; the owner rebuilds it after each change.
 
-#include "domain/action_definition.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_candidate.h"
 
 #include <QString>
 #include <QWidget>
@@ -28,10 +28,11 @@ public:
     // Receives the chosen id, "" for the none item.
     using OnChanged = std::function<void(const QString &id)>;
 
-    ActionReferenceSelector(const QString &label, const QString &value, std::vector<ActionDefinition> candidates,
-                            OnChanged onChanged, const QString &noneText, QWidget *parent = nullptr);
+    ActionReferenceSelector(const QString &label, const QString &value,
+                            std::vector<ActionReferenceCandidate> candidates, OnChanged onChanged,
+                            const QString &noneText, QWidget *parent = nullptr);
 
-    void setInputs(const QString &label, const QString &value, std::vector<ActionDefinition> candidates,
+    void setInputs(const QString &label, const QString &value, std::vector<ActionReferenceCandidate> candidates,
                    OnChanged onChanged, const QString &noneText);
 
     QString label() const;
@@ -49,7 +50,14 @@ private:
     QLabel *m_hint;
     QLabel *m_empty;
     DropHoverHighlight *m_highlight;
-    std::vector<std::pair<std::string, std::string>> m_entries; // id, label of each candidate
+    struct Entry
+    {
+        std::string id;
+        std::string label;
+        QString text; // the dropdown's
+        bool operator==(const Entry &) const = default;
+    };
+    std::vector<Entry> m_entries;
     QString m_noneText;
     OnChanged m_onChanged;
 };

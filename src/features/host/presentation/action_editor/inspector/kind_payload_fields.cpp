@@ -259,14 +259,17 @@ QString sequenceStripText(std::string_view sequence)
     return labels.join(QLatin1Char(' '));
 }
 
-std::vector<ActionDefinition> linkableActions(const std::optional<Profile> &profile, const ActionDefinition &edited)
+std::vector<ActionReferenceCandidate> linkableActions(const std::optional<Profile> &profile,
+                                                      const ActionDefinition &edited)
 {
-    std::vector<ActionDefinition> linkable;
+    std::vector<ActionReferenceCandidate> linkable;
     if (!profile)
         return linkable;
-    for (const ActionDefinition &action : profile->actions) {
+    const int pageSize = usableGridSide(profile->gridRows) * usableGridSide(profile->gridColumns);
+    for (std::size_t i = 0; i < profile->actions.size(); ++i) {
+        const ActionDefinition &action = profile->actions[i];
         if (action.id != edited.id && !isEmptyActionSlot(action))
-            linkable.push_back(action);
+            linkable.push_back({.action = action, .page = int(i) / pageSize, .slot = int(i)});
     }
     return linkable;
 }

@@ -8,6 +8,7 @@
 #include "app/app_strings.h"
 #include "domain/action_definition.h"
 #include "domain/profile.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_candidate.h"
 #include "features/host/presentation/action_editor/inspector/inspector_form.h"
 #include "features/host/presentation/action_editor/inspector/payload_entry.h"
 
@@ -23,7 +24,7 @@ struct KindFieldContext
     AppStrings strings;
     std::vector<Profile> profiles;
     // The actions a reference may name (linkableActions of the edited action).
-    std::vector<ActionDefinition> linkable{};
+    std::vector<ActionReferenceCandidate> linkable{};
     std::function<void(std::string key, std::optional<Json> value, PayloadEntryOptions options)> write;
     // Elements of other parts, made by the inspector; a kind leaves out what it is not given.
     std::function<InspectorElement(QString caption, QString path, std::string key)> pathField{};
@@ -41,7 +42,8 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
 
 // The other actions of the profile a reference may name, in list order: not the edited action
 // itself, no empty slot, no disabled action; nothing without a profile.
-std::vector<ActionDefinition> linkableActions(const std::optional<Profile> &profile, const ActionDefinition &edited);
+std::vector<ActionReferenceCandidate> linkableActions(const std::optional<Profile> &profile,
+                                                      const ActionDefinition &edited);
 
 // "Select a profile" (the empty value), then every profile by name with its id as value.
 std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &profiles);

@@ -93,7 +93,7 @@ void PayloadFieldBuilder::choice(const QString &caption, std::string key, const 
 }
 
 void PayloadFieldBuilder::reference(const QString &caption, std::string key, const QString &noneText,
-                                    const std::vector<ActionDefinition> &candidates)
+                                    const std::vector<ActionReferenceCandidate> &candidates)
 {
     auto onChanged = [write = write, key](const QString &id) { write(key, Json(id.toStdString()), {}); };
     const QString value = shown(key);

@@ -5,6 +5,7 @@
 
 #include "domain/action_definition.h"
 #include "domain/profile.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_candidate.h"
 #include "features/host/presentation/action_editor/inspector/inspector_form.h"
 #include "features/host/presentation/action_editor/inspector/payload_entry.h"
 
@@ -51,7 +52,7 @@ struct PayloadFieldBuilder
                 std::vector<InspectorDropdownItem> items);
     // The id of one of `candidates`; the none item removes the key.
     void reference(const QString &caption, std::string key, const QString &noneText,
-                   const std::vector<ActionDefinition> &candidates);
+                   const std::vector<ActionReferenceCandidate> &candidates);
     // A profile picked by name into "value"; a typed id when there are no profiles.
     void profileTarget(const QString &caption, const std::vector<Profile> &profiles);
 };

@@ -6,6 +6,7 @@
 // is the typed one, unclamped.
 
 #include "domain/action_definition.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_candidate.h"
 #include "features/host/presentation/action_editor/inspector/inspector_form.h"
 #include "features/host/presentation/action_editor/inspector/payload_entry.h"
 #include "features/host/presentation/action_editor/key_logic/key_logic_presets.h"
@@ -24,7 +25,7 @@ struct KeyLogicFieldContext
     // The whole action rewritten from the action handed out last.
     std::function<void(std::function<ActionDefinition(const ActionDefinition &)> rewrite)> rewrite;
     // The actions the reference selectors offer (linkableActions of the edited action).
-    std::vector<ActionDefinition> linkable{};
+    std::vector<ActionReferenceCandidate> linkable{};
     // Offered presets run this once pressed; without it (no profile) no presets are shown.
     std::function<void(const KeyLogicPreset &preset)> choosePreset{};
 };

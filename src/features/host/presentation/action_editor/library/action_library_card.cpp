@@ -174,6 +174,10 @@ void ActionLibraryCard::rebuildChips()
             if (m_onSelect)
                 m_onSelect(m_entry.templates.at(static_cast<std::size_t>(index)).templateAction);
         });
+        chip->setOnDragStart([this, index, chip](QPoint grab) {
+            if (m_onDragStart)
+                m_onDragStart(chip, m_entry.templates.at(static_cast<std::size_t>(index)).templateAction, grab);
+        });
         m_chipRow->addWidget(chip);
         m_chips.push_back(chip);
     }
@@ -226,15 +230,14 @@ void ActionLibraryCard::setHovered(bool hovered)
     m_hoverAnimation->start();
 }
 
-void ActionLibraryCard::setDragging(bool dragging)
+void setLibraryDragSourceFaded(QWidget &source, bool faded)
 {
-    if (dragging && !m_dragFade) {
-        m_dragFade = new QGraphicsOpacityEffect(this);
-        m_dragFade->setOpacity(0.45);
-        setGraphicsEffect(m_dragFade);
-    } else if (!dragging && m_dragFade) {
-        setGraphicsEffect(nullptr); // deletes the effect
-        m_dragFade = nullptr;
+    if (faded && !source.graphicsEffect()) {
+        auto *fade = new QGraphicsOpacityEffect(&source);
+        fade->setOpacity(0.45);
+        source.setGraphicsEffect(fade);
+    } else if (!faded) {
+        source.setGraphicsEffect(nullptr); // deletes the effect
     }
 }
 

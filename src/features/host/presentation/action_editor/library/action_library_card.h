@@ -22,15 +22,17 @@ class TileIconView;
 
 // One library group: its selected variant's icon, title and description, the variant chips and
 // the kind pill. A double click hands the selected variant's template to `onSelect`; dragging
-// hands it to the drag starter.
+// hands it to the drag starter. A chip double-clicked or dragged hands its own variant instead,
+// and the card's selection stays.
 class ActionLibraryCard final : public QWidget
 {
     Q_OBJECT
 
 public:
     using Select = std::function<void(const ActionDefinition &templateAction)>;
-    // The card, its template and where in the card the pointer grabbed it.
-    using DragStart = std::function<void(ActionLibraryCard *card, const ActionDefinition &templateAction, QPoint grab)>;
+    // What is dragged (the card or one of its chips), the template and where in the source the
+    // pointer grabbed it.
+    using DragStart = std::function<void(QWidget *source, const ActionDefinition &templateAction, QPoint grab)>;
 
     ActionLibraryCard(AppStateScope &scope, ActionLibraryEntry entry, QWidget *parent = nullptr);
     ~ActionLibraryCard() override;
@@ -43,8 +45,6 @@ public:
     int selectedIndex() const { return m_selectedIndex; }
     const ActionDefinition &selectedTemplate() const;
     bool isHovered() const { return m_hovered; }
-    // Shown faded while its drag is under way.
-    void setDragging(bool dragging);
     const std::vector<ActionVariantChip *> &variantChips() const { return m_chips; }
 
 protected:
@@ -86,7 +86,9 @@ private:
     std::vector<ActionVariantChip *> m_chips;
     QLabel *m_kind = nullptr;
     QLabel *m_hint = nullptr;
-    QGraphicsOpacityEffect *m_dragFade = nullptr;
 };
+
+// A card or chip is shown faded while its drag is under way.
+void setLibraryDragSourceFaded(QWidget &source, bool faded);
 
 } // namespace bruneld

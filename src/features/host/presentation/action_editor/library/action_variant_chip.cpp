@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <utility>
+
 namespace bruneld {
 
 namespace {
@@ -95,12 +97,34 @@ void ActionVariantChip::paintEvent(QPaintEvent *)
 void ActionVariantChip::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressPoint = event->position().toPoint();
+    m_releaseIsNoTap = false;
+}
+
+void ActionVariantChip::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!m_pressPoint || !m_onDragStart || m_releaseIsNoTap)
+        return;
+    if ((event->position().toPoint() - *m_pressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_releaseIsNoTap = true;
+    m_pendingTap.reset();
+    // The handler may start a drag that takes the pointer over: copied, in case it replaces it.
+    const auto onDragStart = m_onDragStart;
+    onDragStart(*m_pressPoint);
 }
 
 void ActionVariantChip::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressPoint.reset();
+    const bool noTap = std::exchange(m_releaseIsNoTap, false);
+    if (noTap || !rect().contains(event->position().toPoint()))
         return;
     if (!m_onDoubleTap) {
         if (m_onTap)
@@ -121,6 +145,9 @@ void ActionVariantChip::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_pendingTap.reset();
+    // The release that ends the second click is part of the double tap, not a new tap.
+    m_pressPoint = event->position().toPoint();
+    m_releaseIsNoTap = true;
     if (m_onDoubleTap)
         m_onDoubleTap();
 }

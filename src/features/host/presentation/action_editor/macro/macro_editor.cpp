@@ -263,9 +263,9 @@ void MacroEditor::rebuildShortcuts()
 {
     const AppStrings &s = m_inputs.strings;
     std::vector<const ActionDefinition *> shortcuts;
-    for (const ActionDefinition &candidate : m_inputs.candidates) {
-        if (candidate.id != m_inputs.actionId)
-            shortcuts.push_back(&candidate);
+    for (const ActionReferenceCandidate &candidate : m_inputs.candidates) {
+        if (candidate.action.id != m_inputs.actionId)
+            shortcuts.push_back(&candidate.action);
     }
     m_shortcuts->setVisible(!shortcuts.empty());
     m_shortcuts->setTexts(s.t(QStringLiteral("Action Shortcuts"), QStringLiteral("アクションショートカット")),

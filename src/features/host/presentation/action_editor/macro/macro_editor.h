@@ -8,6 +8,7 @@
 #include "app/app_strings.h"
 #include "domain/action_definition.h"
 #include "domain/profile.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_candidate.h"
 
 #include <QWidget>
 
@@ -44,7 +45,7 @@ public:
         // The payload's "tasks" as stored (anything but a list shows as no steps).
         Json tasks;
         std::vector<Profile> profiles;
-        std::vector<ActionDefinition> candidates;
+        std::vector<ActionReferenceCandidate> candidates;
         std::function<void(Json tasks)> onTasksChanged;
     };
 

@@ -5,6 +5,7 @@
 
 #include "domain/action_definition.h"
 #include "domain/profile.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_candidate.h"
 #include "features/host/presentation/action_editor/inspector/inspector_form.h"
 #include "features/host/presentation/action_editor/inspector/payload_entry.h"
 
@@ -25,7 +26,7 @@ Json updateTaskField(const Json &tasks, std::size_t index, std::string_view key,
 struct TaskFieldContext
 {
     std::vector<Profile> profiles;
-    std::vector<ActionDefinition> candidates;
+    std::vector<ActionReferenceCandidate> candidates;
     // Writes one key of this step by updateTaskField.
     std::function<void(std::string key, std::optional<Json> value, PayloadEntryOptions options)> write;
 };

@@ -176,15 +176,15 @@ std::string taskKindOf(const Json &step)
     return readText(step, "kind", Trim::no).value_or("keystroke");
 }
 
-QString taskSummary(const AppStrings &s, const Json &step, const std::vector<ActionDefinition> &candidates,
+QString taskSummary(const AppStrings &s, const Json &step, const std::vector<ActionReferenceCandidate> &candidates,
                     const std::vector<Profile> &profiles)
 {
     const std::string kind = taskKindOf(step);
     if (kind == "actionRef") {
         const std::string id = readText(step, "actionId", Trim::no).value_or(std::string());
-        for (const ActionDefinition &candidate : candidates) {
-            if (candidate.id == id) {
-                const QString label = quoted(QString::fromStdString(candidate.label));
+        for (const ActionReferenceCandidate &candidate : candidates) {
+            if (candidate.action.id == id) {
+                const QString label = quoted(QString::fromStdString(candidate.action.label));
                 return s.t(QStringLiteral("Reuse ") + label + QStringLiteral(" as one step in this macro."),
                            label + QStringLiteral(" をこのマクロの 1 ステップとして再利用します。"));
             }

@@ -6,6 +6,7 @@
 #include "app/app_strings.h"
 #include "domain/action_definition.h"
 #include "domain/profile.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_candidate.h"
 #include "shared/media/material_icons.h"
 
 #include <QColor>
@@ -36,8 +37,8 @@ Json defaultTaskForKind(std::string_view kind, const std::vector<Profile> &profi
 std::string taskKindOf(const Json &step);
 
 // The step card's subtitle. `candidates` are the actions a linked step may name.
-QString taskSummary(const AppStrings &strings, const Json &step, const std::vector<ActionDefinition> &candidates,
-                    const std::vector<Profile> &profiles);
+QString taskSummary(const AppStrings &strings, const Json &step,
+                    const std::vector<ActionReferenceCandidate> &candidates, const std::vector<Profile> &profiles);
 
 // The icon and colour of a step card by kind.
 MaterialIcon taskIcon(std::string_view kind);

@@ -25,6 +25,12 @@ ActionDefinition disabled(ActionDefinition action)
     return action;
 }
 
+// The candidate in the given slot of a 3 x 5 grid.
+ActionReferenceCandidate placedAt(ActionDefinition action, int slot)
+{
+    return {.action = std::move(action), .page = slot / 15, .slot = slot};
+}
+
 // Drag events as a drag over `target` delivers them; whether the target took each one.
 struct DragResult
 {
@@ -53,13 +59,14 @@ DragResult dragOnto(QWidget *target, const QMimeData &data, bool drop = true)
 
 TEST(ActionReferenceSelector, ShowsTheMatchedCandidateOrTheNoneItem)
 {
-    const std::vector<ActionDefinition> three{sampleAction("a1", "Copy"), sampleAction("a2", "Paste"),
-                                              sampleAction("a3", "Cut")};
+    const std::vector<ActionReferenceCandidate> three{placedAt(sampleAction("a1", "Copy"), 0),
+                                                      placedAt(sampleAction("a2", "Paste"), 1),
+                                                      placedAt(sampleAction("a3", "Cut"), 2)};
     const struct
     {
         const char *name;
         QString value;
-        std::vector<ActionDefinition> candidates;
+        std::vector<ActionReferenceCandidate> candidates;
         int index;
         QString hint;
         bool emptyNote;
@@ -92,15 +99,28 @@ TEST(ActionReferenceSelector, ShowsTheMatchedCandidateOrTheNoneItem)
     }
 }
 
-TEST(ActionReferenceSelector, SameLabelsAreTwoEntriesAndPicksGiveTheirIds)
+TEST(ActionReferenceSelector, SameLabelsAreTwoEntriesToldApartByPageAndSlot)
 {
     std::vector<QString> picked;
+    const QString longLabel = QString(60, QLatin1Char('L'));
     ActionReferenceSelector selector(
-        QStringLiteral("Linked Action"), QString(), {sampleAction("x1", "Same"), sampleAction("x2", "Same")},
+        QStringLiteral("Linked Action"), QString(),
+        {placedAt(sampleAction("x1", "Hotkey Switch"), 2), placedAt(sampleAction("x2", "Hotkey Switch"), 17),
+         placedAt(sampleAction("x3", longLabel.toStdString()), 4)},
         [&](const QString &id) { picked.push_back(id); }, QStringLiteral("Choose an existing action"));
     QComboBox *combo = selector.comboBox();
-    ASSERT_EQ(combo->count(), 3);
-    EXPECT_EQ(combo->itemText(1), combo->itemText(2));
+    ASSERT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Hotkey Switch  (Page 1, Slot 3)"));
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("Hotkey Switch  (Page 2, Slot 18)"));
+    // A long label is cut, not the place after it.
+    EXPECT_EQ(combo->itemText(3), QString(39, QLatin1Char('L')) + QChar(0x2026) + QStringLiteral("  (Page 1, Slot 5)"));
+    // The line under the list names the label alone.
+    selector.setInputs(
+        QStringLiteral("Linked Action"), QStringLiteral("x2"),
+        {placedAt(sampleAction("x1", "Hotkey Switch"), 2), placedAt(sampleAction("x2", "Hotkey Switch"), 17)},
+        [&](const QString &id) { picked.push_back(id); }, QStringLiteral("Choose an existing action"));
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_EQ(selector.hint()->text(), QStringLiteral("Selected: Hotkey Switch"));
     for (int index : {2, 1, 0}) {
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
@@ -138,10 +158,13 @@ TEST(LinkableActions, LeaveOutTheEditedActionEmptySlotsAndDisabledOnes)
     const ActionDefinition edited = sampleAction("a1", "Self");
     Profile profile = sampleProfile({sampleAction("a0", "First"), edited, disabled(sampleAction("a2", "Off")),
                                      sampleAction("a3", "   "), sampleAction("a4", "Last")});
-    std::vector<std::string> ids;
-    for (const ActionDefinition &action : linkableActions(profile, edited))
-        ids.push_back(action.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"a0", "a4"}));
+    // Two slots a page: the last action is on the third.
+    profile.gridRows = 1;
+    profile.gridColumns = 2;
+    std::vector<std::tuple<std::string, int, int>> found;
+    for (const ActionReferenceCandidate &candidate : linkableActions(profile, edited))
+        found.emplace_back(candidate.action.id, candidate.page, candidate.slot);
+    EXPECT_EQ(found, (std::vector<std::tuple<std::string, int, int>>{{"a0", 0, 0}, {"a4", 2, 4}}));
     EXPECT_TRUE(linkableActions(std::nullopt, edited).empty());
 }
 
@@ -179,6 +202,7 @@ TEST_F(ActionReferencesTest, ToggleTimerAndTickerOfferTheLinkableActions)
             ASSERT_EQ(combo->count(), 2);
             EXPECT_EQ(combo->itemText(0), QString::fromUtf8(none));
             EXPECT_EQ(combo->itemData(1).toString(), QStringLiteral("a2"));
+            EXPECT_EQ(combo->itemText(1), QStringLiteral("Paste  (Page 1, Slot 2)"));
         }
     }
 }

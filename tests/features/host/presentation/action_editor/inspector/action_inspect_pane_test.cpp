@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -29,6 +30,23 @@ namespace bruneld::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// A double click as the window system delivers it: press, release, press, double click, release.
+void deliverDoubleClick(QWidget *widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(at);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    for (int click = 0; click < 2; ++click) {
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        if (click == 1)
+            send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    }
+}
 
 class ActionInspectPaneTest : public ::testing::Test
 {
@@ -172,12 +190,18 @@ TEST_F(ActionInspectPaneTest, CardsPlaceTheirSelectedVariantAndKeepItWhileListed
     EXPECT_EQ(hotkeys->selectedIndex(), 1);
     EXPECT_TRUE(second->isSelected());
 
-    // A double tap on another chip places that one and leaves the card's selection.
-    QTest::mouseDClick(hotkeys->variantChips()[2], Qt::LeftButton);
+    // A double tap on another chip places that one and leaves the card's selection, also once
+    // the double-click interval is over.
+    deliverDoubleClick(hotkeys->variantChips()[2]);
     timers.advance(1s);
     ASSERT_EQ(placed.size(), 2u);
     EXPECT_EQ(placed[1].label, hotkeys->variantChips()[2]->label().toStdString());
     EXPECT_EQ(hotkeys->selectedIndex(), 1);
+    EXPECT_FALSE(hotkeys->variantChips()[2]->isSelected());
+    // A single tap afterwards still selects.
+    tap(hotkeys->variantChips()[0]);
+    EXPECT_EQ(hotkeys->selectedIndex(), 0);
+    tap(hotkeys->variantChips()[1]);
 
     // A refresh keeps the card and its variant; filtered out and back, it starts afresh.
     pane->setInputs({.profiles = {}, .selectedSlot = 2, .onPlace = {}});
@@ -190,22 +214,52 @@ TEST_F(ActionInspectPaneTest, CardsPlaceTheirSelectedVariantAndKeepItWhileListed
     EXPECT_EQ(card(QStringLiteral("Hotkeys"))->selectedIndex(), 0);
 }
 
-TEST_F(ActionInspectPaneTest, DraggingACardHandsItsTemplateToTheDragStarter)
+TEST_F(ActionInspectPaneTest, DraggingACardOrAChipHandsItsTemplateToTheDragStarter)
 {
     type(QStringLiteral("hotkey"));
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
-    std::vector<std::pair<ActionDefinition, QPoint>> drags;
-    pane->setOnDragStart([&](ActionLibraryCard *, const ActionDefinition &templateAction, QPoint grab) {
-        drags.emplace_back(templateAction, grab);
+    ASSERT_GE(hotkeys->variantChips().size(), 3u);
+    struct Drag
+    {
+        QWidget *source;
+        ActionDefinition templateAction;
+        QPoint grab;
+    };
+    std::vector<Drag> drags;
+    pane->setOnDragStart([&](QWidget *source, const ActionDefinition &templateAction, QPoint grab) {
+        drags.push_back({source, templateAction, grab});
     });
-    QTest::mousePress(hotkeys, Qt::LeftButton, {}, QPoint(30, 30));
-    QTest::mouseMove(hotkeys, QPoint(30 + QApplication::startDragDistance() + 4, 30));
-    QTest::mouseMove(hotkeys, QPoint(80, 40));
-    QTest::mouseRelease(hotkeys, Qt::LeftButton, {}, QPoint(80, 40));
+    const auto drag = [](QWidget *source, QPoint from) {
+        QTest::mousePress(source, Qt::LeftButton, {}, from);
+        QTest::mouseMove(source, from + QPoint(QApplication::startDragDistance() + 4, 0));
+        QTest::mouseMove(source, from + QPoint(50, 10));
+        QTest::mouseRelease(source, Qt::LeftButton, {}, from + QPoint(50, 10));
+    };
+    drag(hotkeys, QPoint(30, 30));
     ASSERT_EQ(drags.size(), 1u);
-    EXPECT_EQ(drags[0].first, hotkeys->selectedTemplate());
-    EXPECT_EQ(drags[0].second, QPoint(30, 30));
+    EXPECT_EQ(drags[0].source, hotkeys);
+    EXPECT_EQ(drags[0].templateAction, hotkeys->selectedTemplate());
+    EXPECT_EQ(drags[0].grab, QPoint(30, 30));
+
+    // A chip drags its own variant, once, and its release is no tap: the card's selection stays.
+    ActionVariantChip *third = hotkeys->variantChips()[2];
+    drag(third, QPoint(5, 5));
+    timers.advance(std::chrono::milliseconds(QApplication::doubleClickInterval() + 1));
+    ASSERT_EQ(drags.size(), 2u);
+    EXPECT_EQ(drags[1].source, third);
+    EXPECT_EQ(drags[1].templateAction.label, third->label().toStdString());
+    EXPECT_NE(drags[1].templateAction, hotkeys->selectedTemplate());
+    EXPECT_EQ(drags[1].grab, QPoint(5, 5));
+    EXPECT_EQ(hotkeys->selectedIndex(), 0);
+    // A press that barely moves is still a tap.
+    QTest::mousePress(third, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(third, QPoint(6, 5));
+    QTest::mouseRelease(third, Qt::LeftButton, {}, QPoint(6, 5));
+    timers.advance(std::chrono::milliseconds(QApplication::doubleClickInterval() + 1));
+    EXPECT_EQ(drags.size(), 2u);
+    EXPECT_EQ(hotkeys->selectedIndex(), 2);
+    EXPECT_TRUE(placed.empty());
 }
 
 class ActionInspectPaneScreenshots : public ActionInspectPaneTest, public ::testing::WithParamInterface<AppLanguage>

@@ -76,8 +76,8 @@ TEST(MacroTasks, DefaultStepPerKindAsStoredJson)
 
 TEST(MacroTasks, SummaryPerKindAndConditionInBothLanguages)
 {
-    const std::vector<ActionDefinition> candidates{
-        ActionDefinition{.id = "c1", .label = "Copy", .kind = ActionKind::keystroke}};
+    const std::vector<ActionReferenceCandidate> candidates{
+        {.action = ActionDefinition{.id = "c1", .label = "Copy", .kind = ActionKind::keystroke}}};
     const struct
     {
         Json step;
