@@ -118,9 +118,12 @@ TEST_F(MobileUploadsTest, ContentGoesInChunksOfAtMost49152BytesAndTheHostsStatus
 TEST_F(MobileUploadsTest, TheHostsFailureStopsTheSenderAndAnUnknownIdOnlyAddsAnEntry)
 {
     connectFully();
+    // Big enough that the transport's pace, not the sender, decides when the last chunk could
+    // go: the host's answer always comes first.
+    constexpr int kChunks = 400;
     Upload upload;
     startDetached(
-        finishInto(sendBytes(*phone, QByteArray(60 * 49'152, 'x'), "big.bin", "file", upload.recorder()), &upload),
+        finishInto(sendBytes(*phone, QByteArray(kChunks * 49'152, 'x'), "big.bin", "file", upload.recorder()), &upload),
         "test");
     ASSERT_TRUE(waitUntil([&] { return !sent(DataMessageType::transferChunk).empty(); }));
     const std::string id = sent(DataMessageType::transferStart).at(0).data.at("transferId");
@@ -128,7 +131,7 @@ TEST_F(MobileUploadsTest, TheHostsFailureStopsTheSenderAndAnUnknownIdOnlyAddsAnE
     ASSERT_TRUE(waitUntil([&] { return upload.result.has_value(); }));
     EXPECT_EQ(*upload.result, (TransferResult{.transferId = id, .success = false, .message = "Disk full"}));
     QTest::qWait(50);
-    EXPECT_LT(sent(DataMessageType::transferChunk).size(), 60u);
+    EXPECT_LT(sent(DataMessageType::transferChunk).size(), std::size_t(kChunks));
     EXPECT_TRUE(sent(DataMessageType::transferComplete).empty());
     EXPECT_EQ(transfers(*phone).at(id).status, TransferProgressStatus::failed);
     EXPECT_EQ(transfers(*phone).at(id).message, "Disk full");
