@@ -3,6 +3,8 @@
 
 #include "infrastructure/persistence/host_database.h"
 
+#include "event_loop_bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -106,12 +108,5 @@ BENCHMARK(BM_LoadWorkspace)->Unit(benchmark::kMillisecond);
 // application object of their own.
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bruneld::bench::runWithEventLoop(argc, argv);
 }

@@ -11,6 +11,8 @@
 #include "support/recording_host_automation.h"
 #include "support/run_task.h"
 
+#include "event_loop_bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -121,12 +123,5 @@ BENCHMARK(BM_ProfilesFolderFillsUp)->Unit(benchmark::kMillisecond)->Iterations(1
 // The folder sync hands its passes back through the event loop.
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bruneld::bench::runWithEventLoop(argc, argv);
 }
