@@ -7,6 +7,10 @@
 // leaves notifying to its owner. A record made by a request stays out of the store until the
 // user decides, so an undecided request never outlives the run.
 //
+// Secrets travel only over TLS signaling (`PhoneLink::isSecure`): over plain ws:// a trusted
+// device is not let in by its secret and pairAccepted carries an empty body, so such a phone is
+// approved every time, and approving it there voids a secret given to that id before.
+//
 // Threads: GUI thread only. Operations interleave only at their co_awaits; each checks again
 // after a wait that what it decided on still holds.
 
