@@ -2,6 +2,24 @@
 
 // The one rule by which the inspector's payload editors write a payload key, and the editor's
 // reading of a typed whole number.
+//
+// What the fields store, each edit at once:
+// - Title: the label as typed; a blank title keeps the last real label until a new one is typed.
+// - One-line texts (Shell Command, paths, process names, ids): trimmed; emptied, the key is
+//   removed (Separator keeps the empty text).
+// - Multi-line texts (Text To Type, Scrolling Text, feed lists, a step's text): trimmed, line
+//   breaks as "\n"; a paste or a drop takes only the text.
+// - Whole numbers: parseEditorInteger; a text that is no number, or too large, stores the field's
+//   default; Repeat Count (1-20) and the mouse amounts (1-500) their nearest bound; a red line
+//   under the field says what is stored instead. Duration is stored as typed; outside
+//   0-86400 s the line says so and a press fails.
+// - URL: the text; one without a scheme or with nothing after it gets a red line, and a press
+//   fails rather than open a guess.
+// - Key combinations: the text; keys that cannot be sent get a red note and a press fails with
+//   the reason. Recording gives modifiers first (ctrl, shift, alt, win), then the other keys in
+//   press order; a key sequence is names joined by ",", a held key one entry.
+// - Dropdowns the picked value, action references the picked action's id (none removes it),
+//   gesture links a trimmed id (emptied: the link is cleared).
 
 #include "domain/action_definition.h"
 
