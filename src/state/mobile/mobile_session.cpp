@@ -148,6 +148,8 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
                                 ? "connectToHost failed: No signaling URLs in payload"
                                 : "connectToHost failed: No TLS address for a pinned host");
         cancelWatchdog();
+        // Nothing to try is still an attempt that failed: the user is told, not left waiting.
+        noteSessionEnd(SessionEndNotice::Reason::unreachable, payload.hostName);
         m_status = ConnectionStatus::disconnected;
         notify();
         co_return;

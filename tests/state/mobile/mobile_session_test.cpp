@@ -105,6 +105,26 @@ TEST_F(MobileSessionTest, AnOpenChannelStopsTheWatchdogAndCarriesMessagesBothWay
     EXPECT_EQ(peer.count(DataMessageType::executeAction), 1);
 }
 
+TEST_F(MobileSessionTest, ACodeWithNothingToTryIsToldAsUnreachable)
+{
+    // A pinned host whose code lists only plain addresses, and a code with no address at all.
+    const std::vector<std::vector<std::string>> urlLists = {{"http://127.0.0.1:9"}, {}};
+    for (const std::vector<std::string> &urls : urlLists) {
+        runTask(session.connectToHost(PairingPayload{.version = 1,
+                                                     .hostId = "host-001",
+                                                     .hostName = "desk",
+                                                     .urls = urls,
+                                                     .token = "tok-1",
+                                                     .expiresAt = timers.now() + std::chrono::minutes(30),
+                                                     .fingerprint = std::string(64, 'a')}));
+        EXPECT_EQ(session.status(), ConnectionStatus::disconnected);
+        ASSERT_TRUE(session.lastSessionEnd().has_value());
+        EXPECT_EQ(session.lastSessionEnd()->reason, SessionEndNotice::Reason::unreachable);
+        EXPECT_EQ(session.lastSessionEnd()->hostName, "desk");
+    }
+    EXPECT_EQ(session.lastSessionEnd()->sequence, 2); // each attempt told once
+}
+
 TEST_F(MobileSessionTest, ALostLinkEndsTheSessionOnceAndTellsTheHost)
 {
     struct Case
