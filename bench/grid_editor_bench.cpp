@@ -8,7 +8,7 @@
 #include "features/host/presentation/profiles/action_grid.h"
 #include "features/host/presentation/profiles/profile_top_bar.h"
 #include "features/host/presentation/profiles/profiles_tab.h"
-#include "features/host/presentation/tiles/slot_grid.h"
+#include "features/host/view_models/slot_grid.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/host/seed_workspace.h"

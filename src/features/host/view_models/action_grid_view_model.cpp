@@ -1,7 +1,7 @@
 #include "features/host/view_models/action_grid_view_model.h"
 
 #include "app/app_strings.h"
-#include "features/host/presentation/tiles/slot_grid.h"
+#include "features/host/view_models/slot_grid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // Which library groups the search text and the category chip let through, and under which
 // category headings they show.
 
-#include "features/host/presentation/action_editor/library/action_templates.h"
+#include "features/host/view_models/action_templates.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "domain/json_values.h"
 #include "domain/spanned_grid.h"
-#include "features/host/presentation/tiles/slot_grid.h"
+#include "features/host/view_models/slot_grid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "app/app_theme.h"
 #include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/inspector/inspector_field.h"
-#include "features/host/presentation/action_editor/library/action_templates.h"
 #include "features/host/presentation/window/modal_card.h"
+#include "features/host/view_models/action_templates.h"
 #include "shared/runtime/qt_text.h"
 
 #include <QComboBox>

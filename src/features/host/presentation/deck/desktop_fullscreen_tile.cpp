@@ -4,9 +4,9 @@
 #include "domain/json_values.h"
 #include "features/common/painters/live_tile_paint.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
-#include "features/host/presentation/tiles/slot_grid.h"
 #include "features/host/presentation/tiles/tile_icon.h"
 #include "features/host/presentation/tiles/tile_look.h"
+#include "features/host/view_models/slot_grid.h"
 #include "shared/payloads/timer_runtime_payload.h"
 #include "state/app_state_scope.h"
 

@@ -5,7 +5,7 @@
 #include "features/host/presentation/live_tiles/ticker_tile.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
-#include "features/host/presentation/tiles/slot_grid.h"
+#include "features/host/view_models/slot_grid.h"
 #include "shared/payloads/key_logic_payload.h"
 
 namespace bruneld {

@@ -43,7 +43,7 @@ double glowFor(const DesktopTimerView &view)
 }
 
 constexpr double chipGap = 8;
-constexpr double labelGap = 6;
+constexpr double timerLabelGap = 6;
 
 } // namespace
 
@@ -141,7 +141,7 @@ QSizeF TimerTile::naturalSize() const
     const QFontMetricsF status(tileFont(sizes.status, QFont::DemiBold));
     const QFontMetricsF label(tileFont(sizes.label, QFont::Bold));
     const double chipWidth = status.horizontalAdvance(statusText()) + 16;
-    const double height = sizes.ring + chipGap + status.height() + 6 + labelGap + label.height();
+    const double height = sizes.ring + chipGap + status.height() + 6 + timerLabelGap + label.height();
     return QSizeF(std::max(sizes.ring + 8, chipWidth), height);
 }
 
@@ -261,7 +261,7 @@ void TimerTile::paintTile(QPainter &painter)
     const double labelWidth = width() / scale;
     painter.setFont(labelFont);
     painter.setPen(Qt::white);
-    const QRectF labelBox((natural.width() - labelWidth) / 2, chip.bottom() + labelGap, labelWidth,
+    const QRectF labelBox((natural.width() - labelWidth) / 2, chip.bottom() + timerLabelGap, labelWidth,
                           labelMetrics.height());
     painter.drawText(
         labelBox, Qt::AlignHCenter | Qt::AlignTop,

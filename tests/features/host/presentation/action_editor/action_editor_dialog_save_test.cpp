@@ -1,6 +1,6 @@
 #include "features/host/presentation/action_editor/action_editor_dialog_save.h"
 
-#include "features/host/presentation/action_editor/library/action_templates.h"
+#include "features/host/view_models/action_templates.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "app/app_fonts.h"
 #include "features/host/presentation/profiles/grid_tile_frame.h"
-#include "features/host/presentation/tiles/slot_grid.h"
 #include "features/host/presentation/tiles/tile_look.h"
+#include "features/host/view_models/slot_grid.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 

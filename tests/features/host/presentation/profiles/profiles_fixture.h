@@ -8,8 +8,8 @@
 #include "features/host/presentation/profiles/profile_top_bar.h"
 #include "features/host/presentation/profiles/profiles_tab.h"
 #include "features/host/presentation/profiles/tile_drag_controller.h"
-#include "features/host/presentation/tiles/slot_grid.h"
 #include "features/host/presentation/window/message_bar.h"
+#include "features/host/view_models/slot_grid.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
 

@@ -4,11 +4,11 @@
 #include "app/flow_layout.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector_texts.h"
 #include "features/host/presentation/action_editor/inspector/inspector_summary_chip.h"
-#include "features/host/presentation/action_editor/library/action_templates.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/presentation/tiles/tile_icon_view.h"
 #include "features/host/presentation/tiles/tile_look.h"
 #include "features/host/presentation/window/section_header.h"
+#include "features/host/view_models/action_templates.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

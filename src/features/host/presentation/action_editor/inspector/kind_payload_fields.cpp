@@ -6,7 +6,7 @@
 #include "features/host/presentation/action_editor/macro/macro_editor.h"
 #include "features/host/presentation/action_editor/macro/mouse_operation_choices.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
-#include "features/host/presentation/tiles/slot_grid.h"
+#include "features/host/view_models/slot_grid.h"
 #include "platform/host/hotkey_check.h"
 #include "shared/payloads/scraping_payload.h"
 #include "shared/payloads/timer_runtime_payload.h"

@@ -5,7 +5,7 @@
 #include "features/host/presentation/action_editor/inspector/inspector_switch_row.h"
 #include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/key_logic/key_logic_preset_block.h"
-#include "features/host/presentation/action_editor/key_logic/key_logic_surface.h"
+#include "features/host/view_models/key_logic_surface.h"
 #include "shared/payloads/key_logic_payload.h"
 #include "shared/runtime/qt_text.h"
 

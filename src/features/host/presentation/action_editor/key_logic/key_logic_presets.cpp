@@ -1,6 +1,6 @@
 #include "features/host/presentation/action_editor/key_logic/key_logic_presets.h"
 
-#include "features/host/presentation/action_editor/key_logic/key_logic_surface.h"
+#include "features/host/view_models/key_logic_surface.h"
 
 #include <QUuid>
 

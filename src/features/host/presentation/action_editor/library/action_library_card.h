@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/host/presentation/action_editor/library/action_templates.h"
+#include "features/host/view_models/action_templates.h"
 
 #include <QWidget>
 

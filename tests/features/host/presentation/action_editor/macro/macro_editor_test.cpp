@@ -8,7 +8,7 @@
 #include "features/host/presentation/action_editor/inspector/inspector_summary_chip.h"
 #include "features/host/presentation/action_editor/macro/macro_editor.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
-#include "features/host/presentation/tiles/slot_grid.h"
+#include "features/host/view_models/slot_grid.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "features/host/presentation/tiles/slot_grid.h"
+#include "features/host/view_models/slot_grid.h"
 
 #include "domain/json_values.h"
 

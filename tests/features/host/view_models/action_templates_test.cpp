@@ -1,4 +1,4 @@
-#include "features/host/presentation/action_editor/library/action_templates.h"
+#include "features/host/view_models/action_templates.h"
 
 #include "shared/media/material_icons.h"
 

@@ -1,4 +1,4 @@
-#include "features/host/presentation/action_editor/key_logic/key_logic_surface.h"
+#include "features/host/view_models/key_logic_surface.h"
 
 #include "domain/json_values.h"
 
