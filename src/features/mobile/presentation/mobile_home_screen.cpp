@@ -3,7 +3,7 @@
 #include "app/app_strings.h"
 #include "app/app_theme.h"
 #include "app/rich_backdrop.h"
-#include "features/mobile/presentation/controller_tab.h"
+#include "features/mobile/presentation/deck/controller_tab.h"
 #include "features/mobile/presentation/mobile_deck_navigation.h"
 #include "features/mobile/presentation/pair_view.h"
 #include "features/mobile/presentation/sensor_wrapper.h"
