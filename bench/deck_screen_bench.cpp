@@ -17,8 +17,8 @@
 #include "features/host/presentation/live_tiles/wheel_tile.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host/seed_workspace.h"
 #include "state/host_state.h"
+#include "state/seeds/seed_workspace.h"
 #include "state/settings/ui_settings_state.h"
 #include "support/recording_host_automation.h"
 

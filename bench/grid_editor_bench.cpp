@@ -11,8 +11,8 @@
 #include "features/host/view_models/slot_grid.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host/seed_workspace.h"
 #include "state/host_state.h"
+#include "state/seeds/seed_workspace.h"
 #include "support/recording_host_automation.h"
 #include "support/run_task.h"
 

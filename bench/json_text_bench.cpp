@@ -8,7 +8,7 @@
 #include "domain/profile_bundle.h"
 #include "infrastructure/signaling/envelope.h"
 #include "state/host/profile_sync_body.h"
-#include "state/host/seed_workspace.h"
+#include "state/seeds/seed_workspace.h"
 
 #include "support/many_keys_json.h"
 

@@ -8,7 +8,7 @@
 #include "state/host/icon_cache.h"
 #include "state/host/profile_sync_body.h"
 #include "state/host/profile_sync_pusher.h"
-#include "state/host/seed_workspace.h"
+#include "state/seeds/seed_workspace.h"
 
 #include "loopback_peers.h"
 

@@ -5,8 +5,8 @@
 // profiles read.
 
 #include "state/host/profile_folder_sync.h"
-#include "state/host/seed_workspace.h"
 #include "state/host_state.h"
+#include "state/seeds/seed_workspace.h"
 
 #include "support/recording_host_automation.h"
 #include "support/run_task.h"

@@ -21,10 +21,10 @@
 #include "state/app_state_scope.h"
 #include "state/host/profile_folder_sync.h"
 #include "state/host/rtc_peer_session.h"
-#include "state/host/seed_workspace.h"
 #include "state/host_state.h"
-#include "state/mobile/seed_mobile_state.h"
 #include "state/mobile_state.h"
+#include "state/seeds/seed_mobile_state.h"
+#include "state/seeds/seed_workspace.h"
 #include "state/settings/ui_settings_state.h"
 
 #include <QApplication>

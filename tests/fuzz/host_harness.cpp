@@ -8,8 +8,8 @@
 #include "domain/single_line_text.h"
 #include "infrastructure/signaling/envelope.h"
 #include "shared/runtime/log.h"
-#include "state/host/seed_workspace.h"
 #include "state/host_state_parts.h"
+#include "state/seeds/seed_workspace.h"
 #include "support/run_task.h"
 
 #include <QDir>

@@ -6,10 +6,10 @@
 #include "infrastructure/signaling/signaling_client.h"
 #include "shared/runtime/completion.h"
 #include "shared/runtime/timer_source.h"
-#include "state/host/seed_workspace.h"
 #include "state/host/workspace_store.h"
 #include "state/host_state.h"
 #include "state/host_state_parts.h"
+#include "state/seeds/seed_workspace.h"
 #include "support/recording_host_automation.h"
 
 #include "support/log_capture.h"

@@ -1,6 +1,6 @@
 // The phone state without a host: construction, the seed state, local operations, snapshot.
 
-#include "state/mobile/seed_mobile_state.h"
+#include "state/seeds/seed_mobile_state.h"
 
 #include "state/host_state_fixture.h"
 #include "state/mobile/mobile_fixture.h"

@@ -2,12 +2,12 @@
 // inside the Profiles tab's side pane, and keys released in another order than pressed.
 
 #include "app/app_theme.h"
+#include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector_header.h"
-#include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_multiline_field.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_dialog.h"
 #include "features/host/presentation/action_editor/key_capture/sequential_key_capture_dialog.h"

@@ -1,7 +1,7 @@
 #include "state/host/profile_sync_body.h"
 
 #include "infrastructure/signaling/envelope.h"
-#include "state/host/seed_workspace.h"
+#include "state/seeds/seed_workspace.h"
 
 #include <gtest/gtest.h>
 

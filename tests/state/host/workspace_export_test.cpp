@@ -1,7 +1,7 @@
 #include "state/host/workspace_export.h"
 
 #include "domain/record_error.h"
-#include "state/host/seed_workspace.h"
+#include "state/seeds/seed_workspace.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // widget; the owner repaints when told that something changed.
 
 #include "domain/epoch_time.h"
-#include "features/common/view_models/desktop_scraping_view.h"
+#include "features/common/view_models/scraping_view.h"
 #include "shared/scraping/scraped_media_card.h"
 
 #include <QCoroTask>

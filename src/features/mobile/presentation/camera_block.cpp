@@ -3,9 +3,9 @@
 #include "app/app_theme.h"
 #include "app/balanced_wrap.h"
 #include "features/common/painters/material_icon_painter.h"
-#include "features/mobile/presentation/busy_spinner.h"
-#include "features/mobile/presentation/glyph_icon.h"
 #include "features/mobile/presentation/scanner_reticle.h"
+#include "features/mobile/presentation/widgets/busy_spinner.h"
+#include "features/mobile/presentation/widgets/glyph_icon.h"
 
 #include <QLabel>
 #include <QPainter>

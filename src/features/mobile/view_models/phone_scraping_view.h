@@ -3,7 +3,7 @@
 // The phone's scraping tile content, the rules that need no widget: which payload changes start
 // its refresh loop over, and its status line. The rest of the status table is the host tile's.
 
-#include "features/common/view_models/desktop_scraping_view.h"
+#include "features/common/view_models/scraping_view.h"
 
 #include <QString>
 

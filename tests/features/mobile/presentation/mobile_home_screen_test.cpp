@@ -1,12 +1,12 @@
 // The phone home screen against the real host on 127.0.0.1: scanning, the approval dialog, the
 // pair view's controls, the keep-alive, timer announcements, motion gestures and the frame.
 
-#include "features/mobile/presentation/busy_spinner.h"
 #include "features/mobile/presentation/mobile_deck_navigation.h"
-#include "features/mobile/presentation/phone_message_bar.h"
 #include "features/mobile/presentation/scanner_reticle.h"
 #include "features/mobile/presentation/sensor_wrapper.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
+#include "features/mobile/presentation/widgets/busy_spinner.h"
+#include "features/mobile/presentation/widgets/phone_message_bar.h"
 #include "platform/phone/qt_camera_frame_source.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"

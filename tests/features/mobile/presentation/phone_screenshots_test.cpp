@@ -3,9 +3,9 @@
 // must show (the state's text in real glyphs, the reticle's teal corners, the dark panel).
 
 #include "app/rich_backdrop.h"
-#include "features/mobile/presentation/phone_message_bar.h"
 #include "features/mobile/presentation/scanner_reticle.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
+#include "features/mobile/presentation/widgets/phone_message_bar.h"
 #include "features/mobile/view_models/scanner_reticle_geometry.h"
 #include "test_paths.h"
 

@@ -1,8 +1,8 @@
 #include "features/host/presentation/action_editor/action_editor_dialog.h"
 
 #include "app/app_theme.h"
-#include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/window/modal_card.h"
 #include "features/host/view_models/action_templates.h"
 #include "shared/runtime/qt_text.h"

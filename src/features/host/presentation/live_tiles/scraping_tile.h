@@ -7,7 +7,7 @@
 #include "app/cached_painting.h"
 #include "features/common/animation/tile_animation.h"
 #include "features/common/services/scraping_fetch_loop.h"
-#include "features/common/view_models/desktop_scraping_view.h"
+#include "features/common/view_models/scraping_view.h"
 #include "features/host/presentation/live_tiles/live_tile_content.h"
 #include "shared/scraping/scraped_media_card.h"
 

@@ -4,7 +4,7 @@
 // the layout settings, and lays the full-screen toggle over the deck.
 
 #include "app/cached_painting.h"
-#include "features/mobile/presentation/controller_tab.h"
+#include "features/mobile/presentation/deck/controller_tab.h"
 
 #include <QAbstractButton>
 #include <QLabel>

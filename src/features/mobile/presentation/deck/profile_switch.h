@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/mobile/presentation/controller_tab.h"
+#include "features/mobile/presentation/deck/controller_tab.h"
 
 namespace bruneld {
 

@@ -4,7 +4,7 @@
 // host, connection, transfer, about). Every setting belongs to UiSettingsState; the tab keeps
 // only view state and shows the stored values on each refresh.
 
-#include "features/mobile/presentation/controller_tab.h"
+#include "features/mobile/presentation/deck/controller_tab.h"
 #include "shared/payloads/dashboard_records.h"
 
 #include <QWidget>

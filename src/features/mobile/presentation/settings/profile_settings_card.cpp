@@ -1,8 +1,8 @@
 #include "features/mobile/presentation/settings/profile_settings_card.h"
 
 #include "app/app_theme.h"
-#include "features/mobile/presentation/glyph_icon.h"
 #include "features/mobile/presentation/settings/settings_controls.h"
+#include "features/mobile/presentation/widgets/glyph_icon.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "features/mobile/presentation/settings/settings_text_field.h"
 
 #include "app/app_theme.h"
-#include "features/mobile/presentation/glyph_icon.h"
+#include "features/mobile/presentation/widgets/glyph_icon.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "features/mobile/presentation/settings/transfer_feedback.h"
 
 #include "app/app_strings.h"
-#include "features/mobile/presentation/phone_message_bar.h"
+#include "features/mobile/presentation/widgets/phone_message_bar.h"
 #include "platform/phone/phone_services.h"
 #include "shared/media/media_file_types.h"
 #include "shared/runtime/detached_task.h"

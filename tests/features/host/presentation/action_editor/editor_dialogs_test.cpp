@@ -1,6 +1,6 @@
 #include "features/host/presentation/action_editor/action_editor_dialog.h"
-#include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/profile_editor_dialog.h"
 #include "features/host/view_models/action_templates.h"
 #include "test_paths.h"

@@ -1,8 +1,8 @@
 // The inspector as the Profiles tab hosts it: every keystroke goes through the tab into the
 // host state, and the tab's rebuilds keep the field being typed in.
 
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
 

@@ -2,10 +2,10 @@
 // order on the host.
 
 #include "features/host/presentation/action_editor/action_reference/action_reference_shortcut_chip.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_section_card.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_multiline_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_section_card.h"
 #include "features/host/presentation/action_editor/macro/macro_editor.h"
 #include "state/engine/action_engine.h"
 

@@ -15,8 +15,8 @@
 #include "features/mobile/view_models/action_card_model.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/host/seed_workspace.h"
 #include "state/mobile_state.h"
+#include "state/seeds/seed_workspace.h"
 #include "state/settings/ui_settings_state.h"
 #include "test_paths.h"
 

@@ -3,13 +3,13 @@
 // the connection rows, uploads with their messages, and the notices of secrets kept for the run.
 
 #include "features/mobile/presentation/deck/profile_switch.h"
-#include "features/mobile/presentation/phone_message_bar.h"
 #include "features/mobile/presentation/settings/mobile_settings_tab.h"
 #include "features/mobile/presentation/settings/profile_settings_card.h"
 #include "features/mobile/presentation/settings/settings_controls.h"
 #include "features/mobile/presentation/settings/settings_slider_tile.h"
 #include "features/mobile/presentation/settings/settings_text_field.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
+#include "features/mobile/presentation/widgets/phone_message_bar.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 #include "support/event_loop_watch.h"

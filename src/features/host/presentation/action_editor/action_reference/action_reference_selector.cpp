@@ -2,7 +2,7 @@
 
 #include "app/app_theme.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
-#include "features/host/presentation/action_editor/inspector/inspector_input_style.h"
+#include "features/host/presentation/action_editor/fields/inspector_input_style.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

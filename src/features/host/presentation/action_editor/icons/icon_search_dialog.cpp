@@ -1,8 +1,8 @@
 #include "features/host/presentation/action_editor/icons/icon_search_dialog.h"
 
 #include "app/app_theme.h"
+#include "features/host/presentation/action_editor/fields/inspector_input_style.h"
 #include "features/host/presentation/action_editor/icons/icon_search_result_cell.h"
-#include "features/host/presentation/action_editor/inspector/inspector_input_style.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/presentation/window/modal_card.h"
 #include "state/app_state_scope.h"

@@ -2,8 +2,8 @@
 
 #include "app/app_theme.h"
 #include "app/flow_layout.h"
+#include "features/host/presentation/action_editor/fields/inspector_summary_chip.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector_texts.h"
-#include "features/host/presentation/action_editor/inspector/inspector_summary_chip.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/presentation/tiles/tile_icon_view.h"
 #include "features/host/presentation/tiles/tile_look.h"

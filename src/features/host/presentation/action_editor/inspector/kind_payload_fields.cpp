@@ -1,10 +1,10 @@
 #include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
 
 #include "domain/json_values.h"
-#include "features/host/presentation/action_editor/inspector/payload_field_builder.h"
 #include "features/host/presentation/action_editor/key_capture/key_names.h"
 #include "features/host/presentation/action_editor/macro/macro_editor.h"
 #include "features/host/presentation/action_editor/macro/mouse_operation_choices.h"
+#include "features/host/presentation/action_editor/payload_fields/payload_field_builder.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/view_models/slot_grid.h"
 #include "platform/host/hotkey_check.h"

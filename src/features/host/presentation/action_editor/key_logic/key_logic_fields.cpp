@@ -2,7 +2,7 @@
 
 #include "domain/json_values.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
-#include "features/host/presentation/action_editor/inspector/inspector_switch_row.h"
+#include "features/host/presentation/action_editor/fields/inspector_switch_row.h"
 #include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/key_logic/key_logic_preset_block.h"
 #include "features/host/view_models/key_logic_surface.h"

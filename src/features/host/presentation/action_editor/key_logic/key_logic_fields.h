@@ -7,8 +7,8 @@
 
 #include "domain/action_definition.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_candidate.h"
-#include "features/host/presentation/action_editor/inspector/inspector_form.h"
-#include "features/host/presentation/action_editor/inspector/payload_entry.h"
+#include "features/host/presentation/action_editor/fields/inspector_form.h"
+#include "features/host/presentation/action_editor/fields/payload_entry.h"
 #include "features/host/presentation/action_editor/key_logic/key_logic_presets.h"
 
 #include <functional>

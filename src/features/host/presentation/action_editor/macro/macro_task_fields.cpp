@@ -2,9 +2,9 @@
 
 #include "domain/json_values.h"
 #include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
-#include "features/host/presentation/action_editor/inspector/payload_field_builder.h"
 #include "features/host/presentation/action_editor/macro/macro_tasks.h"
 #include "features/host/presentation/action_editor/macro/mouse_operation_choices.h"
+#include "features/host/presentation/action_editor/payload_fields/payload_field_builder.h"
 #include "shared/payloads/timer_runtime_payload.h"
 #include "shared/runtime/qt_text.h"
 

@@ -6,8 +6,8 @@
 #include "domain/action_definition.h"
 #include "domain/profile.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_candidate.h"
-#include "features/host/presentation/action_editor/inspector/inspector_form.h"
-#include "features/host/presentation/action_editor/inspector/payload_entry.h"
+#include "features/host/presentation/action_editor/fields/inspector_form.h"
+#include "features/host/presentation/action_editor/fields/payload_entry.h"
 
 #include <functional>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 
-#include "features/host/presentation/action_editor/inspector/accent_preset_row.h"
+#include "features/host/presentation/action_editor/fields/accent_preset_row.h"
+#include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_section_card.h"
+#include "features/host/presentation/action_editor/fields/inspector_summary_chip.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector_header.h"
-#include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_section_card.h"
-#include "features/host/presentation/action_editor/inspector/inspector_summary_chip.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 

@@ -1,9 +1,9 @@
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 
-#include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/path_inspector_field.h"
 #include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
-#include "features/host/presentation/action_editor/inspector/path_inspector_field.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_dialog.h"
 #include "features/host/presentation/action_editor/key_capture/sequential_key_capture_dialog.h"

@@ -4,8 +4,8 @@
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 
 #include "domain/web_address.h"
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_form.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_form.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 

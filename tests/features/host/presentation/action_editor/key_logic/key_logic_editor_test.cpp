@@ -4,10 +4,10 @@
 
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
+#include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_switch_row.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
-#include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_switch_row.h"
 #include "features/host/presentation/action_editor/key_logic/key_logic_preset_block.h"
 #include "features/host/presentation/action_editor/key_logic/key_logic_preset_chip.h"
 #include "shared/runtime/log.h"

@@ -2,7 +2,7 @@
 // each is checked for what it must show, never pixel by pixel.
 
 #include "app/app_fonts.h"
-#include "features/host/presentation/action_editor/inspector/inspector_section_card.h"
+#include "features/host/presentation/action_editor/fields/inspector_section_card.h"
 #include "features/host/presentation/action_editor/macro/macro_editor.h"
 #include "test_paths.h"
 

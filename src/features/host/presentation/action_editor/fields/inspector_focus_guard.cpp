@@ -1,4 +1,4 @@
-#include "features/host/presentation/action_editor/inspector/inspector_focus_guard.h"
+#include "features/host/presentation/action_editor/fields/inspector_focus_guard.h"
 
 #include <QFocusEvent>
 

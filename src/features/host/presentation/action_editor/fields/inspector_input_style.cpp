@@ -1,4 +1,4 @@
-#include "features/host/presentation/action_editor/inspector/inspector_input_style.h"
+#include "features/host/presentation/action_editor/fields/inspector_input_style.h"
 
 #include "app/app_theme.h"
 

@@ -1,6 +1,6 @@
-#include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 
-#include "features/host/presentation/action_editor/inspector/inspector_input_style.h"
+#include "features/host/presentation/action_editor/fields/inspector_input_style.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "features/host/presentation/action_editor/inspector/inspector_form.h"
+#include "features/host/presentation/action_editor/fields/inspector_form.h"
 
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_multiline_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
 
 #include "app/app_theme.h"
 

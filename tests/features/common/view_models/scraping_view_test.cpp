@@ -1,4 +1,4 @@
-#include "features/common/view_models/desktop_scraping_view.h"
+#include "features/common/view_models/scraping_view.h"
 
 #include <gtest/gtest.h>
 

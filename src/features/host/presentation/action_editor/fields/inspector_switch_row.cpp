@@ -1,4 +1,4 @@
-#include "features/host/presentation/action_editor/inspector/inspector_switch_row.h"
+#include "features/host/presentation/action_editor/fields/inspector_switch_row.h"
 
 #include "app/app_theme.h"
 

@@ -1,4 +1,4 @@
-#include "state/host/seed_workspace.h"
+#include "state/seeds/seed_workspace.h"
 
 #include "shared/runtime/timer_source.h"
 

@@ -4,7 +4,7 @@
 // each position whose type and caption match and replaces the others, so an update of the same
 // shape keeps the focus and the caret, while a kind or option switch gets fresh fields.
 
-#include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 
 #include <QString>
 #include <QWidget>

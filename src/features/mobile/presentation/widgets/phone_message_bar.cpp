@@ -1,4 +1,4 @@
-#include "features/mobile/presentation/phone_message_bar.h"
+#include "features/mobile/presentation/widgets/phone_message_bar.h"
 
 #include "app/app_theme.h"
 #include "shared/runtime/timer_source.h"

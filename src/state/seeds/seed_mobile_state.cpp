@@ -1,4 +1,4 @@
-#include "state/mobile/seed_mobile_state.h"
+#include "state/seeds/seed_mobile_state.h"
 
 #include "state/host_state.h"
 #include "state/mobile_state.h"

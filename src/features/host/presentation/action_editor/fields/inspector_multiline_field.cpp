@@ -1,9 +1,9 @@
-#include "features/host/presentation/action_editor/inspector/inspector_multiline_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
 
 #include "app/plain_text_editor.h"
 
-#include "features/host/presentation/action_editor/inspector/inspector_focus_guard.h"
-#include "features/host/presentation/action_editor/inspector/inspector_input_style.h"
+#include "features/host/presentation/action_editor/fields/inspector_focus_guard.h"
+#include "features/host/presentation/action_editor/fields/inspector_input_style.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFocusEvent>

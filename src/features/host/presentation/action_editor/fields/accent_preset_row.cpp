@@ -1,6 +1,6 @@
-#include "features/host/presentation/action_editor/inspector/accent_preset_row.h"
+#include "features/host/presentation/action_editor/fields/accent_preset_row.h"
 
-#include "features/host/presentation/action_editor/inspector/inspector_input_style.h"
+#include "features/host/presentation/action_editor/fields/inspector_input_style.h"
 #include "features/host/presentation/tiles/tile_look.h"
 #include "features/host/presentation/window/section_header.h"
 

@@ -1,4 +1,4 @@
-#include "features/host/presentation/action_editor/inspector/payload_field_builder.h"
+#include "features/host/presentation/action_editor/payload_fields/payload_field_builder.h"
 
 #include "domain/json_values.h"
 #include "domain/web_address.h"

@@ -1,4 +1,4 @@
-#include "features/host/presentation/action_editor/inspector/payload_entry.h"
+#include "features/host/presentation/action_editor/fields/payload_entry.h"
 
 #include <gtest/gtest.h>
 

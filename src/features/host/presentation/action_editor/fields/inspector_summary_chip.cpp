@@ -1,4 +1,4 @@
-#include "features/host/presentation/action_editor/inspector/inspector_summary_chip.h"
+#include "features/host/presentation/action_editor/fields/inspector_summary_chip.h"
 
 #include "app/app_theme.h"
 #include "features/host/presentation/tiles/material_icon_view.h"

@@ -1,4 +1,4 @@
-#include "features/mobile/presentation/glyph_icon.h"
+#include "features/mobile/presentation/widgets/glyph_icon.h"
 
 #include "features/common/painters/material_icon_painter.h"
 

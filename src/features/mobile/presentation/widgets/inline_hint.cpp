@@ -1,4 +1,4 @@
-#include "features/mobile/presentation/inline_hint.h"
+#include "features/mobile/presentation/widgets/inline_hint.h"
 
 #include "app/app_theme.h"
 #include "features/common/painters/material_icon_painter.h"

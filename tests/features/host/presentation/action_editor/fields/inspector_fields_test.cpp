@@ -1,9 +1,9 @@
-#include "features/host/presentation/action_editor/inspector/accent_preset_row.h"
-#include "features/host/presentation/action_editor/inspector/inspector_dropdown_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
-#include "features/host/presentation/action_editor/inspector/inspector_focus_guard.h"
-#include "features/host/presentation/action_editor/inspector/inspector_form.h"
-#include "features/host/presentation/action_editor/inspector/inspector_multiline_field.h"
+#include "features/host/presentation/action_editor/fields/accent_preset_row.h"
+#include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_focus_guard.h"
+#include "features/host/presentation/action_editor/fields/inspector_form.h"
+#include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
 
 #include <gtest/gtest.h>
 

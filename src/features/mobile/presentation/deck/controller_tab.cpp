@@ -1,4 +1,4 @@
-#include "features/mobile/presentation/controller_tab.h"
+#include "features/mobile/presentation/deck/controller_tab.h"
 
 #include "features/mobile/presentation/deck/controller_view.h"
 

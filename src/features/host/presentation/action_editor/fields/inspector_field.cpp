@@ -1,7 +1,7 @@
-#include "features/host/presentation/action_editor/inspector/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
 
-#include "features/host/presentation/action_editor/inspector/inspector_focus_guard.h"
-#include "features/host/presentation/action_editor/inspector/inspector_input_style.h"
+#include "features/host/presentation/action_editor/fields/inspector_focus_guard.h"
+#include "features/host/presentation/action_editor/fields/inspector_input_style.h"
 
 #include <QFocusEvent>
 #include <QLabel>

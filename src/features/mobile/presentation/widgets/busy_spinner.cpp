@@ -1,4 +1,4 @@
-#include "features/mobile/presentation/busy_spinner.h"
+#include "features/mobile/presentation/widgets/busy_spinner.h"
 
 #include "shared/runtime/timer_source.h"
 
