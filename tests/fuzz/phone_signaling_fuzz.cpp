@@ -32,6 +32,7 @@
 #include "state/mobile/phone_peer_session.h"
 #include "state/mobile/rtc_phone_peer_session.h"
 #include "state/mobile_state.h"
+#include "support/offer_sections.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
@@ -124,24 +125,6 @@ std::string phoneFuzzJsonText(const std::string &text)
     return quoted.substr(1, quoted.size() - 2);
 }
 
-// The offer with its application section repeated until it has `sections`.
-std::string phoneFuzzOfferWithSections(const std::string &sdp, std::size_t sections)
-{
-    const std::size_t start = sdp.find("\r\nm=");
-    if (start == std::string::npos)
-        return sdp;
-    const std::string section = sdp.substr(start + 2);
-    std::string result = sdp;
-    for (std::size_t i = 1; i < sections; ++i) {
-        std::string copy = section;
-        const std::size_t mid = copy.find("a=mid:");
-        if (mid != std::string::npos)
-            copy.replace(mid, copy.find("\r\n", mid) - mid, "a=mid:x" + std::to_string(i));
-        result += copy;
-    }
-    return result;
-}
-
 void phoneFuzzWriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -229,7 +212,8 @@ struct PhoneFuzzWorld
                 value = transferId;
             else if (name.size() > 3 && name.size() <= 5 && name.starts_with("sdp")
                      && std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                value = phoneFuzzJsonText(phoneFuzzOfferWithSections(offer, std::stoul(std::string(name.substr(3)))));
+                value =
+                    phoneFuzzJsonText(bruneld::test::offerWithSections(offer, std::stoul(std::string(name.substr(3)))));
             else
                 known = false;
             if (!known) {

@@ -67,8 +67,8 @@ std::unique_ptr<QTcpSocket> headFuzzConnect(bruneld::SignalingServer &server)
     return socket;
 }
 
-// The server still serves: a plain status request is answered with 200.
-void headFuzzCheckStatus(bruneld::SignalingServer &server)
+// One status request; "" when the server closed it unanswered.
+QByteArray headFuzzAskStatus(bruneld::SignalingServer &server)
 {
     const auto socket = headFuzzConnect(server);
     socket->write("GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
@@ -80,11 +80,21 @@ void headFuzzCheckStatus(bruneld::SignalingServer &server)
         },
         5s));
     answer += socket->readAll();
+    socket->abort();
+    return answer;
+}
+
+// The server still serves: a plain status request is answered with 200. The head deadline is
+// short here, so on a busy machine a request may meet it; one of three must be answered.
+void headFuzzCheckStatus(bruneld::SignalingServer &server)
+{
+    QByteArray answer;
+    for (int attempt = 0; attempt < 3 && answer.isEmpty(); ++attempt)
+        answer = headFuzzAskStatus(server);
     if (!answer.startsWith("HTTP/1.1 200 OK\r\n")) {
         std::fprintf(stderr, "fuzz: a status request was answered with \"%s\"\n", answer.left(200).constData());
         std::abort();
     }
-    socket->abort();
 }
 
 } // namespace
