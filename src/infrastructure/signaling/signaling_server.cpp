@@ -106,11 +106,18 @@ QString busiestOf(const Entries &entries, AddressOf addressOf)
     return busiest == counts.end() ? QString() : busiest->first;
 }
 
-void answerBadRequest(QTcpSocket *socket)
+// The head was only peeked at: a socket closed with bytes still unread sends a reset, which may
+// overtake the answer, so they are read (and dropped) first.
+void answerAndClose(QTcpSocket *socket, const QByteArray &response)
 {
-    const QByteArray response = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    socket->readAll();
     socket->write(response);
     socket->disconnectFromHost();
+}
+
+void answerBadRequest(QTcpSocket *socket)
+{
+    answerAndClose(socket, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
 }
 
 } // namespace
@@ -329,8 +336,7 @@ void SignalingServer::answerStatus(QTcpSocket *socket)
                                  "Content-Type: application/json; charset=utf-8\r\n"
                                  "Content-Length: "
                                  + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    socket->write(response.data(), static_cast<qint64>(response.size()));
-    socket->disconnectFromHost();
+    answerAndClose(socket, QByteArray::fromStdString(response));
 }
 
 void SignalingServer::addClient(QWebSocketServer *upgrader)
@@ -360,6 +366,17 @@ void SignalingServer::addClient(QWebSocketServer *upgrader)
             logLine(serverTag, "WebSocket client disconnected, remaining: " + std::to_string(m_clients.size()));
             socket->deleteLater();
             Q_EMIT clientDisconnected(id);
+        });
+        // A socket that ended before it was handed over (its peer sent the head and an oversized
+        // frame at once) reports no disconnect of its own; closed by a deadline or for room, it
+        // is deleted all the same and must leave nothing behind that points at it.
+        connect(socket, &QObject::destroyed, this, [this, socket, id] {
+            removeClient(socket);
+            m_secureClients.erase(id);
+            if (m_socketsById.erase(id) == 0)
+                return;
+            QMetaObject::invokeMethod(
+                this, [this, id] { Q_EMIT clientDisconnected(id); }, Qt::QueuedConnection);
         });
         connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
                 [this, socket](QAbstractSocket::SocketError) {

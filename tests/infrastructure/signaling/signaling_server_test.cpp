@@ -297,6 +297,36 @@ TEST_F(SignalingServerTest, AMessageOrAFrameOverOneMebibyteClosesItsSocket)
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.clients().empty(); }, 5000));
 }
 
+// The head and a frame of 2^63 - 1 bytes in one write: Qt closes the socket while it upgrades
+// it, so the server adopts one that never reports its end. The deadline that closes it must
+// still take it out of the clients (and tell the listeners), not leave a freed socket there.
+TEST(SignalingServerHandshakeTest, ASocketClosedDuringItsUpgradeLeavesNoClientBehind)
+{
+    SignalingServer server(
+        SignalingServer::Options{.preferredPort = 0, .listenAddress = "127.0.0.1", .pairRequestTimeout = 200ms});
+    server.start();
+    QSignalSpy ended(&server, &SignalingServer::clientDisconnected);
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(raw.waitForConnected(5000));
+    raw.write(upgradeRequest("dGhlIHNhbXBsZSBub25jZQ==") + QByteArray("\x81\xFF\x7F\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 10)
+              + QByteArray(4, '\0'));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            raw.readAll();
+            return raw.state() == QAbstractSocket::UnconnectedState;
+        },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.clients().empty() && server.connectionCount() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }, 5000));
+    // The next phone finds the server as if nothing had happened.
+    QWebSocket phone;
+    QSignalSpy connected(&phone, &QWebSocket::connected);
+    phone.open(QUrl(QString::fromStdString(localUrl("ws", server.port()))));
+    ASSERT_TRUE(connected.wait(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 1; }, 5000));
+}
+
 TEST(SignalingServerLimitsTest, OneSocketTooManyClosesTheOldestUnpairedOne)
 {
     test::LogCapture log;

@@ -6,6 +6,7 @@
 #include "state/mobile/scripted_host_fixture.h"
 
 #include "support/event_loop_watch.h"
+#include "support/offer_sections.h"
 
 #include <gtest/gtest.h>
 
@@ -38,22 +39,6 @@ protected:
         EXPECT_TRUE(channelOpen(*phone));
     }
 };
-
-// The host's real offer with its application section repeated until it has `sections`.
-std::string offerWithSections(const std::string &sdp, std::size_t sections)
-{
-    const std::size_t start = sdp.find("\r\nm=");
-    std::string section = sdp.substr(start + 2);
-    std::string result = sdp;
-    for (std::size_t i = 1; i < sections; ++i) {
-        std::string copy = section;
-        const std::size_t mid = copy.find("a=mid:");
-        if (mid != std::string::npos)
-            copy.replace(mid, copy.find("\r\n", mid) - mid, "a=mid:x" + std::to_string(i));
-        result += copy;
-    }
-    return result;
-}
 
 TEST_F(HostileHostTest, AnOfferOfMoreThanEightSectionsIsRefusedBeforeTheLibrarySeesIt)
 {
