@@ -56,6 +56,7 @@ TEST(MemoryRelease, BlocksFreedAfterALargerOneAreStillHandedBack)
         std::free(large);
 
         std::vector<void *> small;
+        small.reserve(320); // not grown after the blocks, where it would hold the top in place
         for (int i = 0; i < 320; ++i)
             small.push_back(touchedBlock(64 * 1024));
         EXPECT_GE(mallinfo2().arena, before.arena + 16 * 1024 * 1024);
