@@ -19,6 +19,7 @@
 #include "features/mobile/presentation/deck/controller_view.h"
 #include "features/mobile/presentation/deck/deck_panel.h"
 #include "features/mobile/presentation/deck/page_pager_row.h"
+#include "platform/memory_release.h"
 #include "state/app_state_scope.h"
 #include "state/mobile/mobile_fixture.h"
 #include "state/mobile/scripted_host.h"
@@ -34,6 +35,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -44,6 +46,9 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace {
@@ -116,6 +121,7 @@ TracingApplication &application()
     static TracingApplication *instance = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_NO_GLIB", "1");
+        keepFreedBlocksReturnable(); // as the phone role's start does
         auto *created = new TracingApplication(argc, argv);
         loadAppFonts();
         return created;
@@ -466,8 +472,27 @@ double residentMib()
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+// What the heap's live blocks take in MiB, the freed memory it keeps left out.
+double liveHeapMib()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
+}
+
+// Past the phone's wait before it hands memory back, and until the worker has done so.
+void waitForMemoryRelease()
+{
+    idleFor(MobileState::memoryReleaseDelay + 1s);
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 // A heavy session: 20 syncs of the 50 × 128 workspace with its images, then the deck shown again
-// once the phone has handed back what the replaced profiles held.
+// once the phone has handed back what the replaced profiles held. Run in a process of its own
+// (bench/run does): what earlier benchmarks left in the heap would count as the phone's start.
 void BM_DeckMemoryAfterLargeSyncs(benchmark::State &state)
 {
     application();
@@ -488,6 +513,7 @@ void BM_DeckMemoryAfterLargeSyncs(benchmark::State &state)
     };
     double afterSyncs = 0;
     double afterFirst = 0;
+    double liveAfterFirst = 0;
     for (auto _ : state) {
         for (int sync = 1; sync <= 20; ++sync) {
             deck.host.sendData(DataMessageType::profileSync, body);
@@ -497,24 +523,31 @@ void BM_DeckMemoryAfterLargeSyncs(benchmark::State &state)
             }
             if (sync == 1) {
                 // What one workspace costs (the phone's and this process's scripted host's).
-                idleFor(MobileState::memoryReleaseDelay + 1s);
+                waitForMemoryRelease();
                 afterFirst = residentMib();
+                liveAfterFirst = liveHeapMib();
             }
         }
         afterSyncs = residentMib();
-        // The deck shown again, past the phone's wait before it hands memory back.
-        idleFor(MobileState::memoryReleaseDelay + 1s);
+        // The deck shown again once the phone has handed memory back.
+        waitForMemoryRelease();
         deck.view->update();
         idleFor(200ms);
     }
     const double shownAgain = residentMib();
+    const double liveShownAgain = liveHeapMib();
     state.counters["rss_start_mib"] = atStart;
     state.counters["rss_after_first_sync_mib"] = afterFirst;
     state.counters["rss_after_20_syncs_mib"] = afterSyncs;
     state.counters["rss_deck_shown_again_mib"] = shownAgain;
+    // Equal live heaps tell that no replaced workspace is kept; the rest of the resident memory
+    // is freed memory the allocator did not hand back.
+    state.counters["heap_live_after_first_sync_mib"] = liveAfterFirst;
+    state.counters["heap_live_deck_shown_again_mib"] = liveShownAgain;
     std::printf("Phone resident memory: %.1f MiB after start, %.1f MiB with the first of the syncs shown, "
-                "%.1f MiB after 20 syncs of 50 x 128, %.1f MiB with the deck shown again\n",
-                atStart, afterFirst, afterSyncs, shownAgain);
+                "%.1f MiB after 20 syncs of 50 x 128, %.1f MiB with the deck shown again "
+                "(live heap %.1f MiB with the first shown, %.1f MiB with the deck shown again)\n",
+                atStart, afterFirst, afterSyncs, shownAgain, liveAfterFirst, liveShownAgain);
 }
 BENCHMARK(BM_DeckMemoryAfterLargeSyncs)->Iterations(1)->Unit(benchmark::kMillisecond);
 

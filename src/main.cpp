@@ -11,6 +11,7 @@
 #include "infrastructure/persistence/mobile_storage.h"
 #include "infrastructure/signaling/tls_identity.h"
 #include "platform/host/process_host_automation_adapter.h"
+#include "platform/memory_release.h"
 #include "platform/phone/device_name.h"
 #include "platform/phone/phone_services.h"
 #include "platform/phone/qt_camera_frame_source.h"
@@ -305,6 +306,9 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
         std::fputs(command.text.toLocal8Bit().constData(), command.exitCode == 0 ? stdout : stderr);
         return command.exitCode;
     }
+    // The phone passes whole workspaces through; what a sync freed must stay returnable.
+    if (command.run->role == PlatformRole::mobileController)
+        keepFreedBlocksReturnable();
     const QtMessageHandler toolkitHandler = qInstallMessageHandler(sayDisplayNeeded);
     QApplication application(argc, argv);
     qInstallMessageHandler(toolkitHandler);

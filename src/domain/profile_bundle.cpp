@@ -10,24 +10,41 @@ namespace {
 
 constexpr std::string_view bundleRecord = "ProfileBundle";
 
-} // namespace
-
-Json ProfileBundle::toJson() const
+template <typename Profiles, typename ProfileOf>
+Json bundleJson(std::int64_t version, TimePoint exportedAt, const std::optional<std::string> &activeProfileId,
+                const Profiles &profiles, ProfileOf profileOf)
 {
     Json json = Json::object();
     json["version"] = version;
     json["exportedAt"] = toEpochMs(exportedAt);
     json["activeProfileId"] = activeProfileId ? Json(*activeProfileId) : Json(nullptr);
     Json list = Json::array();
-    for (const Profile &profile : profiles)
-        list.push_back(profile.toJson());
+    for (const auto &profile : profiles)
+        list.push_back(profileOf(profile).toJson());
     json["profiles"] = std::move(list);
     return json;
+}
+
+} // namespace
+
+Json ProfileBundle::toJson() const
+{
+    return bundleJson(version, exportedAt, activeProfileId, profiles,
+                      [](const Profile &profile) -> const Profile & { return profile; });
 }
 
 std::string ProfileBundle::toJsonString() const
 {
     return strict::compactText(toJson());
+}
+
+std::string ProfileBundle::toJsonString(std::int64_t version, TimePoint exportedAt,
+                                        const std::optional<std::string> &activeProfileId,
+                                        const std::vector<std::shared_ptr<const Profile>> &profiles)
+{
+    return strict::compactText(
+        bundleJson(version, exportedAt, activeProfileId, profiles,
+                   [](const std::shared_ptr<const Profile> &profile) -> const Profile & { return *profile; }));
 }
 
 ProfileBundle ProfileBundle::fromJson(const Json &map, TimePoint now)

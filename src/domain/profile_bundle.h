@@ -6,6 +6,7 @@
 #include "domain/profile.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ struct ProfileBundle
     Json toJson() const;
     // Compact JSON text of toJson(), no white space.
     std::string toJsonString() const;
+    // The same text for a bundle of shared profiles, without copying them into one first.
+    static std::string toJsonString(std::int64_t version, TimePoint exportedAt,
+                                    const std::optional<std::string> &activeProfileId,
+                                    const std::vector<std::shared_ptr<const Profile>> &profiles);
 
     // Strict reads (throw RecordError); a missing time takes `now`.
     static ProfileBundle fromJson(const Json &map, TimePoint now);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace bruneld {
 namespace {
 
@@ -36,6 +39,12 @@ TEST(ProfileBundle, RoundTripThroughText)
     const std::string text = bundle.toJsonString();
     EXPECT_EQ(text.find(' '), std::string::npos);
     EXPECT_EQ(ProfileBundle::fromJsonString(text, readAt), bundle);
+
+    // Shared profiles, as the phone keeps them, write the same text.
+    std::vector<std::shared_ptr<const Profile>> shared;
+    for (const Profile &profile : bundle.profiles)
+        shared.push_back(std::make_shared<const Profile>(profile));
+    EXPECT_EQ(ProfileBundle::toJsonString(bundle.version, bundle.exportedAt, bundle.activeProfileId, shared), text);
 }
 
 TEST(ProfileBundle, StrictReadFailures)

@@ -209,14 +209,9 @@ void MobileStorage::saveProfileBundle(std::vector<std::shared_ptr<const Profile>
     m_writer.write(profileBundlePath(),
                    [profiles = std::move(profiles), activeProfileId = std::move(activeProfileId),
                     exportedAt]() -> std::optional<std::string> {
-                       ProfileBundle bundle;
-                       bundle.version = 1;
-                       bundle.exportedAt = exportedAt;
-                       bundle.activeProfileId = activeProfileId;
-                       bundle.profiles.reserve(profiles.size());
-                       for (const auto &profile : profiles)
-                           bundle.profiles.push_back(*profile);
-                       return bundle.toJsonString();
+                       // From the shared profiles: a copy of a whole workspace would only be
+                       // thrown away again.
+                       return ProfileBundle::toJsonString(1, exportedAt, activeProfileId, profiles);
                    });
 }
 

@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
+#include <memory>
+
 namespace bruneld::test {
 namespace {
 
@@ -432,6 +435,38 @@ TEST_F(ScriptedHostTest, LargeProfileSyncsAreAppliedInArrivalOrder)
     ASSERT_TRUE(host.sendData(DataMessageType::profileSync, Json{{"profiles", Json::array({profileJson("last")})}}));
     ASSERT_TRUE(waitUntil([&] { return seen.size() == 3; }, 20000));
     EXPECT_EQ(seen, (std::vector<std::string>{"50/-", "50/after", "1/after"}));
+}
+
+TEST_F(ScriptedHostTest, EachSyncFreesTheWorkspaceItReplaced)
+{
+    connectFully();
+    std::vector<std::weak_ptr<const Profile>> seen;
+    const auto watch = [&] {
+        for (const ProfilePtr &profile : phone->profiles())
+            seen.push_back(profile);
+        seen.push_back(phone->activeProfile());
+    };
+    for (int sync = 0; sync < 3; ++sync) {
+        // Large enough to be read on a worker and freed there.
+        Json many = Json::array();
+        for (int i = 0; i < 2; ++i)
+            many.push_back(profileJson("s" + std::to_string(sync) + "-" + std::to_string(i), 1500));
+        sendAndSettle(DataMessageType::profileSync, Json{{"profiles", many}});
+        watch();
+        phone->nextPage(3); // the turned page is a copy of the active profile
+        watch();
+    }
+    storage->flush();
+    const std::vector<ProfilePtr> kept = phone->profiles();
+    const auto leftOver = [&] {
+        return std::count_if(seen.begin(), seen.end(), [&](const std::weak_ptr<const Profile> &watched) {
+            const ProfilePtr alive = watched.lock();
+            return alive && std::find(kept.begin(), kept.end(), alive) == kept.end();
+        });
+    };
+    EXPECT_TRUE(waitUntil([&] { return leftOver() == 0; })) << leftOver() << " replaced profiles still alive";
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_EQ(phone->activeProfile()->currentPageNumber, 1);
 }
 
 TEST_F(ScriptedHostTest, ProfileSyncsAreReadOnAWorkerAndLaterMessagesWaitTheirTurn)
