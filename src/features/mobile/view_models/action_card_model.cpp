@@ -100,7 +100,7 @@ QRectF actionCardIconBox(QSizeF tile)
     return QRectF(room.center().x() - side / 2, room.center().y() - side / 2, side, side);
 }
 
-ActionCardFace actionCardFace(QSizeF tile, int wantedLines, double lineHeight)
+ActionCardFace actionCardFace(QSizeF tile, int wantedLines, double lineHeight, double minimumRoom)
 {
     const double width = std::max(0.0, tile.width());
     const double height = std::max(0.0, tile.height());
@@ -111,9 +111,10 @@ ActionCardFace actionCardFace(QSizeF tile, int wantedLines, double lineHeight)
         const double labelHeight = lines * lineHeight;
         const double labelTop = height - margin - labelHeight;
         const double room = lines > 0 ? labelTop - 2 : height;
-        if (lines > 0 && (room < kMinimumFaceIcon || labelTop < 0 || width < 24))
+        if (lines > 0 && (room < minimumRoom || labelTop < 0 || width < 24))
             continue;
         face.labelLines = lines;
+        face.room = QRectF(0, 0, width, std::max(0.0, room));
         if (lines > 0)
             face.label = QRectF(10, labelTop, std::max(0.0, width - 20), labelHeight);
         const double wanted = std::clamp(std::max(36.0, std::min(width, room)) * 0.72, 48.0, 136.0);

@@ -219,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(SeedDecks, ControllerScreenshots,
                                            Shot{"prof-006", {390, 844}, AppLanguage::english},
                                            Shot{"prof-004", {390, 844}, AppLanguage::japanese},
                                            Shot{"prof-006", {844, 390}, AppLanguage::english},
-                                           Shot{"prof-006", {844, 390}, AppLanguage::japanese}),
+                                           Shot{"prof-006", {844, 390}, AppLanguage::japanese},
+                                           Shot{"prof-006", {320, 568}, AppLanguage::english},
+                                           Shot{"prof-006", {320, 568}, AppLanguage::japanese}),
                          [](const ::testing::TestParamInfo<Shot> &row) {
                              return std::string(row.param.profileId).substr(5) + "_"
                                     + std::to_string(row.param.size.width()) + "x"
