@@ -22,7 +22,8 @@ QStringList wrappedLines(const QString &text, const QFont &font, double width, i
             break;
         line.setLineWidth(width);
         const int end = line.textStart() + line.textLength();
-        if (lines.size() == maxLines - 1 && end < text.size()) {
+        // A word longer than the width is cut too, never left to overflow.
+        if ((lines.size() == maxLines - 1 && end < text.size()) || line.naturalTextWidth() > width) {
             const QString rest = text.mid(line.textStart()).simplified();
             lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
             break;

@@ -13,7 +13,8 @@ class QPainter;
 namespace bruneld {
 
 // Each line trimmed; the last allowed line, when more text follows it, holds the rest with its
-// spaces collapsed, elided. Nothing for an empty text, no width or no lines.
+// spaces collapsed, elided; so does a line whose word alone is wider than the width. Nothing for
+// an empty text, no width or no lines.
 QStringList wrappedLines(const QString &text, const QFont &font, double width, int maxLines,
                          QTextOption::WrapMode wrap = QTextOption::WordWrap);
 

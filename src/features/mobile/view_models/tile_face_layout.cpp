@@ -33,15 +33,18 @@ std::optional<TileFace> stackedFace(QSizeF cell, const TileFaceParts &parts, Fac
 {
     const double w = cell.width();
     const double h = cell.height();
+    // A small cell spends less on margins and gaps, so its label can stay.
+    const double inset = std::min(parts.inset, std::max(3.0, 0.07 * h));
+    const double textInset = w >= 100 ? parts.textInset : std::min(parts.textInset, 8.0);
     const double labelHeight = tried.lines * parts.lineHeight;
     const double captionHeight = tried.caption ? parts.captionHeight : 0;
     const double textHeight =
         labelHeight + (tried.caption ? (tried.lines > 0 ? parts.captionGap : 0) + captionHeight : 0);
-    const double gap = textHeight > 0 ? parts.labelGap : 0;
-    const double textWidth = w - 2 * parts.textInset;
+    const double gap = textHeight > 0 ? std::min(parts.labelGap, std::max(3.0, 0.08 * h)) : 0;
+    const double textWidth = w - 2 * textInset;
     if (textHeight > 0 && textWidth < 16)
         return std::nullopt;
-    const double scale = controlScale(parts.control, w - 2 * parts.inset, h - 2 * parts.inset - textHeight - gap);
+    const double scale = controlScale(parts.control, w - 2 * inset, h - 2 * inset - textHeight - gap);
     const QSizeF control = parts.control * scale;
     const double wanted = std::min(parts.minimumControl, shortSide(parts.control));
     if (!last && (scale <= 0 || shortSide(control) < wanted))
@@ -53,17 +56,17 @@ std::optional<TileFace> stackedFace(QSizeF cell, const TileFaceParts &parts, Fac
     double controlTop = 0;
     double textTop = 0;
     if (parts.placement == TileFaceParts::Placement::labelAtBottom) {
-        textTop = h - parts.inset - textHeight;
-        const double room = textTop - gap - parts.inset;
-        controlTop = parts.inset + std::max(0.0, room - control.height()) / 2;
+        textTop = h - inset - textHeight;
+        const double room = textTop - gap - inset;
+        controlTop = inset + std::max(0.0, room - control.height()) / 2;
     } else {
         const double block = control.height() + gap + textHeight;
-        controlTop = std::max(parts.inset, h / 2 - block / 2);
+        controlTop = std::max(inset, h / 2 - block / 2);
         textTop = controlTop + control.height() + gap;
     }
     face.control = QRectF(w / 2 - control.width() / 2, controlTop, control.width(), control.height());
-    const QRectF label(parts.textInset, 0, std::max(0.0, textWidth), labelHeight);
-    const QRectF caption(parts.textInset, 0, std::max(0.0, textWidth), captionHeight);
+    const QRectF label(textInset, 0, std::max(0.0, textWidth), labelHeight);
+    const QRectF caption(textInset, 0, std::max(0.0, textWidth), captionHeight);
     if (tried.caption && parts.captionAboveLabel) {
         face.caption = caption.translated(0, textTop);
         if (tried.lines > 0)
@@ -95,7 +98,7 @@ std::optional<TileFace> sideBySideFace(QSizeF cell, const TileFaceParts &parts, 
     const QSizeF control = parts.control * scale;
     if (shortSide(control) < std::min(14.0, shortSide(parts.control)))
         return std::nullopt;
-    const double textLeft = inset + 2 + control.width() + 8;
+    const double textLeft = inset + 2 + control.width() + std::clamp(parts.labelGap, 8.0, 14.0);
     const double textWidth = w - textLeft - parts.textInset / 2;
     if (textWidth < 36)
         return std::nullopt;
@@ -140,10 +143,10 @@ TileFace tileFaceLayout(QSizeF cell, const TileFaceParts &parts)
 
 TileFaceParts stickFaceParts(QSizeF cell, int labelLines, double lineHeight, double captionHeight)
 {
-    // The pad is 3.35 times the stick's radius; below 40 px its knob is a dot.
+    // The pad is 3.35 times the stick's radius; below 28 px its knob is a dot.
     const double pad = 3.35 * keyLogicPhoneStickRadius(cell);
     return {.control = QSizeF(pad, pad),
-            .minimumControl = 40,
+            .minimumControl = 28,
             .labelLines = labelLines,
             .lineHeight = lineHeight,
             .captionHeight = captionHeight};
@@ -153,7 +156,7 @@ TileFaceParts wheelFaceParts(QSizeF cell, int labelLines, double lineHeight)
 {
     const double side = 0.78 * std::min(cell.width(), cell.height());
     return {.control = QSizeF(side, side),
-            .minimumControl = 40,
+            .minimumControl = 28,
             .labelLines = labelLines,
             .lineHeight = lineHeight,
             .textInset = 13};
@@ -162,7 +165,7 @@ TileFaceParts wheelFaceParts(QSizeF cell, int labelLines, double lineHeight)
 TileFaceParts volumeKnobFaceParts(int labelLines, double lineHeight, double captionHeight)
 {
     return {.control = QSizeF(58, 58),
-            .minimumControl = 36,
+            .minimumControl = 26,
             .labelLines = labelLines,
             .lineHeight = lineHeight,
             .captionHeight = captionHeight,
@@ -174,11 +177,12 @@ TileFaceParts trackpadFaceParts(QSizeF cell, int labelLines, double lineHeight, 
 {
     const double icon = std::clamp(std::min(cell.width(), cell.height()) * 0.22, 18.0, 40.0);
     return {.control = QSizeF(icon, icon),
-            .minimumControl = 18,
+            .minimumControl = 16,
             .labelLines = labelLines,
             .lineHeight = lineHeight,
             .captionHeight = statusHeight,
-            .labelGap = 6};
+            .labelGap = 6,
+            .textInset = 16};
 }
 
 TileFaceParts timerFaceParts(QSizeF box, QSizeF time, double statusHeight, int labelLines, double lineHeight)

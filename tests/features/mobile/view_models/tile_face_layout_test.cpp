@@ -100,8 +100,8 @@ TEST(TileFaceLayout, SmallCellsDropTheCaptionThenTheLabelThenShrinkTheControl)
     EXPECT_GE(row.control.height(), 20);
     EXPECT_GT(row.label.width(), 100);
 
-    // A knob tile of 90 x 90 loses its caption first.
-    const TileFace knob = tileFaceLayout({90, 90}, volumeKnobFaceParts(1, 18, 13));
+    // A knob tile of 90 x 70 loses its caption first.
+    const TileFace knob = tileFaceLayout({90, 70}, volumeKnobFaceParts(1, 18, 13));
     EXPECT_EQ(knob.labelLines, 1);
     EXPECT_TRUE(knob.caption.isEmpty());
 
@@ -110,7 +110,7 @@ TEST(TileFaceLayout, SmallCellsDropTheCaptionThenTheLabelThenShrinkTheControl)
     EXPECT_EQ(tiny.labelLines, 0);
     EXPECT_TRUE(tiny.caption.isEmpty());
     EXPECT_GT(tiny.control.width(), 0);
-    EXPECT_LT(tiny.scale, 1);
+    EXPECT_LE(tiny.control.height(), 18);
 
     // The timer in a small cell keeps its time and label before its status line.
     const TileFace timer = tileFaceLayout({70, 45}, timerFaceParts({70, 45}, {48, 30}, 14, 1, 13));

@@ -393,11 +393,10 @@ void KeyLogicTrackpadCard::paintEvent(QPaintEvent *)
 
 TileFace KeyLogicTrackpadCard::face() const
 {
-    // Inside the frame and its rim.
-    const QSizeF cell = QSizeF(size()) - QSizeF(8, 8);
+    const QSizeF cell(size());
     const QFont labelFont = trackpadLabelFont();
     const int lines =
-        int(wrappedLines(QString::fromStdString(m_preview.label), labelFont, cell.width() - 24, 2).size());
+        int(wrappedLines(QString::fromStdString(m_preview.label), labelFont, cell.width() - 32, 2).size());
     return tileFaceLayout(cell, trackpadFaceParts(cell, lines, QFontMetricsF(labelFont).height(),
                                                   QFontMetricsF(trackpadStatusFont()).height()));
 }
@@ -422,12 +421,8 @@ void KeyLogicTrackpadCard::paintTile(QPainter &painter, double p) const
 
     // Icon, label and status word, centred as one block.
     const TileFace layout = face();
-    const QPointF origin = inner.topLeft();
-    paintMaterialIcon(painter, layout.control.translated(origin), trackpadIcon, withAlpha(Qt::white, 0.86));
-    TileFace placed = layout;
-    placed.label.translate(origin);
-    placed.caption.translate(origin);
-    paintGestureTexts(painter, placed,
+    paintMaterialIcon(painter, layout.control, trackpadIcon, withAlpha(Qt::white, 0.86));
+    paintGestureTexts(painter, layout,
                       {.label = QString::fromStdString(m_preview.label),
                        .labelFont = trackpadLabelFont(),
                        .caption = status(),

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 namespace bruneld {
 
@@ -137,7 +138,13 @@ void KeyLogicWheelCard::paintTile(QPainter &painter, const WheelSurfaceLook &now
 
     const TileFace layout = face();
     const QRectF dial = layout.control;
+    // The dial's ticks reach a fixed length past its square: never under the label.
+    painter.save();
+    if (layout.labelLines > 0)
+        painter.setClipRegion(QRegion(rect()) - QRegion(layout.label.toAlignedRect().adjusted(-2, -2, 2, 2)),
+                              Qt::IntersectClip);
     paintWheelSurface(painter, dial, now);
+    painter.restore();
 
     // The knob in the middle does not turn; the dial around it shows the turn.
     const double k = 0.3 * dial.width();

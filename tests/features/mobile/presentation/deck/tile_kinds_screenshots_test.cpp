@@ -1,6 +1,6 @@
 // Pictures of a 4 x 4 phone deck with one tile of every kind (key, timer, scraped value, LCD
 // ticker spanning two columns, stick, wheel, trackpad, volume knob) for review, at 844 x 390
-// (rows of ~30 px), 390 x 844 and 320 x 568, in both languages, under build/screenshots/. Each
+// (four rows, and six of ~30 px), 390 x 844 and 320 x 568, in both languages, under build/screenshots/. Each
 // tile's face is checked where it is drawn: no text over its control and none out of its cell.
 
 #include "app/app_fonts.h"
@@ -38,6 +38,7 @@ struct KindsShot
 {
     QSize size;
     AppLanguage language;
+    int rows = 4;
 };
 
 ActionDefinition kindsAction(std::string id, std::string label, ActionKind kind, std::uint32_t accent, Json payload)
@@ -73,7 +74,7 @@ protected:
         Profile profile;
         profile.id = "prof-kinds";
         profile.name = "Kinds";
-        profile.gridRows = 4;
+        profile.gridRows = GetParam().rows;
         profile.gridColumns = 4;
         profile.actions = {
             kindsAction("act-key", japanese ? "コピー" : "Copy", ActionKind::keystroke, 0xFF1456D9, Json::object()),
@@ -85,10 +86,9 @@ protected:
                              {"refreshSeconds", 60}}),
             kindsAction("act-stick", japanese ? "カメラ" : "Camera stick", ActionKind::keyLogic, 0xFF42A5F5,
                         Json{{"controlSurface", "stick3d"}, {"upActionId", "act-key"}}),
-            kindsAction("act-ticker", japanese ? "ニュース" : "News", ActionKind::lcdTicker, 0xFFBC7A08,
-                        Json{{"source", "custom"},
-                             {"text", "QUILLET   NEXT STOP: CREATIVE CONTROL"},
-                             {"columnSpan", 2}}),
+            kindsAction(
+                "act-ticker", japanese ? "ニュース" : "News", ActionKind::lcdTicker, 0xFFBC7A08,
+                Json{{"source", "custom"}, {"text", "QUILLET   NEXT STOP: CREATIVE CONTROL"}, {"columnSpan", 2}}),
             kindsAction("act-wheel", japanese ? "タイムライン" : "Timeline wheel", ActionKind::keyLogic, 0xFFAB47BC,
                         Json{{"controlSurface", "wheel"}, {"clockwiseActionId", "act-key"}}),
             kindsAction("act-pad", japanese ? "トラックパッド" : "Trackpad", ActionKind::keyLogic, 0xFF26A69A,
@@ -142,9 +142,10 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->scrapingContent()->isLoading(); }, 5000));
     QTest::qWait(50);
 
-    const QString name = QStringLiteral("phone_tile_kinds_%1x%2_%3.png")
+    const QString name = QStringLiteral("phone_tile_kinds_%1x%2_%3rows_%4.png")
                              .arg(shot.size.width())
                              .arg(shot.size.height())
+                             .arg(shot.rows)
                              .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"));
     const QString folderPath = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
     QDir().mkpath(folderPath);
@@ -181,9 +182,9 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
     checkGesture(stick, stick->face(), QSizeF(stick->size()), "stick");
     checkGesture(wheel, wheel->face(), QSizeF(wheel->size()), "wheel");
     checkGesture(knob, knob->face(), QSizeF(knob->size()), "knob");
-    checkGesture(pad, pad->face(), QSizeF(pad->size()) - QSizeF(8, 8), "trackpad");
-    for (const QString &label : {QString::fromStdString(stick->preview().label),
-                                 QString::fromStdString(wheel->preview().label)})
+    checkGesture(pad, pad->face(), QSizeF(pad->size()), "trackpad");
+    for (const QString &label :
+         {QString::fromStdString(stick->preview().label), QString::fromStdString(wheel->preview().label)})
         expectRealGlyphs(label, gestureLabelFont());
 
     // The ticker's text scrolls in real glyphs, clear of the span badge and of its label.
@@ -204,18 +205,17 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
     EXPECT_GT(lit, 30);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TileKindsScreenshots,
-                         ::testing::Values(KindsShot{{844, 390}, AppLanguage::english},
-                                           KindsShot{{844, 390}, AppLanguage::japanese},
-                                           KindsShot{{390, 844}, AppLanguage::english},
-                                           KindsShot{{390, 844}, AppLanguage::japanese},
-                                           KindsShot{{320, 568}, AppLanguage::english},
-                                           KindsShot{{320, 568}, AppLanguage::japanese}),
-                         [](const ::testing::TestParamInfo<KindsShot> &row) {
-                             return std::to_string(row.param.size.width()) + "x"
-                                    + std::to_string(row.param.size.height()) + "_"
-                                    + (row.param.language == AppLanguage::japanese ? "japanese" : "english");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TileKindsScreenshots,
+    ::testing::Values(KindsShot{{844, 390}, AppLanguage::english, 6}, KindsShot{{844, 390}, AppLanguage::japanese, 6},
+                      KindsShot{{844, 390}, AppLanguage::english}, KindsShot{{844, 390}, AppLanguage::japanese},
+                      KindsShot{{390, 844}, AppLanguage::english}, KindsShot{{390, 844}, AppLanguage::japanese},
+                      KindsShot{{320, 568}, AppLanguage::english}, KindsShot{{320, 568}, AppLanguage::japanese}),
+    [](const ::testing::TestParamInfo<KindsShot> &row) {
+        return std::to_string(row.param.size.width()) + "x" + std::to_string(row.param.size.height()) + "_"
+               + std::to_string(row.param.rows) + "rows_"
+               + (row.param.language == AppLanguage::japanese ? "japanese" : "english");
+    });
 
 } // namespace
 } // namespace bruneld::test
