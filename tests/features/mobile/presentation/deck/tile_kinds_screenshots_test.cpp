@@ -3,10 +3,8 @@
 // (four rows, and six of ~30 px), 390 x 844 and 320 x 568, in both languages, under build/screenshots/. Each
 // tile's face is checked where it is drawn: no text over its control and none out of its cell.
 
-#include "app/app_fonts.h"
 #include "features/mobile/presentation/deck/action_card.h"
-#include "features/mobile/presentation/deck/controller_deck.h"
-#include "features/mobile/presentation/deck/controller_view.h"
+#include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/presentation/deck/stick_card.h"
 #include "features/mobile/presentation/deck/trackpad_card.h"
@@ -15,18 +13,10 @@
 #include "features/mobile/presentation/tiles/lcd_ticker_card.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
-#include "shared/runtime/timer_source.h"
-#include "state/app_state_scope.h"
-#include "state/mobile_state.h"
-#include "state/settings/ui_settings_state.h"
-#include "test_paths.h"
 
 #include "support/glyph_check.h"
 #include "support/local_http_server.h"
-#include "support/run_task.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,18 +31,6 @@ struct KindsShot
     int rows = 4;
 };
 
-ActionDefinition kindsAction(std::string id, std::string label, ActionKind kind, std::uint32_t accent, Json payload)
-{
-    ActionDefinition action;
-    action.id = std::move(id);
-    action.label = std::move(label);
-    action.kind = kind;
-    action.accentValue = accent;
-    action.iconCodePoint = 0xe2cb;
-    action.payload = std::move(payload);
-    return action;
-}
-
 void expectFaceApart(const QRectF &cell, const QRectF &control, const QRectF &text, const char *what)
 {
     if (text.isEmpty())
@@ -64,11 +42,8 @@ void expectFaceApart(const QRectF &cell, const QRectF &control, const QRectF &te
 class TileKindsScreenshots : public ::testing::TestWithParam<KindsShot>
 {
 protected:
-    TileKindsScreenshots() : settings(folder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    TileKindsScreenshots()
     {
-        loadAppFonts();
-        runTask(settings.init());
-        settings.setLanguage(GetParam().language);
         pages.route("/weather", {.body = "<html><body><span id='wob_tm'>18</span></body></html>"});
         const bool japanese = GetParam().language == AppLanguage::japanese;
         Profile profile;
@@ -77,57 +52,37 @@ protected:
         profile.gridRows = GetParam().rows;
         profile.gridColumns = 4;
         profile.actions = {
-            kindsAction("act-key", japanese ? "コピー" : "Copy", ActionKind::keystroke, 0xFF1456D9, Json::object()),
-            kindsAction("act-timer", japanese ? "タイマー 90 秒" : "Timer 90 s", ActionKind::timer, 0xFF0E6D6B,
-                        Json{{"duration", 90}}),
-            kindsAction("act-weather", japanese ? "天気予報" : "Weather", ActionKind::scraping, 0xFF7C3AED,
-                        Json{{"url", pages.url(QStringLiteral("/weather")).toStdString()},
-                             {"selector", "#wob_tm"},
-                             {"refreshSeconds", 60}}),
-            kindsAction("act-stick", japanese ? "カメラ" : "Camera stick", ActionKind::keyLogic, 0xFF42A5F5,
-                        Json{{"controlSurface", "stick3d"}, {"upActionId", "act-key"}}),
-            kindsAction(
+            deckShotAction("act-key", japanese ? "コピー" : "Copy", ActionKind::keystroke, 0xFF1456D9, Json::object()),
+            deckShotAction("act-timer", japanese ? "タイマー 90 秒" : "Timer 90 s", ActionKind::timer, 0xFF0E6D6B,
+                           Json{{"duration", 90}}),
+            deckShotAction("act-weather", japanese ? "天気予報" : "Weather", ActionKind::scraping, 0xFF7C3AED,
+                           Json{{"url", pages.url(QStringLiteral("/weather")).toStdString()},
+                                {"selector", "#wob_tm"},
+                                {"refreshSeconds", 60}}),
+            deckShotAction("act-stick", japanese ? "カメラ" : "Camera stick", ActionKind::keyLogic, 0xFF42A5F5,
+                           Json{{"controlSurface", "stick3d"}, {"upActionId", "act-key"}}),
+            deckShotAction(
                 "act-ticker", japanese ? "ニュース" : "News", ActionKind::lcdTicker, 0xFFBC7A08,
                 Json{{"source", "custom"}, {"text", "QUILLET   NEXT STOP: CREATIVE CONTROL"}, {"columnSpan", 2}}),
-            kindsAction("act-wheel", japanese ? "タイムライン" : "Timeline wheel", ActionKind::keyLogic, 0xFFAB47BC,
-                        Json{{"controlSurface", "wheel"}, {"clockwiseActionId", "act-key"}}),
-            kindsAction("act-pad", japanese ? "トラックパッド" : "Trackpad", ActionKind::keyLogic, 0xFF26A69A,
-                        Json{{"controlSurface", "trackpad"}, {"useCase", "magicTrackpad"}}),
-            kindsAction("act-knob", japanese ? "音量" : "Volume", ActionKind::volumeKnob, 0xFFFFA726,
-                        Json{{"stepSize", 2}}),
+            deckShotAction("act-wheel", japanese ? "タイムライン" : "Timeline wheel", ActionKind::keyLogic, 0xFFAB47BC,
+                           Json{{"controlSurface", "wheel"}, {"clockwiseActionId", "act-key"}}),
+            deckShotAction("act-pad", japanese ? "トラックパッド" : "Trackpad", ActionKind::keyLogic, 0xFF26A69A,
+                           Json{{"controlSurface", "trackpad"}, {"useCase", "magicTrackpad"}}),
+            deckShotAction("act-knob", japanese ? "音量" : "Volume", ActionKind::volumeKnob, 0xFFFFA726,
+                           Json{{"stepSize", 2}}),
         };
-        mobile = std::make_unique<MobileState>(profile, HostIdentity{.id = "host-001", .name = "desk"},
-                                               std::vector<Profile>{profile}, SyncRevision{.revision = 42}, timers);
-        scope.setTimers(timers);
-        scope.setMobile(mobile.get());
-    }
-    ~TileKindsScreenshots() override
-    {
-        window.reset();
-        scope.setMobile<MobileState>(nullptr);
+        stage.start(profile, {profile});
     }
 
-    QTemporaryDir folder;
     LocalHttpServer pages;
-    ManualTimerSource timers;
-    UiSettingsState settings;
-    AppStateScope scope;
-    std::unique_ptr<MobileState> mobile;
-    std::unique_ptr<QWidget> window;
+    DeckShotStage stage{GetParam().language};
 };
 
 TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
 {
     const KindsShot shot = GetParam();
     const bool japanese = shot.language == AppLanguage::japanese;
-    window = std::make_unique<QWidget>();
-    window->setStyleSheet(QStringLiteral("background: #0b0e10;"));
-    window->resize(shot.size);
-    auto *view = new ControllerView(scope, {}, window.get());
-    view->setGeometry(QRect(QPoint(0, 0), shot.size));
-    window->show();
-    QTest::qWait(50);
-    ControllerDeck &deck = *view->deck();
+    ControllerDeck &deck = stage.show(shot.size);
 
     auto *key = qobject_cast<ActionCard *>(deck.tileFor("act-key"));
     auto *timer = qobject_cast<ActionCard *>(deck.tileFor("act-timer"));
@@ -142,14 +97,11 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->scrapingContent()->isLoading(); }, 5000));
     QTest::qWait(50);
 
-    const QString name = QStringLiteral("phone_tile_kinds_%1x%2_%3rows_%4.png")
-                             .arg(shot.size.width())
-                             .arg(shot.size.height())
-                             .arg(shot.rows)
-                             .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"));
-    const QString folderPath = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
-    QDir().mkpath(folderPath);
-    EXPECT_TRUE(window->grab().toImage().save(folderPath + QStringLiteral("/") + name));
+    EXPECT_TRUE(stage.save(QStringLiteral("phone_tile_kinds_%1x%2_%3rows_%4.png")
+                               .arg(shot.size.width())
+                               .arg(shot.size.height())
+                               .arg(shot.rows)
+                               .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"))));
 
     // The action tiles: label off the icon, the time and the value.
     for (ActionCard *card : {key, timer, weather}) {
