@@ -238,16 +238,19 @@ TickerFaceLayout tickerFaceLayout(QSizeF cell, double labelHeight, double textHe
     TickerFaceLayout layout;
     // The label only where the screen keeps a whole line of the text above it.
     const double wanted = std::max(kTickerMinimumText, textHeight);
+    // A narrow tile (a 1 x 1 cell of a five-column deck) gives its screen the sides it cannot spare.
+    const double side = std::clamp(0.06 * box.width(), 3.0, 8.0);
+    const double padding = std::clamp(0.045 * box.width(), 2.0, 6.0);
     double inset = 8;
-    QRectF screen = box.adjusted(inset, inset, -inset, -(inset + labelHeight + 6));
+    QRectF screen = box.adjusted(side, inset, -side, -(inset + labelHeight + 6));
     if (screen.height() >= wanted && labelHeight > 0) {
         layout.label = QRectF(box.left() + 10, screen.bottom() + 4, std::max(0.0, box.width() - 20), labelHeight);
     } else {
         inset = std::clamp((box.height() - wanted) / 2, 2.0, 8.0);
-        screen = box.adjusted(inset, inset, -inset, -inset);
+        screen = box.adjusted(side, inset, -side, -inset);
     }
     layout.screen = QRectF(screen.topLeft(), QSizeF(std::max(0.0, screen.width()), std::max(0.0, screen.height())));
-    QRectF text = layout.screen.adjusted(6, 0, -6, 0);
+    QRectF text = layout.screen.adjusted(padding, 0, -padding, 0);
     // The deck draws the span badge over the tile's top left: the text starts after it.
     if (!badge.isEmpty() && badge.bottom() > text.top() && badge.top() < text.bottom())
         text.setLeft(std::max(text.left(), badge.right() + 4));

@@ -141,6 +141,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
         auto *ticker = qobject_cast<LcdTickerCard *>(deck.tileFor("act-adv-002c"));
         ASSERT_TRUE(ticker);
         EXPECT_TRUE(ticker->isVisible());
+        EXPECT_TRUE(ticker->marquee().isVisible()) << "a screen too small for its text";
         EXPECT_EQ(ticker->shownText(), QStringLiteral("QUILLET   NEXT STOP: CREATIVE CONTROL"));
         expectRealGlyphs(ticker->shownText(), ticker->marquee().font());
         // The scrolling text is drawn: pixels of the accent in the black screen.
