@@ -302,6 +302,14 @@ QFont gestureCaptionFont()
     return pixelFont(10, QFont::Medium);
 }
 
+GestureTexts gestureTexts(const QString &label, const QString &caption)
+{
+    GestureTexts texts;
+    texts.label = label;
+    texts.caption = caption;
+    return texts;
+}
+
 void paintGestureTexts(QPainter &painter, const TileFace &face, const GestureTexts &texts)
 {
     const Qt::Alignment alignment = face.sideBySide ? Qt::AlignLeft : Qt::AlignHCenter;

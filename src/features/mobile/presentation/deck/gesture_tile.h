@@ -201,6 +201,7 @@ struct GestureTexts
     QFont captionFont = gestureCaptionFont();
     double captionOpacity = 0.62;
 };
+GestureTexts gestureTexts(const QString &label, const QString &caption = QString());
 void paintGestureTexts(QPainter &painter, const TileFace &face, const GestureTexts &texts);
 
 } // namespace bruneld

@@ -177,12 +177,7 @@ void KeyLogicStickCard::paintTile(QPainter &painter, const Look &now) const
                       .icon = stickIcon,
                       .iconFraction = 0.44,
                       .iconColour = Qt::white});
-    paintGestureTexts(painter, layout,
-                      {.label = QString::fromStdString(m_preview.label),
-                       .labelFont = gestureLabelFont(),
-                       .caption = caption(),
-                       .captionFont = gestureCaptionFont(),
-                       .captionOpacity = 0.62});
+    paintGestureTexts(painter, layout, gestureTexts(QString::fromStdString(m_preview.label), caption()));
     painter.restore();
     if (m_preview.disabled)
         painter.fillRect(rect(), QColor(0, 0, 0, 110));

@@ -422,12 +422,11 @@ void KeyLogicTrackpadCard::paintTile(QPainter &painter, double p) const
     // Icon, label and status word, centred as one block.
     const TileFace layout = face();
     paintMaterialIcon(painter, layout.control, trackpadIcon, withAlpha(Qt::white, 0.86));
-    paintGestureTexts(painter, layout,
-                      {.label = QString::fromStdString(m_preview.label),
-                       .labelFont = trackpadLabelFont(),
-                       .caption = status(),
-                       .captionFont = trackpadStatusFont(),
-                       .captionOpacity = 0.78 + 0.2 * p});
+    GestureTexts texts = gestureTexts(QString::fromStdString(m_preview.label), status());
+    texts.labelFont = trackpadLabelFont();
+    texts.captionFont = trackpadStatusFont();
+    texts.captionOpacity = 0.78 + 0.2 * p;
+    paintGestureTexts(painter, layout, texts);
     if (m_preview.disabled)
         painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }

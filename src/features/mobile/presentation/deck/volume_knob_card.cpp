@@ -106,12 +106,9 @@ void VolumeKnobCard::paintEvent(QPaintEvent *)
     paintMaterialIcon(painter, QRectF(-11, -11, 22, 22), knobIcon, m_accent);
     painter.restore();
 
-    paintGestureTexts(painter, layout,
-                      {.label = QString::fromStdString(m_preview.label),
-                       .labelFont = knobLabelFont(),
-                       .caption = caption(),
-                       .captionFont = gestureCaptionFont(),
-                       .captionOpacity = 0.62});
+    GestureTexts texts = gestureTexts(QString::fromStdString(m_preview.label), caption());
+    texts.labelFont = knobLabelFont();
+    paintGestureTexts(painter, layout, texts);
     if (m_preview.disabled)
         painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }

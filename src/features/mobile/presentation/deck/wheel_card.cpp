@@ -160,12 +160,7 @@ void KeyLogicWheelCard::paintTile(QPainter &painter, const WheelSurfaceLook &now
                       .icon = wheelIcon,
                       .iconFraction = 0.48,
                       .iconColour = Qt::white});
-    paintGestureTexts(painter, layout,
-                      {.label = QString::fromStdString(m_preview.label),
-                       .labelFont = gestureLabelFont(),
-                       .caption = QString(),
-                       .captionFont = gestureCaptionFont(),
-                       .captionOpacity = 0.62});
+    paintGestureTexts(painter, layout, gestureTexts(QString::fromStdString(m_preview.label)));
     painter.restore();
     if (m_preview.disabled)
         painter.fillRect(rect(), QColor(0, 0, 0, 110));
