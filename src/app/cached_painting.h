@@ -115,4 +115,29 @@ private:
     int m_renders = 0;
 };
 
+// A drawing kept as a picture only once it stays: while its key changes from one paint to the
+// next (an animation) it is drawn directly, and from the second paint of the same key on it is
+// one blit. A picture made on the first paint could differ a little from the direct drawing.
+template <typename Key>
+class SettledPainting
+{
+public:
+    template <typename Paint>
+    void draw(QPainter &painter, const QRectF &bounds, const Key &key, const Paint &paint)
+    {
+        const bool settled = m_last && *m_last == key;
+        m_last = key;
+        if (settled)
+            m_picture.draw(painter, bounds, key, paint);
+        else
+            paint(painter);
+    }
+
+    int renders() const { return m_picture.renders(); }
+
+private:
+    CachedPainting<Key> m_picture;
+    std::optional<Key> m_last;
+};
+
 } // namespace bruneld

@@ -31,13 +31,19 @@ QRectF tilePillRect(const QString &text, const QFont &font, QPointF anchor, bool
     return QRectF(anchorRight ? anchor.x() - width : anchor.x(), anchor.y(), width, height);
 }
 
-void paintTilePill(QPainter &painter, const QRectF &square, const QString &text, const QColor &accent, bool compact)
+QRectF tilePillBox(const QString &text, const TilePillLook &look, QPointF topRight)
 {
-    const QFont font = tileFont(compact ? 8 : 9, QFont::ExtraBold);
-    const QRectF pill = tilePillRect(text, font, QPointF(square.right() - 6, square.top() + 6), true, 6, 2);
+    return tilePillRect(text, tileFont(look.fontSize, QFont::ExtraBold), topRight, true, 6, 2);
+}
+
+void paintTilePill(QPainter &painter, QPointF topRight, const QString &text, const QColor &accent,
+                   const TilePillLook &look)
+{
+    const QFont font = tileFont(look.fontSize, QFont::ExtraBold);
+    const QRectF pill = tilePillRect(text, font, topRight, true, 6, 2);
     painter.save();
-    painter.setPen(QPen(withAlpha(accent, 0.22), 1));
-    painter.setBrush(QColor(0, 0, 0, 87));
+    painter.setPen(QPen(withAlpha(accent, look.borderAlpha), 1));
+    painter.setBrush(QColor(0, 0, 0, look.fillAlpha));
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     painter.setFont(font);
     painter.setPen(accent);

@@ -100,22 +100,25 @@ QRectF actionCardIconBox(QSizeF tile)
     return QRectF(room.center().x() - side / 2, room.center().y() - side / 2, side, side);
 }
 
-ActionCardFace actionCardFace(QSizeF tile, int wantedLines, double lineHeight)
+ActionCardFace actionCardFace(QSizeF tile, int wantedLines, double lineHeight, double minimumRoom)
 {
     const double width = std::max(0.0, tile.width());
     const double height = std::max(0.0, tile.height());
     // Ordinary cells keep 10 px under the label; a landscape row of 30 px cannot spare them.
     const double margin = height >= 72 ? 10 : 3;
+    // A cell of a five-column deck on a small phone cannot spare 10 px on each side of its label.
+    const double labelSide = width >= 60 ? 10 : 4;
     ActionCardFace face;
     for (int lines = std::clamp(wantedLines, 0, 2); lines >= 0; --lines) {
         const double labelHeight = lines * lineHeight;
         const double labelTop = height - margin - labelHeight;
         const double room = lines > 0 ? labelTop - 2 : height;
-        if (lines > 0 && (room < kMinimumFaceIcon || labelTop < 0 || width < 24))
+        if (lines > 0 && (room < minimumRoom || labelTop < 0 || width < 24))
             continue;
         face.labelLines = lines;
+        face.room = QRectF(0, 0, width, std::max(0.0, room));
         if (lines > 0)
-            face.label = QRectF(10, labelTop, std::max(0.0, width - 20), labelHeight);
+            face.label = QRectF(labelSide, labelTop, std::max(0.0, width - 2 * labelSide), labelHeight);
         const double wanted = std::clamp(std::max(36.0, std::min(width, room)) * 0.72, 48.0, 136.0);
         const double side = std::max(0.0, std::min({wanted, width - 4, room - 4}));
         face.icon = QRectF(width / 2 - side / 2, std::max(0.0, room / 2 - side / 2), side, side);

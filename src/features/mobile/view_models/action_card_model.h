@@ -58,9 +58,12 @@ struct ActionCardFace
     QRectF icon;
     QRectF label; // empty with no line
     int labelLines = 0;
+    QRectF room; // above the label: where a face view (a scraped value) goes
 };
 inline constexpr double kMinimumFaceIcon = 18;
-ActionCardFace actionCardFace(QSizeF tile, int wantedLines, double lineHeight);
+// A scraped value needs its own line and the face's margins above the label.
+inline constexpr double kMinimumScrapingRoom = 24;
+ActionCardFace actionCardFace(QSizeF tile, int wantedLines, double lineHeight, double minimumRoom = kMinimumFaceIcon);
 
 struct HapticStep
 {

@@ -44,7 +44,8 @@ bool isDigit(QChar c)
 
 bool isHexDigit(QChar c)
 {
-    return isDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    return isDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
 bool isXmlCharacter(char32_t code)
@@ -85,8 +86,7 @@ QString wellFormedFeed(const QString &feed)
             const bool hex = end + 1 < text.size() && text[end + 1] == QLatin1Char('x');
             end += hex ? 2 : 1;
             const qsizetype digitsStart = end;
-            while (end < text.size() && end - digitsStart <= 8
-                   && (hex ? isHexDigit(text[end]) : isDigit(text[end])))
+            while (end < text.size() && end - digitsStart <= 8 && (hex ? isHexDigit(text[end]) : isDigit(text[end])))
                 ++end;
             if (end < text.size() && text[end] == QLatin1Char(';') && end > digitsStart) {
                 bool ok = false;

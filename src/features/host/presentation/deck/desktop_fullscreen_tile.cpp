@@ -3,6 +3,7 @@
 #include "app/app_strings.h"
 #include "domain/json_values.h"
 #include "features/common/painters/live_tile_paint.h"
+#include "features/common/painters/wrapped_lines.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/presentation/tiles/tile_icon.h"
 #include "features/host/presentation/tiles/tile_look.h"
@@ -29,30 +30,6 @@ using namespace std::chrono_literals;
 
 constexpr double cornerRadius = 18;
 const QColor finishedRed = QColor::fromRgba(0xFFD75A44);
-
-// The lines of the text within the width, at most maxLines, the last cut with an ellipsis.
-QStringList elidedLines(const QString &text, const QFont &font, double width, int maxLines)
-{
-    QStringList lines;
-    if (text.isEmpty() || maxLines < 1)
-        return lines;
-    const QFontMetricsF metrics(font);
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        const int end = line.textStart() + line.textLength();
-        if (lines.size() == maxLines - 1 && end < text.size())
-            lines.append(metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
-        else
-            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
-}
 
 } // namespace
 
@@ -255,11 +232,11 @@ void DesktopDeckTile::paintTile(QPainter &painter, const Look &look)
     const QRectF inner = innerRect();
     QFont labelFont = tileFont(size.labelFontSize, QFont::Bold);
     const double lineHeight = size.labelFontSize * size.labelLineHeight;
-    const QStringList lines = elidedLines(shownLabel(), labelFont, inner.width(), size.labelMaxLines);
+    const QStringList lines = wrappedLines(shownLabel(), labelFont, inner.width(), size.labelMaxLines);
     const bool subtitle = showsSubtitle();
     const QFont subtitleFont = tileFont(10, QFont::Normal);
     const QStringList subtitleLines =
-        subtitle ? elidedLines(QString::fromStdString(trimmed(m_action.subtitle)), subtitleFont, inner.width(), 2)
+        subtitle ? wrappedLines(QString::fromStdString(trimmed(m_action.subtitle)), subtitleFont, inner.width(), 2)
                  : QStringList();
     const double subtitleHeight =
         subtitleLines.isEmpty() ? 0 : 4 + subtitleLines.size() * QFontMetricsF(subtitleFont).height();

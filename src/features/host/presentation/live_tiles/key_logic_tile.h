@@ -8,7 +8,9 @@
 #include "features/common/animation/tile_animation.h"
 #include "features/host/presentation/live_tiles/live_tile_content.h"
 
+#include <QColor>
 #include <QPointer>
+#include <QRectF>
 
 #include <chrono>
 #include <memory>
@@ -26,6 +28,18 @@ class TimerHandle;
 // The square's side for the space given: reserve 34 when compact, else the tile's own; clamped
 // to 60..98 (compact) or 76..132, so it may be larger than a very small space.
 double keyLogicTileSide(double maxWidth, double maxHeight, bool compact, double regularReserve);
+
+// What the lights under a stick's pad or a wheel's dial follow: while they drift, that layer is
+// one kept picture.
+struct KeyLogicLightsKey
+{
+    QColor accent;
+    double interaction = 0;
+    double pulse = 0;
+    QRectF square;
+    double deadZone = 0; // the stick's
+    bool operator==(const KeyLogicLightsKey &) const = default;
+};
 
 class KeyLogicTile : public LiveTileContent
 {

@@ -4,16 +4,14 @@
 #include "app/app_theme.h"
 #include "features/common/painters/live_tile_paint.h"
 #include "features/common/painters/material_icon_painter.h"
+#include "features/common/painters/scraping_card_paint.h"
 #include "features/host/presentation/tiles/picture_cache.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -25,38 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const QColor failureRed = QColor::fromRgba(0xFFD75A44);
-
-// Up to maxLines lines of the text within the width, the last one cut with an ellipsis;
-// returns the lines' height.
-double paintLines(QPainter &painter, const QString &text, const QFont &font, const QRectF &box, int maxLines,
-                  bool fromBottom)
-{
-    const QFontMetricsF metrics(font);
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    int consumed = 0;
-    while (lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        QString part = text.mid(line.textStart(), line.textLength());
-        consumed = line.textStart() + line.textLength();
-        if (lines.size() == maxLines - 1 && consumed < text.size())
-            part = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, box.width());
-        lines.append(part.trimmed());
-    }
-    layout.endLayout();
-    const double height = lines.size() * metrics.height();
-    double y = fromBottom ? box.bottom() - height : box.top();
-    painter.setFont(font);
-    for (const QString &line : lines) {
-        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += metrics.height();
-    }
-    return height;
-}
 
 void paintIcon(QPainter &painter, const QRectF &box, std::int64_t codePoint, const QColor &colour)
 {
@@ -309,17 +275,9 @@ void ScrapingTile::paintTile(QPainter &painter)
     const double margin = std::min(compact ? 8.0 : 10.0, std::max(0.12 * height(), 3.0));
     const QRectF inner = panel.adjusted(margin, margin, -margin, -margin);
 
-    if (showsPill()) {
-        const QFont font = tileFont(compact ? 8 : 9, QFont::ExtraBold);
-        const QString text = QString::number(settings().refreshSeconds) + u's';
-        const QRectF pill = tilePillRect(text, font, inner.topRight(), true, 6, 2);
-        painter.setPen(QPen(withAlpha(accent, 0.22), 1));
-        painter.setBrush(QColor(0, 0, 0, 87));
-        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-        painter.setFont(font);
-        painter.setPen(accent);
-        painter.drawText(pill, Qt::AlignCenter, text);
-    }
+    if (showsPill())
+        paintTilePill(painter, inner.topRight(), QString::number(settings().refreshSeconds) + u's', accent,
+                      {.fontSize = compact ? 8.0 : 9.0});
 
     const QRectF content = contentRect();
     switch (showing()) {
@@ -382,69 +340,30 @@ void ScrapingTile::paintTile(QPainter &painter)
 void ScrapingTile::paintCard(QPainter &painter, const QRectF &box, const CardFace &face, double opacity)
 {
     const bool compact = m_inputs.compact;
-    const QColor accent = m_inputs.accent;
-    painter.save();
-    painter.setOpacity(opacity);
-    QPainterPath clip;
-    clip.addRoundedRect(box, 10, 10);
-    painter.setClipPath(clip);
-    painter.fillRect(box, QColor(0, 0, 0, 56));
-
+    const ScrapingCardLook look{.radius = 10,
+                                .base = QColor(0, 0, 0, 56),
+                                .placeholder = QColor(0, 0, 0, 51),
+                                .placeholderIcon = compact ? 24.0 : 30.0,
+                                .shadeTop = 20,
+                                .shadeMiddle = 41,
+                                .shadeBottom = 209,
+                                .pillFont = compact ? 9.0 : 10.0,
+                                .badgeAlpha = 0.88,
+                                .badgeInk = 219,
+                                .counterFill = 122,
+                                .subtitleFont = compact ? 9.0 : 10.0,
+                                .subtitleGap = 4,
+                                .titleFont = tileFont(compact ? 11 : 13, QFont::Bold),
+                                .titleLines = compact ? 2 : 3};
     const bool ready = face.picture && face.picture->state() == Picture::State::ready;
-    if (ready && !face.picture->image().isNull()) {
-        // The picture covers the box, cut to its proportions.
-        const QImage &image = face.picture->image();
-        const double scale = std::max(box.width() / image.width(), box.height() / image.height());
-        const QSizeF shown(box.width() / scale, box.height() / scale);
-        const QRectF source((image.width() - shown.width()) / 2, (image.height() - shown.height()) / 2, shown.width(),
-                            shown.height());
-        painter.drawImage(box, image, source);
-    } else if (!face.picture || face.picture->state() == Picture::State::failed || ready) {
-        painter.fillRect(box, QColor(0, 0, 0, 51));
-        paintIcon(painter, centred(box.center(), compact ? 24 : 30), m_inputs.action.iconCodePoint, accent);
-    }
-
-    QLinearGradient shade(box.topLeft(), box.bottomLeft());
-    shade.setColorAt(0, QColor(0, 0, 0, 20));
-    shade.setColorAt(0.5, QColor(0, 0, 0, 41));
-    shade.setColorAt(1, QColor(0, 0, 0, 209));
-    painter.fillRect(box, shade);
-
-    const QFont pillFont = tileFont(compact ? 9 : 10, QFont::ExtraBold);
-    const QString badge = scrapingCardBadge(QString::fromStdString(face.card.badge), face.index);
-    const QRectF badgePill = tilePillRect(badge, pillFont, box.topLeft() + QPointF(8, 8), false, 7, 2);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(accent, 0.88));
-    painter.drawRoundedRect(badgePill, badgePill.height() / 2, badgePill.height() / 2);
-    painter.setFont(pillFont);
-    painter.setPen(QColor(0, 0, 0, 219));
-    painter.drawText(badgePill, Qt::AlignCenter, badge);
-
-    const QString counter = scrapingCardCounter(face.index, face.count);
-    if (!counter.isEmpty()) {
-        const QRectF counterPill = tilePillRect(counter, pillFont, box.topRight() + QPointF(-8, 8), true, 7, 2);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 122));
-        painter.drawRoundedRect(counterPill, counterPill.height() / 2, counterPill.height() / 2);
-        painter.setPen(Qt::white);
-        painter.drawText(counterPill, Qt::AlignCenter, counter);
-    }
-
-    QRectF text = box.adjusted(8, 8, -8, -8);
-    if (!face.card.subtitle.empty()) {
-        const QFont subtitleFont = tileFont(compact ? 9 : 10, QFont::Medium);
-        const QFontMetricsF metrics(subtitleFont);
-        painter.setPen(withAlpha(Qt::white, 0.84));
-        painter.setFont(subtitleFont);
-        const QRectF line(text.left(), text.bottom() - metrics.height(), text.width(), metrics.height());
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(QString::fromStdString(face.card.subtitle), Qt::ElideRight, line.width()));
-        text.setBottom(line.top() - 4);
-    }
-    painter.setPen(Qt::white);
-    paintLines(painter, QString::fromStdString(face.card.title), tileFont(compact ? 11 : 13, QFont::Bold), text,
-               compact ? 2 : 3, true);
-    painter.restore();
+    const bool placeholder = !face.picture || face.picture->state() == Picture::State::failed || ready;
+    paintScrapingCard(painter, box, look,
+                      {.title = QString::fromStdString(face.card.title),
+                       .subtitle = QString::fromStdString(face.card.subtitle),
+                       .badge = scrapingCardBadge(QString::fromStdString(face.card.badge), face.index),
+                       .counter = scrapingCardCounter(face.index, face.count)},
+                      ready ? face.picture->image() : QImage(), placeholder,
+                      materialIconForCodePoint(std::uint32_t(m_inputs.action.iconCodePoint)), m_inputs.accent, opacity);
 }
 
 } // namespace bruneld

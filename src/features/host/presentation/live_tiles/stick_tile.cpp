@@ -2,9 +2,9 @@
 
 #include "app/app_strings.h"
 #include "features/common/painters/blurred_light.h"
+#include "features/common/painters/control_knob_paint.h"
 #include "features/common/painters/live_tile_paint.h"
 #include "features/host/presentation/live_tiles/key_logic_dispatch.h"
-#include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/presentation/tiles/tile_icon.h"
 #include "platform/phone/haptics.h"
 #include "shared/gestures/key_logic_trigger_target.h"
@@ -12,13 +12,15 @@
 #include "state/app_state_scope.h"
 
 #include <QPainter>
-#include <QRadialGradient>
 
 namespace bruneld {
 
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr MaterialIcon stickTileDot{
+    .codePoint = 0, .name = "circle", .ligature = "circle", .style = MaterialIconStyle::filled};
 
 } // namespace
 
@@ -134,21 +136,16 @@ void StickTile::paintSquare(QPainter &painter, const QRectF &square)
     const SquareKey key{.look = now, .square = square, .compact = inputs().compact, .icon = iconGeneration()};
     // A pad that moves from frame to frame is drawn in its layers; one that stays is kept whole.
     // The glows reach past the square: the pictures are the whole widget, which clips them anyway.
-    const bool settled = m_lastSquare == key;
-    m_lastSquare = key;
-    if (settled)
-        m_picture.draw(painter, QRectF(rect()), key, [&](QPainter &picture) { drawSquare(picture, square, now); });
-    else
-        drawSquare(painter, square, now);
+    m_picture.draw(painter, QRectF(rect()), key, [&](QPainter &picture) { drawSquare(picture, square, now); });
 }
 
 void StickTile::drawSquare(QPainter &painter, const QRectF &square, const Look &now)
 {
-    const BaseKey base{.accent = now.surface.accent,
-                       .interaction = now.surface.interaction,
-                       .pulse = now.surface.pulse,
-                       .deadZone = now.surface.deadZone,
-                       .square = square};
+    const KeyLogicLightsKey base{.accent = now.surface.accent,
+                                 .interaction = now.surface.interaction,
+                                 .pulse = now.surface.pulse,
+                                 .square = square,
+                                 .deadZone = now.surface.deadZone};
     m_basePicture.draw(painter, QRectF(rect()), base,
                        [&](QPainter &picture) { paintStickSurfaceBase(picture, square, now.surface); });
     paintStickSurfaceMotion(painter, square, now.surface);
@@ -169,7 +166,9 @@ void StickTile::drawKnob(QPainter &painter, const QRectF &square, const Look &no
     const bool compact = inputs().compact;
 
     if (now.surface.activeDirection)
-        paintTilePill(painter, square, desktopStickTriggerLabel(*now.surface.activeDirection), accent, compact);
+        paintTilePill(painter, square.topRight() + QPointF(-6, 6),
+                      desktopStickTriggerLabel(*now.surface.activeDirection), accent,
+                      {.fontSize = compact ? 8.0 : 9.0});
 
     const QPointF c = square.center();
     if (TileIcon *tileIcon = icon()) {
@@ -184,20 +183,16 @@ void StickTile::drawKnob(QPainter &painter, const QRectF &square, const Look &no
     const QPointF knob = c + now.knob;
     paintBlurredDisc(painter, knob, 1.55 * k / 2 + 4 * e + 2, (20 * e + 18 + 14 * s) / 2,
                      withAlpha(accent, 0.22 * e + 0.18 + 0.14 * s));
-    painter.save();
-    painter.translate(knob);
-    const double scale = 1 + 0.04 * e + 0.03 * s;
-    painter.scale(scale, scale);
-    QRadialGradient fill(QPointF(-0.28 * k / 2, -0.32 * k / 2), k / 2);
-    fill.setColorAt(0, withAlpha(Qt::white, 0.24));
-    fill.setColorAt(0.44, withAlpha(accent, 0.92));
-    fill.setColorAt(1, withAlpha(accent, 0.34));
-    painter.setBrush(fill);
-    painter.setPen(QPen(withAlpha(Qt::white, 0.16 * e + 0.22), 1));
-    painter.drawEllipse(QPointF(0, 0), k / 2, k / 2);
-    const double dot = 0.28 * k;
-    paintNamedIcon(painter, QRectF(-dot / 2, -dot / 2, dot, dot), "circle", withAlpha(Qt::white, 0.8));
-    painter.restore();
+    paintControlKnob(painter, knob, k,
+                     {.accent = accent,
+                      .scale = 1 + 0.04 * e + 0.03 * s,
+                      .shine = ControlKnobLook::Shine{},
+                      .flatAlpha = 0,
+                      .rimAlpha = 0.16 * e + 0.22,
+                      .rimWidth = 1,
+                      .icon = stickTileDot,
+                      .iconFraction = 0.28,
+                      .iconColour = withAlpha(Qt::white, 0.8)});
 }
 
 } // namespace bruneld

@@ -56,18 +56,9 @@ private:
     };
 
     // While the lights drift, the pad's base below them and the knob above them stay.
-    struct BaseKey
-    {
-        QColor accent;
-        double interaction = 0;
-        double pulse = 0;
-        double deadZone = 0;
-        QRectF square;
-        bool operator==(const BaseKey &) const = default;
-    };
     struct KnobKey
     {
-        BaseKey lights;
+        KeyLogicLightsKey lights;
         std::optional<std::string_view> direction;
         QPointF knob;
         bool compact = false;
@@ -82,9 +73,8 @@ private:
 
     KeyLogicStickDrive m_drive;
     Look m_paintedLook;
-    CachedPainting<SquareKey> m_picture;
-    std::optional<SquareKey> m_lastSquare;
-    CachedPainting<BaseKey> m_basePicture;
+    SettledPainting<SquareKey> m_picture;
+    CachedPainting<KeyLogicLightsKey> m_basePicture;
     CachedPainting<KnobKey> m_knobPicture;
 };
 

@@ -162,12 +162,7 @@ void TimerTile::paintEvent(QPaintEvent *)
                          .status = statusText(),
                          .label = m_inputs.action.label};
     // A ring that moves from frame to frame is drawn as it is; one that stays is kept whole.
-    const bool settled = m_lastPicture == key;
-    m_lastPicture = key;
-    if (settled)
-        m_picture.draw(painter, QRectF(rect()), key, [this](QPainter &picture) { paintTile(picture); });
-    else
-        paintTile(painter);
+    m_picture.draw(painter, QRectF(rect()), key, [this](QPainter &picture) { paintTile(picture); });
 }
 
 void TimerTile::paintTile(QPainter &painter)

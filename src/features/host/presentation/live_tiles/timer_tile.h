@@ -80,8 +80,7 @@ private:
     TileAnimation m_diameter;
     TileAnimation m_colourMix;
     CachedPainting<RingKey> m_ringPicture;
-    CachedPainting<PictureKey> m_picture;
-    std::optional<PictureKey> m_lastPicture;
+    SettledPainting<PictureKey> m_picture;
 };
 
 } // namespace bruneld

@@ -1,6 +1,7 @@
 #include "features/host/presentation/live_tiles/wheel_tile.h"
 
 #include "features/common/painters/blurred_light.h"
+#include "features/common/painters/control_knob_paint.h"
 #include "features/common/painters/live_tile_paint.h"
 #include "features/host/presentation/live_tiles/key_logic_dispatch.h"
 #include "features/host/presentation/tiles/tile_icon.h"
@@ -102,17 +103,13 @@ void WheelTile::paintSquare(QPainter &painter, const QRectF &square)
         .look = now, .square = square, .pill = pillText(), .compact = inputs().compact, .icon = iconGeneration()};
     // A dial that moves from frame to frame is drawn in its layers; one that stays is kept whole.
     // The glows reach past the square: the pictures are the whole widget, which clips them anyway.
-    const bool settled = m_lastSquare == key;
-    m_lastSquare = key;
-    if (settled)
-        m_picture.draw(painter, QRectF(rect()), key, [&](QPainter &picture) { drawSquare(picture, square, now); });
-    else
-        drawSquare(painter, square, now);
+    m_picture.draw(painter, QRectF(rect()), key, [&](QPainter &picture) { drawSquare(picture, square, now); });
 }
 
 void WheelTile::drawSquare(QPainter &painter, const QRectF &square, const WheelSurfaceLook &now)
 {
-    const GlowKey glow{.accent = now.accent, .interaction = now.interaction, .pulse = now.pulse, .square = square};
+    const KeyLogicLightsKey glow{
+        .accent = now.accent, .interaction = now.interaction, .pulse = now.pulse, .square = square};
     m_glowPicture.draw(painter, QRectF(rect()), glow,
                        [&](QPainter &picture) { paintWheelSurfaceGlow(picture, square, now); });
     paintWheelSurfaceDial(painter, square, now);
@@ -128,7 +125,7 @@ void WheelTile::drawKnob(QPainter &painter, const QRectF &square, const WheelSur
     const QColor accent = inputs().accent;
     const bool compact = inputs().compact;
 
-    paintTilePill(painter, square, pillText(), accent, compact);
+    paintTilePill(painter, square.topRight() + QPointF(-6, 6), pillText(), accent, {.fontSize = compact ? 8.0 : 9.0});
 
     const QPointF c = square.center();
     const double k = 0.3 * d;
@@ -144,14 +141,16 @@ void WheelTile::drawKnob(QPainter &painter, const QRectF &square, const WheelSur
         painter.restore();
     }
 
-    painter.save();
-    painter.translate(c);
-    const double scale = 1 + 0.04 * e + 0.05 * s;
-    painter.scale(scale, scale);
-    painter.setBrush(withAlpha(accent, 0.18 * e + 0.08 + 0.1 * s));
-    painter.setPen(QPen(withAlpha(Qt::white, 0.22 * e + 0.28 + 0.1 * s), 1.5));
-    painter.drawEllipse(QPointF(0, 0), k / 2, k / 2);
-    painter.restore();
+    paintControlKnob(painter, c, k,
+                     {.accent = accent,
+                      .scale = 1 + 0.04 * e + 0.05 * s,
+                      .shine = std::nullopt,
+                      .flatAlpha = 0.18 * e + 0.08 + 0.1 * s,
+                      .rimAlpha = 0.22 * e + 0.28 + 0.1 * s,
+                      .rimWidth = 1.5,
+                      .icon = std::nullopt,
+                      .iconFraction = 0,
+                      .iconColour = Qt::white});
 }
 
 } // namespace bruneld

@@ -47,17 +47,9 @@ private:
         bool operator==(const SquareKey &) const = default;
     };
     // While the dial turns and the lights drift, the glow below it and the knob above it stay.
-    struct GlowKey
-    {
-        QColor accent;
-        double interaction = 0;
-        double pulse = 0;
-        QRectF square;
-        bool operator==(const GlowKey &) const = default;
-    };
     struct KnobKey
     {
-        GlowKey lights;
+        KeyLogicLightsKey lights;
         QString pill;
         bool compact = false;
         int icon = 0;
@@ -71,9 +63,8 @@ private:
 
     KeyLogicWheelDrive m_drive;
     WheelSurfaceLook m_paintedLook;
-    CachedPainting<SquareKey> m_picture;
-    std::optional<SquareKey> m_lastSquare;
-    CachedPainting<GlowKey> m_glowPicture;
+    SettledPainting<SquareKey> m_picture;
+    CachedPainting<KeyLogicLightsKey> m_glowPicture;
     CachedPainting<KnobKey> m_knobPicture;
 };
 

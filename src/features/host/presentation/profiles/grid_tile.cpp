@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "app/paint_helpers.h"
 #include "features/common/animation/tile_animation.h"
+#include "features/common/painters/wrapped_lines.h"
 #include "features/host/presentation/profiles/grid_tile_frame.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/presentation/tiles/tile_icon.h"
@@ -33,38 +34,6 @@ QColor mixColor(const QColor &a, const QColor &b, double t)
     return QColor::fromRgbF(
         float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
         float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-// Lines of the text wrapped to the width, the last one cut with an ellipsis when more would
-// follow.
-QStringList wrappedLines(const QString &text, const QFont &font, double width, int maxLines)
-{
-    QStringList lines;
-    if (text.isEmpty() || width <= 0)
-        return lines;
-    QTextLayout layout(text, font);
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    int consumed = 0;
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (int(lines.size()) == maxLines - 1) {
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
-            consumed = int(text.size());
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-        consumed = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    Q_UNUSED(consumed);
-    return lines;
 }
 
 QAccessibleInterface *gridTileAccessible(const QString &key, QObject *object)
@@ -320,8 +289,11 @@ void GridTile::layoutContent()
         m_subtitleGap = 4 * scale;
         m_numberGap = 6 * scale;
         const double width = contentWidth * scale;
-        m_labelLines = wrappedLines(label, m_labelFont, width, m_size.labelLines);
-        m_subtitleLines = m_size.showsSubtitle ? wrappedLines(subtitle, m_subtitleFont, width, 2) : QStringList();
+        m_labelLines =
+            wrappedLines(label, m_labelFont, width, m_size.labelLines, QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_subtitleLines = m_size.showsSubtitle ? wrappedLines(subtitle, m_subtitleFont, width, 2,
+                                                              QTextOption::WrapAtWordBoundaryOrAnywhere)
+                                               : QStringList();
         double height = m_iconSide + m_iconGap + QFontMetricsF(m_labelFont).height() * double(m_labelLines.size());
         if (!m_subtitleLines.isEmpty())
             height += m_subtitleGap + QFontMetricsF(m_subtitleFont).height() * double(m_subtitleLines.size());

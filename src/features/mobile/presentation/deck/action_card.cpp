@@ -4,11 +4,13 @@
 #include "app/app_theme.h"
 #include "app/paint_helpers.h"
 #include "features/common/painters/material_icon_painter.h"
+#include "features/common/painters/wrapped_lines.h"
 #include "features/mobile/presentation/deck/profile_switch.h"
 #include "features/mobile/presentation/tiles/rive_file_preview.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 #include "features/mobile/view_models/action_card_model.h"
 #include "features/mobile/view_models/deck_swipe.h"
+#include "features/mobile/view_models/tile_face_layout.h"
 #include "platform/phone/phone_services.h"
 #include "shared/media/material_icons.h"
 #include "shared/runtime/timer_source.h"
@@ -23,7 +25,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleHints>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -37,28 +38,6 @@ constexpr std::chrono::milliseconds pressScaleDuration{140};
 constexpr std::chrono::milliseconds pressDecorationDuration{220};
 // 220 ms at 16 ms a frame.
 constexpr int decorationSteps = 14;
-
-// The label's lines, at most two, the last one elided when the text runs on.
-QStringList labelLines(const QString &text, const QFont &font, double width)
-{
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max(1.0, width));
-        if (lines.size() == 1) {
-            const QFontMetricsF metrics(font);
-            lines.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
-}
 
 } // namespace
 
@@ -132,7 +111,7 @@ void ActionCard::placeFaceViews()
     // The lowest part stays free for the label, which this tile draws; a small tile keeps only
     // the label's own line free, or the scraped value would have no room.
     if (m_scrapingContent)
-        m_scrapingContent->setGeometry(box.adjusted(0, 0, 0, box.height() >= 120 ? -42 : -26).toAlignedRect());
+        m_scrapingContent->setGeometry(labelFace(box).room.translated(box.topLeft()).toAlignedRect());
     if (m_rivePreview)
         m_rivePreview->setGeometry(box.adjusted(6, 6, -6, -24).toAlignedRect());
 }
@@ -479,10 +458,43 @@ void ActionCard::renderTile(QPainter &painter)
 ActionCardFace ActionCard::labelFace(const QRectF &box) const
 {
     const QFont font = labelFont();
-    const QStringList lines = m_preview.label.empty()
-                                  ? QStringList()
-                                  : labelLines(QString::fromStdString(m_preview.label), font, box.width() - 20);
-    return actionCardFace(box.size(), int(lines.size()), QFontMetricsF(font).height());
+    const QStringList lines = wrappedLines(QString::fromStdString(m_preview.label), font, box.width() - 20, 2);
+    const double lineHeight = QFontMetricsF(font).height();
+    switch (actionCardContent(m_preview)) {
+    case ActionCardContent::timer: {
+        const TimerFaceLayout timer = timerFaceLayout(box.size());
+        return {.icon = timer.face.control,
+                .label = timer.face.label,
+                .labelLines = timer.face.labelLines,
+                .room = timer.face.control};
+    }
+    case ActionCardContent::scraping:
+        return actionCardFace(box.size(), int(lines.size()), lineHeight, kMinimumScrapingRoom);
+    default:
+        return actionCardFace(box.size(), int(lines.size()), lineHeight);
+    }
+}
+
+ActionCard::TimerFaceLayout ActionCard::timerFaceLayout(QSizeF box) const
+{
+    const TimerFaceSize size = timerFaceSize(box);
+    TimerFaceLayout layout;
+    const int statusPx = size == TimerFaceSize::compact ? 0
+                         : size == TimerFaceSize::small ? 8
+                                                        : AppTheme::font(TextStyle::labelMedium).pixelSize();
+    layout.timeFont = pixelFont(size == TimerFaceSize::compact ? 12
+                                : size == TimerFaceSize::small ? 17
+                                                               : AppTheme::font(TextStyle::headlineMedium).pixelSize(),
+                                QFont::ExtraBold);
+    layout.statusFont = pixelFont(std::max(1, statusPx), QFont::Bold);
+    const QFontMetricsF timeMetrics(layout.timeFont);
+    const QSizeF time(timeMetrics.horizontalAdvance(timerFaceTime(m_preview.payload)) + 2, timeMetrics.height());
+    const QFont font = labelFont();
+    const int lines = int(wrappedLines(QString::fromStdString(m_preview.label), font, box.width() - 20, 2).size());
+    layout.face =
+        tileFaceLayout(box, timerFaceParts(box, time, statusPx ? QFontMetricsF(layout.statusFont).height() : 0, lines,
+                                           QFontMetricsF(font).height()));
+    return layout;
 }
 
 void ActionCard::paintBox(QPainter &painter, const QRectF &box)
@@ -564,51 +576,29 @@ void ActionCard::drawDecoration(QPainter &painter, const QRectF &box, double rad
 
 void ActionCard::paintTimerFace(QPainter &painter, const QRectF &box)
 {
-    const AppStrings strings = AppStrings::of(m_context.scope);
-    const QString time = timerFaceTime(m_preview.payload);
-    const QString status = timerStatusText(strings, m_preview.payload);
-    const TimerFaceSize size = timerFaceSize(box.size());
-    struct Face
-    {
-        int timePx;
-        int statusPx; // 0: no status line
-        double gap, side, top, bottom;
-    };
-    const Face face = size == TimerFaceSize::compact ? Face{12, 0, 0, 6, 4, 6}
-                      : size == TimerFaceSize::small ? Face{17, 8, 2, 16, 8, 22}
-                                                     : Face{AppTheme::font(TextStyle::headlineMedium).pixelSize(),
-                                                            AppTheme::font(TextStyle::labelMedium).pixelSize(),
-                                                            8,
-                                                            16,
-                                                            18,
-                                                            44};
-    const QRectF room = box.adjusted(face.side, face.top, -face.side, -face.bottom);
-    if (room.width() <= 0 || room.height() <= 0)
+    const TimerFaceLayout layout = timerFaceLayout(box.size());
+    const QRectF time = layout.face.control.translated(box.topLeft());
+    if (time.width() <= 0 || time.height() <= 0)
         return;
-    const QFont timeFont = pixelFont(face.timePx, QFont::ExtraBold);
-    const QFont statusFont = pixelFont(std::max(1, face.statusPx), QFont::Bold);
-    const QFontMetricsF timeMetrics(timeFont);
-    const QFontMetricsF statusMetrics(statusFont);
-    const double width =
-        std::max(timeMetrics.horizontalAdvance(time), face.statusPx ? statusMetrics.horizontalAdvance(status) : 0.0);
-    const double height = timeMetrics.height() + (face.statusPx ? face.gap + statusMetrics.height() : 0.0);
-    // Scaled down, never up, to fit the room.
-    const double scale = std::min({1.0, room.width() / std::max(1.0, width), room.height() / std::max(1.0, height)});
+    // The time scaled down, never up, to its room.
     painter.save();
-    painter.translate(room.center());
-    painter.scale(scale, scale);
-    const double top = -height / 2;
-    painter.setFont(timeFont);
+    painter.translate(time.center());
+    painter.scale(layout.face.scale, layout.face.scale);
+    const QSizeF natural = time.size() / std::max(layout.face.scale, 1e-6);
+    painter.setFont(layout.timeFont);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(-width / 2 - 1, top, width + 2, timeMetrics.height()), Qt::AlignCenter, time);
-    if (face.statusPx) {
-        painter.setFont(statusFont);
-        painter.setPen(withAlpha(m_accent.lighter(135), 0.95));
-        painter.drawText(
-            QRectF(-width / 2 - 1, top + timeMetrics.height() + face.gap, width + 2, statusMetrics.height()),
-            Qt::AlignCenter, status);
-    }
+    painter.drawText(QRectF(QPointF(-natural.width() / 2, -natural.height() / 2), natural), Qt::AlignCenter,
+                     timerFaceTime(m_preview.payload));
     painter.restore();
+    if (layout.face.caption.isEmpty())
+        return;
+    const QRectF status = layout.face.caption.translated(box.topLeft());
+    painter.setFont(layout.statusFont);
+    painter.setPen(withAlpha(m_accent.lighter(135), 0.95));
+    painter.drawText(status, Qt::AlignCenter,
+                     QFontMetricsF(layout.statusFont)
+                         .elidedText(timerStatusText(AppStrings::of(m_context.scope), m_preview.payload),
+                                     Qt::ElideRight, status.width()));
 }
 
 void ActionCard::paintImage(QPainter &painter, const QRectF &box)
@@ -663,23 +653,17 @@ void ActionCard::paintLabel(QPainter &painter, const QRectF &box)
         return;
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
-    const double width = box.width() - 20;
-    if (width <= 0)
-        return;
     // As many lines as the cell has room for beside its face.
     const ActionCardFace face = labelFace(box);
-    QStringList lines = labelLines(QString::fromStdString(m_preview.label), font, width);
-    if (lines.size() > face.labelLines)
-        lines = labelLines(QString::fromStdString(m_preview.label), font, width).mid(0, face.labelLines);
-    if (lines.isEmpty())
+    const double width = face.label.width();
+    if (face.labelLines <= 0 || width <= 0)
         return;
-    if (face.labelLines < 2 && lines.size() == 1)
-        lines.front() = metrics.elidedText(QString::fromStdString(m_preview.label), Qt::ElideRight, width);
+    const QStringList lines = wrappedLines(QString::fromStdString(m_preview.label), font, width, face.labelLines);
     const double lineHeight = metrics.height();
     double y = box.top() + face.label.top();
     painter.setFont(font);
     for (const QString &line : lines) {
-        const QRectF row(box.left() + 10, y, width, lineHeight);
+        const QRectF row(box.left() + face.label.left(), y, width, lineHeight);
         painter.setPen(QColor(0, 0, 0, 170));
         painter.drawText(row.translated(0, 1), Qt::AlignHCenter | Qt::AlignVCenter, line);
         painter.setPen(Qt::white);

@@ -10,6 +10,7 @@
 #include "features/mobile/presentation/deck/pointer_drag.h"
 #include "features/mobile/presentation/deck/synced_image_loader.h"
 #include "features/mobile/view_models/action_card_model.h"
+#include "features/mobile/view_models/tile_face_layout.h"
 
 #include <memory>
 
@@ -83,6 +84,13 @@ private:
     void paintIcon(QPainter &painter, const QRectF &box, double side);
     void paintLabel(QPainter &painter, const QRectF &box);
     ActionCardFace labelFace(const QRectF &box) const;
+    struct TimerFaceLayout
+    {
+        TileFace face; // the time as its control, the status line as its caption
+        QFont timeFont;
+        QFont statusFont;
+    };
+    TimerFaceLayout timerFaceLayout(QSizeF box) const;
 
     const DeckTileContext &m_context;
     ActionButtonPreview m_preview;

@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "app/paint_helpers.h"
 #include "features/common/painters/blurred_light.h"
+#include "features/common/painters/wrapped_lines.h"
 #include "features/mobile/view_models/phone_accent.h"
 #include "platform/phone/phone_services.h"
 #include "shared/gestures/key_logic_trigger_target.h"
@@ -19,7 +20,6 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QStyleHints>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -292,44 +292,41 @@ void paintGestureTileFrame(QPainter &painter, const QRectF &rect, const GestureF
     painter.restore();
 }
 
-QStringList gestureLabelLines(const QString &text, const QFont &font, double width)
+QFont gestureLabelFont()
 {
-    QStringList lines;
-    if (text.isEmpty() || !(width > 0))
-        return lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == 1) {
-            const QFontMetricsF metrics(font);
-            lines.append(metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+    return pixelFont(13, QFont::Black);
 }
 
-double paintGestureLabel(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
-                         const QColor &color)
+QFont gestureCaptionFont()
 {
-    const QStringList lines = gestureLabelLines(text, font, box.width());
-    const double lineHeight = QFontMetricsF(font).height();
+    return pixelFont(10, QFont::Medium);
+}
+
+GestureTexts gestureTexts(const QString &label, const QString &caption)
+{
+    GestureTexts texts;
+    texts.label = label;
+    texts.caption = caption;
+    return texts;
+}
+
+void paintGestureTexts(QPainter &painter, const TileFace &face, const GestureTexts &texts)
+{
+    const Qt::Alignment alignment = face.sideBySide ? Qt::AlignLeft : Qt::AlignHCenter;
     painter.save();
-    painter.setFont(font);
-    painter.setPen(color);
-    double y = box.top();
-    for (const QString &line : lines) {
-        painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
-        y += lineHeight;
+    if (face.labelLines > 0) {
+        painter.setPen(Qt::white);
+        paintWrappedLines(painter, wrappedLines(texts.label, texts.labelFont, face.label.width(), face.labelLines),
+                          texts.labelFont, face.label, alignment);
+    }
+    if (!face.caption.isEmpty() && !texts.caption.isEmpty()) {
+        painter.setFont(texts.captionFont);
+        painter.setPen(withAlpha(Qt::white, texts.captionOpacity));
+        painter.drawText(
+            face.caption, alignment | Qt::AlignVCenter,
+            QFontMetricsF(texts.captionFont).elidedText(texts.caption, Qt::ElideRight, face.caption.width()));
     }
     painter.restore();
-    return lineHeight * lines.size();
 }
 
 } // namespace bruneld

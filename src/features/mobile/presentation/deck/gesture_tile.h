@@ -8,6 +8,7 @@
 #include "app/paint_helpers.h"
 #include "features/common/animation/tile_animation.h"
 #include "features/mobile/presentation/deck/deck_tile_view.h"
+#include "features/mobile/view_models/tile_face_layout.h"
 #include "shared/payloads/dashboard_records.h"
 
 #include <QColor>
@@ -186,10 +187,21 @@ struct GestureFrameLook
 };
 void paintGestureTileFrame(QPainter &painter, const QRectF &rect, const GestureFrameLook &look);
 
-// The label's lines in that width: at most two, the last elided when the text runs on.
-QStringList gestureLabelLines(const QString &text, const QFont &font, double width);
-// Draws the lines centred from the top of the box; returns the height they took.
-double paintGestureLabel(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
-                         const QColor &color);
+// The stick's and wheel's label (heavy) and caption (small, dimmed) type.
+QFont gestureLabelFont();
+QFont gestureCaptionFont();
+
+// The label in white and the caption dimmed where the face puts them: centred under the
+// control, or from the left beside it.
+struct GestureTexts
+{
+    QString label;
+    QFont labelFont = gestureLabelFont();
+    QString caption;
+    QFont captionFont = gestureCaptionFont();
+    double captionOpacity = 0.62;
+};
+GestureTexts gestureTexts(const QString &label, const QString &caption = QString());
+void paintGestureTexts(QPainter &painter, const TileFace &face, const GestureTexts &texts);
 
 } // namespace bruneld

@@ -16,6 +16,11 @@ QFont badgeFont()
     return font;
 }
 
+QString spanBadgeText(int columnSpan, int rowSpan)
+{
+    return QStringLiteral("%1×%2").arg(columnSpan).arg(rowSpan);
+}
+
 } // namespace
 
 SpanBadge::SpanBadge(QWidget *parent) : QWidget(parent)
@@ -26,11 +31,16 @@ SpanBadge::SpanBadge(QWidget *parent) : QWidget(parent)
 
 void SpanBadge::setSpan(int columnSpan, int rowSpan)
 {
-    m_text = QStringLiteral("%1×%2").arg(columnSpan).arg(rowSpan);
+    m_text = spanBadgeText(columnSpan, rowSpan);
     setAccessibleName(m_text);
-    const QFontMetrics metrics(badgeFont());
-    setFixedSize(metrics.horizontalAdvance(m_text) + 14, metrics.height() + 6);
+    setFixedSize(sizeFor(columnSpan, rowSpan));
     update();
+}
+
+QSize SpanBadge::sizeFor(int columnSpan, int rowSpan)
+{
+    const QFontMetrics metrics(badgeFont());
+    return QSize(metrics.horizontalAdvance(spanBadgeText(columnSpan, rowSpan)) + 14, metrics.height() + 6);
 }
 
 void SpanBadge::paintEvent(QPaintEvent *)

@@ -12,6 +12,8 @@ class SpanBadge final : public QWidget
 public:
     explicit SpanBadge(QWidget *parent = nullptr);
     void setSpan(int columnSpan, int rowSpan);
+    // Its size for that span: tiles keep their text clear of it.
+    static QSize sizeFor(int columnSpan, int rowSpan);
     QString text() const { return m_text; }
 
 protected:

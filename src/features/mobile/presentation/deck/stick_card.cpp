@@ -1,7 +1,9 @@
 #include "features/mobile/presentation/deck/stick_card.h"
 
 #include "features/common/painters/blurred_light.h"
+#include "features/common/painters/control_knob_paint.h"
 #include "features/common/painters/material_icon_painter.h"
+#include "features/common/painters/wrapped_lines.h"
 #include "platform/phone/phone_services.h"
 #include "shared/payloads/key_logic_payload.h"
 #include "state/app_state_scope.h"
@@ -9,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 
 #include <algorithm>
 
@@ -118,19 +119,14 @@ void KeyLogicStickCard::lightsMoved()
         update();
 }
 
-StickCardLayout stickCardLayout(QSizeF size, double labelHeight, double captionHeight)
+TileFace KeyLogicStickCard::face() const
 {
-    // Inside the frame's clip, with a little air.
-    constexpr double inset = 6;
-    constexpr double textGap = 14;
-    const double r = keyLogicPhoneStickRadius(size);
-    const double natural = 3.35 * r;
-    const double room = size.height() - 2 * inset - textGap - labelHeight - captionHeight;
-    const double padSide = std::clamp(room, 0.0, natural);
-    const double fit = natural > 0 ? padSide / natural : 1;
-    const double block = padSide + textGap + labelHeight + captionHeight;
-    const QRectF pad(size.width() / 2 - padSide / 2, size.height() / 2 - block / 2, padSide, padSide);
-    return {.pad = pad, .knobRadius = r * fit / 2, .fit = fit, .textTop = pad.bottom() + textGap};
+    const QSizeF cell(size());
+    const QFont labelFont = gestureLabelFont();
+    const int lines =
+        int(wrappedLines(QString::fromStdString(m_preview.label), labelFont, cell.width() - 24, 2).size());
+    const double captionHeight = caption().isEmpty() ? 0 : QFontMetricsF(gestureCaptionFont()).height();
+    return tileFaceLayout(cell, stickFaceParts(cell, lines, QFontMetricsF(labelFont).height(), captionHeight));
 }
 
 void KeyLogicStickCard::paintEvent(QPaintEvent *)
@@ -162,45 +158,26 @@ void KeyLogicStickCard::paintTile(QPainter &painter, const Look &now) const
     clip.addRoundedRect(frame.adjusted(3, 3, -3, -3), 24, 24);
     painter.setClipPath(clip);
 
-    const QFont labelFont = pixelFont(13, QFont::Black);
-    const QFont captionFont = pixelFont(10, QFont::Medium);
-    const double textWidth = std::max(1.0, frame.width() - 24);
-    const QString label = QString::fromStdString(m_preview.label);
-    const double labelHeight =
-        QFontMetricsF(labelFont).height() * double(gestureLabelLines(label, labelFont, textWidth).size());
-    const QString captionText = caption();
-    const double captionHeight = captionText.isEmpty() ? 0 : 4 + QFontMetricsF(captionFont).height();
-    const StickCardLayout layout = stickCardLayout(QSizeF(size()), labelHeight, captionHeight);
-    const QRectF pad = layout.pad;
-    const double r = 2 * layout.knobRadius;
+    const TileFace layout = face();
+    const QRectF pad = layout.control;
+    // The knob's diameter is the stick's radius, as the pad is 3.35 of it.
+    const double r = pad.width() / 3.35;
 
     paintStickSurface(painter, pad, now.surface);
 
-    const QPointF knob = pad.center() + now.knob * layout.fit;
+    const QPointF knob = pad.center() + now.knob * layout.scale;
     paintBlurredDisc(painter, knob, 1.55 * r / 2, 6 + 6 * i + 4 * p, withAlpha(m_accent, 0.16 + 0.22 * i + 0.14 * p));
-    painter.save();
-    painter.translate(knob);
-    const double scale = 1 + 0.04 * i + 0.03 * p;
-    painter.scale(scale, scale);
-    QRadialGradient fill(QPointF(-0.14 * r, -0.16 * r), r / 2);
-    fill.setColorAt(0, withAlpha(Qt::white, 0.24));
-    fill.setColorAt(0.44, withAlpha(m_accent, 0.92));
-    fill.setColorAt(1, withAlpha(m_accent, 0.34));
-    painter.setBrush(fill);
-    painter.setPen(QPen(withAlpha(Qt::white, 0.22 + 0.16 * i), 1));
-    painter.drawEllipse(QPointF(0, 0), r / 2, r / 2);
-    const double iconSide = 0.44 * r;
-    paintMaterialIcon(painter, QRectF(-iconSide / 2, -iconSide / 2, iconSide, iconSide), stickIcon, Qt::white);
-    painter.restore();
-
-    double y = layout.textTop;
-    y += paintGestureLabel(painter, QRectF(frame.left() + 12, y, textWidth, labelHeight), label, labelFont, Qt::white);
-    if (!captionText.isEmpty()) {
-        painter.setFont(captionFont);
-        painter.setPen(withAlpha(Qt::white, 0.62));
-        painter.drawText(QRectF(frame.left() + 12, y + 4, textWidth, QFontMetricsF(captionFont).height()),
-                         Qt::AlignHCenter | Qt::AlignVCenter, captionText);
-    }
+    paintControlKnob(painter, knob, r,
+                     {.accent = m_accent,
+                      .scale = 1 + 0.04 * i + 0.03 * p,
+                      .shine = ControlKnobLook::Shine{},
+                      .flatAlpha = 0,
+                      .rimAlpha = 0.22 + 0.16 * i,
+                      .rimWidth = 1,
+                      .icon = stickIcon,
+                      .iconFraction = 0.44,
+                      .iconColour = Qt::white});
+    paintGestureTexts(painter, layout, gestureTexts(QString::fromStdString(m_preview.label), caption()));
     painter.restore();
     if (m_preview.disabled)
         painter.fillRect(rect(), QColor(0, 0, 0, 110));

@@ -7,24 +7,13 @@
 #include "app/cached_painting.h"
 #include "features/common/painters/stick_surface_painter.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
+#include "features/mobile/view_models/tile_face_layout.h"
 #include "shared/gestures/key_logic_stick_drive.h"
 
 namespace bruneld {
 
 // "UP", "UP-RIGHT", ... "UP-LEFT"; "CENTER" for anything else.
 QString phoneStickTriggerLabel(std::string_view trigger);
-
-// Where the pad and its knob go in a tile of that size, over the label and caption lines of
-// those heights. The sizes follow the tile's shorter side and shrink (by `fit`, at most 1) so that
-// the pad with the knob at full travel and the text under it stay inside a short cell.
-struct StickCardLayout
-{
-    QRectF pad;
-    double knobRadius = 0; // the knob's own radius
-    double fit = 1;        // drawn sizes over the input's: the knob's travel is scaled by it
-    double textTop = 0;    // where the label starts
-};
-StickCardLayout stickCardLayout(QSizeF size, double labelHeight, double captionHeight);
 
 class KeyLogicStickCard final : public LitGestureCard
 {
@@ -39,6 +28,8 @@ public:
     bool isRepeating() const { return m_drive.repeating(); }
     // The line under the label: the held direction, empty at rest.
     QString caption() const;
+    // Where the pad, the label and the caption go in this tile now.
+    TileFace face() const;
     // How often the kept picture was made, for tests.
     int pictureRenders() const { return m_picture.renders(); }
 

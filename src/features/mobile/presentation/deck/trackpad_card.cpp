@@ -3,6 +3,7 @@
 #include "app/app_strings.h"
 #include "domain/epoch_time.h"
 #include "features/common/painters/material_icon_painter.h"
+#include "features/common/painters/wrapped_lines.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
 #include "features/mobile/view_models/controller_notice.h"
 #include "platform/phone/phone_services.h"
@@ -31,6 +32,18 @@ namespace {
 constexpr MaterialIcon trackpadIcon{0xf453, "touch_app_outlined", "touch_app", MaterialIconStyle::outlined};
 
 constexpr std::chrono::milliseconds pulseDuration{460};
+
+QFont trackpadLabelFont()
+{
+    return pixelFont(13, QFont::Bold);
+}
+
+QFont trackpadStatusFont()
+{
+    QFont font = pixelFont(10, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
+    return font;
+}
 
 MagicTrackpadStateMachine::Time eventTime(const QInputEvent *event)
 {
@@ -378,6 +391,16 @@ void KeyLogicTrackpadCard::paintEvent(QPaintEvent *)
                    [&](QPainter &picture) { paintTile(picture, p); });
 }
 
+TileFace KeyLogicTrackpadCard::face() const
+{
+    const QSizeF cell(size());
+    const QFont labelFont = trackpadLabelFont();
+    const int lines =
+        int(wrappedLines(QString::fromStdString(m_preview.label), labelFont, cell.width() - 32, 2).size());
+    return tileFaceLayout(cell, trackpadFaceParts(cell, lines, QFontMetricsF(labelFont).height(),
+                                                  QFontMetricsF(trackpadStatusFont()).height()));
+}
+
 void KeyLogicTrackpadCard::paintTile(QPainter &painter, double p) const
 {
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -397,25 +420,13 @@ void KeyLogicTrackpadCard::paintTile(QPainter &painter, double p) const
     painter.restore();
 
     // Icon, label and status word, centred as one block.
-    const QFont labelFont = pixelFont(13, QFont::Bold);
-    QFont statusFont = pixelFont(10, QFont::DemiBold);
-    statusFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
-    const double width = std::max(1.0, inner.width() - 24);
-    const QStringList lines = gestureLabelLines(QString::fromStdString(m_preview.label), labelFont, width);
-    const double iconSide = std::clamp(std::min(inner.width(), inner.height()) * 0.22, 18.0, 40.0);
-    const double labelHeight = QFontMetricsF(labelFont).height() * lines.size();
-    const double statusHeight = QFontMetricsF(statusFont).height();
-    const double block = iconSide + 6 + labelHeight + 4 + statusHeight;
-    double y = inner.center().y() - block / 2;
-    paintMaterialIcon(painter, QRectF(inner.center().x() - iconSide / 2, y, iconSide, iconSide), trackpadIcon,
-                      withAlpha(Qt::white, 0.86));
-    y += iconSide + 6;
-    y += paintGestureLabel(painter, QRectF(inner.left() + 12, y, width, labelHeight),
-                           QString::fromStdString(m_preview.label), labelFont, Qt::white);
-    y += 4;
-    painter.setFont(statusFont);
-    painter.setPen(withAlpha(Qt::white, 0.78 + 0.2 * p));
-    painter.drawText(QRectF(inner.left() + 12, y, width, statusHeight), Qt::AlignHCenter | Qt::AlignVCenter, status());
+    const TileFace layout = face();
+    paintMaterialIcon(painter, layout.control, trackpadIcon, withAlpha(Qt::white, 0.86));
+    GestureTexts texts = gestureTexts(QString::fromStdString(m_preview.label), status());
+    texts.labelFont = trackpadLabelFont();
+    texts.captionFont = trackpadStatusFont();
+    texts.captionOpacity = 0.78 + 0.2 * p;
+    paintGestureTexts(painter, layout, texts);
     if (m_preview.disabled)
         painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }

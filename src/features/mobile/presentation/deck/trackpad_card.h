@@ -37,6 +37,8 @@ public:
 
     // The word the tile shows: the last command's for a moment, else whether it is live.
     QString status() const;
+    // Where the icon, the label and the status go inside the frame now.
+    TileFace face() const;
     bool secondaryClickPending() const;
     const MagicTrackpadStateMachine &recogniser() const { return *m_trackpad; }
     double pulse() const;

@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "features/common/painters/material_icon_painter.h"
+#include "features/common/painters/wrapped_lines.h"
 #include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
 #include "state/state_views.h"
@@ -18,7 +19,20 @@ namespace {
 
 constexpr MaterialIcon knobIcon{0xf0d0, "graphic_eq_outlined", "graphic_eq", MaterialIconStyle::outlined};
 
+QFont knobLabelFont()
+{
+    return pixelFont(12, QFont::Bold);
+}
+
 } // namespace
+
+TileFace VolumeKnobCard::face() const
+{
+    const QFont labelFont = knobLabelFont();
+    const int lines = int(wrappedLines(QString::fromStdString(m_preview.label), labelFont, width() - 22.0, 2).size());
+    return tileFaceLayout(QSizeF(size()), volumeKnobFaceParts(lines, QFontMetricsF(labelFont).height(),
+                                                              QFontMetricsF(gestureCaptionFont()).height()));
+}
 
 VolumeKnobCard::VolumeKnobCard(const DeckTileContext &context, QWidget *parent) : GestureCard(context, parent) {}
 
@@ -71,38 +85,30 @@ void VolumeKnobCard::paintEvent(QPaintEvent *)
         painter, frame,
         {.accent = m_accent, .radius = 20, .borderOpacity = 0.9, .shadowOpacity = 0.12, .shadowBlur = 10});
 
-    const QFont labelFont = pixelFont(12, QFont::Bold);
-    const QFont captionFont = pixelFont(10, QFont::Medium);
-    const double textWidth = std::max(1.0, frame.width() - 20);
-    const QString label = QString::fromStdString(m_preview.label);
-    const double labelHeight =
-        QFontMetricsF(labelFont).height() * double(gestureLabelLines(label, labelFont, textWidth).size());
-    const double captionHeight = QFontMetricsF(captionFont).height();
-    const double knob = 58;
-    const double block = knob + 10 + labelHeight + 4 + captionHeight;
-    const QPointF c(width() / 2.0, height() / 2.0 - block / 2 + knob / 2);
+    const TileFace layout = face();
+    const QPointF c = layout.control.center();
 
     painter.save();
     painter.translate(c);
     painter.rotate(m_drive.rotation() * 180 / std::numbers::pi);
-    QRadialGradient fill(QPointF(-10, -12), knob / 2 + 8);
+    // Drawn at its natural 58 px and scaled, so a small cell shows the same knob.
+    painter.scale(layout.scale, layout.scale);
+    const double natural = 58;
+    QRadialGradient fill(QPointF(-10, -12), natural / 2 + 8);
     fill.setColorAt(0, QColor(0x3A, 0x41, 0x47));
     fill.setColorAt(1, QColor(0x1A, 0x1E, 0x22));
     painter.setBrush(fill);
     painter.setPen(QPen(withAlpha(m_accent, 0.5), 1.2));
-    painter.drawEllipse(QPointF(0, 0), knob / 2, knob / 2);
+    painter.drawEllipse(QPointF(0, 0), natural / 2, natural / 2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_accent);
-    painter.drawRoundedRect(QRectF(-2, -knob / 2 + 6, 4, 14), 2, 2);
+    painter.drawRoundedRect(QRectF(-2, -natural / 2 + 6, 4, 14), 2, 2);
     paintMaterialIcon(painter, QRectF(-11, -11, 22, 22), knobIcon, m_accent);
     painter.restore();
 
-    double y = c.y() + knob / 2 + 10;
-    y += paintGestureLabel(painter, QRectF(frame.left() + 10, y, textWidth, labelHeight), label, labelFont, Qt::white);
-    painter.setFont(captionFont);
-    painter.setPen(withAlpha(Qt::white, 0.62));
-    painter.drawText(QRectF(frame.left() + 10, y + 4, textWidth, captionHeight), Qt::AlignHCenter | Qt::AlignVCenter,
-                     caption());
+    GestureTexts texts = gestureTexts(QString::fromStdString(m_preview.label), caption());
+    texts.labelFont = knobLabelFont();
+    paintGestureTexts(painter, layout, texts);
     if (m_preview.disabled)
         painter.fillRect(rect(), QColor(0, 0, 0, 110));
 }

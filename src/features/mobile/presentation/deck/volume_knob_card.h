@@ -20,6 +20,8 @@ public:
     double dragAccumulator() const { return m_drive.dragAccumulator(); }
     // "Tap: MUTE", in the language of the settings.
     QString caption() const;
+    // Where the knob, the label and the caption go in this tile now.
+    TileFace face() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

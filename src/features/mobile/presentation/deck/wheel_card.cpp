@@ -1,7 +1,9 @@
 #include "features/mobile/presentation/deck/wheel_card.h"
 
 #include "features/common/painters/blurred_light.h"
+#include "features/common/painters/control_knob_paint.h"
 #include "features/common/painters/material_icon_painter.h"
+#include "features/common/painters/wrapped_lines.h"
 #include "platform/phone/phone_services.h"
 #include "shared/payloads/key_logic_payload.h"
 #include "state/app_state_scope.h"
@@ -9,7 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
+#include <QRegion>
 
 namespace bruneld {
 
@@ -96,18 +98,13 @@ void KeyLogicWheelCard::lightsMoved()
         update();
 }
 
-QRectF KeyLogicWheelCard::dialRect() const
+TileFace KeyLogicWheelCard::face() const
 {
-    const double w = width();
-    const double h = height();
-    const double side = std::max(0.0, std::min(0.78 * std::min(w, h), std::max(48.0, h - 48)));
-    const QFont labelFont = pixelFont(13, QFont::Black);
-    const double textWidth = std::max(1.0, w - 26);
-    const double labelHeight =
-        QFontMetricsF(labelFont).height()
-        * double(gestureLabelLines(QString::fromStdString(m_preview.label), labelFont, textWidth).size());
-    const double block = side + 14 + labelHeight;
-    return QRectF(w / 2 - side / 2, std::max(0.0, h / 2 - block / 2), side, side);
+    const QSizeF cell(size());
+    const QFont labelFont = gestureLabelFont();
+    const int lines =
+        int(wrappedLines(QString::fromStdString(m_preview.label), labelFont, cell.width() - 26, 2).size());
+    return tileFaceLayout(cell, wheelFaceParts(cell, lines, QFontMetricsF(labelFont).height()));
 }
 
 void KeyLogicWheelCard::paintEvent(QPaintEvent *)
@@ -139,31 +136,31 @@ void KeyLogicWheelCard::paintTile(QPainter &painter, const WheelSurfaceLook &now
     clip.addRoundedRect(frame.adjusted(3, 3, -3, -3), 24, 24);
     painter.setClipPath(clip);
 
-    const QRectF dial = dialRect();
+    const TileFace layout = face();
+    const QRectF dial = layout.control;
+    // The dial's ticks reach a fixed length past its square: never under the label.
+    painter.save();
+    if (layout.labelLines > 0)
+        painter.setClipRegion(QRegion(rect()) - QRegion(layout.label.toAlignedRect().adjusted(-2, -2, 2, 2)),
+                              Qt::IntersectClip);
     paintWheelSurface(painter, dial, now);
+    painter.restore();
 
     // The knob in the middle does not turn; the dial around it shows the turn.
     const double k = 0.3 * dial.width();
     const QPointF c = dial.center();
     paintBlurredDisc(painter, c, 1.55 * k / 2, 6 + 6 * i + 4 * p, withAlpha(m_accent, 0.16 + 0.2 * i + 0.16 * p));
-    painter.save();
-    painter.translate(c);
-    const double scale = 1 + 0.03 * i + 0.04 * p;
-    painter.scale(scale, scale);
-    QRadialGradient fill(QPointF(-0.14 * k, -0.16 * k), k / 2);
-    fill.setColorAt(0, withAlpha(Qt::white, 0.22));
-    fill.setColorAt(0.5, withAlpha(m_accent, 0.86));
-    fill.setColorAt(1, withAlpha(m_accent, 0.32));
-    painter.setBrush(fill);
-    painter.setPen(QPen(withAlpha(Qt::white, 0.24 + 0.14 * i), 1));
-    painter.drawEllipse(QPointF(0, 0), k / 2, k / 2);
-    const double iconSide = 0.48 * k;
-    paintMaterialIcon(painter, QRectF(-iconSide / 2, -iconSide / 2, iconSide, iconSide), wheelIcon, Qt::white);
-    painter.restore();
-
-    const QFont labelFont = pixelFont(13, QFont::Black);
-    paintGestureLabel(painter, QRectF(frame.left() + 12, dial.bottom() + 14, std::max(1.0, frame.width() - 24), 60),
-                      QString::fromStdString(m_preview.label), labelFont, Qt::white);
+    paintControlKnob(painter, c, k,
+                     {.accent = m_accent,
+                      .scale = 1 + 0.03 * i + 0.04 * p,
+                      .shine = ControlKnobLook::Shine{.white = 0.22, .stop = 0.5, .accent = 0.86, .edge = 0.32},
+                      .flatAlpha = 0,
+                      .rimAlpha = 0.24 + 0.14 * i,
+                      .rimWidth = 1,
+                      .icon = wheelIcon,
+                      .iconFraction = 0.48,
+                      .iconColour = Qt::white});
+    paintGestureTexts(painter, layout, gestureTexts(QString::fromStdString(m_preview.label)));
     painter.restore();
     if (m_preview.disabled)
         painter.fillRect(rect(), QColor(0, 0, 0, 110));

@@ -22,8 +22,8 @@ public:
     double rotation() const { return m_drive.rotation(); }
     double accumulatedDegrees() const { return m_drive.accumulatedDegrees(); }
     bool isDragging() const { return m_drive.dragging(); }
-    // The dial's square within the tile.
-    QRectF dialRect() const;
+    // Where the dial and the label go in this tile now.
+    TileFace face() const;
     // How often the kept picture was made, for tests.
     int pictureRenders() const { return m_picture.renders(); }
 

@@ -1,7 +1,9 @@
 #include "features/mobile/presentation/tiles/lcd_ticker_card.h"
 
 #include "app/app_theme.h"
+#include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
+#include "features/mobile/view_models/deck_packing.h"
 #include "features/mobile/view_models/phone_accent.h"
 #include "platform/phone/phone_services.h"
 #include "shared/runtime/detached_task.h"
@@ -70,6 +72,8 @@ void LcdTickerCard::setPreview(const ActionButtonPreview &preview)
     m_preview = preview;
     m_payloadText = payloadText;
     setAccessibleName(QString::fromStdString(m_preview.label));
+    // The span and the label decide where the text scrolls.
+    placeMarquee();
     if (payloadChanged)
         refreshContent();
     else
@@ -276,19 +280,28 @@ bool LcdTickerCard::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-QRectF LcdTickerCard::screenRect() const
+TickerFaceLayout LcdTickerCard::faceLayout() const
 {
-    const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
-    const double label = QFontMetricsF(labelFont()).height();
-    return box.adjusted(inset, inset, -inset, -(inset + label + 6));
+    // The deck's span badge sits 10 px inside a spanned tile's top left.
+    const int rows = previewRowSpan(m_preview);
+    const int columns = previewColumnSpan(m_preview);
+    const QRectF badge =
+        rows > 1 || columns > 1 ? QRectF(QPointF(10, 10), QSizeF(SpanBadge::sizeFor(columns, rows))) : QRectF();
+    return tickerFaceLayout(QSizeF(size()), m_preview.label.empty() ? 0 : QFontMetricsF(labelFont()).height(),
+                            QFontMetricsF(m_marquee->font()).height(), badge);
 }
 
 void LcdTickerCard::resizeEvent(QResizeEvent *event)
 {
     DeckTileView::resizeEvent(event);
-    const QRectF screen = screenRect();
-    m_marquee->setGeometry(screen.adjusted(6, 0, -6, 0).toAlignedRect());
-    m_marquee->setVisible(screen.width() > 12 && screen.height() > 4);
+    placeMarquee();
+}
+
+void LcdTickerCard::placeMarquee()
+{
+    const QRectF text = faceLayout().text;
+    m_marquee->setGeometry(text.toAlignedRect());
+    m_marquee->setVisible(text.width() > 12 && text.height() > 4);
 }
 
 void LcdTickerCard::paintEvent(QPaintEvent *)
@@ -313,10 +326,12 @@ void LcdTickerCard::paintFace(QPainter &painter) const
     painter.setPen(QPen(accentColour, 2));
     painter.drawPath(outline);
 
-    const QRectF screen = screenRect();
+    const TickerFaceLayout layout = faceLayout();
+    const QRectF screen = layout.screen;
     if (screen.width() > 0 && screen.height() > 0) {
         QPainterPath glass;
-        glass.addRoundedRect(screen, screenRadius, screenRadius);
+        const double glassRadius = std::min(screenRadius, screen.height() / 2);
+        glass.addRoundedRect(screen, glassRadius, glassRadius);
         painter.fillPath(glass, Qt::black);
         QColor rim = accentColour;
         rim.setAlphaF(0.25f);
@@ -324,17 +339,14 @@ void LcdTickerCard::paintFace(QPainter &painter) const
         painter.drawPath(glass);
     }
 
-    if (m_preview.label.empty())
+    if (m_preview.label.empty() || layout.label.width() <= 0 || layout.label.height() <= 0)
         return;
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
-    const QRectF line(box.left() + 10, screen.bottom() + 4, box.width() - 20, metrics.height());
-    if (line.width() <= 0)
-        return;
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(line, Qt::AlignCenter,
-                     metrics.elidedText(QString::fromStdString(m_preview.label), Qt::ElideRight, line.width()));
+    painter.drawText(layout.label, Qt::AlignCenter,
+                     metrics.elidedText(QString::fromStdString(m_preview.label), Qt::ElideRight, layout.label.width()));
 }
 
 } // namespace bruneld

@@ -11,6 +11,7 @@
 #include "features/mobile/presentation/deck/deck_tile_view.h"
 #include "features/mobile/presentation/deck/pointer_drag.h"
 #include "features/mobile/services/lcd_ticker_fetch.h"
+#include "features/mobile/view_models/tile_face_layout.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -41,6 +42,8 @@ public:
     bool hasRefreshTimer() const { return m_refreshTimer != nullptr; }
     TickerMarquee &marquee() const { return *m_marquee; }
     QColor accent() const;
+    // Where the screen, the scrolling text and the label go in this tile now.
+    TickerFaceLayout faceLayout() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -63,7 +66,7 @@ private:
     void syncMarquee();
     void handleTap();
     void openLink(const QString &url);
-    QRectF screenRect() const;
+    void placeMarquee();
     void paintFace(QPainter &painter) const;
 
     const DeckTileContext &m_context;

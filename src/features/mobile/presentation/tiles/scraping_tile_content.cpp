@@ -3,16 +3,14 @@
 #include "app/app_strings.h"
 #include "features/common/painters/live_tile_paint.h"
 #include "features/common/painters/material_icon_painter.h"
+#include "features/common/painters/scraping_card_paint.h"
 #include "shared/media/material_icons.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 
 #include <QFontMetricsF>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -27,31 +25,7 @@ QRectF centred(QPointF centre, double side)
     return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
 }
 
-// At most two lines of the title, the last cut with an ellipsis, ending at the box's bottom.
-void paintTitle(QPainter &painter, const QString &text, const QFont &font, const QRectF &box)
-{
-    const QFontMetricsF metrics(font);
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max(1.0, box.width()));
-        QString part = text.mid(line.textStart(), line.textLength());
-        if (lines.size() == 1 && line.textStart() + line.textLength() < text.size())
-            part = metrics.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, box.width());
-        lines.append(part.trimmed());
-    }
-    layout.endLayout();
-    double y = box.bottom() - lines.size() * metrics.height();
-    painter.setFont(font);
-    for (const QString &line : lines) {
-        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += metrics.height();
-    }
-}
+const TilePillLook phoneScrapingPill{.fontSize = 9, .borderAlpha = 0.35, .fillAlpha = 96};
 
 } // namespace
 
@@ -185,13 +159,16 @@ QFont ScrapingTileContent::statusFont()
     return tileFont(10, QFont::DemiBold);
 }
 
-QRectF ScrapingTileContent::contentRect() const
+QString ScrapingTileContent::pillText() const
 {
-    QRectF inner = QRectF(rect()).adjusted(8, 6, -8, -2);
-    if (settings().refreshSeconds > 0)
-        inner.setTop(inner.top() + QFontMetricsF(tileFont(9, QFont::ExtraBold)).height() + 8);
-    inner.setBottom(inner.bottom() - QFontMetricsF(statusFont()).height() - 2);
-    return inner;
+    return settings().refreshSeconds > 0 ? QString::number(settings().refreshSeconds) + u's' : QString();
+}
+
+ScrapingFaceLayout ScrapingTileContent::faceLayout() const
+{
+    const QString pill = pillText();
+    const QSizeF pillSize = pill.isEmpty() ? QSizeF() : tilePillBox(pill, phoneScrapingPill, QPointF()).size();
+    return scrapingFaceLayout(QSizeF(size()), pillSize, QFontMetricsF(statusFont()).height());
 }
 
 void ScrapingTileContent::paintEvent(QPaintEvent *)
@@ -201,26 +178,17 @@ void ScrapingTileContent::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (m_preview.disabled)
         painter.setOpacity(0.45);
-    const QRectF inner = QRectF(rect()).adjusted(8, 6, -8, -2);
-    if (inner.width() <= 0 || inner.height() <= 0)
+    const ScrapingFaceLayout layout = faceLayout();
+    const QRectF content = layout.content;
+    if (content.width() <= 0 || content.height() <= 0)
         return;
 
-    if (settings().refreshSeconds > 0) {
-        const QFont font = tileFont(9, QFont::ExtraBold);
-        const QString text = QString::number(settings().refreshSeconds) + u's';
-        const QRectF pill = tilePillRect(text, font, inner.topRight(), true, 6, 2);
-        painter.setPen(QPen(withAlpha(m_accent, 0.35), 1));
-        painter.setBrush(QColor(0, 0, 0, 96));
-        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-        painter.setFont(font);
-        painter.setPen(m_accent);
-        painter.drawText(pill, Qt::AlignCenter, text);
-    }
+    if (!layout.pill.isEmpty())
+        paintTilePill(painter, layout.pill.topRight(), pillText(), m_accent, phoneScrapingPill);
 
-    const QRectF content = contentRect();
     switch (showing()) {
     case Showing::spinner:
-        paintTileSpinner(painter, content.center(), 22, 2.5, m_accent, m_spinner.value());
+        paintTileSpinner(painter, content.center(), std::min(22.0, content.height()), 2.5, m_accent, m_spinner.value());
         break;
     case Showing::card: {
         const double fade = m_cardFade.value();
@@ -251,12 +219,14 @@ void ScrapingTileContent::paintEvent(QPaintEvent *)
         break;
     }
 
+    if (layout.status.isEmpty())
+        return;
     const QFont font = statusFont();
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     painter.setPen(error() ? failureRed : m_accent);
-    const QRectF line(inner.left(), inner.bottom() - metrics.height(), inner.width(), metrics.height());
-    painter.drawText(line, Qt::AlignCenter, metrics.elidedText(statusText(), Qt::ElideRight, line.width()));
+    painter.drawText(layout.status, Qt::AlignCenter,
+                     metrics.elidedText(statusText(), Qt::ElideRight, layout.status.width()));
 }
 
 QImage ScrapingTileContent::cardImage(const CardFace &face, const QRectF &box)
@@ -279,59 +249,27 @@ QImage ScrapingTileContent::cardImage(const CardFace &face, const QRectF &box)
 
 void ScrapingTileContent::paintCard(QPainter &painter, const QRectF &box, const CardFace &face, double opacity)
 {
-    painter.save();
-    painter.setOpacity(painter.opacity() * opacity);
-    QPainterPath clip;
-    clip.addRoundedRect(box, 18, 18);
-    painter.setClipPath(clip);
-
-    if (const QImage image = cardImage(face, box); !image.isNull()) {
-        painter.drawImage(box, image);
-    } else {
-        painter.fillRect(box, QColor(0x0c, 0x0e, 0x10, 230));
-        paintMaterialIcon(painter, centred(box.center(), std::min(36.0, box.height())),
-                          materialIconForCodePoint(m_preview.icon), m_accent);
-    }
-
-    QLinearGradient shade(box.topLeft(), box.bottomLeft());
-    shade.setColorAt(0, QColor(0, 0, 0, 15));
-    shade.setColorAt(1, QColor(0, 0, 0, 215));
-    painter.fillRect(box, shade);
-
-    const QFont pillFont = tileFont(10, QFont::ExtraBold);
-    const QString badge = scrapingCardBadge(QString::fromStdString(face.card.badge), face.index);
-    const QRectF badgePill = tilePillRect(badge, pillFont, box.topLeft() + QPointF(8, 8), false, 7, 2);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_accent);
-    painter.drawRoundedRect(badgePill, badgePill.height() / 2, badgePill.height() / 2);
-    painter.setFont(pillFont);
-    painter.setPen(QColor(0, 0, 0, 220));
-    painter.drawText(badgePill, Qt::AlignCenter, badge);
-
-    const QString position = scrapingCardCounter(face.index, face.count);
-    if (!position.isEmpty()) {
-        const QRectF pill = tilePillRect(position, pillFont, box.topRight() + QPointF(-8, 8), true, 7, 2);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 140));
-        painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-        painter.setPen(Qt::white);
-        painter.drawText(pill, Qt::AlignCenter, position);
-    }
-
-    QRectF text = box.adjusted(8, 8, -8, -8);
-    if (!face.card.subtitle.empty()) {
-        const QFont subtitleFont = tileFont(10, QFont::Medium);
-        const QFontMetricsF metrics(subtitleFont);
-        painter.setPen(withAlpha(Qt::white, 0.84));
-        painter.setFont(subtitleFont);
-        const QRectF line(text.left(), text.bottom() - metrics.height(), text.width(), metrics.height());
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(QString::fromStdString(face.card.subtitle), Qt::ElideRight, line.width()));
-        text.setBottom(line.top() - 2);
-    }
-    painter.setPen(Qt::white);
-    paintTitle(painter, QString::fromStdString(face.card.title), tileFont(13, QFont::Black), text);
-    painter.restore();
+    const ScrapingCardLook look{.radius = 18,
+                                .base = Qt::transparent,
+                                .placeholder = QColor(0x0c, 0x0e, 0x10, 230),
+                                .placeholderIcon = std::min(36.0, box.height()),
+                                .shadeTop = 15,
+                                .shadeMiddle = std::nullopt,
+                                .shadeBottom = 215,
+                                .pillFont = 10,
+                                .badgeAlpha = 1,
+                                .badgeInk = 220,
+                                .counterFill = 140,
+                                .subtitleFont = 10,
+                                .subtitleGap = 2,
+                                .titleFont = tileFont(13, QFont::Black),
+                                .titleLines = 2};
+    paintScrapingCard(painter, box, look,
+                      {.title = QString::fromStdString(face.card.title),
+                       .subtitle = QString::fromStdString(face.card.subtitle),
+                       .badge = scrapingCardBadge(QString::fromStdString(face.card.badge), face.index),
+                       .counter = scrapingCardCounter(face.index, face.count)},
+                      cardImage(face, box), true, materialIconForCodePoint(m_preview.icon), m_accent, opacity);
 }
 
 } // namespace bruneld

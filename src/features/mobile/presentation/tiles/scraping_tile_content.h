@@ -10,6 +10,7 @@
 #include "features/common/services/scraping_fetch_loop.h"
 #include "features/mobile/presentation/deck/synced_image_loader.h"
 #include "features/mobile/view_models/phone_scraping_view.h"
+#include "features/mobile/view_models/tile_face_layout.h"
 #include "shared/payloads/dashboard_records.h"
 #include "shared/scraping/scraped_media_card.h"
 
@@ -52,6 +53,8 @@ public:
     // The status line's type.
     static QFont statusFont();
     Showing showing() const;
+    // Where the pill, the status line and the value or card go now.
+    ScrapingFaceLayout faceLayout() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -71,7 +74,7 @@ private:
     void syncSpinner();
     const ScrapingTileSettings &settings() const { return m_loop.settings(); }
 
-    QRectF contentRect() const;
+    QString pillText() const;
     void paintCard(QPainter &painter, const QRectF &box, const CardFace &face, double opacity);
     // The card picture covering the box, once it is loaded; null while it loads or when it fails.
     QImage cardImage(const CardFace &face, const QRectF &box);

@@ -2,31 +2,21 @@
 // build/screenshots/; each is checked for what it must show (labels in real glyphs, the pager
 // text, the span badge, the timer face), never pixel by pixel.
 
-#include "app/app_fonts.h"
 #include "features/mobile/presentation/deck/action_card.h"
-#include "features/mobile/presentation/deck/controller_deck.h"
-#include "features/mobile/presentation/deck/controller_view.h"
 #include "features/mobile/presentation/deck/deck_panel.h"
+#include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/page_pager_row.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/presentation/tiles/lcd_ticker_card.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 #include "features/mobile/view_models/action_card_model.h"
-#include "shared/runtime/timer_source.h"
-#include "state/app_state_scope.h"
-#include "state/mobile_state.h"
 #include "state/seeds/seed_workspace.h"
-#include "state/settings/ui_settings_state.h"
-#include "test_paths.h"
 
 #include "support/glyph_check.h"
 #include "support/local_http_server.h"
-#include "support/run_task.h"
 
-#include <QDir>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -69,12 +59,9 @@ Profile decorated(Profile profile)
 class ControllerScreenshots : public ::testing::TestWithParam<Shot>
 {
 protected:
-    ControllerScreenshots() : settings(folder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    ControllerScreenshots()
     {
-        loadAppFonts();
-        runTask(settings.init());
-        settings.setLanguage(GetParam().language);
-        std::vector<Profile> profiles = seedProfiles(timers.now());
+        std::vector<Profile> profiles = seedProfiles(stage.timers.now());
         // The seed's scraping tiles read a page of this machine instead of a web site.
         pages.route("/weather", {.body = "<html><body><span id='wob_tm'>18</span></body></html>"});
         for (Profile &profile : profiles) {
@@ -86,38 +73,20 @@ protected:
         }
         const auto active = std::find_if(profiles.begin(), profiles.end(),
                                          [](const Profile &p) { return p.id == GetParam().profileId; });
-        mobile = std::make_unique<MobileState>(*active, HostIdentity{.id = "host-001", .name = "desk"}, profiles,
-                                               SyncRevision{.revision = 42}, timers);
-        scope.setTimers(timers);
-        scope.setMobile(mobile.get());
-    }
-    ~ControllerScreenshots() override
-    {
-        window.reset();
-        scope.setMobile<MobileState>(nullptr);
+        stage.start(*active, profiles);
     }
 
-    QTemporaryDir folder;
     LocalHttpServer pages;
-    ManualTimerSource timers;
-    UiSettingsState settings;
-    AppStateScope scope;
-    std::unique_ptr<MobileState> mobile;
-    std::unique_ptr<QWidget> window;
+    DeckShotStage stage{GetParam().language};
 };
 
 TEST_P(ControllerScreenshots, SeedDeck)
 {
     const Shot shot = GetParam();
     const bool japanese = shot.language == AppLanguage::japanese;
-    window = std::make_unique<QWidget>();
-    window->setStyleSheet(QStringLiteral("background: #0b0e10;"));
-    window->resize(shot.size);
-    auto *view = new ControllerView(scope, {}, window.get());
-    view->setGeometry(QRect(QPoint(0, 0), shot.size));
-    window->show();
-    QTest::qWait(50);
-    ControllerDeck &deck = *view->deck();
+    ControllerDeck &deck = stage.show(shot.size);
+    QWidget *window = stage.window.get();
+    MobileState *mobile = stage.mobile.get();
     // Content tiles on the page have their text before the picture is taken.
     ScrapingTileContent *weather = nullptr;
     if (auto *tile = qobject_cast<ActionCard *>(deck.tileFor("act-adv-005")))
@@ -127,15 +96,11 @@ TEST_P(ControllerScreenshots, SeedDeck)
     }
     QTest::qWait(50);
 
-    const QImage picture = window->grab().toImage();
-    const QString name = QStringLiteral("phone_deck_%1_%2x%3_%4.png")
-                             .arg(QString::fromLatin1(shot.profileId))
-                             .arg(shot.size.width())
-                             .arg(shot.size.height())
-                             .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"));
-    const QString folderPath = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
-    QDir().mkpath(folderPath);
-    EXPECT_TRUE(picture.save(folderPath + QStringLiteral("/") + name));
+    EXPECT_TRUE(stage.save(QStringLiteral("phone_deck_%1_%2x%3_%4.png")
+                               .arg(QString::fromLatin1(shot.profileId))
+                               .arg(shot.size.width())
+                               .arg(shot.size.height())
+                               .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"))));
 
     // Every tile of the page with its label in real glyphs, inside the window.
     int labelled = 0;
@@ -144,8 +109,8 @@ TEST_P(ControllerScreenshots, SeedDeck)
         if (!tile)
             continue;
         ++labelled;
-        EXPECT_TRUE(QRect(QPoint(0, 0), shot.size)
-                        .contains(tile->geometry().translated(deck.mapTo(window.get(), QPoint(0, 0)))))
+        EXPECT_TRUE(
+            QRect(QPoint(0, 0), shot.size).contains(tile->geometry().translated(deck.mapTo(window, QPoint(0, 0)))))
             << action.id;
         expectRealGlyphs(QString::fromStdString(action.label), ActionCard::labelFont());
         // The label's rectangle stays in the tile's box and, on an icon tile, off its icon.
@@ -176,6 +141,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
         auto *ticker = qobject_cast<LcdTickerCard *>(deck.tileFor("act-adv-002c"));
         ASSERT_TRUE(ticker);
         EXPECT_TRUE(ticker->isVisible());
+        EXPECT_TRUE(ticker->marquee().isVisible()) << "a screen too small for its text";
         EXPECT_EQ(ticker->shownText(), QStringLiteral("QUILLET   NEXT STOP: CREATIVE CONTROL"));
         expectRealGlyphs(ticker->shownText(), ticker->marquee().font());
         // The scrolling text is drawn: pixels of the accent in the black screen.
@@ -210,22 +176,20 @@ TEST_P(ControllerScreenshots, SeedDeck)
     EXPECT_GT(white, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(SeedDecks, ControllerScreenshots,
-                         ::testing::Values(Shot{"prof-004", {390, 844}, AppLanguage::english},
-                                           Shot{"prof-004", {844, 390}, AppLanguage::english},
-                                           Shot{"prof-004", {844, 390}, AppLanguage::japanese},
-                                           Shot{"prof-004", {320, 568}, AppLanguage::english},
-                                           Shot{"prof-004", {320, 568}, AppLanguage::japanese},
-                                           Shot{"prof-006", {390, 844}, AppLanguage::english},
-                                           Shot{"prof-004", {390, 844}, AppLanguage::japanese},
-                                           Shot{"prof-006", {844, 390}, AppLanguage::english},
-                                           Shot{"prof-006", {844, 390}, AppLanguage::japanese}),
-                         [](const ::testing::TestParamInfo<Shot> &row) {
-                             return std::string(row.param.profileId).substr(5) + "_"
-                                    + std::to_string(row.param.size.width()) + "x"
-                                    + std::to_string(row.param.size.height()) + "_"
-                                    + (row.param.language == AppLanguage::japanese ? "japanese" : "english");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    SeedDecks, ControllerScreenshots,
+    ::testing::Values(
+        Shot{"prof-004", {390, 844}, AppLanguage::english}, Shot{"prof-004", {844, 390}, AppLanguage::english},
+        Shot{"prof-004", {844, 390}, AppLanguage::japanese}, Shot{"prof-004", {320, 568}, AppLanguage::english},
+        Shot{"prof-004", {320, 568}, AppLanguage::japanese}, Shot{"prof-006", {390, 844}, AppLanguage::english},
+        Shot{"prof-004", {390, 844}, AppLanguage::japanese}, Shot{"prof-006", {844, 390}, AppLanguage::english},
+        Shot{"prof-006", {844, 390}, AppLanguage::japanese}, Shot{"prof-006", {320, 568}, AppLanguage::english},
+        Shot{"prof-006", {320, 568}, AppLanguage::japanese}),
+    [](const ::testing::TestParamInfo<Shot> &row) {
+        return std::string(row.param.profileId).substr(5) + "_" + std::to_string(row.param.size.width()) + "x"
+               + std::to_string(row.param.size.height()) + "_"
+               + (row.param.language == AppLanguage::japanese ? "japanese" : "english");
+    });
 
 } // namespace
 } // namespace bruneld::test

@@ -173,17 +173,18 @@ TEST_F(GestureTileTest, AHeldStickDirectionRepeatsUntilItChangesOrLifts)
 // landscape; a roomy cell keeps the full sizes.
 TEST(StickCardLayoutTest, PadKnobAndCaptionFitTheCell)
 {
-    const double label = QFontMetricsF(pixelFont(13, QFont::Black)).height();
-    const double caption = 4 + QFontMetricsF(pixelFont(10, QFont::Medium)).height();
+    const double label = QFontMetricsF(gestureLabelFont()).height();
+    const double caption = QFontMetricsF(gestureCaptionFont()).height();
     for (const QSizeF size : {QSizeF(107, 112), QSizeF(180, 96), QSizeF(120, 80), QSizeF(260, 260)}) {
-        const StickCardLayout layout = stickCardLayout(size, label, caption);
-        const double travel = keyLogicPhoneStickRadius(size) * layout.fit + layout.knobRadius;
+        const TileFace face = tileFaceLayout(size, stickFaceParts(size, 1, label, caption));
+        const double travel = keyLogicPhoneStickRadius(size) * face.scale * 1.5;
         const std::string name = std::to_string(int(size.width())) + "x" + std::to_string(int(size.height()));
-        EXPECT_GE(layout.pad.center().y() - travel, 4) << name << ": the knob leaves the top";
-        EXPECT_LE(layout.textTop + label + caption, size.height() - 4) << name << ": the caption is cut";
-        EXPECT_GT(layout.pad.height(), 0) << name;
+        EXPECT_GE(face.control.center().y() - travel, 4) << name << ": the knob leaves the top";
+        const double bottom = std::max(face.label.bottom(), face.caption.bottom());
+        EXPECT_LE(bottom, size.height() - 4) << name << ": the caption is cut";
+        EXPECT_GT(face.control.height(), 0) << name;
     }
-    EXPECT_EQ(stickCardLayout({260, 260}, label, caption).fit, 1);
+    EXPECT_EQ(tileFaceLayout({260, 260}, stickFaceParts({260, 260}, 1, label, caption)).scale, 1);
 }
 
 TEST_F(GestureTileTest, StickRepeatPeriodIsClampedAndHidingEndsTheHold)

@@ -327,7 +327,10 @@ TEST_F(ScrapingTileContentTest, TheActionTileShowsItAndFetchesAgainOnATap)
     deckPanel->show();
     content = tile.scrapingContent();
     ASSERT_TRUE(content);
-    EXPECT_LE(content->geometry().bottom(), tile.height() - 42);
+    // The value ends above the label the tile draws under it.
+    ASSERT_EQ(tile.face().labelLines, 1);
+    EXPECT_LT(content->geometry().bottom(), 3 + tile.face().label.top());
+    EXPECT_GT(content->height(), 100);
     ASSERT_TRUE(settled());
     EXPECT_EQ(content->value(), QStringLiteral("42"));
     QTest::mouseClick(&tile, Qt::LeftButton, {}, tile.rect().center());

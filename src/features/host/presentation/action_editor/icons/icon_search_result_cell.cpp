@@ -1,12 +1,12 @@
 #include "features/host/presentation/action_editor/icons/icon_search_result_cell.h"
 
 #include "app/app_theme.h"
+#include "features/common/painters/wrapped_lines.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/presentation/tiles/picture_cache.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextLayout>
 
 namespace bruneld {
 
@@ -87,27 +87,14 @@ void IconSearchResultCell::paintEvent(QPaintEvent *)
     // The title, centred, at most two lines, the second cut with an ellipsis.
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(AppColors::ink));
-    QTextLayout layout(m_result.title, font);
-    QTextOption option(Qt::AlignHCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    QString firstText, secondText;
-    if (first.isValid()) {
-        first.setLineWidth(textBox.width());
-        firstText = m_result.title.mid(first.textStart(), first.textLength()).trimmed();
-        secondText = m_result.title.mid(first.textStart() + first.textLength()).trimmed();
-    }
-    layout.endLayout();
-    const QFontMetrics intMetrics(font);
-    secondText = intMetrics.elidedText(secondText, Qt::ElideRight, int(textBox.width()));
-    const qreal lines = secondText.isEmpty() ? 1 : 2;
-    QRectF lineBox(textBox.left(), textBox.bottom() - lines * metrics.lineSpacing(), textBox.width(),
+    const QStringList lines =
+        wrappedLines(m_result.title, font, textBox.width(), 2, QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QRectF lineBox(textBox.left(), textBox.bottom() - double(lines.size()) * metrics.lineSpacing(), textBox.width(),
                    metrics.lineSpacing());
-    painter.drawText(lineBox, Qt::AlignHCenter | Qt::AlignVCenter, firstText);
-    if (!secondText.isEmpty())
-        painter.drawText(lineBox.translated(0, metrics.lineSpacing()), Qt::AlignHCenter | Qt::AlignVCenter, secondText);
+    for (const QString &line : lines) {
+        painter.drawText(lineBox, Qt::AlignHCenter | Qt::AlignVCenter, line);
+        lineBox.translate(0, metrics.lineSpacing());
+    }
 }
 
 void IconSearchResultCell::mouseReleaseEvent(QMouseEvent *event)
