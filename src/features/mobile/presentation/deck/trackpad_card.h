@@ -9,6 +9,7 @@
 #include "app/cached_painting.h"
 #include "features/common/animation/tile_animation.h"
 #include "features/mobile/presentation/deck/deck_tile_view.h"
+#include "features/mobile/view_models/tile_face_layout.h"
 #include "shared/gestures/magic_trackpad_state_machine.h"
 
 #include <QColor>
