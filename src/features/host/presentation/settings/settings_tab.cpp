@@ -416,7 +416,7 @@ void SettingsTab::importBundle(const std::string &deviceId, const QString &devic
                 return;
             const QString file = *path;
             offThreadThen(
-                m_alive, [file] { return readImportFile(file); },
+                this, [file] { return readImportFile(file); },
                 [this, deviceId, file](ReadFile read) {
                     if (!read.failure.empty()) {
                         logLine(kTag, "Import for " + deviceId + " not read: " + read.failure);

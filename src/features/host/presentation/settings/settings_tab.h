@@ -70,7 +70,6 @@ private:
     QVBoxLayout *m_rows = nullptr;
     QLabel *m_emptyRoster = nullptr;
     std::map<std::string, DeviceRow *> m_rowsById;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // for background reads
 };
 
 } // namespace bruneld
