@@ -539,14 +539,8 @@ void RtcSession::publishText(ReceivedText text)
             // Moved in, so the listeners may hold the last reference and free it off this thread.
             incoming->message = std::move(message);
             incoming->decoded = true;
-            // Caught here, so a listener's failure reads like one from the mailbox.
-            try {
-                publishDecoded();
-            } catch (const std::exception &error) {
-                logLine(rtcLogTag, std::string("Peer event handler failed: ") + error.what());
-            } catch (...) {
-                logLine(rtcLogTag, "Peer event handler failed");
-            }
+            // A listener's failure reads like one from the mailbox.
+            runPeerHandler([this] { publishDecoded(); });
         },
         rtcLogTag);
 }

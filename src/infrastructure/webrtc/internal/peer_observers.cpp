@@ -8,23 +8,24 @@
 
 namespace bruneld {
 
+void runPeerHandler(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &error) {
+        logLine(rtcLogTag, std::string("Peer event handler failed: ") + error.what());
+    } catch (...) {
+        logLine(rtcLogTag, "Peer event handler failed");
+    }
+}
+
 void Mailbox::post(std::function<void()> task)
 {
     std::lock_guard lock(m_mutex);
     if (!m_context)
         return;
     QMetaObject::invokeMethod(
-        m_context,
-        [task = std::move(task)] {
-            try {
-                task();
-            } catch (const std::exception &error) {
-                logLine(rtcLogTag, std::string("Peer event handler failed: ") + error.what());
-            } catch (...) {
-                logLine(rtcLogTag, "Peer event handler failed");
-            }
-        },
-        Qt::QueuedConnection);
+        m_context, [task = std::move(task)] { runPeerHandler(task); }, Qt::QueuedConnection);
 }
 
 void Mailbox::close()

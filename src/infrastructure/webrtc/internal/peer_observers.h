@@ -30,9 +30,13 @@ namespace bruneld {
 
 inline constexpr char rtcLogTag[] = "Rtc";
 
+// Runs a GUI-side handler of a peer event; its failure is logged and dropped, never passed to
+// the event loop.
+void runPeerHandler(const std::function<void()> &handler);
+
 // Hands work from the library's threads to the GUI thread, into the context object of one
 // connection. Closing it drops everything posted afterwards; deleting the context drops
-// what was posted before. A handler's failure is logged, never passed to the event loop.
+// what was posted before. Each task runs through runPeerHandler.
 class Mailbox
 {
 public:
