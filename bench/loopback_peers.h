@@ -50,8 +50,10 @@ struct Peers
 
     bool connect()
     {
-        host.setOnIceCandidate([this](const IceCandidate &c) { tasks.push_back(phone.addIceCandidate(c)); });
-        phone.setOnIceCandidate([this](const IceCandidate &c) { tasks.push_back(host.addIceCandidate(c)); });
+        QObject::connect(&host, &RtcSession::localCandidate, &host,
+                         [this](const IceCandidate &c) { tasks.push_back(phone.addIceCandidate(c)); });
+        QObject::connect(&phone, &RtcSession::localCandidate, &phone,
+                         [this](const IceCandidate &c) { tasks.push_back(host.addIceCandidate(c)); });
         tasks.push_back(negotiate());
         return spinUntil([this] { return host.isOpen() && phone.isOpen(); }, std::chrono::seconds(15));
     }

@@ -2,8 +2,9 @@
 
 // Work off the GUI thread on the one shared pool (Qt's global thread pool). offThread() returns
 // the work's future: co_await it (QCoro) to resume on the awaiting thread with the result or the
-// exception the work threw, or watch it with a QFutureWatcher. The work's captures are destroyed
-// on the worker before the future finishes, so a large input is freed there.
+// exception the work threw. Code that is no coroutine gets the result through offThreadThen and a
+// context object. The work's captures are destroyed on the worker before the future finishes, so
+// a large input is freed there.
 //
 // A lane bounds how many jobs of one kind run at once; the rest wait in the lane in the order
 // they came, holding no pool thread meanwhile.
@@ -15,6 +16,7 @@
 
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QPromise>
 
 #include <qcoro/qcorofuture.h>
@@ -85,22 +87,25 @@ QFuture<std::invoke_result_t<Work &>> offThread(Work work, const OffThreadOption
     return future;
 }
 
-// The work off the thread, then `deliver` with its result on the calling thread, unless `owner`
-// has gone by then. The delivery always comes on a later turn of the event loop, never inside
-// this call, even when the work is done first. A failure of either is logged under `logTag`
-// and dropped.
+// The work off the thread, then `deliver` with its result on the calling thread, unless
+// `context` has been destroyed by then: the object `deliver` reports to, living on the calling
+// thread (a widget, a state object, or a plain QObject member of what is not one). The delivery
+// always comes on a later turn of the event loop, never inside this call, even when the work is
+// done first. A failure of either is logged under `logTag` and dropped, so work whose caller
+// waits for every result catches its own failures and returns them as a value.
 template <typename Work, typename Deliver>
-void offThreadThen(std::weak_ptr<void> owner, Work work, Deliver deliver, std::string logTag,
+void offThreadThen(QObject *context, Work work, Deliver deliver, std::string logTag,
                    const OffThreadOptions &options = {})
 {
     using Result = std::invoke_result_t<Work &>;
     // A watcher posts its finished signal, also for a future that has finished already.
     auto *watcher = new QFutureWatcher<Result>();
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                     [watcher, owner = std::move(owner), deliver = std::move(deliver), logTag = std::move(logTag)] {
+                     [watcher, context = QPointer<QObject>(context), deliver = std::move(deliver),
+                      logTag = std::move(logTag)]() mutable {
                          watcher->deleteLater();
                          try {
-                             if (!owner.lock())
+                             if (!context)
                                  return;
                              if constexpr (std::is_void_v<Result>) {
                                  watcher->waitForFinished(); // rethrows the work's failure

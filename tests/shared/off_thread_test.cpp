@@ -95,13 +95,13 @@ TEST(OffThread, ALaneRunsAtMostItsWidthAtOnceAndEveryJobInTheEnd)
 
 TEST(OffThread, DeliversOnALaterTurnAndOnlyWhileTheOwnerLives)
 {
-    auto owner = std::make_shared<int>(0);
+    QObject owner;
     std::vector<std::string> delivered;
     QThread *deliveredOn = nullptr;
     // Work that is done before the call returns still arrives later, never inside the call.
     std::atomic<bool> done = false;
     offThreadThen(
-        owner,
+        &owner,
         [&done] {
             done = true;
             return std::string("kept");
@@ -118,14 +118,14 @@ TEST(OffThread, DeliversOnALaterTurnAndOnlyWhileTheOwnerLives)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 20000));
     EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
 
-    auto gone = std::make_shared<int>(0);
+    auto gone = std::make_unique<QObject>();
     bool lastDelivered = false;
     offThreadThen(
-        gone, [] { return std::string("dropped"); }, [&](std::string text) { delivered.push_back(std::move(text)); },
-        "Test");
+        gone.get(), [] { return std::string("dropped"); },
+        [&](std::string text) { delivered.push_back(std::move(text)); }, "Test");
     gone.reset();
     offThreadThen(
-        owner, [] {}, [&] { lastDelivered = true; }, "Test");
+        &owner, [] {}, [&] { lastDelivered = true; }, "Test");
     ASSERT_TRUE(QTest::qWaitFor([&] { return lastDelivered; }, 20000));
     QTest::qWait(0);
     EXPECT_EQ(delivered, std::vector<std::string>{"kept"});

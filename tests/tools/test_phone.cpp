@@ -164,12 +164,12 @@ public:
     {
         QObject::connect(&m_rtc, &RtcSession::messageReceived, &m_rtc,
                          [this](const DataChannelMessage &message) { m_data.push_back(message); });
-        m_rtc.setOnIceCandidate([this](const IceCandidate &candidate) {
+        QObject::connect(&m_rtc, &RtcSession::localCandidate, &m_rtc, [this](const IceCandidate &candidate) {
             if (m_signaling)
                 m_signaling->send(
                     SignalingMessage{.type = SignalingType::iceCandidate, .data = candidateBody(candidate)});
         });
-        m_rtc.setOnDataChannelOpen([this] { m_channelOpen = true; });
+        QObject::connect(&m_rtc, &RtcSession::dataChannelOpened, &m_rtc, [this] { m_channelOpen = true; });
     }
 
     void run(const std::string &step)

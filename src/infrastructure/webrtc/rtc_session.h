@@ -3,11 +3,11 @@
 // One WebRTC peer connection between host and phone and its single data channel
 // "commands", over which every DataChannelMessage travels. The host offers and creates the
 // channel; the phone answers and receives it. The session is reusable: after close() the
-// next createOffer or acceptOffer builds a new connection, and messageReceived listeners and
-// the callbacks carry over.
+// next createOffer or acceptOffer builds a new connection, and the listeners carry over.
 //
-// Threads: every method must be called on the GUI thread, and every callback and signal is
-// delivered there, from a posted event (never re-entrantly from inside a call). The WebRTC
+// Threads: every method must be called on the GUI thread, and every signal is emitted there,
+// from a posted event (never re-entrantly from inside a call), so a direct connection is the
+// right one: the library's events reach listeners in the order it raised them. The WebRTC
 // library runs on threads of its own that nothing outside this folder sees.
 //
 // Text messages larger than the channel's maximum message size are sent as binary fragments
@@ -110,19 +110,18 @@ public:
     // operations of the closed connection fail with TransportError.
     QCoro::Task<void> close();
 
-    // Called with each local candidate found (to forward over signaling).
-    void setOnIceCandidate(std::function<void(const IceCandidate &)> callback);
-    // Called when the data channel opens.
-    void setOnDataChannelOpen(std::function<void()> callback);
-    // Called when an open channel closes other than by close(): by the peer, the network, or
-    // the bound on waiting messages.
-    void setOnDataChannelClosed(std::function<void()> callback);
-    // Called once per connection when the peer stopped answering although nobody closed
-    // anything: its ICE connection failed, or stayed disconnected for
-    // PeerLinkWatch::disconnectedGrace. The connection stays until close().
-    void setOnConnectionLost(std::function<void(const std::string &reason)> callback);
-
 Q_SIGNALS:
+    // Each local candidate found (to forward over signaling).
+    void localCandidate(const bruneld::IceCandidate &candidate);
+    // The data channel opened.
+    void dataChannelOpened();
+    // An open channel closed other than by close(): by the peer, the network, or the bound on
+    // waiting messages.
+    void dataChannelClosed();
+    // Once per connection when the peer stopped answering although nobody closed anything: its
+    // ICE connection failed, or stayed disconnected for PeerLinkWatch::disconnectedGrace. The
+    // connection stays until close().
+    void connectionLost(const std::string &reason);
     // A well-formed message received on the channel.
     void messageReceived(const bruneld::DataChannelMessage &message);
     // The same message, shared and immutable, for listeners that keep it or hand it to a
@@ -132,7 +131,6 @@ Q_SIGNALS:
 private:
     void ensureConnection();
     void shutdownConnection();
-    void handleLocalCandidate(const IceCandidate &candidate);
     void handleChannelOpen();
     void handleChannelClosed();
     void handleChannelMessage(std::string data, bool binary);
@@ -140,22 +138,10 @@ private:
     void handleLinkLost(const std::string &reason);
     void publishText(ReceivedText text);
     void publishDecoded();
-    void pumpOutgoing();
-    void releaseQueueWaiters(bool channelOpen);
 
     Options m_options;
     std::unique_ptr<RtcEngine> m_engine;
     std::unique_ptr<RtcConnection> m_connection;
-    std::function<void(const IceCandidate &)> m_onIceCandidate;
-    std::function<void()> m_onDataChannelOpen;
-    std::function<void()> m_onDataChannelClosed;
-    std::function<void(const std::string &)> m_onConnectionLost;
-    struct QueueWaiter
-    {
-        std::uint64_t limit = 0;
-        std::function<void(bool)> resume; // called from a later event
-    };
-    std::vector<QueueWaiter> m_queueWaiters;
     // Observers of closed connections: the library may call them until its threads stop.
     std::vector<std::shared_ptr<void>> m_retired;
 };

@@ -3,9 +3,9 @@
 #include "shared/media/media_file_types.h"
 #include "shared/off_thread.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPointer>
@@ -142,14 +142,11 @@ private:
             done(PickedMedia{.name = name, .path = path});
             return;
         }
-        auto *watcher = new QFutureWatcher<QString>();
-        QObject::connect(watcher, &QFutureWatcher<QString>::finished, watcher, [watcher, owner, hadOwner, name, done] {
-            watcher->deleteLater();
-            if (hadOwner && !owner)
-                return;
-            done(PickedMedia{.name = name, .path = watcher->result()});
-        });
-        watcher->setFuture(offThread([path, folder] { return fitPickedImage(path, folder); }));
+        // A picker opened over a window answers only while that window lives.
+        QObject *context = hadOwner ? static_cast<QObject *>(owner.data()) : QCoreApplication::instance();
+        offThreadThen(
+            context, [path, folder] { return fitPickedImage(path, folder); },
+            [name, done](QString fitted) { done(PickedMedia{.name = name, .path = std::move(fitted)}); }, "Mobile");
     }
 
     std::unique_ptr<QTemporaryDir> m_scaled;

@@ -13,14 +13,10 @@ QrFrameDecoder::QrFrameDecoder(TimerSource &timers, Callback onDecoded, QObject 
     , m_timers(timers)
     , m_onDecoded(std::move(onDecoded))
 {
-    connect(&m_watcher, &QFutureWatcher<Codes>::finished, this, &QrFrameDecoder::finished);
 }
 
-QrFrameDecoder::~QrFrameDecoder()
-{
-    // The worker holds its own copy of the frame; its result is simply not read.
-    m_watcher.disconnect(this);
-}
+// The worker holds its own copy of the frame; its result is simply not delivered.
+QrFrameDecoder::~QrFrameDecoder() = default;
 
 QrFrameDecoder::Codes QrFrameDecoder::decodeAll(const QImage &frame)
 {
@@ -76,14 +72,14 @@ void QrFrameDecoder::pump()
     m_inFlight = true;
     QImage frame = std::move(*m_waiting);
     m_waiting.reset();
-    m_watcher.setFuture(offThread([frame] { return decodeAll(frame); }));
+    // decodeAll catches its own failures, so every frame read reports and the next one starts.
+    offThreadThen(
+        this, [frame] { return decodeAll(frame); }, [this](Codes codes) { finished(codes); }, "Mobile");
 }
 
-void QrFrameDecoder::finished()
+void QrFrameDecoder::finished(const Codes &codes)
 {
     m_inFlight = false;
-    const Codes codes =
-        m_watcher.future().isValid() && m_watcher.future().resultCount() > 0 ? m_watcher.result() : Codes{};
     try {
         if (m_onDecoded)
             m_onDecoded(codes);

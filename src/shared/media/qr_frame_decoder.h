@@ -6,7 +6,6 @@
 
 #include "domain/epoch_time.h"
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
 
@@ -46,12 +45,11 @@ public:
 
 private:
     void pump();
-    void finished();
+    void finished(const Codes &codes);
 
     TimerSource &m_timers;
     Callback m_onDecoded;
     std::optional<QImage> m_waiting;
-    QFutureWatcher<Codes> m_watcher;
     bool m_inFlight = false;
     std::optional<TimePoint> m_lastStart;
     std::unique_ptr<TimerHandle> m_gap;

@@ -216,7 +216,7 @@ void ProfileFolderSync::listAfterChange()
     }
     m_listing = true;
     offThreadThen(
-        m_alive, [folder = m_folder] { return listProfileFiles(folder); },
+        this, [folder = m_folder] { return listProfileFiles(folder); },
         [this](QStringList now) {
             m_listing = false;
             if (now != m_knownFiles) {

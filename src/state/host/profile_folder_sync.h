@@ -102,8 +102,6 @@ private:
     QString m_folder;
     // One pass at a time, in the order asked for.
     OffThreadLane m_lane{1};
-    // Dies with the object: a listing that ends later is dropped.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     std::unique_ptr<TimerHandle> m_reloadTimer;
     std::set<std::string> m_folderProfileIds;

@@ -30,21 +30,14 @@ RtcPeerSession::RtcPeerSession(RtcSession::Options options, QObject *parent)
     : PeerSession(parent)
     , m_session(std::move(options))
 {
-    m_session.setOnIceCandidate([this](const IceCandidate &candidate) { Q_EMIT localCandidate(candidate); });
-    m_session.setOnDataChannelOpen([this] { Q_EMIT dataChannelOpened(); });
-    m_session.setOnDataChannelClosed([this] { Q_EMIT dataChannelClosed(); });
-    m_session.setOnConnectionLost([this](const std::string &) { Q_EMIT connectionLost(); });
+    connect(&m_session, &RtcSession::localCandidate, this, &PeerSession::localCandidate);
+    connect(&m_session, &RtcSession::dataChannelOpened, this, &PeerSession::dataChannelOpened);
+    connect(&m_session, &RtcSession::dataChannelClosed, this, &PeerSession::dataChannelClosed);
+    connect(&m_session, &RtcSession::connectionLost, this, &PeerSession::connectionLost);
     connect(&m_session, &RtcSession::messageReceived, this, &PeerSession::messageReceived);
 }
 
-RtcPeerSession::~RtcPeerSession()
-{
-    // The session's callbacks point here; they must not outlive this object.
-    m_session.setOnIceCandidate({});
-    m_session.setOnDataChannelOpen({});
-    m_session.setOnDataChannelClosed({});
-    m_session.setOnConnectionLost({});
-}
+RtcPeerSession::~RtcPeerSession() = default;
 
 QCoro::Task<SessionDescription> RtcPeerSession::createOffer()
 {

@@ -6,8 +6,6 @@
 #include "state/log_tags.h"
 #include "state/mobile/mobile_profiles.h"
 
-#include <QFutureWatcher>
-
 #include <exception>
 
 namespace bruneld {
@@ -54,27 +52,29 @@ void MobileInbox::push(const std::shared_ptr<const DataChannelMessage> &message)
     }
     // The profiles are read on a worker from the shared message; the GUI thread applies the
     // result once every earlier message has been handled.
-    auto *watcher = new QFutureWatcher<ParsedProfileSync>(this);
     const std::weak_ptr<Item> slot = pending;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, slot] {
-        watcher->deleteLater();
-        // Taken, not copied: the future keeps nothing that the GUI thread frees later.
-        QFuture<ParsedProfileSync> future = watcher->future();
-        ParsedProfileSync parsed = future.resultCount() > 0
-                                       ? future.takeResult()
-                                       : ParsedProfileSync(std::string("the profiles were not read"));
-        const std::shared_ptr<Item> held = slot.lock();
-        if (!held) { // dropped by a clear meanwhile
-            if (auto *body = std::get_if<ProfileSyncBody>(&parsed); body && body->profiles)
-                releaseProfilesOnWorker(std::move(*body->profiles), nullptr);
-            return;
-        }
-        held->profileSync = std::move(parsed);
-        held->ready = true;
-        drain();
-    });
-    watcher->setFuture(
-        offThread([message, now = m_timers.now()]() mutable { return parseProfileSync(std::move(message), now); }));
+    offThreadThen(
+        this,
+        [message, now = m_timers.now()]() mutable -> ParsedProfileSync {
+            // Every profileSync gets its result, so the messages behind it are never held up.
+            try {
+                return parseProfileSync(std::move(message), now);
+            } catch (...) {
+                return std::string("the profiles were not read");
+            }
+        },
+        [this, slot](ParsedProfileSync parsed) {
+            const std::shared_ptr<Item> held = slot.lock();
+            if (!held) { // dropped by a clear meanwhile
+                if (auto *body = std::get_if<ProfileSyncBody>(&parsed); body && body->profiles)
+                    releaseProfilesOnWorker(std::move(*body->profiles), nullptr);
+                return;
+            }
+            held->profileSync = std::move(parsed);
+            held->ready = true;
+            drain();
+        },
+        kMobileTag);
 }
 
 void MobileInbox::drain()

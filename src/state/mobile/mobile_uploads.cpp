@@ -172,98 +172,143 @@ TransferResult MobileUploads::fail(TransferProgress progress, std::string messag
     return {.transferId = progress.transferId, .success = false, .message = std::move(message)};
 }
 
+// One upload on its way: what its steps share.
+struct MobileUploads::Upload
+{
+    std::string id;
+    std::string fileName;
+    std::int64_t total = 0;
+    std::int64_t chunks = 0;
+    TransferProgress progress{};
+    TransferProgressCallback onProgress{};
+    // Resolved by the host's final status (handleStatus) or the session's end (failPending).
+    Completion<TransferResult> result{};
+};
+
+// How far the chunks got.
+struct MobileUploads::ChunksSent
+{
+    std::int64_t offset = 0; // bytes sent
+    std::int64_t index = 0;  // chunks sent
+    bool readFailed = false;
+    bool uploadsGone = false; // this object was deleted meanwhile
+};
+
 QCoro::Task<TransferResult> MobileUploads::send(std::unique_ptr<UploadContent> content, std::string fileName,
                                                 std::string mediaType, TransferProgressCallback onProgress)
 {
     const QPointer<MobileUploads> self(this);
-    const std::string id = newTransferId();
-    const std::int64_t total = content->size();
-    const std::int64_t chunks = transferChunkCount(total);
-    TransferProgress progress{.transferId = id, .fileName = fileName, .mediaType = mediaType, .totalBytes = total};
+    Upload upload{.id = newTransferId(), .fileName = fileName, .total = content->size()};
+    upload.chunks = transferChunkCount(upload.total);
+    upload.progress = {
+        .transferId = upload.id, .fileName = fileName, .mediaType = mediaType, .totalBytes = upload.total};
+    upload.onProgress = std::move(onProgress);
 
     if (!m_connected() || !channelOpen())
-        co_return fail(progress, kNotConnected, 0, onProgress);
+        co_return fail(upload.progress, kNotConnected, 0, upload.onProgress);
+    m_pending.emplace(upload.id, upload.result);
+    if (!announce(upload))
+        co_return giveUp(upload, kLostBeforeStart, 0);
 
-    const Completion<TransferResult> result;
-    m_pending.emplace(id, result);
-    const auto giveUp = [&](std::string message, std::int64_t sent) {
-        m_pending.erase(id);
-        return fail(progress, message, sent, onProgress);
-    };
+    QCoro::Task<ChunksSent> sending = sendChunks(upload, *content);
+    const ChunksSent sent = co_await sending;
+    if (sent.uploadsGone)
+        co_return TransferResult{.transferId = upload.id, .success = false, .message = kDisconnected};
+    if (upload.result.isDone()) { // the host ended it (its status is already in transfers)
+        m_pending.erase(upload.id);
+        co_return co_await upload.result;
+    }
+    if (sent.readFailed) {
+        // The host drops a partial file when the byte count falls short.
+        sendData(DataMessageType::transferComplete, Json{{"transferId", upload.id}});
+        co_return giveUp(upload, "Could not read " + upload.fileName, sent.offset);
+    }
+    if (sent.index < upload.chunks)
+        co_return giveUp(upload, kLostDuring, sent.offset);
 
-    progress.status = TransferProgressStatus::queued;
-    progress.message = "Preparing transfer";
-    publish(progress, onProgress);
-    logLine(kMobileTag, "Upload " + id + ": " + fileName + " (" + std::to_string(total) + " bytes, "
-                            + std::to_string(chunks) + " chunks)");
+    QCoro::Task<TransferResult> confirming = awaitConfirmation(upload);
+    co_return co_await confirming;
+}
 
-    if (!sendData(DataMessageType::transferStart, Json{{"transferId", id},
-                                                       {"fileName", fileName},
-                                                       {"mediaType", mediaType},
-                                                       {"totalBytes", total},
-                                                       {"totalChunks", chunks}}))
-        co_return giveUp(kLostBeforeStart, 0);
+TransferResult MobileUploads::giveUp(Upload &upload, std::string message, std::int64_t sentBytes)
+{
+    m_pending.erase(upload.id);
+    return fail(upload.progress, std::move(message), sentBytes, upload.onProgress);
+}
 
-    std::int64_t offset = 0;
-    std::int64_t index = 0;
-    bool readFailed = false;
-    for (; index < chunks; ++index) {
+bool MobileUploads::announce(Upload &upload)
+{
+    upload.progress.status = TransferProgressStatus::queued;
+    upload.progress.message = "Preparing transfer";
+    publish(upload.progress, upload.onProgress);
+    logLine(kMobileTag, "Upload " + upload.id + ": " + upload.fileName + " (" + std::to_string(upload.total)
+                            + " bytes, " + std::to_string(upload.chunks) + " chunks)");
+    return sendData(DataMessageType::transferStart, Json{{"transferId", upload.id},
+                                                         {"fileName", upload.fileName},
+                                                         {"mediaType", upload.progress.mediaType},
+                                                         {"totalBytes", upload.total},
+                                                         {"totalChunks", upload.chunks}});
+}
+
+QCoro::Task<MobileUploads::ChunksSent> MobileUploads::sendChunks(Upload &upload, UploadContent &content)
+{
+    const QPointer<MobileUploads> self(this);
+    ChunksSent sent;
+    for (; sent.index < upload.chunks; ++sent.index) {
         PhonePeerSession *peer = m_peer();
         if (!peer || !peer->isOpen())
             break;
         // Holds at most the limit plus one chunk, whatever the size of the upload.
         const bool room = co_await peer->waitForQueuedAtMost(transferQueueLimitBytes);
-        if (!self)
-            co_return TransferResult{.transferId = id, .success = false, .message = kDisconnected};
-        if (result.isDone())
-            break; // the host ended it (its status is already in transfers)
+        if (!self) {
+            sent.uploadsGone = true;
+            co_return sent;
+        }
+        if (upload.result.isDone())
+            break; // the host ended it
         if (!room || !channelOpen())
             break;
-        const std::int64_t end = std::min(offset + transferChunkBytes, total);
-        const std::optional<QByteArray> bytes = content->next(end - offset);
+        const std::int64_t end = std::min(sent.offset + transferChunkBytes, upload.total);
+        const std::optional<QByteArray> bytes = content.next(end - sent.offset);
         if (!bytes) {
-            readFailed = true;
+            sent.readFailed = true;
             break;
         }
-        if (!sendData(DataMessageType::transferChunk, Json{{"transferId", id},
-                                                           {"index", index},
-                                                           {"totalChunks", chunks},
+        if (!sendData(DataMessageType::transferChunk, Json{{"transferId", upload.id},
+                                                           {"index", sent.index},
+                                                           {"totalChunks", upload.chunks},
                                                            {"data", bytes->toBase64().toStdString()}}))
             break;
-        progress.status = TransferProgressStatus::sending;
-        progress.sentBytes = end;
-        progress.message = "Sending";
-        publish(progress, onProgress);
-        offset = end;
+        upload.progress.status = TransferProgressStatus::sending;
+        upload.progress.sentBytes = end;
+        upload.progress.message = "Sending";
+        publish(upload.progress, upload.onProgress);
+        sent.offset = end;
         // Lets the rest of the UI loop run between bursts.
-        if (index % 8 == 7) {
+        if (sent.index % 8 == 7) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-            if (!self)
-                co_return TransferResult{.transferId = id, .success = false, .message = kDisconnected};
+            if (!self) {
+                sent.uploadsGone = true;
+                co_return sent;
+            }
         }
     }
-    if (result.isDone()) {
-        m_pending.erase(id);
-        co_return co_await result;
-    }
-    if (readFailed) {
-        // The host drops a partial file when the byte count falls short.
-        sendData(DataMessageType::transferComplete, Json{{"transferId", id}});
-        co_return giveUp("Could not read " + fileName, offset);
-    }
-    if (index < chunks)
-        co_return giveUp(kLostDuring, offset);
+    co_return sent;
+}
 
-    progress.status = TransferProgressStatus::processing;
-    progress.sentBytes = total;
-    progress.message = "Saving";
-    publish(progress, onProgress);
-    if (!sendData(DataMessageType::transferComplete, Json{{"transferId", id}}))
-        co_return giveUp(kLostBeforeConfirmation, total);
+QCoro::Task<TransferResult> MobileUploads::awaitConfirmation(Upload &upload)
+{
+    const QPointer<MobileUploads> self(this);
+    upload.progress.status = TransferProgressStatus::processing;
+    upload.progress.sentBytes = upload.total;
+    upload.progress.message = "Saving";
+    publish(upload.progress, upload.onProgress);
+    if (!sendData(DataMessageType::transferComplete, Json{{"transferId", upload.id}}))
+        co_return giveUp(upload, kLostBeforeConfirmation, upload.total);
 
     bool timedOut = false;
-    const std::unique_ptr<TimerHandle> timeout =
-        m_timers.singleShot(transferConfirmationTimeout(total), [this, result, id, &timedOut] {
+    const std::unique_ptr<TimerHandle> timeout = m_timers.singleShot(
+        transferConfirmationTimeout(upload.total), [this, result = upload.result, id = upload.id, &timedOut] {
             // Resumed from a later event: this timer's handle ends with the coroutine.
             QMetaObject::invokeMethod(
                 this,
@@ -275,15 +320,15 @@ QCoro::Task<TransferResult> MobileUploads::send(std::unique_ptr<UploadContent> c
                 },
                 Qt::QueuedConnection);
         });
-    TransferResult outcome = co_await result;
+    TransferResult outcome = co_await upload.result;
     if (!self)
         co_return outcome;
     if (timedOut) {
-        m_pending.erase(id);
-        progress.status = TransferProgressStatus::failed;
-        progress.message = kTimedOut;
-        publish(progress, {});
-        logLine(kMobileTag, "Upload " + id + " failed: " + kTimedOut);
+        m_pending.erase(upload.id);
+        upload.progress.status = TransferProgressStatus::failed;
+        upload.progress.message = kTimedOut;
+        publish(upload.progress, {});
+        logLine(kMobileTag, "Upload " + upload.id + " failed: " + kTimedOut);
     }
     co_return outcome;
 }

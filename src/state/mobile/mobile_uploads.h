@@ -62,8 +62,17 @@ public:
     void failPending();
 
 private:
+    struct Upload;
+    struct ChunksSent;
+
+    // The steps of one upload: announce it, send its chunks as the channel takes them, then
+    // wait for the host's word on the whole.
     QCoro::Task<TransferResult> send(std::unique_ptr<UploadContent> content, std::string fileName,
                                      std::string mediaType, TransferProgressCallback onProgress);
+    bool announce(Upload &upload);
+    QCoro::Task<ChunksSent> sendChunks(Upload &upload, UploadContent &content);
+    QCoro::Task<TransferResult> awaitConfirmation(Upload &upload);
+    TransferResult giveUp(Upload &upload, std::string message, std::int64_t sentBytes);
     bool sendData(DataMessageType type, Json body);
     bool channelOpen() const;
     std::string newTransferId() const;

@@ -6,21 +6,14 @@ RtcPhonePeerSession::RtcPhonePeerSession(RtcSession::Options options, QObject *p
     : PhonePeerSession(parent)
     , m_session(std::move(options))
 {
-    m_session.setOnIceCandidate([this](const IceCandidate &candidate) { Q_EMIT localCandidate(candidate); });
-    m_session.setOnDataChannelOpen([this] { Q_EMIT dataChannelOpened(); });
-    m_session.setOnDataChannelClosed([this] { Q_EMIT dataChannelClosed(); });
-    m_session.setOnConnectionLost([this](const std::string &reason) { Q_EMIT connectionLost(reason); });
+    connect(&m_session, &RtcSession::localCandidate, this, &PhonePeerSession::localCandidate);
+    connect(&m_session, &RtcSession::dataChannelOpened, this, &PhonePeerSession::dataChannelOpened);
+    connect(&m_session, &RtcSession::dataChannelClosed, this, &PhonePeerSession::dataChannelClosed);
+    connect(&m_session, &RtcSession::connectionLost, this, &PhonePeerSession::connectionLost);
     connect(&m_session, &RtcSession::messageShared, this, &PhonePeerSession::messageShared);
 }
 
-RtcPhonePeerSession::~RtcPhonePeerSession()
-{
-    // The session's callbacks point here; they must not outlive this object.
-    m_session.setOnIceCandidate({});
-    m_session.setOnDataChannelOpen({});
-    m_session.setOnDataChannelClosed({});
-    m_session.setOnConnectionLost({});
-}
+RtcPhonePeerSession::~RtcPhonePeerSession() = default;
 
 QCoro::Task<SessionDescription> RtcPhonePeerSession::acceptOffer(SessionDescription offer)
 {

@@ -43,12 +43,12 @@ protected:
     RtcSessionTest()
     {
         server.start();
-        host.setOnIceCandidate([this](const IceCandidate &candidate) {
+        QObject::connect(&host, &RtcSession::localCandidate, &host, [this](const IceCandidate &candidate) {
             server.send(phoneClient, {SignalingType::iceCandidate, candidateBody(candidate)});
         });
-        host.setOnDataChannelOpen([this] { ++hostOpens; });
-        host.setOnDataChannelClosed([this] { ++hostChannelCloses; });
-        phone.setOnIceCandidate([this](const IceCandidate &candidate) {
+        QObject::connect(&host, &RtcSession::dataChannelOpened, &host, [this] { ++hostOpens; });
+        QObject::connect(&host, &RtcSession::dataChannelClosed, &host, [this] { ++hostChannelCloses; });
+        QObject::connect(&phone, &RtcSession::localCandidate, &phone, [this](const IceCandidate &candidate) {
             client.send({SignalingType::iceCandidate, candidateBody(candidate)});
         });
         QObject::connect(&server, &SignalingServer::messageReceived, &server,
@@ -274,8 +274,8 @@ TEST_F(RtcSessionTest, ReportsAChannelThePeerClosedButNotItsOwnClose)
 {
     int phoneClosed = 0;
     int hostClosed = 0;
-    phone.setOnDataChannelClosed([&] { ++phoneClosed; });
-    host.setOnDataChannelClosed([&] { ++hostClosed; });
+    QObject::connect(&phone, &RtcSession::dataChannelClosed, &phone, [&] { ++phoneClosed; });
+    QObject::connect(&host, &RtcSession::dataChannelClosed, &host, [&] { ++hostClosed; });
     pair();
     connectPeers(); // closes both sessions first: no report
     EXPECT_EQ(phoneClosed, 0);

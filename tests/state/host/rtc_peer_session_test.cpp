@@ -22,14 +22,13 @@ public:
     {
         QObject::connect(&signaling.client, &SignalingClient::messageReceived, &signaling.client,
                          [this](const SignalingMessage &message) { handleSignaling(message); });
-        session.setOnIceCandidate([this](const IceCandidate &candidate) {
+        QObject::connect(&session, &RtcSession::localCandidate, &session, [this](const IceCandidate &candidate) {
             ++candidatesSent;
             signaling.send(SignalingType::iceCandidate, candidateBody(candidate));
         });
         QObject::connect(&session, &RtcSession::messageReceived, &session,
                          [this](const DataChannelMessage &message) { data.push_back(message); });
     }
-    ~RtcPhone() { session.setOnIceCandidate({}); }
 
     bool waitForData(DataMessageType type, std::size_t count = 1)
     {

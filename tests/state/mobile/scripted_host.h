@@ -48,7 +48,7 @@ public:
                                                             : std::nullopt}),
                                   "Test");
             });
-        rtc.setOnIceCandidate([this](const IceCandidate &candidate) {
+        QObject::connect(&rtc, &RtcSession::localCandidate, &rtc, [this](const IceCandidate &candidate) {
             if (!sendCandidates)
                 return;
             send(SignalingType::iceCandidate,
@@ -56,7 +56,7 @@ public:
                       {"sdpMid", candidate.sdpMid ? Json(*candidate.sdpMid) : Json(nullptr)},
                       {"sdpMLineIndex", candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json(nullptr)}});
         });
-        rtc.setOnDataChannelOpen([this] { channelOpen = true; });
+        QObject::connect(&rtc, &RtcSession::dataChannelOpened, &rtc, [this] { channelOpen = true; });
         QObject::connect(&rtc, &RtcSession::messageReceived, &rtc,
                          [this](const DataChannelMessage &message) { data.push_back(message); });
     }

@@ -43,7 +43,7 @@ RiveFileLoad::RiveFileLoad(QString path, const RiveDecoderFactory &decoderFactor
     auto decoder = m_decoder;
     const QString file = m_path;
     offThreadThen(
-        m_alive,
+        this,
         [decoder, file] {
             auto result = std::make_shared<Result>();
             result->decoder = decoder;

@@ -57,7 +57,6 @@ private:
     QTimer m_nextFrame;
     QElapsedTimer m_clock;
     qint64 m_lastAdvance = 0;
-    std::shared_ptr<int> m_alive = std::make_shared<int>();
 };
 
 // The widget form, for cards made of widgets. A changed path loads again.

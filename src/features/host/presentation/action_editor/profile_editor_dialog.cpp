@@ -134,20 +134,42 @@ ProfileEditorDialog::ProfileEditorDialog(AppStateScope &scope, std::optional<Pro
 {
     setObjectName(QStringLiteral("profileEditorDialog"));
     setMaximumHeight(maxHeight);
-    const auto t = [this](const char *english, const char *japanese) {
-        return m_strings.t(QString::fromUtf8(english), QString::fromUtf8(japanese));
-    };
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     // Tight enough that the action list keeps a few rows within the height limit.
     layout->setSpacing(8);
+    addTitle(layout);
+    addProfileFields(layout);
+    addTargetFields(layout);
+    addGridFields(layout);
+    addActionList(layout);
+    addButtons(layout);
+
+    connect(m_add, &QPushButton::clicked, this, &ProfileEditorDialog::addAction);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_card)
+            m_card->finish();
+    });
+    connect(m_save, &QPushButton::clicked, this, &ProfileEditorDialog::save);
+    showActions();
+}
+
+QString ProfileEditorDialog::t(const char *english, const char *japanese) const
+{
+    return m_strings.t(QString::fromUtf8(english), QString::fromUtf8(japanese));
+}
+
+void ProfileEditorDialog::addTitle(QVBoxLayout *layout)
+{
     m_title =
         new QLabel(m_edited ? t("Edit profile", "プロファイルを編集") : t("New profile", "新しいプロファイル"), this);
     m_title->setObjectName(QStringLiteral("profileEditorTitle"));
     m_title->setFont(AppTheme::font(TextStyle::titleLarge));
     layout->addWidget(m_title);
+}
 
+void ProfileEditorDialog::addProfileFields(QVBoxLayout *layout)
+{
     m_name = new InspectorField(t("Profile name", "プロファイル名"), QString::fromStdString(m_values.name), {}, this);
     m_name->setObjectName(QStringLiteral("profileEditorName"));
     keepTypedText(m_name, [this](const QString &text) { m_values.name = text.toStdString(); });
@@ -167,7 +189,10 @@ ProfileEditorDialog::ProfileEditorDialog(AppStateScope &scope, std::optional<Pro
     focusNote->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(kSecondaryGrey).name()));
     layout->addWidget(m_focus);
     layout->addWidget(focusNote);
+}
 
+void ProfileEditorDialog::addTargetFields(QVBoxLayout *layout)
+{
     m_process = new InspectorField(t("Target process name", "対象プロセス名"),
                                    QString::fromStdString(m_values.targetProcessName), {}, this);
     m_process->setObjectName(QStringLiteral("profileEditorTargetProcess"));
@@ -180,7 +205,10 @@ ProfileEditorDialog::ProfileEditorDialog(AppStateScope &scope, std::optional<Pro
     keepTypedText(m_windowTitle, [this](const QString &text) { m_values.targetWindowTitle = text.toStdString(); });
     layout->addWidget(m_process);
     layout->addWidget(m_windowTitle);
+}
 
+void ProfileEditorDialog::addGridFields(QVBoxLayout *layout)
+{
     auto *grid = new QHBoxLayout;
     grid->setSpacing(12);
     m_rows =
@@ -192,7 +220,10 @@ ProfileEditorDialog::ProfileEditorDialog(AppStateScope &scope, std::optional<Pro
     grid->addWidget(m_rows, 1);
     grid->addWidget(m_columns, 1);
     layout->addLayout(grid);
+}
 
+void ProfileEditorDialog::addActionList(QVBoxLayout *layout)
+{
     auto *heading = new QHBoxLayout;
     auto *actionsTitle = new QLabel(t("Actions", "アクション"), this);
     actionsTitle->setObjectName(QStringLiteral("profileEditorActionsTitle"));
@@ -223,7 +254,10 @@ ProfileEditorDialog::ProfileEditorDialog(AppStateScope &scope, std::optional<Pro
     m_listLayout->addStretch(1);
     m_scroll->setWidget(m_list);
     layout->addWidget(m_scroll, 1);
+}
 
+void ProfileEditorDialog::addButtons(QVBoxLayout *layout)
+{
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_cancel = dialogButton(t("Cancel", "キャンセル"), QStringLiteral("profileEditorCancel"), false, this);
@@ -233,14 +267,6 @@ ProfileEditorDialog::ProfileEditorDialog(AppStateScope &scope, std::optional<Pro
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
-
-    connect(m_add, &QPushButton::clicked, this, &ProfileEditorDialog::addAction);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_card)
-            m_card->finish();
-    });
-    connect(m_save, &QPushButton::clicked, this, &ProfileEditorDialog::save);
-    showActions();
 }
 
 QToolButton *ProfileEditorDialog::editButton(int index) const

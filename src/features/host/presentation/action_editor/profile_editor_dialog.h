@@ -57,6 +57,14 @@ public:
 
 private:
     ProfileEditorDialog(AppStateScope &scope, std::optional<Profile> profile);
+    QString t(const char *english, const char *japanese) const;
+    // The card's parts, top to bottom.
+    void addTitle(QVBoxLayout *layout);
+    void addProfileFields(QVBoxLayout *layout);
+    void addTargetFields(QVBoxLayout *layout);
+    void addGridFields(QVBoxLayout *layout);
+    void addActionList(QVBoxLayout *layout);
+    void addButtons(QVBoxLayout *layout);
     void showActions();
     void addAction();
     void editAction(int index);

@@ -119,9 +119,9 @@ void ProfileImportExport::exportProfiles(std::optional<std::string> selectedProf
                     {.label = pickText(m_scope, QStringLiteral("Cancel"), QStringLiteral("キャンセル")),
                      .objectName = QStringLiteral("exportCancel")}},
         .objectNamePrefix = QStringLiteral("exportChoice")};
-    std::weak_ptr<void> alive = m_alive;
+    const QPointer<QObject> alive = &m_context;
     askChoice(m_tab, question, [this, alive, selectedProfileId](std::optional<int> answer) {
-        if (!alive.lock() || !m_tab || !answer || *answer > 1)
+        if (!alive || !m_tab || !answer || *answer > 1)
             return;
         const Scope scope = *answer == 0 ? Scope::all : Scope::selected;
         const QString name = scope == Scope::selected && selectedProfileId
@@ -130,7 +130,7 @@ void ProfileImportExport::exportProfiles(std::optional<std::string> selectedProf
         m_dialogs.saveFile(
             m_tab, pickText(m_scope, QStringLiteral("Export profiles"), QStringLiteral("プロファイルを書き出し")), name,
             QStringLiteral("*.json"), [this, alive, scope, selectedProfileId](std::optional<QString> path) {
-                if (alive.lock() && path && !path->isEmpty())
+                if (alive && path && !path->isEmpty())
                     exportTo(scope, selectedProfileId, *path);
             });
     });
@@ -157,7 +157,7 @@ void ProfileImportExport::exportTo(Scope scope, std::optional<std::string> selec
     }
     auto shared = std::make_shared<const Json>(std::move(document));
     offThreadThen(
-        m_alive,
+        &m_context,
         [shared, path]() -> std::string {
             try {
                 return profile_files::writeDocument(path, profile_files::documentText(*shared));
@@ -263,16 +263,17 @@ void ProfileImportExport::importProfiles(std::function<void(const std::string &p
 {
     if (!m_tab)
         return;
-    std::weak_ptr<void> alive = m_alive;
+    const QPointer<QObject> alive = &m_context;
     m_dialogs.openFile(
         m_tab, pickText(m_scope, QStringLiteral("Import profiles"), QStringLiteral("プロファイルを読み込み")),
         {QStringLiteral("*.json")}, [this, alive, showProfile](std::optional<QString> path) {
-            if (!alive.lock() || !path || path->isEmpty())
+            if (!alive || !path || path->isEmpty())
                 return;
             const QString file = *path;
             const TimePoint now = m_scope.timers().now();
             offThreadThen(
-                m_alive, [file, now] { return std::make_shared<ParsedImport>(parseImport(readImportFile(file), now)); },
+                &m_context,
+                [file, now] { return std::make_shared<ParsedImport>(parseImport(readImportFile(file), now)); },
                 [this, showProfile](std::shared_ptr<ParsedImport> parsed) {
                     if (!m_tab)
                         return;

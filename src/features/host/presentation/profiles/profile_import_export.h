@@ -7,6 +7,7 @@
 #include "domain/json.h"
 #include "domain/profile.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -53,7 +54,8 @@ private:
     QPointer<QWidget> m_tab;
     AppStateScope &m_scope;
     HostFileDialogs &m_dialogs;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Dies with this object: a dialog answer or a background read that comes later is dropped.
+    QObject m_context;
 };
 
 } // namespace bruneld

@@ -165,7 +165,18 @@ SettingsTab::SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, Url
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(24);
 
-    // 1. Language.
+    addLanguageCard(column, layout);
+    addReceiveFolderCard(column, layout);
+    addHostStateCard(column, layout);
+    addRosterCard(column, layout);
+    addAuthorCard(column, layout);
+    layout->addStretch(1);
+
+    m_scroll->setWidget(column);
+}
+
+void SettingsTab::addLanguageCard(QWidget *column, QVBoxLayout *layout)
+{
     QVBoxLayout *languageLayout = nullptr;
     layout->addWidget(makeCard(column, QStringLiteral("languageCard"), 20, languageLayout));
     auto *languageRow = new HeadingRow(column);
@@ -181,8 +192,10 @@ SettingsTab::SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, Url
             MessageBar::show(this, QStringLiteral("Could not store the language setting"), MessageBar::Kind::failure,
                              m_scope.timers());
     });
+}
 
-    // 2. Receive folder.
+void SettingsTab::addReceiveFolderCard(QWidget *column, QVBoxLayout *layout)
+{
     QVBoxLayout *folderLayout = nullptr;
     layout->addWidget(makeCard(column, QStringLiteral("receiveFolderCard"), 24, folderLayout));
     auto *folderHeader = new SectionHeader(column);
@@ -226,8 +239,10 @@ SettingsTab::SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, Url
     folderLayout->addLayout(folderButtons);
     connect(m_chooseFolder, &QPushButton::clicked, this, &SettingsTab::chooseFolder);
     connect(m_useDefaultFolder, &QPushButton::clicked, this, [this] { setReceiveFolder({}); });
+}
 
-    // 3. Host state.
+void SettingsTab::addHostStateCard(QWidget *column, QVBoxLayout *layout)
+{
     QVBoxLayout *hostLayout = nullptr;
     layout->addWidget(makeCard(column, QStringLiteral("hostStateCard"), 24, hostLayout));
     auto *hostRow = new QHBoxLayout;
@@ -249,8 +264,10 @@ SettingsTab::SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, Url
     for (FactTile *tile : {m_trustedFact, m_activeFact, m_transportFact})
         facts->addWidget(tile);
     hostLayout->addLayout(facts);
+}
 
-    // 4. Roster.
+void SettingsTab::addRosterCard(QWidget *column, QVBoxLayout *layout)
+{
     QVBoxLayout *rosterLayout = nullptr;
     layout->addWidget(makeCard(column, QStringLiteral("rosterCard"), 24, rosterLayout));
     auto *rosterHeader = new SectionHeader(column);
@@ -266,8 +283,10 @@ SettingsTab::SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, Url
     m_emptyRoster->setObjectName(QStringLiteral("emptyRoster"));
     m_emptyRoster->setContentsMargins(0, 8, 0, 8);
     rosterLayout->addWidget(m_emptyRoster);
+}
 
-    // 5. Author.
+void SettingsTab::addAuthorCard(QWidget *column, QVBoxLayout *layout)
+{
     auto *author = new QPushButton(column);
     author->setObjectName(QStringLiteral("authorCard"));
     author->setAccessibleName(QStringLiteral("Author"));
@@ -297,9 +316,6 @@ SettingsTab::SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, Url
             MessageBar::show(this, QStringLiteral("Could not open ") + makerUrl, MessageBar::Kind::failure,
                              m_scope.timers());
     });
-    layout->addStretch(1);
-
-    m_scroll->setWidget(column);
 }
 
 void SettingsTab::resizeEvent(QResizeEvent *)
@@ -416,7 +432,7 @@ void SettingsTab::importBundle(const std::string &deviceId, const QString &devic
                 return;
             const QString file = *path;
             offThreadThen(
-                m_alive, [file] { return readImportFile(file); },
+                this, [file] { return readImportFile(file); },
                 [this, deviceId, file](ReadFile read) {
                     if (!read.failure.empty()) {
                         logLine(kTag, "Import for " + deviceId + " not read: " + read.failure);

@@ -47,6 +47,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The column's cards, top to bottom.
+    void addLanguageCard(QWidget *column, QVBoxLayout *layout);
+    void addReceiveFolderCard(QWidget *column, QVBoxLayout *layout);
+    void addHostStateCard(QWidget *column, QVBoxLayout *layout);
+    void addRosterCard(QWidget *column, QVBoxLayout *layout);
+    void addAuthorCard(QWidget *column, QVBoxLayout *layout);
     void chooseFolder();
     void setReceiveFolder(const QString &folder);
     void importBundle(const std::string &deviceId, const QString &deviceName);
@@ -70,7 +76,6 @@ private:
     QVBoxLayout *m_rows = nullptr;
     QLabel *m_emptyRoster = nullptr;
     std::map<std::string, DeviceRow *> m_rowsById;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // for background reads
 };
 
 } // namespace bruneld

@@ -129,7 +129,7 @@ void decodeInBackground(std::weak_ptr<PictureCache::Shared> shared, const std::s
 {
     Picture *target = picture.get();
     offThreadThen(
-        picture, [load = std::move(load), maxDecodedSide] { return decodeOrExplain(load(), maxDecodedSide); },
+        picture.get(), [load = std::move(load), maxDecodedSide] { return decodeOrExplain(load(), maxDecodedSide); },
         [shared = std::move(shared), target](DecodeResult result) {
             if (!result.error.empty()) {
                 if (auto cache = shared.lock())

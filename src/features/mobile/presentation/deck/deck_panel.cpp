@@ -4,12 +4,10 @@
 #include "app/rich_backdrop.h"
 #include "shared/off_thread.h"
 
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -56,21 +54,15 @@ void DeckPanel::prepareBackgrounds(const std::vector<QSize> &sizes)
         kept.push_back({wanted, ratio, QImage()});
         // A large antialiased fill on the GUI thread fans out to Qt's paint threads and waits
         // for them; here it costs the GUI thread nothing.
-        QPointer<DeckPanel> self(this);
-        (void)offThread([self, wanted, ratio] {
-            QImage image = renderBackground(wanted, ratio);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, wanted, ratio, image = std::move(image)]() mutable {
-                    if (!self)
-                        return;
-                    // Dropped meanwhile (another size wanted) or drawn by a paint that came first.
-                    for (Background &entry : self->m_backgrounds)
-                        if (entry.size == wanted && entry.ratio == ratio && entry.image.isNull())
-                            entry.image = std::move(image);
-                },
-                Qt::QueuedConnection);
-        });
+        offThreadThen(
+            this, [wanted, ratio] { return renderBackground(wanted, ratio); },
+            [this, wanted, ratio](QImage image) {
+                // Dropped meanwhile (another size wanted) or drawn by a paint that came first.
+                for (Background &entry : m_backgrounds)
+                    if (entry.size == wanted && entry.ratio == ratio && entry.image.isNull())
+                        entry.image = std::move(image);
+            },
+            "Mobile");
     }
     m_backgrounds = std::move(kept);
 }

@@ -8,7 +8,6 @@
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QImageReader>
 #include <QThreadPool>
 
@@ -123,12 +122,8 @@ void SyncedImageLoader::request(const SyncedImageKey &key, QObject *receiver, st
 
 void SyncedImageLoader::startDecode(const SyncedImageKey &key, std::function<std::optional<QByteArray>()> readBytes)
 {
-    auto *watcher = new QFutureWatcher<SyncedImage>(this);
-    connect(watcher, &QFutureWatcher<SyncedImage>::finished, this, [this, watcher, key] {
-        watcher->deleteLater();
-        finish(key, watcher->result());
-    });
-    watcher->setFuture(offThread(
+    offThreadThen(
+        this,
         [readBytes = std::move(readBytes), size = key.size, fit = key.fit]() -> SyncedImage {
             try {
                 const std::optional<QByteArray> bytes = readBytes();
@@ -139,7 +134,7 @@ void SyncedImageLoader::startDecode(const SyncedImageKey &key, std::function<std
                 return failedImage();
             }
         },
-        {.lane = &decodeLane()}));
+        [this, key](SyncedImage image) { finish(key, std::move(image)); }, "Mobile", {.lane = &decodeLane()});
 }
 
 void SyncedImageLoader::finish(const SyncedImageKey &key, SyncedImage result)

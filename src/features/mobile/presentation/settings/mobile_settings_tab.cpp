@@ -137,6 +137,19 @@ void MobileSettingsTab::addSection(const char *headingName, QWidget *body)
 
 void MobileSettingsTab::build()
 {
+    buildScroll();
+    addSection("settingsProfilesHeading", buildProfilesCard());
+    addSection("settingsAppHeading", buildAppCard());
+    addSection("settingsMarketHeading", buildMarketCard());
+    addSection("settingsHostHeading", buildHostCard());
+    addSection("settingsConnectionHeading", buildConnectionCard());
+    addSection("settingsTransferHeading", buildTransferCard());
+    addSection("settingsAboutHeading", buildAboutCard());
+    static_cast<QVBoxLayout *>(m_content->layout())->addStretch(1);
+}
+
+void MobileSettingsTab::buildScroll()
+{
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
@@ -157,8 +170,10 @@ void MobileSettingsTab::build()
     auto *layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(16, 12, 16, 28);
     layout->setSpacing(8);
+}
 
-    // PROFILES
+QWidget *MobileSettingsTab::buildProfilesCard()
+{
     m_profileCard = new ProfileSettingsCard;
     m_profileCard->setOnToggle([this] {
         m_profilesExpanded = !m_profilesExpanded;
@@ -169,9 +184,11 @@ void MobileSettingsTab::build()
             profiles->switchProfile(row.id);
         showProfileToast(m_hooks, row.name);
     });
-    addSection("settingsProfilesHeading", m_profileCard);
+    return m_profileCard;
+}
 
-    // APP
+QWidget *MobileSettingsTab::buildAppCard()
+{
     auto *app = new SettingsCard;
     m_languageRow = makeRow("settingsLanguageRow", "");
     m_language = addSegments(m_languageRow, "settingsLanguage-");
@@ -181,23 +198,40 @@ void MobileSettingsTab::build()
         refresh();
     });
     app->addRow(m_languageRow);
-    const auto switchRow = [&](SettingsRow *&row, ToggleSwitch *&toggle, const char *rowName, const char *name,
-                               std::string_view icon, bool (UiSettingsState::*setter)(bool)) {
-        row = makeRow(rowName, icon);
-        toggle = addSwitch(row, name);
-        connect(toggle, &ToggleSwitch::clicked, this, [this, setter](bool on) {
-            if (UiSettingsState *settings = m_scope.settings())
-                (settings->*setter)(on);
-            refresh();
-        });
-        app->addRow(row);
-    };
-    switchRow(m_fullscreenRow, m_fullscreen, "settingsFullscreenRow", "settingsFullscreen", "",
-              &UiSettingsState::setMobileControllerFullscreen);
-    switchRow(m_pageSwipeRow, m_pageSwipe, "settingsPageSwipeRow", "settingsPageSwipe", "",
-              &UiSettingsState::setMobileSwipePageSwitchEnabled);
-    switchRow(m_profileSwipeRow, m_profileSwipe, "settingsProfileSwipeRow", "settingsProfileSwipe", "",
-              &UiSettingsState::setMobileSwipeProfileSwitchEnabled);
+    addSettingSwitch(app, m_fullscreenRow, m_fullscreen, "settingsFullscreenRow", "settingsFullscreen",
+                     &UiSettingsState::setMobileControllerFullscreen);
+    addSettingSwitch(app, m_pageSwipeRow, m_pageSwipe, "settingsPageSwipeRow", "settingsPageSwipe",
+                     &UiSettingsState::setMobileSwipePageSwitchEnabled);
+    addSettingSwitch(app, m_profileSwipeRow, m_profileSwipe, "settingsProfileSwipeRow", "settingsProfileSwipe",
+                     &UiSettingsState::setMobileSwipeProfileSwitchEnabled);
+    addDeckLayoutRows(app);
+    m_keepAliveRow = makeRow("settingsKeepAliveRow", "");
+    m_keepAlive = addSegments(m_keepAliveRow, "settingsKeepAlive-");
+    connect(m_keepAlive, &SegmentRow::chosen, this, [this](std::int64_t minutes) {
+        if (UiSettingsState *settings = m_scope.settings())
+            settings->setBackgroundKeepAliveMinutes(minutes);
+        refresh();
+    });
+    app->addRow(m_keepAliveRow);
+    return app;
+}
+
+void MobileSettingsTab::addSettingSwitch(SettingsCard *card, SettingsRow *&row, ToggleSwitch *&toggle,
+                                         const char *rowName, const char *name, bool (UiSettingsState::*setter)(bool))
+{
+    row = makeRow(rowName, "");
+    toggle = addSwitch(row, name);
+    connect(toggle, &ToggleSwitch::clicked, this, [this, setter](bool on) {
+        if (UiSettingsState *settings = m_scope.settings())
+            (settings->*setter)(on);
+        refresh();
+    });
+    card->addRow(row);
+}
+
+// How the deck's tiles sit: their shape, alignment, spacing and height.
+void MobileSettingsTab::addDeckLayoutRows(SettingsCard *app)
+{
     m_shapeRow = makeRow("settingsIconShapeRow", "");
     m_shape = addSegments(m_shapeRow, "settingsIconShape-");
     connect(m_shape, &SegmentRow::chosen, this, [this](std::int64_t value) {
@@ -217,8 +251,8 @@ void MobileSettingsTab::build()
         refresh();
     });
     app->addRow(m_alignmentRow);
-    switchRow(m_fillRow, m_fill, "settingsFillRow", "settingsFill", "",
-              &UiSettingsState::setMobileControllerFillAvailableSpace);
+    addSettingSwitch(app, m_fillRow, m_fill, "settingsFillRow", "settingsFill",
+                     &UiSettingsState::setMobileControllerFillAvailableSpace);
     m_spacing = new SettingsSliderTile(iconSpacingSlider, "settingsIconSpacing");
     m_spacing->setOnChanged([this](double value) {
         if (UiSettingsState *settings = m_scope.settings())
@@ -233,17 +267,10 @@ void MobileSettingsTab::build()
         refresh();
     });
     app->addRow(m_height);
-    m_keepAliveRow = makeRow("settingsKeepAliveRow", "");
-    m_keepAlive = addSegments(m_keepAliveRow, "settingsKeepAlive-");
-    connect(m_keepAlive, &SegmentRow::chosen, this, [this](std::int64_t minutes) {
-        if (UiSettingsState *settings = m_scope.settings())
-            settings->setBackgroundKeepAliveMinutes(minutes);
-        refresh();
-    });
-    app->addRow(m_keepAliveRow);
-    addSection("settingsAppHeading", app);
+}
 
-    // MARKET DATA
+QWidget *MobileSettingsTab::buildMarketCard()
+{
     auto *market = new SettingsCard;
     m_marketInfo = makeRow("settingsMarketInfo", "show_chart");
     market->addRow(m_marketInfo);
@@ -255,6 +282,13 @@ void MobileSettingsTab::build()
         refresh();
     });
     market->addRow(m_acknowledgeRow);
+    market->addRow(buildMarketFields());
+    return market;
+}
+
+// The provider's address, key header and key, with links to its documents and terms.
+QWidget *MobileSettingsTab::buildMarketFields()
+{
     auto *fields = new QWidget;
     auto *fieldsLayout = new QVBoxLayout(fields);
     fieldsLayout->setContentsMargins(0, 0, 0, 0);
@@ -291,10 +325,11 @@ void MobileSettingsTab::build()
     linksLayout->addWidget(m_termsLink);
     linksLayout->addStretch(1);
     fieldsLayout->addWidget(links);
-    market->addRow(fields);
-    addSection("settingsMarketHeading", market);
+    return fields;
+}
 
-    // PAIRED HOST
+QWidget *MobileSettingsTab::buildHostCard()
+{
     auto *host = new SettingsCard;
     m_hostRow = makeRow("settingsHostRow", "computer");
     m_pairingRunOnly = new QLabel;
@@ -305,9 +340,11 @@ void MobileSettingsTab::build()
                                         .arg(QColor::fromRgba(AppColors::error).name()));
     m_hostRow->setBelow(m_pairingRunOnly);
     host->addRow(m_hostRow);
-    addSection("settingsHostHeading", host);
+    return host;
+}
 
-    // CONNECTION
+QWidget *MobileSettingsTab::buildConnectionCard()
+{
     auto *connection = new SettingsCard;
     m_resyncRow = makeRow("settingsResyncRow", "sync", true);
     connect(m_resyncRow, &SettingsRow::clicked, this, &MobileSettingsTab::resync);
@@ -316,9 +353,11 @@ void MobileSettingsTab::build()
     m_disconnectRow->setIcon("link_off", AppColors::error);
     connect(m_disconnectRow, &SettingsRow::clicked, this, &MobileSettingsTab::disconnectHost);
     connection->addRow(m_disconnectRow);
-    addSection("settingsConnectionHeading", connection);
+    return connection;
+}
 
-    // TRANSFER
+QWidget *MobileSettingsTab::buildTransferCard()
+{
     auto *transfer = new SettingsCard;
     const auto transferRow = [&](SettingsRow *&row, const char *name, std::string_view icon,
                                  void (TransferFeedback::*send)()) {
@@ -330,9 +369,11 @@ void MobileSettingsTab::build()
     transferRow(m_sendVideoRow, "settingsSendVideoRow", "videocam", &TransferFeedback::sendVideo);
     transferRow(m_sendFilesRow, "settingsSendFilesRow", "collections", &TransferFeedback::sendMediaFiles);
     transferRow(m_sendClipboardRow, "settingsSendClipboardRow", "content_paste", &TransferFeedback::sendClipboard);
-    addSection("settingsTransferHeading", transfer);
+    return transfer;
+}
 
-    // ABOUT
+QWidget *MobileSettingsTab::buildAboutCard()
+{
     auto *about = new SettingsCard;
     m_aboutCard = about;
     m_authorRow = makeRow("settingsAuthorRow", "person");
@@ -342,8 +383,7 @@ void MobileSettingsTab::build()
     m_authorRow->setTrailing(authorLink);
     connect(m_authorRow, &SettingsRow::clicked, this, [this] { openAddress(authorAddress()); });
     about->addRow(m_authorRow);
-    addSection("settingsAboutHeading", about);
-    layout->addStretch(1);
+    return about;
 }
 
 void MobileSettingsTab::refresh()

@@ -22,11 +22,13 @@ namespace bruneld {
 class AppStateScope;
 class ProfileSettingsCard;
 class SegmentRow;
+class SettingsCard;
 class SettingsRow;
 class SettingsSliderTile;
 class SettingsTextField;
 class ToggleSwitch;
 class TransferFeedback;
+class UiSettingsState;
 
 class MobileSettingsTab final : public QWidget
 {
@@ -48,6 +50,19 @@ public:
 
 private:
     void build();
+    void buildScroll();
+    // Each section's card, top to bottom.
+    QWidget *buildProfilesCard();
+    QWidget *buildAppCard();
+    void addSettingSwitch(SettingsCard *card, SettingsRow *&row, ToggleSwitch *&toggle, const char *rowName,
+                          const char *name, bool (UiSettingsState::*setter)(bool));
+    void addDeckLayoutRows(SettingsCard *app);
+    QWidget *buildMarketCard();
+    QWidget *buildMarketFields();
+    QWidget *buildHostCard();
+    QWidget *buildConnectionCard();
+    QWidget *buildTransferCard();
+    QWidget *buildAboutCard();
     void refresh();
     void addSection(const char *headingName, QWidget *body);
     void refreshProfiles();

@@ -282,45 +282,155 @@ std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &prof
     return items;
 }
 
+namespace {
+
+void keystrokeFields(Builder &b)
+{
+    // The legacy "keys" shows while there is no "value"; any typing replaces both, and a
+    // recorded sequence with them.
+    const QString legacy = b.shown("keys");
+    b.elements.push_back(InspectorElement::field(
+        QStringLiteral("Key Combination"), b.shown("value", legacy.toStdString()),
+        [write = b.context.write](const QString &typed) {
+            write("value", Json(typed.toStdString()), {.removeKeys = {"keys", "sequence"}});
+        },
+        payloadControlName("value")));
+    b.keystrokeCapture(b.shown("value", legacy.toStdString()));
+    // A recorded sequence is sent instead of the combination.
+    if (b.shown("sequence").trimmed().isEmpty())
+        b.hotkeyProblemNote(b.shown("value", legacy.toStdString()), "value");
+}
+
+void appLaunchFields(Builder &b)
+{
+    b.path(QStringLiteral("Executable Path"), "path");
+    if (b.context.extractAppIcon)
+        b.elements.push_back(InspectorElement::custom(
+            QStringLiteral("extractAppIcon"),
+            [] {
+                auto *button = new QPushButton(QStringLiteral("Extract App Icon"));
+                button->setIcon(namedIcon("colorize", QColor(Qt::white)));
+                button->setAccessibleName(button->text());
+                return button;
+            },
+            [extract = b.context.extractAppIcon](QWidget *widget) {
+                widget->disconnect();
+                QObject::connect(static_cast<QPushButton *>(widget), &QPushButton::clicked, widget, extract);
+            },
+            QStringLiteral("extractAppIcon")));
+}
+
+void lcdTickerFields(Builder &b)
+{
+    const QString source = b.shown("source", "custom");
+    b.choice(QStringLiteral("Ticker Source"), "source", source,
+             {item("custom", "Custom Text"), item("market", "Market Tape"), item("rss", "RSS Headlines")});
+    if (source == QStringLiteral("custom")) {
+        b.multiline(QStringLiteral("Scrolling Text"), "text");
+    } else if (source == QStringLiteral("market")) {
+        b.note(QStringLiteral("Uses the controller app's user-managed yFinance-compatible endpoint. No API key is "
+                              "bundled with this app."));
+        b.text(QStringLiteral("Ticker Symbols (comma separated)"), "symbols", "7203.T,8306.T");
+        b.multiline(QStringLiteral("Fallback Tape (shown if API is disabled or fails)"), "marketItems");
+    } else if (source == QStringLiteral("rss")) {
+        b.multiline(QStringLiteral("RSS Feed URLs (one per line)"), "rssUrl");
+        b.integer(QStringLiteral("Refresh Minutes"), "refreshMinutes", 15);
+    }
+    b.integer(QStringLiteral("Scroll Speed"), "scrollSpeed", 32);
+    b.text(QStringLiteral("Separator"), "separator", "   \u2022   ", {.removeWhenEmpty = false});
+    b.choice(QStringLiteral("Scroll Direction"), "scrollDirection", b.shown("scrollDirection", "left"),
+             {item("left", "← Left"), item("right", "→ Right")});
+    b.reference(QStringLiteral("Tap Action (Optional)"), "tapActionId",
+                QStringLiteral("Run when the LCD tile is tapped"));
+}
+
+void timerFields(Builder &b, const ActionDefinition &action)
+{
+    // Stored as typed; a press runs only what a timer can count.
+    b.integer(QStringLiteral("Duration (Seconds)"), "duration", 60, std::nullopt, IntegerBounds{0, maxTimerSeconds});
+    b.text(QStringLiteral("Timer Label (Optional)"), "label");
+    b.choice(QStringLiteral("When 0 is reached"), "resetMode", toQString(timerResetMode(action.payload)),
+             {item("auto", "Show red then auto reset"), item("tap", "Wait for tap to reset")});
+    b.reference(QStringLiteral("Run Action When Finished (Optional)"), "completionActionId",
+                QStringLiteral("Play a sound, launch an app, or run any action"));
+}
+
+void scrapingFields(Builder &b, const ActionDefinition &action)
+{
+    b.note(b.context.strings.t(
+        QStringLiteral("Show scraped text directly on the tile, or extract repeating image cards from carousels "
+                       "and grids. Set refresh seconds above 0 to keep updating automatically."),
+        QStringLiteral("取得テキストをそのまま表示するか、カルーセルやグリッドから画像カードを抽出して表示できます。"
+                       "自動更新する場合は更新秒数を 0 より大きくしてください。")));
+    const QString mode = toQString(scrapingDisplayMode(action.payload));
+    b.choice(QStringLiteral("Display Mode"), "displayMode", mode,
+             {item("text", "Text Value"), item("cards", "Image Cards")});
+    b.text(QStringLiteral("URL"), "url");
+    b.text(QStringLiteral("CSS Selector"), "selector");
+    if (mode == QStringLiteral("cards"))
+        b.text(QStringLiteral("Item Selector (optional)"), "itemSelector");
+    b.integer(QStringLiteral("Refresh Seconds (0 = no auto refresh)"), "refreshSeconds", 0);
+}
+
+void systemFields(Builder &b)
+{
+    const QString operation = b.shown("operation", "lock");
+    b.choice(QStringLiteral("System Operation"), "operation", operation,
+             {item("lock", "Lock Workstation"), item("sleep", "Sleep"), item("shutdown", "Shutdown"),
+              item("openPath", "Open Path"), item("closeApp", "Close App")});
+    if (operation == QStringLiteral("openPath"))
+        b.path(QStringLiteral("Path"), "path");
+    else if (operation == QStringLiteral("closeApp"))
+        b.text(QStringLiteral("Process Name"), "processName");
+}
+
+void mouseFields(Builder &b)
+{
+    const QString operation = b.shown("operation", "leftClick");
+    Items operations;
+    bool offered = false;
+    for (const MouseOperation &known : mouseOperations()) {
+        operations.push_back({toQString(known.value), toQString(known.label)});
+        offered = offered || toQString(known.value) == operation;
+    }
+    b.choice(QStringLiteral("Mouse Action"), "operation", operation, std::move(operations));
+    // The amount follows what the dropdown shows: nothing for an operation it does not offer.
+    if (!offered)
+        return;
+    if (operation.startsWith(QStringLiteral("move")))
+        b.integer(QStringLiteral("Move Amount (px)"), "amount", 1, IntegerBounds{1, 500});
+    else if (operation.startsWith(QStringLiteral("scroll")))
+        b.integer(QStringLiteral("Scroll Amount"), "amount", 1, IntegerBounds{1, 500});
+}
+
+void hotkeySwitchFields(Builder &b)
+{
+    b.note(QStringLiteral("Alternates between two key combinations each time you press the button."));
+    b.text(QStringLiteral("Hotkey When ON"), "onKeys");
+    b.hotkeyProblemNote(b.shown("onKeys"), "onKeys");
+    b.recordButton(b.context.strings.t(QStringLiteral("Record ON Keys"), QStringLiteral("ONキー記録")),
+                   b.shown("onKeys"), "onKeys");
+    b.text(QStringLiteral("Hotkey When OFF"), "offKeys");
+    b.hotkeyProblemNote(b.shown("offKeys"), "offKeys");
+    b.recordButton(b.context.strings.t(QStringLiteral("Record OFF Keys"), QStringLiteral("OFFキー記録")),
+                   b.shown("offKeys"), "offKeys");
+    b.initialState();
+}
+
+} // namespace
+
 std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context, const ActionDefinition &action)
 {
     Builder b{{action.payload, context.write, payloadControlName}, context};
     switch (action.kind) {
-    case ActionKind::keystroke: {
-        // The legacy "keys" shows while there is no "value"; any typing replaces both, and a
-        // recorded sequence with them.
-        const QString legacy = b.shown("keys");
-        b.elements.push_back(InspectorElement::field(
-            QStringLiteral("Key Combination"), b.shown("value", legacy.toStdString()),
-            [write = context.write](const QString &typed) {
-                write("value", Json(typed.toStdString()), {.removeKeys = {"keys", "sequence"}});
-            },
-            payloadControlName("value")));
-        b.keystrokeCapture(b.shown("value", legacy.toStdString()));
-        // A recorded sequence is sent instead of the combination.
-        if (b.shown("sequence").trimmed().isEmpty())
-            b.hotkeyProblemNote(b.shown("value", legacy.toStdString()), "value");
+    case ActionKind::keystroke:
+        keystrokeFields(b);
         break;
-    }
     case ActionKind::shell:
         b.text(QStringLiteral("Shell Command"), "command");
         break;
     case ActionKind::appLaunch:
-        b.path(QStringLiteral("Executable Path"), "path");
-        if (context.extractAppIcon)
-            b.elements.push_back(InspectorElement::custom(
-                QStringLiteral("extractAppIcon"),
-                [] {
-                    auto *button = new QPushButton(QStringLiteral("Extract App Icon"));
-                    button->setIcon(namedIcon("colorize", QColor(Qt::white)));
-                    button->setAccessibleName(button->text());
-                    return button;
-                },
-                [extract = context.extractAppIcon](QWidget *widget) {
-                    widget->disconnect();
-                    QObject::connect(static_cast<QPushButton *>(widget), &QPushButton::clicked, widget, extract);
-                },
-                QStringLiteral("extractAppIcon")));
+        appLaunchFields(b);
         break;
     case ActionKind::toggle:
         b.note(QStringLiteral("Alternates between two linked Action IDs each time you press the button."));
@@ -340,38 +450,11 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         b.choice(QStringLiteral("Tap Action"), "tapValue", b.shown("tapValue", "mute"),
                  {item("mute", "Mute / Unmute"), item("up", "Volume Up"), item("down", "Volume Down")});
         break;
-    case ActionKind::lcdTicker: {
-        const QString source = b.shown("source", "custom");
-        b.choice(QStringLiteral("Ticker Source"), "source", source,
-                 {item("custom", "Custom Text"), item("market", "Market Tape"), item("rss", "RSS Headlines")});
-        if (source == QStringLiteral("custom")) {
-            b.multiline(QStringLiteral("Scrolling Text"), "text");
-        } else if (source == QStringLiteral("market")) {
-            b.note(QStringLiteral("Uses the controller app's user-managed yFinance-compatible endpoint. No API key is "
-                                  "bundled with this app."));
-            b.text(QStringLiteral("Ticker Symbols (comma separated)"), "symbols", "7203.T,8306.T");
-            b.multiline(QStringLiteral("Fallback Tape (shown if API is disabled or fails)"), "marketItems");
-        } else if (source == QStringLiteral("rss")) {
-            b.multiline(QStringLiteral("RSS Feed URLs (one per line)"), "rssUrl");
-            b.integer(QStringLiteral("Refresh Minutes"), "refreshMinutes", 15);
-        }
-        b.integer(QStringLiteral("Scroll Speed"), "scrollSpeed", 32);
-        b.text(QStringLiteral("Separator"), "separator", "   \u2022   ", {.removeWhenEmpty = false});
-        b.choice(QStringLiteral("Scroll Direction"), "scrollDirection", b.shown("scrollDirection", "left"),
-                 {item("left", "← Left"), item("right", "→ Right")});
-        b.reference(QStringLiteral("Tap Action (Optional)"), "tapActionId",
-                    QStringLiteral("Run when the LCD tile is tapped"));
+    case ActionKind::lcdTicker:
+        lcdTickerFields(b);
         break;
-    }
     case ActionKind::timer:
-        // Stored as typed; a press runs only what a timer can count.
-        b.integer(QStringLiteral("Duration (Seconds)"), "duration", 60, std::nullopt,
-                  IntegerBounds{0, maxTimerSeconds});
-        b.text(QStringLiteral("Timer Label (Optional)"), "label");
-        b.choice(QStringLiteral("When 0 is reached"), "resetMode", toQString(timerResetMode(action.payload)),
-                 {item("auto", "Show red then auto reset"), item("tap", "Wait for tap to reset")});
-        b.reference(QStringLiteral("Run Action When Finished (Optional)"), "completionActionId",
-                    QStringLiteral("Play a sound, launch an app, or run any action"));
+        timerFields(b, action);
         break;
     case ActionKind::periodic:
         b.integer(QStringLiteral("Interval (Minutes)"), "interval", 5);
@@ -380,23 +463,9 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
     case ActionKind::webAccess:
         b.webAddress(QStringLiteral("URL"), "url");
         break;
-    case ActionKind::scraping: {
-        b.note(context.strings.t(
-            QStringLiteral("Show scraped text directly on the tile, or extract repeating image cards from carousels "
-                           "and grids. Set refresh seconds above 0 to keep updating automatically."),
-            QStringLiteral(
-                "取得テキストをそのまま表示するか、カルーセルやグリッドから画像カードを抽出して表示できます。"
-                "自動更新する場合は更新秒数を 0 より大きくしてください。")));
-        const QString mode = toQString(scrapingDisplayMode(action.payload));
-        b.choice(QStringLiteral("Display Mode"), "displayMode", mode,
-                 {item("text", "Text Value"), item("cards", "Image Cards")});
-        b.text(QStringLiteral("URL"), "url");
-        b.text(QStringLiteral("CSS Selector"), "selector");
-        if (mode == QStringLiteral("cards"))
-            b.text(QStringLiteral("Item Selector (optional)"), "itemSelector");
-        b.integer(QStringLiteral("Refresh Seconds (0 = no auto refresh)"), "refreshSeconds", 0);
+    case ActionKind::scraping:
+        scrapingFields(b, action);
         break;
-    }
     case ActionKind::profileSwitch:
         b.profileTarget(QStringLiteral("Target Profile"));
         break;
@@ -415,17 +484,9 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
     case ActionKind::handSignAction:
         b.text(QStringLiteral("Hand Sign Value"), "value");
         break;
-    case ActionKind::system: {
-        const QString operation = b.shown("operation", "lock");
-        b.choice(QStringLiteral("System Operation"), "operation", operation,
-                 {item("lock", "Lock Workstation"), item("sleep", "Sleep"), item("shutdown", "Shutdown"),
-                  item("openPath", "Open Path"), item("closeApp", "Close App")});
-        if (operation == QStringLiteral("openPath"))
-            b.path(QStringLiteral("Path"), "path");
-        else if (operation == QStringLiteral("closeApp"))
-            b.text(QStringLiteral("Process Name"), "processName");
+    case ActionKind::system:
+        systemFields(b);
         break;
-    }
     case ActionKind::text:
         b.multiline(QStringLiteral("Text To Type"), "text");
         break;
@@ -440,35 +501,11 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
         b.path(QStringLiteral("Audio File Path"), "path");
         b.text(QStringLiteral("Player Process Name (for Stop)"), "processName");
         break;
-    case ActionKind::mouse: {
-        const QString operation = b.shown("operation", "leftClick");
-        Items operations;
-        bool offered = false;
-        for (const MouseOperation &known : mouseOperations()) {
-            operations.push_back({toQString(known.value), toQString(known.label)});
-            offered = offered || toQString(known.value) == operation;
-        }
-        b.choice(QStringLiteral("Mouse Action"), "operation", operation, std::move(operations));
-        // The amount follows what the dropdown shows: nothing for an operation it does not offer.
-        if (!offered)
-            break;
-        if (operation.startsWith(QStringLiteral("move")))
-            b.integer(QStringLiteral("Move Amount (px)"), "amount", 1, IntegerBounds{1, 500});
-        else if (operation.startsWith(QStringLiteral("scroll")))
-            b.integer(QStringLiteral("Scroll Amount"), "amount", 1, IntegerBounds{1, 500});
+    case ActionKind::mouse:
+        mouseFields(b);
         break;
-    }
     case ActionKind::hotkeySwitch:
-        b.note(QStringLiteral("Alternates between two key combinations each time you press the button."));
-        b.text(QStringLiteral("Hotkey When ON"), "onKeys");
-        b.hotkeyProblemNote(b.shown("onKeys"), "onKeys");
-        b.recordButton(context.strings.t(QStringLiteral("Record ON Keys"), QStringLiteral("ONキー記録")),
-                       b.shown("onKeys"), "onKeys");
-        b.text(QStringLiteral("Hotkey When OFF"), "offKeys");
-        b.hotkeyProblemNote(b.shown("offKeys"), "offKeys");
-        b.recordButton(context.strings.t(QStringLiteral("Record OFF Keys"), QStringLiteral("OFFキー記録")),
-                       b.shown("offKeys"), "offKeys");
-        b.initialState();
+        hotkeySwitchFields(b);
         break;
     case ActionKind::previousPage:
         b.note(QStringLiteral("Moves to the previous profile page on the controller."));

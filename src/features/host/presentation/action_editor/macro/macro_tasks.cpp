@@ -5,6 +5,7 @@
 #include "shared/runtime/qt_text.h"
 
 #include <array>
+#include <string_view>
 
 namespace bruneld {
 
@@ -176,145 +177,230 @@ std::string taskKindOf(const Json &step)
     return readText(step, "kind", Trim::no).value_or("keystroke");
 }
 
-QString taskSummary(const AppStrings &s, const Json &step, const std::vector<ActionReferenceCandidate> &candidates,
-                    const std::vector<Profile> &profiles)
+namespace {
+
+struct TaskSummaryInputs
 {
-    const std::string kind = taskKindOf(step);
-    if (kind == "actionRef") {
-        const std::string id = readText(step, "actionId", Trim::no).value_or(std::string());
-        for (const ActionReferenceCandidate &candidate : candidates) {
-            if (candidate.action.id == id) {
-                const QString label = quoted(QString::fromStdString(candidate.action.label));
-                return s.t(QStringLiteral("Reuse ") + label + QStringLiteral(" as one step in this macro."),
-                           label + QStringLiteral(" をこのマクロの 1 ステップとして再利用します。"));
-            }
+    const std::vector<ActionReferenceCandidate> &candidates;
+    const std::vector<Profile> &profiles;
+};
+
+QString actionRefTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &inputs)
+{
+    const std::string id = readText(step, "actionId", Trim::no).value_or(std::string());
+    for (const ActionReferenceCandidate &candidate : inputs.candidates) {
+        if (candidate.action.id == id) {
+            const QString label = quoted(QString::fromStdString(candidate.action.label));
+            return s.t(QStringLiteral("Reuse ") + label + QStringLiteral(" as one step in this macro."),
+                       label + QStringLiteral(" をこのマクロの 1 ステップとして再利用します。"));
         }
-        return s.t(QStringLiteral("Call another existing deck action from within this macro."),
-                   QStringLiteral("既存の別アクションをこのマクロ内から呼び出します。"));
     }
-    if (kind == "text") {
-        const QString text = preview(step, "text");
-        if (!text.isEmpty())
-            return s.t(QStringLiteral("Types ") + quoted(text) + QStringLiteral(" into the active app."),
-                       QStringLiteral("アクティブなアプリへ「") + text + QStringLiteral("」を入力します。"));
-        return s.t(QStringLiteral("Type a prepared text block into the active app."),
-                   QStringLiteral("アクティブなアプリへ定型テキストを入力します。"));
-    }
-    if (kind == "appLaunch") {
-        const QString name = fileName(textOf(step, "path"));
-        if (!name.isEmpty())
-            return s.t(QStringLiteral("Launches ") + name + QStringLiteral("."),
-                       name + QStringLiteral(" を起動します。"));
-        return s.t(QStringLiteral("Launch an executable or desktop application."),
-                   QStringLiteral("実行ファイルまたはデスクトップアプリを起動します。"));
-    }
-    if (kind == "shell") {
-        const QString command = preview(step, "command");
-        if (!command.isEmpty())
-            return s.t(QStringLiteral("Runs ") + quoted(command) + QStringLiteral("."),
-                       QStringLiteral("「") + command + QStringLiteral("」を実行します。"));
-        return s.t(QStringLiteral("Run a shell or PowerShell command."),
-                   QStringLiteral("シェルまたは PowerShell コマンドを実行します。"));
-    }
-    if (kind == "system") {
-        const QString operation = textOf(step, "operation");
-        if (operation == QStringLiteral("sleep"))
-            return s.t(QStringLiteral("Put the workstation to sleep."), QStringLiteral("PC をスリープします。"));
-        if (operation == QStringLiteral("shutdown"))
-            return s.t(QStringLiteral("Shut down the workstation."), QStringLiteral("PC をシャットダウンします。"));
-        if (operation == QStringLiteral("openPath"))
-            return s.t(QStringLiteral("Open a file system path."), QStringLiteral("ファイルパスを開きます。"));
-        if (operation == QStringLiteral("closeApp"))
-            return s.t(QStringLiteral("Close a running application."), QStringLiteral("起動中アプリを終了します。"));
-        return s.t(QStringLiteral("Lock the workstation."), QStringLiteral("PC をロックします。"));
-    }
-    if (kind == "webAccess") {
-        const QString url = preview(step, "url");
-        if (!url.isEmpty())
-            return s.t(QStringLiteral("Open ") + url + QStringLiteral(" in the browser."),
-                       url + QStringLiteral(" をブラウザで開きます。"));
-        return s.t(QStringLiteral("Open a web page."), QStringLiteral("Web ページを開きます。"));
-    }
-    if (kind == "media") {
-        const QString operation = textOf(step, "operation");
-        if (operation == QStringLiteral("next"))
-            return s.t(QStringLiteral("Skip to the next track."), QStringLiteral("次のトラックへ進みます。"));
-        if (operation == QStringLiteral("previous"))
-            return s.t(QStringLiteral("Return to the previous track."), QStringLiteral("前のトラックへ戻ります。"));
-        if (operation == QStringLiteral("stop"))
-            return s.t(QStringLiteral("Stop the active media session."),
-                       QStringLiteral("再生中のメディアを停止します。"));
-        return s.t(QStringLiteral("Toggle play and pause."), QStringLiteral("再生と一時停止を切り替えます。"));
-    }
-    if (kind == "audio") {
-        if (textOf(step, "mode") == QStringLiteral("stop"))
-            return s.t(QStringLiteral("Stop the configured audio player."),
-                       QStringLiteral("設定された音声プレイヤーを停止します。"));
-        const QString name = fileName(textOf(step, "path"));
-        if (!name.isEmpty())
-            return s.t(QStringLiteral("Play ") + name + QStringLiteral("."), name + QStringLiteral(" を再生します。"));
-        return s.t(QStringLiteral("Play or trigger an audio asset."),
-                   QStringLiteral("音声アセットを再生または起動します。"));
-    }
-    if (kind == "volume") {
-        const QString value = textOf(step, "value");
-        if (value == QStringLiteral("down"))
-            return s.t(QStringLiteral("Lower the system volume."), QStringLiteral("システム音量を下げます。"));
-        if (value == QStringLiteral("mute"))
-            return s.t(QStringLiteral("Toggle system mute."), QStringLiteral("システムミュートを切り替えます。"));
-        return s.t(QStringLiteral("Raise the system volume."), QStringLiteral("システム音量を上げます。"));
-    }
-    if (kind == "mouse") {
-        const std::string operation = readText(step, "operation", Trim::no).value_or("leftClick");
-        const QString label = toQString(mouseOperationLabel(operation));
-        return s.t(QStringLiteral("Run ") + label + QStringLiteral("."), label + QStringLiteral(" を実行します。"));
-    }
-    if (kind == "profileSwitch" || kind == "folder" || kind == "pageJump") {
-        const QString value = textOf(step, "value");
-        QString target = value;
-        for (const Profile &profile : profiles) {
-            if (QString::fromStdString(profile.id) == value) {
-                target = QString::fromStdString(profile.name);
-                break;
-            }
+    return s.t(QStringLiteral("Call another existing deck action from within this macro."),
+               QStringLiteral("既存の別アクションをこのマクロ内から呼び出します。"));
+}
+
+QString textTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    const QString text = preview(step, "text");
+    if (!text.isEmpty())
+        return s.t(QStringLiteral("Types ") + quoted(text) + QStringLiteral(" into the active app."),
+                   QStringLiteral("アクティブなアプリへ「") + text + QStringLiteral("」を入力します。"));
+    return s.t(QStringLiteral("Type a prepared text block into the active app."),
+               QStringLiteral("アクティブなアプリへ定型テキストを入力します。"));
+}
+
+QString appLaunchTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    const QString name = fileName(textOf(step, "path"));
+    if (!name.isEmpty())
+        return s.t(QStringLiteral("Launches ") + name + QStringLiteral("."), name + QStringLiteral(" を起動します。"));
+    return s.t(QStringLiteral("Launch an executable or desktop application."),
+               QStringLiteral("実行ファイルまたはデスクトップアプリを起動します。"));
+}
+
+QString shellTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    const QString command = preview(step, "command");
+    if (!command.isEmpty())
+        return s.t(QStringLiteral("Runs ") + quoted(command) + QStringLiteral("."),
+                   QStringLiteral("「") + command + QStringLiteral("」を実行します。"));
+    return s.t(QStringLiteral("Run a shell or PowerShell command."),
+               QStringLiteral("シェルまたは PowerShell コマンドを実行します。"));
+}
+
+QString systemTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    const QString operation = textOf(step, "operation");
+    if (operation == QStringLiteral("sleep"))
+        return s.t(QStringLiteral("Put the workstation to sleep."), QStringLiteral("PC をスリープします。"));
+    if (operation == QStringLiteral("shutdown"))
+        return s.t(QStringLiteral("Shut down the workstation."), QStringLiteral("PC をシャットダウンします。"));
+    if (operation == QStringLiteral("openPath"))
+        return s.t(QStringLiteral("Open a file system path."), QStringLiteral("ファイルパスを開きます。"));
+    if (operation == QStringLiteral("closeApp"))
+        return s.t(QStringLiteral("Close a running application."), QStringLiteral("起動中アプリを終了します。"));
+    return s.t(QStringLiteral("Lock the workstation."), QStringLiteral("PC をロックします。"));
+}
+
+QString webAccessTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    const QString url = preview(step, "url");
+    if (!url.isEmpty())
+        return s.t(QStringLiteral("Open ") + url + QStringLiteral(" in the browser."),
+                   url + QStringLiteral(" をブラウザで開きます。"));
+    return s.t(QStringLiteral("Open a web page."), QStringLiteral("Web ページを開きます。"));
+}
+
+QString mediaTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    const QString operation = textOf(step, "operation");
+    if (operation == QStringLiteral("next"))
+        return s.t(QStringLiteral("Skip to the next track."), QStringLiteral("次のトラックへ進みます。"));
+    if (operation == QStringLiteral("previous"))
+        return s.t(QStringLiteral("Return to the previous track."), QStringLiteral("前のトラックへ戻ります。"));
+    if (operation == QStringLiteral("stop"))
+        return s.t(QStringLiteral("Stop the active media session."), QStringLiteral("再生中のメディアを停止します。"));
+    return s.t(QStringLiteral("Toggle play and pause."), QStringLiteral("再生と一時停止を切り替えます。"));
+}
+
+QString audioTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    if (textOf(step, "mode") == QStringLiteral("stop"))
+        return s.t(QStringLiteral("Stop the configured audio player."),
+                   QStringLiteral("設定された音声プレイヤーを停止します。"));
+    const QString name = fileName(textOf(step, "path"));
+    if (!name.isEmpty())
+        return s.t(QStringLiteral("Play ") + name + QStringLiteral("."), name + QStringLiteral(" を再生します。"));
+    return s.t(QStringLiteral("Play or trigger an audio asset."),
+               QStringLiteral("音声アセットを再生または起動します。"));
+}
+
+QString volumeTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    const QString value = textOf(step, "value");
+    if (value == QStringLiteral("down"))
+        return s.t(QStringLiteral("Lower the system volume."), QStringLiteral("システム音量を下げます。"));
+    if (value == QStringLiteral("mute"))
+        return s.t(QStringLiteral("Toggle system mute."), QStringLiteral("システムミュートを切り替えます。"));
+    return s.t(QStringLiteral("Raise the system volume."), QStringLiteral("システム音量を上げます。"));
+}
+
+QString mouseTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    const std::string operation = readText(step, "operation", Trim::no).value_or("leftClick");
+    const QString label = toQString(mouseOperationLabel(operation));
+    return s.t(QStringLiteral("Run ") + label + QStringLiteral("."), label + QStringLiteral(" を実行します。"));
+}
+
+// profileSwitch, folder and pageJump: the target profile by name.
+QString profileTargetTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &inputs)
+{
+    const QString value = textOf(step, "value");
+    QString target = value;
+    for (const Profile &profile : inputs.profiles) {
+        if (QString::fromStdString(profile.id) == value) {
+            target = QString::fromStdString(profile.name);
+            break;
         }
-        if (!value.isEmpty() && !target.isEmpty())
-            return s.t(QStringLiteral("Move to ") + target + QStringLiteral("."),
-                       target + QStringLiteral(" へ移動します。"));
-        return s.t(QStringLiteral("Jump to another profile or page."),
-                   QStringLiteral("別のプロファイルまたはページへ移動します。"));
     }
-    if (kind == "previousPage")
-        return s.t(QStringLiteral("Move to the previous page."), QStringLiteral("前のページへ移動します。"));
-    if (kind == "nextPage")
-        return s.t(QStringLiteral("Move to the next page."), QStringLiteral("次のページへ移動します。"));
-    if (kind == "taskSwitch")
-        return s.t(QStringLiteral("Switch to another running desktop app."),
-                   QStringLiteral("別の実行中デスクトップアプリへ切り替えます。"));
-    if (kind == "timer") {
-        const QString duration = toQString(readText(step, "duration", Trim::no).value_or("60"));
-        return s.t(QStringLiteral("Wait for ") + duration + QStringLiteral(" seconds, then continue."),
-                   duration + QStringLiteral(" 秒待ってから次へ進みます。"));
-    }
-    if (kind == "periodic") {
-        const QString interval = toQString(readText(step, "interval", Trim::no).value_or("5"));
-        return s.t(QStringLiteral("Repeat on a ") + interval + QStringLiteral(" minute cadence."),
-                   interval + QStringLiteral(" 分間隔で繰り返します。"));
-    }
-    if (kind == "scraping") {
-        const QString selector = preview(step, "selector");
-        if (!selector.isEmpty())
-            return s.t(QStringLiteral("Scrape content using selector ") + quoted(selector) + QStringLiteral("."),
-                       QStringLiteral("セレクタ「") + selector + QStringLiteral("」で内容を取得します。"));
-        return s.t(QStringLiteral("Fetch text from a web page."),
-                   QStringLiteral("Web ページからテキストを取得します。"));
-    }
+    if (!value.isEmpty() && !target.isEmpty())
+        return s.t(QStringLiteral("Move to ") + target + QStringLiteral("."),
+                   target + QStringLiteral(" へ移動します。"));
+    return s.t(QStringLiteral("Jump to another profile or page."),
+               QStringLiteral("別のプロファイルまたはページへ移動します。"));
+}
+
+QString previousPageTaskSummary(const AppStrings &s, const Json &, const TaskSummaryInputs &)
+{
+    return s.t(QStringLiteral("Move to the previous page."), QStringLiteral("前のページへ移動します。"));
+}
+
+QString nextPageTaskSummary(const AppStrings &s, const Json &, const TaskSummaryInputs &)
+{
+    return s.t(QStringLiteral("Move to the next page."), QStringLiteral("次のページへ移動します。"));
+}
+
+QString taskSwitchTaskSummary(const AppStrings &s, const Json &, const TaskSummaryInputs &)
+{
+    return s.t(QStringLiteral("Switch to another running desktop app."),
+               QStringLiteral("別の実行中デスクトップアプリへ切り替えます。"));
+}
+
+QString timerTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    const QString duration = toQString(readText(step, "duration", Trim::no).value_or("60"));
+    return s.t(QStringLiteral("Wait for ") + duration + QStringLiteral(" seconds, then continue."),
+               duration + QStringLiteral(" 秒待ってから次へ進みます。"));
+}
+
+QString periodicTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    const QString interval = toQString(readText(step, "interval", Trim::no).value_or("5"));
+    return s.t(QStringLiteral("Repeat on a ") + interval + QStringLiteral(" minute cadence."),
+               interval + QStringLiteral(" 分間隔で繰り返します。"));
+}
+
+QString scrapingTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
+    const QString selector = preview(step, "selector");
+    if (!selector.isEmpty())
+        return s.t(QStringLiteral("Scrape content using selector ") + quoted(selector) + QStringLiteral("."),
+                   QStringLiteral("セレクタ「") + selector + QStringLiteral("」で内容を取得します。"));
+    return s.t(QStringLiteral("Fetch text from a web page."), QStringLiteral("Web ページからテキストを取得します。"));
+}
+
+// A keystroke, and any kind not listed.
+QString keystrokeTaskSummary(const AppStrings &s, const Json &step, const TaskSummaryInputs &)
+{
     const QString value = preview(step, "value");
     if (!value.isEmpty())
         return s.t(QStringLiteral("Send ") + value + QStringLiteral(" to the active app."),
                    QStringLiteral("アクティブなアプリへ ") + value + QStringLiteral(" を送信します。"));
     return s.t(QStringLiteral("Send a key combination to the active app."),
                QStringLiteral("アクティブなアプリへキー入力を送信します。"));
+}
+
+using TaskSummaryFunction = QString (*)(const AppStrings &, const Json &, const TaskSummaryInputs &);
+
+struct TaskSummaryEntry
+{
+    std::string_view kind;
+    TaskSummaryFunction summary;
+};
+
+constexpr TaskSummaryEntry taskSummaries[] = {
+    {"actionRef", actionRefTaskSummary},
+    {"text", textTaskSummary},
+    {"appLaunch", appLaunchTaskSummary},
+    {"shell", shellTaskSummary},
+    {"system", systemTaskSummary},
+    {"webAccess", webAccessTaskSummary},
+    {"media", mediaTaskSummary},
+    {"audio", audioTaskSummary},
+    {"volume", volumeTaskSummary},
+    {"mouse", mouseTaskSummary},
+    {"profileSwitch", profileTargetTaskSummary},
+    {"folder", profileTargetTaskSummary},
+    {"pageJump", profileTargetTaskSummary},
+    {"previousPage", previousPageTaskSummary},
+    {"nextPage", nextPageTaskSummary},
+    {"taskSwitch", taskSwitchTaskSummary},
+    {"timer", timerTaskSummary},
+    {"periodic", periodicTaskSummary},
+    {"scraping", scrapingTaskSummary},
+};
+
+} // namespace
+
+QString taskSummary(const AppStrings &s, const Json &step, const std::vector<ActionReferenceCandidate> &candidates,
+                    const std::vector<Profile> &profiles)
+{
+    const std::string kind = taskKindOf(step);
+    const TaskSummaryInputs inputs{.candidates = candidates, .profiles = profiles};
+    for (const TaskSummaryEntry &entry : taskSummaries)
+        if (entry.kind == kind)
+            return entry.summary(s, step, inputs);
+    return keystrokeTaskSummary(s, step, inputs);
 }
 
 MaterialIcon chromeIcon(std::string_view name)
