@@ -240,11 +240,6 @@ InspectorDropdownItem item(const char *value, const char *text)
 
 } // namespace
 
-QString payloadControlName(std::string_view key)
-{
-    return QStringLiteral("payload_") + toQString(key);
-}
-
 QString sequenceStripText(std::string_view sequence)
 {
     QStringList labels;
@@ -272,14 +267,6 @@ std::vector<ActionReferenceCandidate> linkableActions(const std::optional<Profil
             linkable.push_back({.action = action, .page = int(i) / pageSize, .slot = int(i)});
     }
     return linkable;
-}
-
-std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &profiles)
-{
-    Items items{{QString(), QStringLiteral("Select a profile")}};
-    for (const Profile &profile : profiles)
-        items.push_back({toQString(profile.id), toQString(profile.name)});
-    return items;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "features/host/presentation/action_editor/action_reference/action_reference_candidate.h"
 #include "features/host/presentation/action_editor/fields/inspector_form.h"
 #include "features/host/presentation/action_editor/fields/payload_entry.h"
+#include "features/host/presentation/action_editor/payload_fields/payload_field_builder.h"
 
 #include <functional>
 #include <optional>
@@ -44,12 +45,6 @@ std::vector<InspectorElement> kindPayloadFields(const KindFieldContext &context,
 // itself, no empty slot, no disabled action; nothing without a profile.
 std::vector<ActionReferenceCandidate> linkableActions(const std::optional<Profile> &profile,
                                                       const ActionDefinition &edited);
-
-// "Select a profile" (the empty value), then every profile by name with its id as value.
-std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &profiles);
-
-// The object name of the control that writes `key`.
-QString payloadControlName(std::string_view key);
 
 // The sequence strip's text: each stored entry by its chip label, joined by single spaces.
 QString sequenceStripText(std::string_view sequence);

@@ -1,7 +1,6 @@
 #include "features/host/presentation/action_editor/macro/macro_task_fields.h"
 
 #include "domain/json_values.h"
-#include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/macro/macro_tasks.h"
 #include "features/host/presentation/action_editor/macro/mouse_operation_choices.h"
 #include "features/host/presentation/action_editor/payload_fields/payload_field_builder.h"

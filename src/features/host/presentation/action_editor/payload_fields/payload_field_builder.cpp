@@ -3,9 +3,22 @@
 #include "domain/json_values.h"
 #include "domain/web_address.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
-#include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
+#include "shared/runtime/qt_text.h"
 
 namespace bruneld {
+
+QString payloadControlName(std::string_view key)
+{
+    return QStringLiteral("payload_") + toQString(key);
+}
+
+std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &profiles)
+{
+    std::vector<InspectorDropdownItem> items{{QString(), QStringLiteral("Select a profile")}};
+    for (const Profile &profile : profiles)
+        items.push_back({toQString(profile.id), toQString(profile.name)});
+    return items;
+}
 
 QString PayloadFieldBuilder::shown(std::string_view key, std::string_view absent) const
 {

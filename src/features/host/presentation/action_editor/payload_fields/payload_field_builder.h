@@ -25,6 +25,12 @@ QString integerFieldProblem(const QString &typed, std::int64_t fallback, std::op
 // What a web address field says about an address that cannot be opened; empty for one that can.
 QString webAddressProblem(const QString &typed);
 
+// The object name of the control that writes `key`.
+QString payloadControlName(std::string_view key);
+
+// "Select a profile" (the empty value), then every profile by name with its id as value.
+std::vector<InspectorDropdownItem> profileItems(const std::vector<Profile> &profiles);
+
 struct PayloadFieldBuilder
 {
     using Write = std::function<void(std::string key, std::optional<Json> value, PayloadEntryOptions options)>;
