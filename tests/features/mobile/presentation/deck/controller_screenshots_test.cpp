@@ -18,6 +18,7 @@
 #include "state/host/seed_workspace.h"
 #include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "support/memory_credential_store.h"
 #include "test_paths.h"
 
 #include "support/glyph_check.h"
@@ -69,7 +70,9 @@ Profile decorated(Profile profile)
 class ControllerScreenshots : public ::testing::TestWithParam<Shot>
 {
 protected:
-    ControllerScreenshots() : settings(folder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    ControllerScreenshots()
+        : settings(folder.filePath(QStringLiteral("settings.ini")), std::make_shared<MemoryCredentialStore>())
+        , scope(&settings)
     {
         loadAppFonts();
         runTask(settings.init());

@@ -14,6 +14,7 @@
 #include "state/app_state_scope.h"
 #include "state/mobile_state.h"
 #include "state/settings/ui_settings_state.h"
+#include "support/memory_credential_store.h"
 #include "test_paths.h"
 
 #include "support/glyph_check.h"
@@ -43,7 +44,9 @@ ActionDefinition gestureAction(std::string id, std::string label, ActionKind kin
 class GestureScreenshots : public ::testing::TestWithParam<AppLanguage>
 {
 protected:
-    GestureScreenshots() : settings(folder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    GestureScreenshots()
+        : settings(folder.filePath(QStringLiteral("settings.ini")), std::make_shared<MemoryCredentialStore>())
+        , scope(&settings)
     {
         loadAppFonts();
         runTask(settings.init());
