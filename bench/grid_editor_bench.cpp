@@ -131,7 +131,7 @@ struct Editor
     // the whole window (an image conversion it spreads over threads) is not the editor's cost.
     void paint()
     {
-        QWidget *area = tab->grid()->pageArea();
+        QWidget *area = tab->findChild<QWidget *>(QStringLiteral("gridPageArea"));
         if (frame.size() != area->size())
             frame = QImage(area->size(), QImage::Format_ARGB32_Premultiplied);
         frame.fill(Qt::transparent);
@@ -209,7 +209,7 @@ void BM_ChooseProfile(benchmark::State &state)
     QElapsedTimer clock;
     int next = 1;
     for (auto _ : state) {
-        QMenu *menu = editor.tab->topBar()->selectorMenu();
+        QMenu *menu = editor.tab->findChild<ProfileTopBar *>(QStringLiteral("profileTopBar"))->selectorMenu();
         QAction *choice = nullptr;
         const QString wanted = QStringLiteral("Bench %1").arg(next);
         for (QAction *entry : menu->actions())

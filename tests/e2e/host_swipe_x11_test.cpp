@@ -57,11 +57,11 @@ TEST_F(HostSwipeX11Test, AMouseDragTurnsTheTabAndTheEditorsPage)
     tab = qobject_cast<ProfilesTab *>(screen->currentTabView());
     ASSERT_NE(tab, nullptr);
     settle(100);
-    ASSERT_EQ(grid().pageView().pageCount, 10);
+    ASSERT_EQ(grid().pageCount(), 10);
     drag(grid().pageArea(), -240);
-    EXPECT_TRUE(waitUntil([&] { return grid().pageView().shownPage == 1; })) << "the grid stays on its first page";
+    EXPECT_TRUE(waitUntil([&] { return grid().shownPage() == 1; })) << "the grid stays on its first page";
     drag(grid().pageArea(), 240);
-    EXPECT_TRUE(waitUntil([&] { return grid().pageView().shownPage == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return grid().shownPage() == 0; }));
 }
 
 } // namespace

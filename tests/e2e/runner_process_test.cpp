@@ -110,11 +110,11 @@ TEST(RunnerProcessTest, WithANotificationAreaCloseHidesAndExitEndsTheProgram)
 
     host.write("close");
     ASSERT_TRUE(host.waitForLine("Window hidden")) << host.output();
-    QTest::qWait(300);
-    EXPECT_TRUE(host.running()) << host.output();
+    // Answered after the hide: a host that ended with its window would be gone by then.
     const HttpReply reply = getStatus();
     EXPECT_EQ(reply.status, 200) << "the host goes on serving while hidden";
     EXPECT_EQ(Json::parse(reply.body, nullptr, false), (Json{{"status", "ok"}, {"clients", 0}})) << reply.body;
+    EXPECT_TRUE(host.running()) << host.output();
 
     host.write("tray Exit");
     ASSERT_TRUE(host.waitForExit(15000)) << host.output();

@@ -29,7 +29,11 @@
 
 namespace bruneld::test {
 
-// Keeps records by id as the database does; saves can be held back to test interleaving.
+// Keeps records by id as the database does: a save replaces the record of its id in place or
+// adds it at the end, a load returns what is kept. Unlike the database it keeps a device's
+// presence, so that a test can start with a phone shown as connected. Tests set what a start
+// loads in storedDevices and storedProfiles; the last save and every delete of each id are kept
+// apart for them to read. Saves can be held back to test interleaving.
 class MemoryWorkspaceStore final : public WorkspaceStore
 {
 public:
@@ -49,21 +53,25 @@ public:
     QCoro::Task<void> saveDevice(Device device) override
     {
         co_await waitAtGate();
-        devices[device.id] = device;
+        keep(storedDevices, device);
+        devices[device.id] = std::move(device);
     }
     QCoro::Task<void> saveProfile(Profile profile) override
     {
         co_await waitAtGate();
-        profiles[profile.id] = profile;
+        keep(storedProfiles, profile);
+        profiles[profile.id] = std::move(profile);
     }
     QCoro::Task<void> deleteDevice(std::string deviceId) override
     {
+        std::erase_if(storedDevices, [&](const Device &device) { return device.id == deviceId; });
         devices.erase(deviceId);
         deletedDevices.push_back(deviceId);
         co_return;
     }
     QCoro::Task<void> deleteProfile(std::string profileId) override
     {
+        std::erase_if(storedProfiles, [&](const Profile &profile) { return profile.id == profileId; });
         profiles.erase(profileId);
         deletedProfiles.push_back(profileId);
         co_return;
@@ -80,6 +88,16 @@ public:
     }
 
 private:
+    template <typename Record>
+    static void keep(std::vector<Record> &records, const Record &record)
+    {
+        const auto found =
+            std::find_if(records.begin(), records.end(), [&](const Record &each) { return each.id == record.id; });
+        if (found == records.end())
+            records.push_back(record);
+        else
+            *found = record;
+    }
     QCoro::Task<void> waitAtGate()
     {
         ++saveCalls;

@@ -3,6 +3,8 @@
 // Measures how long the GUI thread's event loop went without answering while the watch lived:
 // a timer that should fire every few milliseconds records the longest gap between its turns.
 
+#include "support/build_speed.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -15,8 +17,8 @@ class EventLoopWatch
 {
 public:
     // Far above the 100 ms a user notices, far below the seconds a blocked loop takes: a loaded
-    // machine running sanitizers must not make it fail.
-    static constexpr std::chrono::milliseconds responsiveBound{1500};
+    // machine must not make it fail, and the slower sanitizer build has its own.
+    static constexpr std::chrono::milliseconds responsiveBound = forThisBuild(std::chrono::milliseconds(1500));
 
     EventLoopWatch()
     {

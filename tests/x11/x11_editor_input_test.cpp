@@ -147,11 +147,11 @@ protected:
         realClick(tile(slot));
         timers.advance(300ms);
         settle(20);
-        ASSERT_EQ(tab->selectedSlot(), slot);
+        ASSERT_EQ(selectedSlot(), slot);
     }
     InspectorDropdownField *dropdown(const QString &label) const
     {
-        for (auto *field : tab->inspector()->findChildren<InspectorDropdownField *>())
+        for (auto *field : inspector()->findChildren<InspectorDropdownField *>())
             if (field->label() == label && field->isVisible())
                 return field;
         ADD_FAILURE() << "no dropdown " << label.toStdString();
@@ -172,7 +172,7 @@ TEST_F(EditorInputTest, TheWheelOverAnInspectorDropdownScrollsThePaneUntilTheDro
     InspectorDropdownField *haptic = dropdown(QStringLiteral("Haptic Pattern"));
     ASSERT_NE(haptic, nullptr);
     QComboBox *combo = haptic->comboBox();
-    auto *body = tab->inspector()->findChild<QScrollArea *>(QStringLiteral("actionInspectorBody"));
+    auto *body = inspector()->findChild<QScrollArea *>(QStringLiteral("actionInspectorBody"));
     ASSERT_NE(body, nullptr);
     QScrollBar *bar = body->verticalScrollBar();
     // In view with room to scroll on both sides.
@@ -206,7 +206,7 @@ TEST_F(EditorInputTest, PressesInsideTheSidePaneKeepTheSelectedSlot)
     useProfiles({profile("p1", 3, 5, {{0, action("a", "Copy")}}, 15)});
     openRealTab();
     selectByClick(0);
-    ActionInspector *inspector = tab->inspector();
+    ActionInspector *inspector = this->inspector();
     const struct
     {
         const char *what;
@@ -221,22 +221,22 @@ TEST_F(EditorInputTest, PressesInsideTheSidePaneKeepTheSelectedSlot)
     for (const auto &press : presses) {
         ASSERT_NE(press.widget, nullptr) << press.what;
         realClick(press.widget, press.at);
-        EXPECT_EQ(tab->selectedSlot(), 0) << press.what;
+        EXPECT_EQ(selectedSlot(), 0) << press.what;
         EXPECT_EQ(tab->paneKey(), QStringLiteral("settings")) << press.what;
     }
 
     // An empty slot shows the library: searching it keeps the slot to place into.
     selectByClick(5);
     ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
-    auto *search = tab->inspectPane()->findChild<QLineEdit *>(QStringLiteral("librarySearch"));
+    auto *search = inspectPane()->findChild<QLineEdit *>(QStringLiteral("librarySearch"));
     ASSERT_NE(search, nullptr);
     realClick(search);
     realClick(search->parentWidget(), QPoint(3, 3)); // the search row's own margin
-    EXPECT_EQ(tab->selectedSlot(), 5);
+    EXPECT_EQ(selectedSlot(), 5);
 
     // The profile bar is outside the row: a press there still clears the selection.
-    realClick(tab->topBar(), QPoint(2, 2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tab->selectedSlot(); }, 5000));
+    realClick(topBar(), QPoint(2, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !selectedSlot(); }, 5000));
 }
 
 TEST_F(EditorInputTest, UndoOfAReplaceByARealDragPutsTheReplacedTileBack)
@@ -247,7 +247,7 @@ TEST_F(EditorInputTest, UndoOfAReplaceByARealDragPutsTheReplacedTileBack)
     selectByClick(4); // an empty slot: the library shows
     ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
     ActionLibraryCard *card = nullptr;
-    for (ActionLibraryCard *each : tab->inspectPane()->library()->cards())
+    for (ActionLibraryCard *each : inspectPane()->library()->cards())
         if (!card && each->isVisible())
             card = each;
     ASSERT_NE(card, nullptr);
@@ -278,7 +278,7 @@ TEST_F(EditorInputTest, UndoOfAReplaceByARealDragPutsTheReplacedTileBack)
     settle(20);
     EXPECT_EQ(stored("p1").actions[0], original) << "Undo puts the replaced action back";
     EXPECT_EQ(MessageBar::current(tab), nullptr);
-    EXPECT_EQ(tab->selectedSlot(), 0);
+    EXPECT_EQ(selectedSlot(), 0);
 }
 
 // Another program holding the clipboard, which quits (and takes the text with it) when told.
@@ -391,14 +391,14 @@ TEST_F(TextFieldInputTest, EveryFieldTakesPastesUndoRedoTypingAndCompositionWhil
         SCOPED_TRACE(row.what);
         selectByClick(row.slot);
         QWidget *editor = nullptr;
-        for (auto *field : tab->inspector()->findChildren<InspectorField *>())
+        for (auto *field : inspector()->findChildren<InspectorField *>())
             if (field->label() == row.label && field->isVisible())
                 editor = field->editor();
-        for (auto *field : tab->inspector()->findChildren<InspectorMultilineField *>())
+        for (auto *field : inspector()->findChildren<InspectorMultilineField *>())
             if (field->label() == row.label && field->isVisible())
                 editor = field->editor();
         ASSERT_NE(editor, nullptr);
-        tab->inspector()->body()->ensureWidgetVisible(editor);
+        inspector()->body()->ensureWidgetVisible(editor);
         settle(5);
         realClick(editor);
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
@@ -452,9 +452,9 @@ TEST_F(TextFieldInputTest, TextDraggedIntoAMultiLineFieldWhileTheInspectorRefres
                  profile("p2", 3, 5, {}, 15)});
     openRealTab();
     selectByClick(0);
-    auto *target = tab->inspector()->findChild<InspectorMultilineField *>(QStringLiteral("payload_text"));
+    auto *target = inspector()->findChild<InspectorMultilineField *>(QStringLiteral("payload_text"));
     ASSERT_NE(target, nullptr);
-    tab->inspector()->body()->ensureWidgetVisible(target);
+    inspector()->body()->ensureWidgetVisible(target);
     settle(5);
     // Another window's text, selected there: its drag carries rich text besides the plain.
     QPlainTextEdit source;

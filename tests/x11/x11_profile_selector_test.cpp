@@ -50,14 +50,14 @@ protected:
 
     ProfileSelectorPopup *openList()
     {
-        QPushButton *selector = tab->topBar()->selector();
+        QPushButton *selector = topBar()->selector();
         realClick(selector, selector->rect().center());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return tab->topBar()->selectorPopup() && tab->topBar()->selectorPopup()->isVisible(); }, 10000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return topBar()->selectorPopup() && topBar()->selectorPopup()->isVisible(); }, 10000))
             << "the selector opened no list";
-        return tab->topBar()->selectorPopup();
+        return topBar()->selectorPopup();
     }
-    std::string shownName() const { return tab->topBar()->selectorName().toStdString(); }
+    std::string shownName() const { return topBar()->selectorName().toStdString(); }
 
     static constexpr int kCount = 500;
     testing::XTestInput input;

@@ -1,6 +1,7 @@
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/signaling/signaling_server.h"
 
+#include "support/build_speed.h"
 #include "support/log_capture.h"
 #include "support/many_keys_json.h"
 #include "support/run_task.h"
@@ -608,8 +609,9 @@ TEST(SignalingServerLimitsTest, AChurnFloodFromOneAddressLeavesStatusAndThePhone
     ASSERT_TRUE(openPhone(served));
     server.send(asked.back(), SignalingMessage{SignalingType::pairAccepted});
 
-    // Twice the total bound held open, churned at 18,000 a second, for at most 20 s.
-    ChurnFlood flood(server.port(), "127.0.0.2", 320, 18'000, 360'000, 20s);
+    // Twice the total bound held open, churned at 18,000 a second, for at most 20 s (for the
+    // release build: a slower build's server gets a flood as much slower, that lasts as long).
+    ChurnFlood flood(server.port(), "127.0.0.2", 320, 18'000 / test::buildSlowdown, 360'000, test::forThisBuild(20s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return flood.connections() > 1000; }, 5000));
     // Without blocking the event loop: the server under test runs on it.
     const auto statusAnswers = [&] {

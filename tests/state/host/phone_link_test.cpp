@@ -73,7 +73,8 @@ TEST_F(PhoneLinkTest, OnlyTheCurrentClientSteersTheSession)
         phone->send(SignalingType::disconnect);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return disconnects == 1 && peer->remoteCandidates.size() == 1; }, 5000));
-    QTest::qWait(50);
+    // The other phone's next request is read after all it sent before.
+    ask(other, "mob-2");
     EXPECT_EQ(peer->answers.size(), 1u) << "the other phone's answer is ignored";
     EXPECT_EQ(disconnects, 1);
 
@@ -107,9 +108,17 @@ TEST_F(PhoneLinkTest, AnOfferGoesOnlyToAClientThatIsStillCurrent)
     link.clearCurrentClient();
     runTask(link.startNegotiation(client));
     EXPECT_TRUE(log.contains("[Host] Client changed while the offer was made → offer dropped"));
-    QTest::qWait(50);
+    // An offer made afterwards reaches the phone after anything sent before it.
+    link.setCurrentClient(client, "mob-1");
+    runTask(link.startNegotiation(client));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<SignalingType> types = phone.types();
+            return std::count(types.begin(), types.end(), SignalingType::sdpOffer) >= 2;
+        },
+        5000));
     const std::vector<SignalingType> types = phone.types();
-    EXPECT_EQ(std::count(types.begin(), types.end(), SignalingType::sdpOffer), 1);
+    EXPECT_EQ(std::count(types.begin(), types.end(), SignalingType::sdpOffer), 2) << "the dropped offer never left";
 }
 
 } // namespace

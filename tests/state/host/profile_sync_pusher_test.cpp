@@ -2,6 +2,7 @@
 
 #include "infrastructure/signaling/envelope.h"
 #include "state/host/profile_sync_body.h"
+#include "support/build_speed.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,12 @@ TEST(ProfileSyncPusher, WorkerDeliversOnTheGuiThreadInOrderAndTheLatestWins)
     for (int i = 0; i < 20; ++i)
         pusher.push(bundleNamed("edit " + std::to_string(i)), 43 + i, "profileUpdated", fromEpochMs(2), deliver);
     EXPECT_TRUE(names.empty()) << "nothing is delivered inside push";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !names.empty() && names.back() == "edit 19"; }, 20000));
-    QTest::qWait(50);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !names.empty() && names.back() == "edit 19"; }, test::forThisBuild(20000)));
+    // A request asked after the last one is delivered after all it asked: nothing came in between.
+    pusher.push(bundleNamed("later"), 99, "profileUpdated", fromEpochMs(3), deliver);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names.back() == "later"; }, test::forThisBuild(20000)));
+    names.pop_back();
     EXPECT_TRUE(onGuiThread);
     EXPECT_EQ(names.back(), "edit 19") << "the newest state arrives last";
     EXPECT_EQ(static_cast<std::int64_t>(names.size()) + pusher.skipped(), 21);
@@ -79,7 +84,11 @@ TEST(ProfileSyncPusher, NothingArrivesAfterDestruction)
         for (int i = 0; i < 5; ++i)
             pusher.push(bundleNamed("n", 5000), 42, "connected", fromEpochMs(1), [&](EncodedText) { ++delivered; });
     }
-    QTest::qWait(100);
+    // What the first one had left on its way would arrive before the delivery of a later one.
+    ProfileSyncPusher later(ProfileSyncPusher::Thread::worker);
+    bool laterDelivered = false;
+    later.push(bundleNamed("later"), 43, "connected", fromEpochMs(2), [&](EncodedText) { laterDelivered = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return laterDelivered; }, test::forThisBuild(20000)));
     EXPECT_EQ(delivered, 0);
 }
 

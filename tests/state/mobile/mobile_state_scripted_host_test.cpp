@@ -415,8 +415,11 @@ TEST_F(ScriptedHostTest, ActionsPagesAndResultsOnTheWire)
     phone->previousPage();
     EXPECT_EQ(phone->activeProfile()->currentPageNumber, 0);
     EXPECT_EQ(notifications, before + 4);
-    QTest::qWait(100);
-    EXPECT_EQ(host.data.size(), 4u);
+    // What the phone sends next reaches the host after anything the turns had sent.
+    phone->requestResync();
+    ASSERT_TRUE(waitUntil([&] { return host.data.size() > 4; }));
+    EXPECT_EQ(host.data.size(), 5u);
+    EXPECT_EQ(host.data[4].type, DataMessageType::requestProfileSync);
 }
 
 TEST_F(ScriptedHostTest, LargeProfileSyncsAreAppliedInArrivalOrder)
@@ -499,6 +502,8 @@ TEST_F(ScriptedHostTest, ReconnectDoesNothingWhenAStoredValueIsMissing)
     runTask(phone->connectToHost(payload()));
     ASSERT_TRUE(host.waitFor(SignalingType::pairRequest));
     runTask(phone->disconnect());
+    // The phone goes before the storage it writes to.
+    phone.reset();
     storage.reset();
 
     for (const char *missing : {MobileStorage::hostIdKey, MobileStorage::hostNameKey, MobileStorage::signalingUrlKey,

@@ -130,14 +130,14 @@ TEST_F(MobileUploadsTest, TheHostsFailureStopsTheSenderAndAnUnknownIdOnlyAddsAnE
     answer(id, {{"status", "failed"}, {"message", "Disk full"}, {"receivedBytes", 49'152}});
     ASSERT_TRUE(waitUntil([&] { return upload.result.has_value(); }));
     EXPECT_EQ(*upload.result, (TransferResult{.transferId = id, .success = false, .message = "Disk full"}));
-    QTest::qWait(50);
-    EXPECT_LT(sent(DataMessageType::transferChunk).size(), std::size_t(kChunks));
-    EXPECT_TRUE(sent(DataMessageType::transferComplete).empty());
     EXPECT_EQ(transfers(*phone).at(id).status, TransferProgressStatus::failed);
     EXPECT_EQ(transfers(*phone).at(id).message, "Disk full");
 
     answer("tx-unknown", {{"status", "completed"}, {"totalBytes", "12"}, {"bytesSent", 3}});
     ASSERT_TRUE(waitUntil([&] { return transfers(*phone).count("tx-unknown") == 1; }));
+    // Read after the failure: what the upload would still have sent has been sent by now.
+    EXPECT_LT(sent(DataMessageType::transferChunk).size(), std::size_t(kChunks));
+    EXPECT_TRUE(sent(DataMessageType::transferComplete).empty());
     const TransferProgress &unknown = transfers(*phone).at("tx-unknown");
     EXPECT_EQ(unknown.fileName, "tx-unknown");
     EXPECT_EQ(unknown.mediaType, "file");

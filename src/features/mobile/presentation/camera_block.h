@@ -39,7 +39,6 @@ public:
     QLabel *lineLabel() const { return m_line; }
     QLabel *iconLabel() const { return m_icon; }
     BusySpinner *spinner() const { return m_spinner; }
-    QPushButton *scanAgainButton() const { return m_scanAgain; }
     ScannerReticle *reticle() const { return m_reticle; }
 
 Q_SIGNALS:

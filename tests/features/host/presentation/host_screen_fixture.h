@@ -10,6 +10,7 @@
 #include "state/app_state_scope.h"
 #include "state/host_state_fixture.h"
 #include "state/settings/ui_settings_state.h"
+#include "support/memory_credential_store.h"
 
 #include "features/host/presentation/host_window_doubles.h"
 
@@ -26,7 +27,9 @@ namespace bruneld::test {
 class HostScreenTest : public HostStateTest
 {
 protected:
-    HostScreenTest() : settings(settingsFolder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    HostScreenTest()
+        : settings(settingsFolder.filePath(QStringLiteral("settings.ini")), std::make_shared<MemoryCredentialStore>())
+        , scope(&settings)
     {
         runTask(settings.init());
         scope.setHost(host.get());

@@ -56,7 +56,7 @@ TEST_P(HostWindowFitTest, AVeryLongProfileNameIsCutOnOneRow)
     longer.name = std::string(5000, 'W');
     useProfiles({longer, profile("short", 3, 5, {})});
     openTab({1500, 960});
-    ProfileTopBar *bar = tab->topBar();
+    ProfileTopBar *bar = topBar();
     QPushButton *selector = bar->selector();
     EXPECT_TRUE(inside(bar, selector)) << "the selector runs past the bar";
     for (QWidget *part : selector->findChildren<QWidget *>())
@@ -135,9 +135,9 @@ TEST_P(HostWindowFitTest, ATinyWindowScrollsEveryTabOnlyVertically)
             ASSERT_NE(tab, nullptr);
             EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the Profiles tab does not scroll";
             EXPECT_GE(grid().height(), 300) << "no room for the grid";
-            scroll->ensureWidgetVisible(&grid());
+            scroll->ensureWidgetVisible(&grid().widget());
             settle(20);
-            const QRect shown(grid().mapTo(scroll->viewport(), QPoint(0, 0)), grid().size());
+            const QRect shown(grid().widget().mapTo(scroll->viewport(), QPoint(0, 0)), grid().size());
             EXPECT_TRUE(shown.intersects(scroll->viewport()->rect())) << "the grid cannot be scrolled to";
             take(QStringLiteral("tiny_profiles_grid"));
         }
@@ -150,8 +150,8 @@ TEST_P(HostWindowFitTest, DeleteProfileIsRedInTheMoreMenu)
 {
     useProfiles({profile("p1", 3, 5, {}), profile("p2", 3, 5, {})});
     openTab({1500, 960});
-    QMenu *more = tab->topBar()->moreMenu();
-    more->popup(tab->topBar()->moreButton()->mapToGlobal(QPoint(0, 0)));
+    QMenu *more = topBar()->moreMenu();
+    more->popup(topBar()->moreButton()->mapToGlobal(QPoint(0, 0)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(more));
     settle(20);
     const QImage picture = more->grab().toImage();

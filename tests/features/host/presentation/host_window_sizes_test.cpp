@@ -176,8 +176,8 @@ TEST_P(HostWindowSizesTest, TheEditorsGridUsesTheRoomOfItsCard)
     settle(20);
     const QScrollArea *page = grid().pageScroll();
     const QRect card = grid().rect();
-    const QRect area = rectIn(grid().pageArea(), &grid());
-    const QRect room = rectIn(page->viewport(), &grid());
+    const QRect area = rectIn(grid().pageArea(), &grid().widget());
+    const QRect room = rectIn(page->viewport(), &grid().widget());
     // Centred in the room it has, both ways, where it fits.
     if (area.width() <= room.width()) {
         EXPECT_NEAR(area.center().x(), room.center().x(), 2);
@@ -190,7 +190,7 @@ TEST_P(HostWindowSizesTest, TheEditorsGridUsesTheRoomOfItsCard)
         EXPECT_GE(std::max(area.width(), area.height()), 0.8 * smaller)
             << "grid " << area.width() << "x" << area.height() << " in a card of " << card.width() << "x"
             << card.height();
-        EXPECT_GT(grid().geometry().cellWidth, 132) << "the tiles did not grow";
+        EXPECT_GT(grid().cellWidth(), 132) << "the tiles did not grow";
     }
 }
 

@@ -368,9 +368,10 @@ TEST_F(PhoneScreenTest, ANeverPairedPhonesDeckShowsTheWayToThePairTab)
 TEST_F(PhoneScreenTest, AHostConnectionThatCannotBeStoredIsToldOnce)
 {
     openScreen();
-    // A folder in the place of the phone's INI file: the host connection cannot be written.
-    storage.reset();
+    // A folder in the place of the phone's INI file: the host connection cannot be written. The
+    // phone goes before the storage it writes to.
     phone.reset();
+    storage.reset();
     const QString file = folders.settingsFile();
     QDir().mkpath(QFileInfo(file).absolutePath());
     QFile::remove(file);

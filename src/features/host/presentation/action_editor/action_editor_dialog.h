@@ -35,7 +35,6 @@ public:
     const ActionDialogValues &values() const { return m_values; }
     QLabel *title() const { return m_title; }
     InspectorField *labelField() const { return m_label; }
-    InspectorField *subtitleField() const { return m_subtitle; }
     InspectorDropdownField *typeField() const { return m_type; }
     InspectorField *payloadField() const { return m_payload; }
     QPushButton *cancelButton() const { return m_cancel; }

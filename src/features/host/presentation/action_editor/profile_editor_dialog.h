@@ -43,7 +43,6 @@ public:
     InspectorField *nameField() const { return m_name; }
     QCheckBox *focusSwitch() const { return m_focus; }
     InspectorField *targetProcessField() const { return m_process; }
-    InspectorField *targetWindowField() const { return m_windowTitle; }
     InspectorDropdownField *rowsField() const { return m_rows; }
     InspectorDropdownField *columnsField() const { return m_columns; }
     QPushButton *addButton() const { return m_add; }

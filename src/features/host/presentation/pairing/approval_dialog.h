@@ -29,8 +29,6 @@ public:
     QString deviceCheck() const;
     // Disarmed, Approve and Reject take no click.
     void setArmed(bool armed);
-    QPushButton *approveButton() const { return m_approve; }
-    QPushButton *rejectButton() const { return m_reject; }
 
 Q_SIGNALS:
     void approveClicked();

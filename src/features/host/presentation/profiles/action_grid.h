@@ -69,36 +69,16 @@ public:
 
     void setInputs(ActionGridInputs inputs);
 
-    const GridPageView &pageView() const { return m_view; }
-    const GridPageGeometry &geometry() const { return m_geometry; }
-    bool expandMode() const { return m_expandMode; }
-    bool tapPreview() const { return m_tapPreview; }
-    std::optional<int> dragSourceSlot() const { return m_dragSourceSlot; }
-    std::optional<int> dragHoverSlot() const { return m_dragHoverSlot; }
-    // The widget at that cell of the shown page (hidden when a tile covers the cell).
-    GridTile *tileAtCell(int cell) const;
-    GridTile *tileForSlot(int slot) const;
-    QScrollArea *pageScroll() const { return m_scroll; }
-    QWidget *pageArea() const { return m_pageArea; }
-    GridStepper *rowsStepper() const { return m_rows; }
-    GridStepper *columnsStepper() const { return m_columns; }
-    QToolButton *autoPackButton() const { return m_autoPack; }
-    QPushButton *expandToggle() const { return m_expandToggle; }
-    QPushButton *tapPreviewToggle() const { return m_tapToggle; }
-    QToolButton *profileBarToggle() const { return m_profileBarToggle; }
-    QToolButton *fullscreenToggle() const { return m_fullscreen; }
-    GridPageBar *pageBar() const { return m_pageBar; }
-    ExpandControls *expandControls() const { return m_expand; }
-    QMenu *openMenu() const { return m_menu; }
-
-    // The tile menu of that slot at a global point (the menu button and a secondary click).
-    void showTileMenu(QPoint globalPosition, int slot);
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The widget at that cell of the shown page (hidden when a tile covers the cell).
+    GridTile *tileAtCell(int cell) const;
+    GridTile *tileForSlot(int slot) const;
+    // The tile menu of that slot at a global point (the menu button and a secondary click).
+    void showTileMenu(QPoint globalPosition, int slot);
     void refresh();
     void refreshControls();
     void layoutTiles();

@@ -80,8 +80,6 @@ public:
     bool isAnimating() const { return m_animation != nullptr; }
     // The accent bar's drawn width now.
     double barWidth() const;
-    // Where the standard content's icon goes, after fitting the content to the tile.
-    QRectF iconRect() const { return m_iconRect; }
     double contentScale() const { return m_contentScale; }
     QStringList labelLines() const { return m_labelLines; }
     QStringList subtitleLines() const { return m_subtitleLines; }

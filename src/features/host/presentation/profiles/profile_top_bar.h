@@ -57,11 +57,8 @@ public:
     QMenu *selectorMenu() const { return m_selectorMenu; }
     // The filtered list the selector opens when there are many profiles; none before the first.
     ProfileSelectorPopup *selectorPopup() const { return m_selectorPopup; }
-    QToolButton *newProfileButton() const { return m_newProfile; }
     QToolButton *moreButton() const { return m_more; }
     QMenu *moreMenu() const { return m_moreMenu; }
-    TopBarMetricChip *profilesChip() const { return m_profilesChip; }
-    TopBarMetricChip *actionsChip() const { return m_actionsChip; }
 
     // The more menu hands back the value of its item; an unknown value does nothing.
     void chooseMoreValue(const QString &value);

@@ -59,11 +59,6 @@ public:
 
     void showSnapshot(const HostDashboardSnapshot &snapshot);
 
-    ProfileTopBar *topBar() const { return m_topBar; }
-    ActionGrid *grid() const { return m_grid; }
-    ActionInspector *inspector() const { return m_inspector; }
-    ActionInspectPane *inspectPane() const { return m_inspectPane; }
-    QWidget *sidePane() const { return m_pane; }
     // "settings" (the inspector) or "inspect" (the library).
     QString paneKey() const { return m_paneKey; }
     // 0 at the start of a cross-fade, 1 when none runs.
@@ -72,15 +67,8 @@ public:
     double inspectPaneOpacity() const;
 
     const std::optional<std::string> &selectedProfileId() const { return m_selectedProfileId; }
-    std::optional<int> selectedSlot() const { return m_selectedSlot; }
-    int pageIndex() const { return m_pageIndex; }
-    bool showsProfileBar() const { return m_showProfileBar; }
-    // The host profile the tab shows now, none when the selected id names none.
-    std::optional<Profile> shownProfile() const;
     // After a confirmed delete: that profile (none for no profile), first page, no slot.
     void showProfileAfterRemoval(std::optional<std::string> profileId);
-    // The selector's pick, kept across runs: first page, no slot.
-    void selectProfile(const std::string &id);
     // The profile a new tab goes back to: the same, but no new pick to keep.
     void showProfile(const std::string &id);
 
@@ -89,6 +77,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The host profile the tab shows now, none when the selected id names none.
+    std::optional<Profile> shownProfile() const;
+    // The selector's pick, kept across runs: first page, no slot.
+    void selectProfile(const std::string &id);
     void refresh();
     void layoutAreas();
     void refreshSidePane(const std::optional<Profile> &profile);

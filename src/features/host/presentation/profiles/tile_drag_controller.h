@@ -66,7 +66,6 @@ public:
     bool isDragging() const { return m_payload.has_value(); }
     const TileDragPayload *payload() const { return m_payload ? &*m_payload : nullptr; }
     QWidget *card() const;
-    QWidget *hoveredTarget() const { return m_hover; }
 
     // The pointer moved or was released there (the event filter calls these).
     void moveTo(QPoint globalPosition);

@@ -15,7 +15,6 @@ public:
     explicit SectionHeader(QWidget *parent = nullptr);
 
     void setTexts(const QString &eyebrow, const QString &title, const QString &body);
-    QLabel *eyebrow() const { return m_eyebrow; }
     QLabel *title() const { return m_title; }
     QLabel *body() const { return m_body; }
 

@@ -3,6 +3,7 @@
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/profile_editor_dialog.h"
 #include "features/host/view_models/action_templates.h"
+#include "support/memory_credential_store.h"
 #include "test_paths.h"
 
 #include "app/app_fonts.h"
@@ -33,7 +34,9 @@ namespace {
 class EditorDialogsTest : public HostStateTest
 {
 protected:
-    EditorDialogsTest() : settings(settingsFolder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    EditorDialogsTest()
+        : settings(settingsFolder.filePath(QStringLiteral("settings.ini")), std::make_shared<MemoryCredentialStore>())
+        , scope(&settings)
     {
         runTask(settings.init());
         scope.setHost(host.get());

@@ -10,6 +10,7 @@
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
+#include "support/memory_credential_store.h"
 
 #include "features/host/presentation/host_window_doubles.h"
 #include "support/run_task.h"
@@ -39,7 +40,9 @@ inline ActionDefinition sampleAction(std::string id, std::string label)
 class InspectorTest : public ::testing::Test
 {
 protected:
-    InspectorTest() : settings(folder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    InspectorTest()
+        : settings(folder.filePath(QStringLiteral("settings.ini")), std::make_shared<MemoryCredentialStore>())
+        , scope(&settings)
     {
         runTask(settings.init());
     }

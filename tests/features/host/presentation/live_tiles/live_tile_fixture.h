@@ -9,6 +9,7 @@
 #include "state/app_state_scope.h"
 #include "state/host_state_fixture.h"
 #include "state/settings/ui_settings_state.h"
+#include "support/memory_credential_store.h"
 #include "support/recording_haptics.h"
 
 #include <QTemporaryDir>
@@ -21,7 +22,9 @@ namespace bruneld::test {
 class LiveTileTest : public HostStateTest
 {
 protected:
-    LiveTileTest() : settings(settingsFolder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    LiveTileTest()
+        : settings(settingsFolder.filePath(QStringLiteral("settings.ini")), std::make_shared<MemoryCredentialStore>())
+        , scope(&settings)
     {
         runTask(settings.init());
         scope.setHost(host.get());

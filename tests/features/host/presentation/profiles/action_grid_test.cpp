@@ -40,12 +40,12 @@ TEST_F(ProfilesTabTest, SteppersStopAt1And128AndResizeKeepsTheSelectedTile)
     EXPECT_EQ(grid().rowsStepper()->text(), QStringLiteral("Rows 3"));
     click(grid().tapPreviewToggle());
     click(tile(4));
-    ASSERT_EQ(tab->selectedSlot(), 4);
+    ASSERT_EQ(selectedSlot(), 4);
     click(grid().columnsStepper()->minusButton());
     const Profile saved = stored("p1");
     EXPECT_EQ(saved.gridColumns, 4);
     EXPECT_EQ(saved.actions[3].id, "a") << "pulled in from the right edge";
-    EXPECT_EQ(tab->selectedSlot(), 3) << "the selection follows the tile";
+    EXPECT_EQ(selectedSlot(), 3) << "the selection follows the tile";
     EXPECT_EQ(grid().columnsStepper()->text(), QStringLiteral("Columns 4"));
 }
 
@@ -61,7 +61,7 @@ TEST_F(ProfilesTabTest, PageSwipesNeedMoreThan280PxPerSecond)
         QTest::mouseMove(area, start + QPoint(dx, 0));
         QTest::mouseRelease(area, Qt::LeftButton, {}, start + QPoint(dx, 0));
         settle(5);
-        return grid().pageView().shownPage;
+        return grid().shownPage();
     };
     EXPECT_EQ(swipe(-28), 0) << "exactly -280 px/s";
     EXPECT_EQ(swipe(-29), 1);
@@ -70,9 +70,9 @@ TEST_F(ProfilesTabTest, PageSwipesNeedMoreThan280PxPerSecond)
     EXPECT_FALSE(grid().pageBar()->nextButton()->isEnabled());
     EXPECT_EQ(swipe(28), 2) << "exactly 280 px/s";
     EXPECT_EQ(swipe(29), 1);
-    EXPECT_EQ(tab->pageIndex(), 1);
+    EXPECT_EQ(pageIndex(), 1);
 
-    menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck single"))->trigger();
+    menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck single"))->trigger();
     EXPECT_EQ(grid().pageBar()->chipCount(), 1);
     EXPECT_EQ(swipe(-200), 0) << "one page: a fast swipe does nothing";
     EXPECT_EQ(swipe(200), 0);
@@ -82,22 +82,25 @@ TEST_F(ProfilesTabTest, TilesFollowTheCellGeometryAndANarrowViewScrolls)
 {
     useProfiles({profile("p1", 3, 5, {{0, spanned(action("a", "Big", ActionKind::keystroke), 2, 2)}})});
     openTab({1500, 960});
-    const GridPageGeometry &geometry = grid().geometry();
-    // A large card's cells grow past the old 132 px.
-    EXPECT_GT(geometry.cellWidth, 132);
-    EXPECT_LE(geometry.cellWidth, 220);
-    EXPECT_DOUBLE_EQ(geometry.gap, 12);
-    const double cell = geometry.cellWidth;
     GridTile *big = tile(0);
+    GridTile *single = tile(2);
     ASSERT_NE(big, nullptr);
-    EXPECT_EQ(big->size(), QSize(int(std::round(2 * cell + 12)), int(std::round(2 * geometry.cellHeight + 12))));
+    ASSERT_NE(single, nullptr);
+    // A large card's cells grow past the old 132 px.
+    const int cell = single->width();
+    EXPECT_GT(cell, 132);
+    EXPECT_LE(cell, 220);
+    // Places and sizes are rounded each on their own: a gap next to the tile of two cells is exact.
+    EXPECT_EQ(single->x() - big->x() - big->width(), 12) << "the gap";
+    EXPECT_EQ(tile(10)->y() - big->y() - big->height(), 12);
+    EXPECT_NEAR(big->width(), 2 * cell + 12, 1);
+    EXPECT_NEAR(big->height(), 2 * single->height() + 12, 1);
     EXPECT_EQ(tile(1), nullptr) << "covered cells draw nothing";
-    EXPECT_NE(tile(2), nullptr);
-    EXPECT_NEAR(tile(2)->pos().x() - tile(0)->pos().x(), 2 * (cell + 12), 1);
+    EXPECT_NEAR(single->pos().x() - big->pos().x(), 2 * (cell + 12), 1);
 
     window->resize(300, 700);
     settle(20);
-    EXPECT_DOUBLE_EQ(grid().geometry().cellWidth, 40) << "the narrowest cells before it scrolls";
+    EXPECT_EQ(grid().cellWidth(), 40) << "the narrowest cells before it scrolls";
     EXPECT_GT(grid().pageArea()->width(), grid().pageScroll()->viewport()->width());
     EXPECT_GT(grid().pageScroll()->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
 }
@@ -182,7 +185,7 @@ TEST_F(ProfilesTabTest, DraggingATileMovesItUnlessItIsItsOwnSlot)
     QTest::mousePress(source, Qt::LeftButton, {}, source->rect().center());
     timers.advance(GridTile::longPressDelay);
     ASSERT_TRUE(TileDragController::of(source).isDragging());
-    EXPECT_EQ(tab->selectedSlot(), 0) << "a drag selects its tile";
+    EXPECT_EQ(selectedSlot(), 0) << "a drag selects its tile";
     EXPECT_TRUE(source->inputs().dragSource);
     ASSERT_NE(TileDragController::of(source).card(), nullptr);
     GridTile *target = tile(7);
@@ -199,7 +202,7 @@ TEST_F(ProfilesTabTest, DraggingATileMovesItUnlessItIsItsOwnSlot)
     settle(5);
     EXPECT_EQ(stored("p1").actions[7].id, "a");
     EXPECT_TRUE(isEmptyActionSlot(stored("p1").actions[0]));
-    EXPECT_EQ(tab->selectedSlot(), 7);
+    EXPECT_EQ(selectedSlot(), 7);
     EXPECT_EQ(grid().dragSourceSlot(), std::nullopt);
     EXPECT_FALSE(tile(7)->isDropHovered());
 }
@@ -209,14 +212,14 @@ TEST_F(ProfilesTabTest, ATemplateOnAFilledTileReplacesItsAction)
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}, 15)});
     openTab();
     const ActionDefinition templateAction{.id = "tmpl-paste", .label = "Paste", .payload = {{"value", "ctrl+v"}}};
-    ASSERT_TRUE(TileDragController::of(tab).start(tab->inspectPane(), templateAction, QPoint(0, 0), QPoint()));
+    ASSERT_TRUE(TileDragController::of(tab).start(inspectPane(), templateAction, QPoint(0, 0), QPoint()));
     QTest::mouseMove(tile(0), tile(0)->rect().center());
     QTest::mouseRelease(tile(0), Qt::LeftButton, {}, tile(0)->rect().center());
     const ActionDefinition placed = stored("p1").actions[0];
     EXPECT_EQ(placed.label, "Paste");
     EXPECT_NE(placed.id, "tmpl-paste");
     EXPECT_EQ(placed.payload.value("value", ""), "ctrl+v");
-    EXPECT_EQ(tab->selectedSlot(), 0);
+    EXPECT_EQ(selectedSlot(), 0);
 }
 
 TEST_F(ProfilesTabTest, AutoPackKeepsTheSelectedTileOrClearsAnEmptySelection)
@@ -226,17 +229,17 @@ TEST_F(ProfilesTabTest, AutoPackKeepsTheSelectedTileOrClearsAnEmptySelection)
     click(grid().tapPreviewToggle());
     click(grid().pageBar()->chip(1));
     click(tile(20));
-    ASSERT_EQ(tab->selectedSlot(), 20);
+    ASSERT_EQ(selectedSlot(), 20);
     click(grid().autoPackButton());
     EXPECT_EQ(stored("p1").actions.size(), 15u);
     EXPECT_EQ(stored("p1").actions[1].id, "b");
-    EXPECT_EQ(tab->selectedSlot(), 1);
-    EXPECT_EQ(grid().pageView().shownPage, 0) << "page 2 is gone: the last page shows";
+    EXPECT_EQ(selectedSlot(), 1);
+    EXPECT_EQ(grid().shownPage(), 0) << "page 2 is gone: the last page shows";
 
     click(tile(5));
-    ASSERT_EQ(tab->selectedSlot(), 5);
+    ASSERT_EQ(selectedSlot(), 5);
     click(grid().autoPackButton());
-    EXPECT_EQ(tab->selectedSlot(), std::nullopt);
+    EXPECT_EQ(selectedSlot(), std::nullopt);
 }
 
 TEST_F(ProfilesTabTest, TilesAreReusedAcrossRefreshesAndPages)
@@ -265,8 +268,8 @@ TEST_F(ProfilesTabTest, ControlsRowTogglesAndTexts)
 
     EXPECT_EQ(grid().profileBarToggle()->toolTip(), QStringLiteral("Hide profile bar"));
     click(grid().profileBarToggle());
-    EXPECT_FALSE(tab->showsProfileBar());
-    EXPECT_FALSE(tab->topBar()->isVisible());
+    EXPECT_FALSE(showsProfileBar());
+    EXPECT_FALSE(topBar()->isVisible());
     EXPECT_EQ(grid().profileBarToggle()->toolTip(), QStringLiteral("Show profile bar"));
 
     click(grid().fullscreenToggle());

@@ -18,7 +18,7 @@ protected:
         if (grid().tapPreview())
             click(grid().tapPreviewToggle());
         click(tile(slot));
-        ASSERT_EQ(tab->selectedSlot(), slot);
+        ASSERT_EQ(selectedSlot(), slot);
     }
 };
 
@@ -27,26 +27,28 @@ TEST_F(ExpandAndMenuTest, ExpandControlsShowOnlyOverASelectedTile)
     useProfiles({profile("p1", 3, 5, {{4, action("a", "A")}})});
     openTab();
     click(grid().expandToggle());
-    ExpandControls *controls = grid().expandControls();
+    const GridOnScreen controls = grid();
     select(3);
-    EXPECT_FALSE(controls->expandRight()->isVisible()) << "an empty cell gets no controls";
+    EXPECT_FALSE(controls.expandButton("expandRight")->isVisible()) << "an empty cell gets no controls";
     select(4);
-    ASSERT_TRUE(controls->expandRight()->isVisible());
-    EXPECT_FALSE(controls->expandRight()->isEnabled()) << "last column";
-    EXPECT_FALSE(controls->shrinkWidth()->isEnabled());
-    EXPECT_FALSE(controls->shrinkHeight()->isEnabled());
-    EXPECT_TRUE(controls->expandDown()->isEnabled());
-    EXPECT_EQ(controls->expandDown()->toolTip(), QStringLiteral("Expand downward"));
-    EXPECT_EQ(controls->expandDown()->size(), QSize(38, 38));
+    ASSERT_TRUE(controls.expandButton("expandRight")->isVisible());
+    EXPECT_FALSE(controls.expandButton("expandRight")->isEnabled()) << "last column";
+    EXPECT_FALSE(controls.expandButton("shrinkWidth")->isEnabled());
+    EXPECT_FALSE(controls.expandButton("shrinkHeight")->isEnabled());
+    EXPECT_TRUE(controls.expandButton("expandDown")->isEnabled());
+    EXPECT_EQ(controls.expandButton("expandDown")->toolTip(), QStringLiteral("Expand downward"));
+    EXPECT_EQ(controls.expandButton("expandDown")->size(), QSize(38, 38));
 
-    click(controls->expandDown());
+    click(controls.expandButton("expandDown"));
     EXPECT_EQ(stored("p1").actions[4].rowSpan(), 2);
-    EXPECT_EQ(tab->selectedSlot(), 4) << "the same slot stays selected";
-    EXPECT_TRUE(controls->shrinkHeight()->isEnabled());
-    EXPECT_EQ(tile(4)->height(), int(std::round(2 * grid().geometry().cellHeight + grid().geometry().gap)));
+    EXPECT_EQ(selectedSlot(), 4) << "the same slot stays selected";
+    EXPECT_TRUE(controls.expandButton("shrinkHeight")->isEnabled());
+    // Two rows tall: from the top of row 1 to the gap over row 3.
+    EXPECT_EQ(tile(4)->y(), tile(3)->y());
+    EXPECT_EQ(tile(4)->height(), tile(14)->y() - tile(4)->y() - 12);
 
     click(grid().expandToggle());
-    EXPECT_FALSE(controls->expandDown()->isVisible());
+    EXPECT_FALSE(controls.expandButton("expandDown")->isVisible());
 }
 
 TEST_F(ExpandAndMenuTest, ShrinkingA2x2TileOnPage2NumbersTheFreedCellsInTheWholeList)
@@ -56,7 +58,7 @@ TEST_F(ExpandAndMenuTest, ShrinkingA2x2TileOnPage2NumbersTheFreedCellsInTheWhole
     click(grid().pageBar()->chip(1));
     click(grid().expandToggle());
     select(15);
-    click(grid().expandControls()->shrinkWidth());
+    click(grid().expandButton("shrinkWidth"));
     const Profile saved = stored("p1");
     EXPECT_EQ(saved.actions[15].columnSpan(), 1);
     EXPECT_EQ(saved.actions[15].rowSpan(), 2);
@@ -65,7 +67,7 @@ TEST_F(ExpandAndMenuTest, ShrinkingA2x2TileOnPage2NumbersTheFreedCellsInTheWhole
     EXPECT_EQ(saved.actions[0].id, "a");
     ASSERT_NE(tile(16), nullptr);
     EXPECT_TRUE(tile(16)->inputs().isEmpty);
-    EXPECT_EQ(tab->pageIndex(), 1);
+    EXPECT_EQ(pageIndex(), 1);
 }
 
 TEST_F(ExpandAndMenuTest, TheMenuListsMoveToPageOnlyWithOtherPages)
@@ -80,7 +82,7 @@ TEST_F(ExpandAndMenuTest, TheMenuListsMoveToPageOnlyWithOtherPages)
     EXPECT_EQ(menuTexts(grid().openMenu()), (QStringList{QStringLiteral("Edit"), QStringLiteral("Clear Slot")}));
     grid().openMenu()->close();
 
-    menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck three"))->trigger();
+    menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck three"))->trigger();
     click(grid().pageBar()->chip(1));
     click(tile(16), Qt::RightButton);
     ASSERT_NE(grid().openMenu(), nullptr);
@@ -111,8 +113,8 @@ TEST_F(ExpandAndMenuTest, MoveToPageWithA2x2TileLandsWhereItFitsAndShowsTheTarge
     EXPECT_TRUE(isEmptyActionSlot(saved.actions[0]));
     EXPECT_EQ(saved.actions[6].id, "c");
     EXPECT_EQ(saved.actions[12].id, "big") << "too large for the free column: the next place it fits";
-    EXPECT_EQ(tab->pageIndex(), 1) << "the target page is shown";
-    EXPECT_EQ(tab->selectedSlot(), 12);
+    EXPECT_EQ(pageIndex(), 1) << "the target page is shown";
+    EXPECT_EQ(selectedSlot(), 12);
 }
 
 TEST_F(ExpandAndMenuTest, ClearSlotEmptiesEveryCellOfA2x2TileAndEditSelects)
@@ -121,7 +123,7 @@ TEST_F(ExpandAndMenuTest, ClearSlotEmptiesEveryCellOfA2x2TileAndEditSelects)
     openTab();
     click(tile(3), Qt::RightButton);
     menuEntry(grid().openMenu(), QStringLiteral("Edit"))->trigger();
-    EXPECT_EQ(tab->selectedSlot(), 3);
+    EXPECT_EQ(selectedSlot(), 3);
     EXPECT_EQ(tab->paneKey(), QStringLiteral("settings"));
 
     click(tile(0)->menuButton());
@@ -132,7 +134,7 @@ TEST_F(ExpandAndMenuTest, ClearSlotEmptiesEveryCellOfA2x2TileAndEditSelects)
         ASSERT_NE(tile(slot), nullptr) << slot;
         EXPECT_TRUE(tile(slot)->inputs().isEmpty);
     }
-    EXPECT_EQ(tab->selectedSlot(), std::nullopt);
+    EXPECT_EQ(selectedSlot(), std::nullopt);
 }
 
 } // namespace

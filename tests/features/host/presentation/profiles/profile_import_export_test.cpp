@@ -5,6 +5,7 @@
 #include "features/host/presentation/window/modal_card.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
+#include "support/memory_credential_store.h"
 
 #include "state/host_state_fixture.h"
 
@@ -23,7 +24,9 @@ using namespace std::chrono_literals;
 class ProfileImportExportTest : public HostStateTest
 {
 protected:
-    ProfileImportExportTest() : settings(settingsFolder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    ProfileImportExportTest()
+        : settings(settingsFolder.filePath(QStringLiteral("settings.ini")), std::make_shared<MemoryCredentialStore>())
+        , scope(&settings)
     {
         runTask(settings.init());
         scope.setHost(host.get());

@@ -13,13 +13,142 @@
 
 #include "features/host/presentation/host_screen_fixture.h"
 
+#include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
+#include "features/host/presentation/action_editor/inspector/action_inspector.h"
+#include "features/host/presentation/profiles/grid_page_bar.h"
+#include "features/host/presentation/profiles/grid_stepper.h"
+
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 
 #include <chrono>
+#include <optional>
+#include <vector>
 
 namespace bruneld::test {
 
 using namespace std::chrono_literals;
+
+// The action grid as a user reads it: its controls by object name, its tiles by what they show.
+class GridOnScreen
+{
+public:
+    explicit GridOnScreen(ActionGrid *grid) : m_grid(grid) { EXPECT_NE(grid, nullptr) << "no action grid"; }
+
+    ActionGrid &widget() const { return *m_grid; }
+    int height() const { return m_grid->height(); }
+    QSize size() const { return m_grid->size(); }
+    QRect rect() const { return m_grid->rect(); }
+
+    template <typename T = QWidget>
+    T *part(const QString &name) const
+    {
+        T *found = m_grid->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << "no " << name.toStdString();
+        return found;
+    }
+    GridStepper *rowsStepper() const { return part<GridStepper>(QStringLiteral("rowsStepper")); }
+    GridStepper *columnsStepper() const { return part<GridStepper>(QStringLiteral("columnsStepper")); }
+    QToolButton *autoPackButton() const { return part<QToolButton>(QStringLiteral("auto-pack-grid")); }
+    QPushButton *expandToggle() const { return part<QPushButton>(QStringLiteral("expandModeToggle")); }
+    QPushButton *tapPreviewToggle() const { return part<QPushButton>(QStringLiteral("tap-preview-toggle")); }
+    QToolButton *profileBarToggle() const { return part<QToolButton>(QStringLiteral("profile-bar-toggle")); }
+    QToolButton *fullscreenToggle() const { return part<QToolButton>(QStringLiteral("fullscreen-toggle")); }
+    QScrollArea *pageScroll() const { return part<QScrollArea>(QStringLiteral("gridPageView")); }
+    QWidget *pageArea() const { return part(QStringLiteral("gridPageArea")); }
+    GridPageBar *pageBar() const { return part<GridPageBar>(QStringLiteral("gridPageBar")); }
+    // One of "expandRight", "shrinkWidth", "expandDown" and "shrinkHeight".
+    QToolButton *expandButton(const char *name) const { return part<QToolButton>(QLatin1String(name)); }
+    // The toggle's green "Tap Preview" (its text otherwise ends in "Off").
+    bool tapPreview() const { return !tapPreviewToggle()->text().endsWith(QStringLiteral("Off")); }
+
+    // The tile menu on screen, if one is open.
+    QMenu *openMenu() const
+    {
+        for (QMenu *menu : m_grid->findChildren<QMenu *>(QStringLiteral("tileMenu")))
+            if (menu->isVisible())
+                return menu;
+        return nullptr;
+    }
+
+    // Every tile widget of the page, one per cell in cell order, those under a spanned tile too.
+    std::vector<GridTile *> cells() const
+    {
+        std::vector<GridTile *> result;
+        for (GridTile *tile : pageArea()->findChildren<GridTile *>(Qt::FindDirectChildrenOnly))
+            result.push_back(tile);
+        return result;
+    }
+    GridTile *tileAtCell(int cell) const
+    {
+        const std::vector<GridTile *> all = cells();
+        return cell >= 0 && cell < int(all.size()) ? all[std::size_t(cell)] : nullptr;
+    }
+    // The tiles drawn now.
+    std::vector<GridTile *> shownTiles() const
+    {
+        std::vector<GridTile *> result;
+        for (GridTile *tile : cells())
+            if (tile->isVisibleTo(pageArea()))
+                result.push_back(tile);
+        return result;
+    }
+    GridTile *tileForSlot(int slot) const
+    {
+        for (GridTile *tile : shownTiles())
+            if (tile->inputs().slot == slot)
+                return tile;
+        return nullptr;
+    }
+    std::optional<int> selectedSlot() const
+    {
+        return slotWhere([](GridTile *t) { return t->inputs().selected; });
+    }
+    std::optional<int> dragSourceSlot() const
+    {
+        return slotWhere([](GridTile *tile) { return tile->inputs().dragSource; });
+    }
+    std::optional<int> dragHoverSlot() const
+    {
+        return slotWhere([](GridTile *tile) { return tile->isDropHovered(); });
+    }
+
+    // The page bar's checked chip.
+    int shownPage() const
+    {
+        for (int page = 0; page < pageCount(); ++page)
+            if (pageBar()->chip(page)->isChecked())
+                return page;
+        ADD_FAILURE() << "no page chip is checked";
+        return -1;
+    }
+    int pageCount() const { return pageBar()->chipCount(); }
+    // Without a profile the grid offers no page to add.
+    bool hasProfile() const { return pageBar()->addButton()->isEnabled(); }
+
+    // The width of a drawn tile of one cell.
+    int cellWidth() const
+    {
+        for (GridTile *tile : shownTiles())
+            if (tile->inputs().action.columnSpan() == 1 && tile->inputs().action.rowSpan() == 1)
+                return tile->width();
+        ADD_FAILURE() << "no tile of one cell";
+        return 0;
+    }
+
+private:
+    template <typename Predicate>
+    std::optional<int> slotWhere(Predicate predicate) const
+    {
+        for (GridTile *tile : shownTiles())
+            if (predicate(tile))
+                return tile->inputs().slot;
+        return std::nullopt;
+    }
+    ActionGrid *m_grid;
+};
 
 class ProfilesTabTest : public HostScreenTest
 {
@@ -62,8 +191,32 @@ protected:
         return *tab;
     }
 
-    ActionGrid &grid() const { return *tab->grid(); }
+    GridOnScreen grid() const { return GridOnScreen(tab->findChild<ActionGrid *>(QStringLiteral("actionGrid"))); }
     GridTile *tile(int slot) const { return grid().tileForSlot(slot); }
+
+    // The parts of the tab, by object name.
+    ProfileTopBar *topBar() const { return tab->findChild<ProfileTopBar *>(QStringLiteral("profileTopBar")); }
+    ActionInspector *inspector() const { return tab->findChild<ActionInspector *>(QStringLiteral("settings")); }
+    ActionInspectPane *inspectPane() const { return tab->findChild<ActionInspectPane *>(QStringLiteral("inspect")); }
+    QWidget *sidePane() const { return tab->findChild<QWidget *>(QStringLiteral("profilesSidePane")); }
+    // The selected slot as the side pane shows it: the inspector edits it, the library places
+    // into it (the tile may be on another page).
+    std::optional<int> selectedSlot() const
+    {
+        return tab->paneKey() == QStringLiteral("settings") ? inspector()->inputs().selectedSlotIndex
+                                                            : inspectPane()->inputs().selectedSlot;
+    }
+    int pageIndex() const { return grid().shownPage(); }
+    bool showsProfileBar() const { return topBar()->isVisibleTo(tab); }
+    // The host's profile that the tab names as selected.
+    std::optional<Profile> shownProfile() const
+    {
+        if (tab->selectedProfileId())
+            for (const Profile &candidate : host->profiles())
+                if (candidate.id == *tab->selectedProfileId())
+                    return candidate;
+        return std::nullopt;
+    }
 
     static void click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton)
     {
@@ -138,12 +291,15 @@ struct FreshHostScreen final : ProfilesTabTest
     using ProfilesTabTest::grid;
     using ProfilesTabTest::host;
     using ProfilesTabTest::openTab;
+    using ProfilesTabTest::pageIndex;
+    using ProfilesTabTest::selectedSlot;
     using ProfilesTabTest::settle;
     using ProfilesTabTest::store;
     using ProfilesTabTest::stored;
     using ProfilesTabTest::tab;
     using ProfilesTabTest::tile;
     using ProfilesTabTest::timers;
+    using ProfilesTabTest::topBar;
     using ProfilesTabTest::useProfiles;
     using ProfilesTabTest::window;
     void TestBody() override {}

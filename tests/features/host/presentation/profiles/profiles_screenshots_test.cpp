@@ -102,15 +102,18 @@ TEST_P(ProfilesScreenshots, TheProfilesTab)
     // The seed workspace: the profiles a first start shows.
     openTab({1440, 900});
     click(grid().tapPreviewToggle());
-    const int selected = grid().pageView().tiles.front().index;
+    int selected = -1;
+    for (GridTile *shown : grid().shownTiles())
+        if (selected < 0 && !shown->inputs().isEmpty)
+            selected = shown->inputs().slot;
     click(tile(selected));
     const QImage picture = grabWindow();
     EXPECT_TRUE(picture.save(path(QStringLiteral("profiles"))));
 
     EXPECT_GT(countColour(picture, window.get(), tile(selected), 0xFF00A7A0), 100) << "the teal selection border";
     EXPECT_EQ(tab->paneKey(), QStringLiteral("settings"));
-    EXPECT_TRUE(tab->topBar()->isVisible());
-    const QLabel *name = tab->topBar()->findChild<QLabel *>(QStringLiteral("selectedProfileName"));
+    EXPECT_TRUE(topBar()->isVisible());
+    const QLabel *name = topBar()->findChild<QLabel *>(QStringLiteral("selectedProfileName"));
     ASSERT_NE(name, nullptr);
     expectRealGlyphs(name->text(), name->font()); // the seed names are Japanese in both languages
     expectRealGlyphs(tile(selected)->labelLines().join(QString()), tileLabelFont());
@@ -209,7 +212,7 @@ TEST_P(ProfilesScreenshots, GridLooks)
         const QColor pixel = shot.pixelColor(middle);
         EXPECT_GT(pixel.red(), pixel.green() + 8) << pixel.name().toStdString();
     }
-    EXPECT_TRUE(grid().expandControls()->expandRight()->isVisible());
+    EXPECT_TRUE(grid().expandButton("expandRight")->isVisible());
     EXPECT_FALSE(tile(1)->subtitleLines().isEmpty());
     EXPECT_FALSE(tile(4)->menuButton()->isVisibleTo(tile(4))) << "empty: no menu";
     EXPECT_EQ(entries.first(), text("Edit", "編集"));
@@ -261,8 +264,8 @@ TEST_P(ProfilesScreenshots, GridWithLiveTiles)
     settle(50);
     timers.advance(1s);
     const auto liveOf = [&](const std::string &id) -> LiveTileContent * {
-        for (const auto &placed : grid().pageView().tiles)
-            if (GridTile *shown = tile(placed.index); shown && shown->inputs().action.id == id)
+        for (GridTile *shown : grid().shownTiles())
+            if (shown->inputs().action.id == id)
                 return shown->liveContent();
         return nullptr;
     };
@@ -272,16 +275,16 @@ TEST_P(ProfilesScreenshots, GridWithLiveTiles)
     }));
 
     std::set<LiveTileKind> kinds;
-    for (const auto &placed : grid().pageView().tiles)
-        if (GridTile *shown = tile(placed.index); shown && shown->liveContent())
+    for (GridTile *shown : grid().shownTiles())
+        if (shown->liveContent())
             kinds.insert(shown->liveContent()->kind());
     EXPECT_EQ(kinds, (std::set<LiveTileKind>{LiveTileKind::wheel, LiveTileKind::stick, LiveTileKind::timer,
                                              LiveTileKind::lcdTicker, LiveTileKind::scraping}));
     const QImage shot = grabWindow();
     EXPECT_TRUE(shot.save(path(QStringLiteral("grid-live"))));
     const GridTile *teaTile = nullptr;
-    for (const auto &placed : grid().pageView().tiles)
-        if (GridTile *shown = tile(placed.index); shown && shown->inputs().action.id == "tea")
+    for (GridTile *shown : grid().shownTiles())
+        if (shown->inputs().action.id == "tea")
             teaTile = shown;
     ASSERT_NE(teaTile, nullptr);
     EXPECT_TRUE(teaTile->inputs().finishedTimer);

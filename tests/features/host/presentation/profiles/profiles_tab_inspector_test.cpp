@@ -18,7 +18,7 @@ class ProfilesTabInspectorTest : public ProfilesTabTest
 protected:
     QLineEdit *editorOf(const QString &name) const
     {
-        auto *field = tab->inspector()->findChild<InspectorField *>(name);
+        auto *field = inspector()->findChild<InspectorField *>(name);
         EXPECT_NE(field, nullptr) << name.toStdString();
         return field ? field->editor() : nullptr;
     }
@@ -61,7 +61,7 @@ TEST_F(ProfilesTabInspectorTest, TypingInTheInspectorStoresEachKeystrokeInTheHos
     click(tile(1));
     timers.advance(300ms);
     settle(20);
-    EXPECT_EQ(tab->inspector()->inputs().selectedSlotIndex, 1);
+    EXPECT_EQ(inspector()->inputs().selectedSlotIndex, 1);
     EXPECT_EQ(editorOf(QStringLiteral("inspectorTitle"))->text(), QStringLiteral("Paste"));
     EXPECT_EQ(stored("p1").actions[0].label, "Copy all ");
 }

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 class ProfilesTabLibraryTest : public ProfilesTabTest
 {
 protected:
-    ActionLibrary &library() const { return *tab->inspectPane()->library(); }
+    ActionLibrary &library() const { return *inspectPane()->library(); }
     ActionLibraryCard *card(const QString &title) const
     {
         for (ActionLibraryCard *each : library().cards())
@@ -59,7 +59,7 @@ TEST_F(ProfilesTabLibraryTest, ADoubleClickAndADraggedCardPlaceTheSelectedVarian
     EXPECT_EQ(placed.label, chosen.label);
     EXPECT_EQ(placed.kind, chosen.kind);
     EXPECT_EQ(placed.payload, chosen.payload);
-    EXPECT_EQ(tab->selectedSlot(), 4);
+    EXPECT_EQ(selectedSlot(), 4);
 
     // Back to the library with an empty slot selected, then a card dragged onto slot 7.
     timers.advance(300ms);
@@ -110,7 +110,7 @@ TEST_F(ProfilesTabLibraryTest, AChipDraggedOntoASlotPlacesItsVariantAndTheCardKe
     const ActionDefinition dropped = stored("p1").actions[6];
     EXPECT_EQ(dropped.id.rfind("action-", 0), 0u) << dropped.id;
     EXPECT_EQ(QString::fromStdString(dropped.label), variant);
-    EXPECT_EQ(tab->selectedSlot(), 6);
+    EXPECT_EQ(selectedSlot(), 6);
     if (second) {
         EXPECT_EQ(second->graphicsEffect(), nullptr) << "no longer faded";
     }

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 class ProfilesTabMacroTest : public ProfilesTabTest
 {
 protected:
-    MacroEditor *editor() const { return tab->inspector()->findChild<MacroEditor *>(QStringLiteral("macroEditor")); }
+    MacroEditor *editor() const { return inspector()->findChild<MacroEditor *>(QStringLiteral("macroEditor")); }
     InspectorSectionCard *card(int number) const
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

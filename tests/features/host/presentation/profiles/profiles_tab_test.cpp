@@ -39,8 +39,8 @@ TEST_F(ProfilesTabTest, ClearingASlotBeyondTheListPadsToTheEndOfItsPage)
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "Copy")}}, 15)});
     openTab();
-    ASSERT_TRUE(tab->inspector()->inputs().onClearSlot);
-    tab->inspector()->inputs().onClearSlot(20);
+    ASSERT_TRUE(inspector()->inputs().onClearSlot);
+    inspector()->inputs().onClearSlot(20);
     const Profile saved = stored("p1");
     ASSERT_EQ(saved.actions.size(), 30u);
     EXPECT_EQ(saved.actions[0].id, "a");
@@ -67,14 +67,14 @@ TEST_F(ProfilesTabTest, DeletingAShownPageMovesLaterTilesUpAndKeepsAPageInRange)
             {profile("p1", 3, 5, {{0, action("a", "A")}, {16, action("b", "B")}, {31, action("c", "C")}}, 45)});
         fresh.openTab();
         click(fresh.grid().pageBar()->chip(row.shownChip - 1));
-        ASSERT_EQ(fresh.grid().pageView().shownPage, row.shownChip - 1);
+        ASSERT_EQ(fresh.grid().shownPage(), row.shownChip - 1);
         click(fresh.grid().pageBar()->deleteButton());
         const Profile saved = fresh.stored("p1");
         ASSERT_EQ(saved.actions.size(), 30u);
         EXPECT_EQ(saved.actions[16].id, row.expectedAt16);
         EXPECT_TRUE(allPlaceholdersNumbered(saved));
-        EXPECT_EQ(fresh.tab->pageIndex(), row.pageAfter);
-        EXPECT_EQ(fresh.grid().pageView().shownPage, row.pageAfter);
+        EXPECT_EQ(fresh.pageIndex(), row.pageAfter);
+        EXPECT_EQ(fresh.grid().shownPage(), row.pageAfter);
         EXPECT_NE(fresh.tile(16), nullptr);
         EXPECT_EQ(fresh.tile(16)->inputs().action.id, row.expectedAt16);
     }
@@ -90,19 +90,19 @@ TEST_F(ProfilesTabTest, TheOnlyPageStaysAndAddingAPageShowsIt)
     EXPECT_FALSE(bar->nextButton()->isEnabled());
     EXPECT_EQ(bar->chipCount(), 1);
     const int saves = store.saveCalls;
-    tab->grid()->setInputs({}); // a stray call without a profile does nothing either
+    grid().widget().setInputs({}); // a stray call without a profile does nothing either
     settle();
     EXPECT_EQ(store.saveCalls, saves);
 
-    QAction *second = menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck two"));
+    QAction *second = menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck two"));
     ASSERT_NE(second, nullptr);
     second->trigger();
-    ASSERT_EQ(grid().pageView().pageCount, 2);
+    ASSERT_EQ(grid().pageCount(), 2);
     click(bar->addButton());
-    EXPECT_EQ(grid().pageView().shownPage, 2) << "the new page shows at once";
+    EXPECT_EQ(grid().shownPage(), 2) << "the new page shows at once";
     EXPECT_EQ(bar->chipCount(), 3);
     EXPECT_EQ(stored("two").actions.size(), 45u);
-    EXPECT_EQ(tab->selectedSlot(), std::nullopt);
+    EXPECT_EQ(selectedSlot(), std::nullopt);
 }
 
 TEST_F(ProfilesTabTest, ADroppedTemplateSelectsItsSlotAndCrossFadesToTheInspector)
@@ -112,7 +112,7 @@ TEST_F(ProfilesTabTest, ADroppedTemplateSelectsItsSlotAndCrossFadesToTheInspecto
     EXPECT_EQ(tab->paneKey(), QStringLiteral("inspect"));
     const ActionDefinition templateAction{.id = "tmpl-copy", .label = "Copy", .payload = {{"value", "ctrl+c"}}};
     TileDragController &drags = TileDragController::of(tab);
-    QWidget *library = tab->inspectPane();
+    QWidget *library = inspectPane();
     ASSERT_TRUE(drags.start(library, templateAction, library->mapToGlobal(QPoint(10, 10)), QPoint(4, 4)));
     GridTile *target = tile(4);
     QTest::mouseMove(target, target->rect().center());
@@ -122,9 +122,9 @@ TEST_F(ProfilesTabTest, ADroppedTemplateSelectsItsSlotAndCrossFadesToTheInspecto
     const Profile saved = stored("p1");
     EXPECT_EQ(saved.actions[4].id.rfind("action-", 0), 0u) << saved.actions[4].id;
     EXPECT_EQ(saved.actions[4].label, "Copy");
-    EXPECT_EQ(tab->selectedSlot(), 4);
+    EXPECT_EQ(selectedSlot(), 4);
     EXPECT_EQ(tab->paneKey(), QStringLiteral("settings"));
-    EXPECT_EQ(tab->inspector()->inputs().selectedSlotIndex, 4);
+    EXPECT_EQ(inspector()->inputs().selectedSlotIndex, 4);
     EXPECT_DOUBLE_EQ(tab->inspectorOpacity(), 0.0);
     timers.advance(110ms);
     EXPECT_GT(tab->inspectorOpacity(), 0.5) << "ease-out: more than half way at half time";
@@ -132,16 +132,16 @@ TEST_F(ProfilesTabTest, ADroppedTemplateSelectsItsSlotAndCrossFadesToTheInspecto
     EXPECT_GT(tab->inspectPaneOpacity(), 0.5) << "ease-in: the old pane still mostly there";
     timers.advance(120ms);
     EXPECT_DOUBLE_EQ(tab->inspectorOpacity(), 1.0);
-    EXPECT_FALSE(tab->inspectPane()->isVisibleTo(tab->sidePane()));
+    EXPECT_FALSE(inspectPane()->isVisibleTo(sidePane()));
 
     // Another filled slot keeps the key: no fade.
-    tab->inspector()->inputs().onActionChanged(0, action("a", "A2"));
+    inspector()->inputs().onActionChanged(0, action("a", "A2"));
     EXPECT_DOUBLE_EQ(tab->paneFadeProgress(), 1.0);
 
-    grid().showTileMenu(tile(4)->mapToGlobal(QPoint(5, 5)), 4);
+    click(tile(4), Qt::RightButton);
     ASSERT_NE(menuEntry(grid().openMenu(), QStringLiteral("Clear Slot")), nullptr);
     menuEntry(grid().openMenu(), QStringLiteral("Clear Slot"))->trigger();
-    EXPECT_EQ(tab->selectedSlot(), std::nullopt);
+    EXPECT_EQ(selectedSlot(), std::nullopt);
     EXPECT_EQ(tab->paneKey(), QStringLiteral("inspect"));
     EXPECT_TRUE(isEmptyActionSlot(stored("p1").actions[4]));
 }
@@ -164,7 +164,7 @@ TEST_F(ProfilesTabTest, RunningASlotReportsOnlyScrapedTextAndFailures)
     settle();
     EXPECT_EQ(barText(), QString()) << "a keystroke that worked shows nothing";
     EXPECT_FALSE(automation.lines().empty());
-    EXPECT_EQ(tab->selectedSlot(), 1);
+    EXPECT_EQ(selectedSlot(), 1);
 
     click(tile(0));
     ASSERT_TRUE(waitUntil([&] { return !barText().isEmpty(); }));
@@ -182,7 +182,7 @@ TEST_F(ProfilesTabTest, RunningASlotReportsOnlyScrapedTextAndFailures)
     click(tile(1));
     settle();
     EXPECT_TRUE(automation.lines().empty());
-    EXPECT_EQ(tab->selectedSlot(), 1);
+    EXPECT_EQ(selectedSlot(), 1);
 }
 
 TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)
@@ -193,7 +193,7 @@ TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)
         FreshHostScreen fresh;
         fresh.useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 3, 5, {})});
         fresh.openTab();
-        QAction *remove = fresh.tab->topBar()->moreMenu()->findChild<QAction *>(QStringLiteral("delete"));
+        QAction *remove = fresh.topBar()->moreMenu()->findChild<QAction *>(QStringLiteral("delete"));
         ASSERT_NE(remove, nullptr);
         ASSERT_TRUE(remove->isEnabled());
         remove->trigger();
@@ -212,7 +212,7 @@ TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)
         const bool removed = answer == Answer::confirm;
         EXPECT_EQ(fresh.host->profiles().size(), removed ? 1u : 2u);
         EXPECT_EQ(fresh.tab->selectedProfileId(), std::optional<std::string>(removed ? "p2" : "p1"));
-        EXPECT_EQ(fresh.tab->topBar()->selectorName(), removed ? QStringLiteral("Deck p2") : QStringLiteral("Deck p1"));
+        EXPECT_EQ(fresh.topBar()->selectorName(), removed ? QStringLiteral("Deck p2") : QStringLiteral("Deck p1"));
     }
 }
 
@@ -220,11 +220,11 @@ TEST_F(ProfilesTabTest, AnotherTabAndBackKeepsTheSelectedProfileWhileTheHostHasI
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 2, 2, {{0, action("b", "B")}})});
     openTab();
-    QAction *second = menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    QAction *second = menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck p2"));
     ASSERT_NE(second, nullptr);
     second->trigger();
     click(tile(0));
-    ASSERT_EQ(tab->selectedSlot(), 0);
+    ASSERT_EQ(selectedSlot(), 0);
     const auto awayAndBack = [&](int away, bool removeMeanwhile) {
         screen->setCurrentTab(away);
         settle(20);
@@ -238,20 +238,20 @@ TEST_F(ProfilesTabTest, AnotherTabAndBackKeepsTheSelectedProfileWhileTheHostHasI
     for (const int away : {int(HostHomeScreen::pairingTab), int(HostHomeScreen::settingsTab)}) {
         ASSERT_TRUE(awayAndBack(away, false));
         EXPECT_EQ(tab->selectedProfileId(), std::optional<std::string>("p2")) << away;
-        EXPECT_EQ(tab->topBar()->selectorName(), QStringLiteral("Deck p2")) << away;
-        EXPECT_EQ(tab->selectedSlot(), std::nullopt) << "the rest starts afresh";
+        EXPECT_EQ(topBar()->selectorName(), QStringLiteral("Deck p2")) << away;
+        EXPECT_EQ(selectedSlot(), std::nullopt) << "the rest starts afresh";
     }
     // Gone while away: the first profile, as on a first visit.
     ASSERT_TRUE(awayAndBack(HostHomeScreen::pairingTab, true));
     EXPECT_EQ(tab->selectedProfileId(), std::optional<std::string>("p1"));
-    EXPECT_EQ(tab->topBar()->selectorName(), QStringLiteral("Deck p1"));
+    EXPECT_EQ(topBar()->selectorName(), QStringLiteral("Deck p1"));
 }
 
 TEST_F(ProfilesTabTest, TheChosenProfileIsShownAgainAfterARestartWhileTheHostHasIt)
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 2, 2, {{0, action("b", "B")}})});
     openTab();
-    QAction *second = menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    QAction *second = menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck p2"));
     ASSERT_NE(second, nullptr);
     second->trigger();
     settle();
@@ -259,14 +259,15 @@ TEST_F(ProfilesTabTest, TheChosenProfileIsShownAgainAfterARestartWhileTheHostHas
     std::vector<std::unique_ptr<UiSettingsState>> runs;
     const auto restart = [&] {
         window.reset();
-        runs.push_back(std::make_unique<UiSettingsState>(settingsFolder.filePath(QStringLiteral("settings.ini"))));
+        runs.push_back(std::make_unique<UiSettingsState>(settingsFolder.filePath(QStringLiteral("settings.ini")),
+                                                         std::make_shared<MemoryCredentialStore>()));
         runTask(runs.back()->init());
         scope.setSettings(runs.back().get());
         openTab();
     };
     restart();
     EXPECT_EQ(tab->selectedProfileId(), std::optional<std::string>("p2"));
-    EXPECT_EQ(tab->topBar()->selectorName(), QStringLiteral("Deck p2"));
+    EXPECT_EQ(topBar()->selectorName(), QStringLiteral("Deck p2"));
 
     // Gone by the next run: the first profile, and the choice stays for when it comes back.
     runTask(host->removeProfile("p2"));
@@ -284,25 +285,25 @@ TEST_F(ProfilesTabTest, ASelectedProfileThatVanishedLeavesNothingToEdit)
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 2, 2, {})});
     openTab();
-    QAction *second = menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    QAction *second = menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck p2"));
     ASSERT_NE(second, nullptr);
     second->trigger();
-    ASSERT_EQ(tab->shownProfile()->id, "p2");
+    ASSERT_EQ(shownProfile()->id, "p2");
     // As when the profiles folder sync drops it: gone without the tab's doing.
     runTask(host->removeProfile("p2"));
     settle();
-    EXPECT_EQ(tab->shownProfile(), std::nullopt);
-    EXPECT_FALSE(grid().pageView().hasProfile);
-    EXPECT_EQ(grid().pageView().pageSize, 15) << "the empty 3 x 5 grid";
+    EXPECT_EQ(shownProfile(), std::nullopt);
+    EXPECT_FALSE(grid().hasProfile());
+    EXPECT_EQ(grid().shownTiles().size(), 15u) << "the empty 3 x 5 grid";
     EXPECT_FALSE(grid().autoPackButton()->isEnabled());
     EXPECT_FALSE(grid().pageBar()->addButton()->isEnabled());
-    QMenu *more = tab->topBar()->moreMenu();
+    QMenu *more = topBar()->moreMenu();
     for (const char *value : {"edit", "delete", "primary"})
         EXPECT_FALSE(more->findChild<QAction *>(QLatin1String(value))->isEnabled()) << value;
-    EXPECT_EQ(tab->topBar()->selectorName(), QStringLiteral("Deck p1")) << "the first preview's name";
+    EXPECT_EQ(topBar()->selectorName(), QStringLiteral("Deck p1")) << "the first preview's name";
     // Choosing from the menu recovers.
-    menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck p1"))->trigger();
-    EXPECT_EQ(tab->shownProfile()->id, "p1");
+    menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck p1"))->trigger();
+    EXPECT_EQ(shownProfile()->id, "p1");
     EXPECT_TRUE(more->findChild<QAction *>(QStringLiteral("delete"))->isEnabled());
 }
 
@@ -313,9 +314,9 @@ TEST_F(ProfilesTabTest, TheSelectorFitsANewlyChosenLongerName)
     longer.name = "Workflow \xE3\x83\x87\xE3\x83\x83\xE3\x82\xAD and a good deal more";
     useProfiles({profile("s", 3, 5, {}), longer});
     openTab();
-    menuEntry(tab->topBar()->selectorMenu(), QString::fromStdString(longer.name))->trigger();
+    menuEntry(topBar()->selectorMenu(), QString::fromStdString(longer.name))->trigger();
     settle();
-    auto *name = tab->topBar()->findChild<QLabel *>(QStringLiteral("selectedProfileName"));
+    auto *name = topBar()->findChild<QLabel *>(QStringLiteral("selectedProfileName"));
     ASSERT_NE(name, nullptr);
     ASSERT_EQ(name->text(), QString::fromStdString(longer.name));
     EXPECT_GE(name->width(), name->sizeHint().width()) << "the name is cut off";
@@ -348,13 +349,13 @@ TEST_F(ProfilesTabTest, APressOnTheProfileBarClearsTheSelection)
     openTab();
     click(grid().tapPreviewToggle());
     click(tile(0));
-    ASSERT_EQ(tab->selectedSlot(), 0);
+    ASSERT_EQ(selectedSlot(), 0);
     click(grid().expandToggle()); // the grid's own controls are not "outside"
     settle(10);
-    ASSERT_EQ(tab->selectedSlot(), 0);
-    QTest::mouseClick(tab->topBar(), Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_EQ(selectedSlot(), 0);
+    QTest::mouseClick(topBar(), Qt::LeftButton, {}, QPoint(2, 2));
     settle(10);
-    EXPECT_EQ(tab->selectedSlot(), std::nullopt);
+    EXPECT_EQ(selectedSlot(), std::nullopt);
 }
 
 TEST_F(ProfilesTabTest, BothSidePanesKeepUpWithTheHostsProfiles)
@@ -370,10 +371,10 @@ TEST_F(ProfilesTabTest, BothSidePanesKeepUpWithTheHostsProfiles)
 
     // An edit from elsewhere, before its notification arrives, then a refresh of the tab's own.
     QCoro::Task<void> early = rename("p2", "Renamed early");
-    QAction *entry = menuEntry(tab->topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    QAction *entry = menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck p2"));
     ASSERT_NE(entry, nullptr);
     entry->trigger();
-    EXPECT_EQ(tab->inspectPane()->inputs().profiles, host->profiles());
+    EXPECT_EQ(inspectPane()->inputs().profiles, host->profiles());
     runTask(std::move(early));
     settle();
 
@@ -383,11 +384,11 @@ TEST_F(ProfilesTabTest, BothSidePanesKeepUpWithTheHostsProfiles)
     ASSERT_EQ(tab->paneKey(), QStringLiteral("settings"));
     runTask(rename("p1", "Renamed while hidden"));
     settle();
-    EXPECT_EQ(tab->inspector()->inputs().profiles, host->profiles());
+    EXPECT_EQ(inspector()->inputs().profiles, host->profiles());
     click(tile(1));
     settle();
     ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
-    EXPECT_EQ(tab->inspectPane()->inputs().profiles, host->profiles());
+    EXPECT_EQ(inspectPane()->inputs().profiles, host->profiles());
 }
 
 // Keeps what each watched widget painted.
@@ -437,8 +438,8 @@ TEST_F(ProfilesTabTest, ARunningTimerRepaintsOnlyItsRingInTheGrid)
 
     // Nor are the pictures of the profile bar and the side pane made again.
     const auto pictures = [&] {
-        return qobject_cast<KeptPictureEffect *>(tab->topBar()->graphicsEffect())->renders()
-               + qobject_cast<KeptPictureEffect *>(tab->sidePane()->graphicsEffect())->renders();
+        return qobject_cast<KeptPictureEffect *>(topBar()->graphicsEffect())->renders()
+               + qobject_cast<KeptPictureEffect *>(sidePane()->graphicsEffect())->renders();
     };
     const int made = pictures();
     timers.advance(1s);
@@ -458,8 +459,8 @@ protected:
         openTab();
         settle(100); // the badges' start and the first layout passes are over
         backdrop = screen->findChild<RichBackdrop *>();
-        bar = qobject_cast<KeptPictureEffect *>(tab->topBar()->graphicsEffect());
-        pane = qobject_cast<KeptPictureEffect *>(tab->sidePane()->graphicsEffect());
+        bar = qobject_cast<KeptPictureEffect *>(topBar()->graphicsEffect());
+        pane = qobject_cast<KeptPictureEffect *>(sidePane()->graphicsEffect());
         ASSERT_TRUE(backdrop && backdrop->isAnimating());
         ASSERT_TRUE(bar && pane);
     }
@@ -498,7 +499,7 @@ TEST_F(ProfilesTabPicturesTest, TheBackdropsFramesRepaintNothingOnTheBarOrThePan
     PaintRecorder recorder(tab);
     frames(4 * RichBackdrop::wholeAreaEvery);
     EXPECT_GE(backdrop->paintedFrames(), painted + 4);
-    for (QWidget *group : {static_cast<QWidget *>(tab->topBar()), tab->sidePane()})
+    for (QWidget *group : {static_cast<QWidget *>(topBar()), sidePane()})
         for (QWidget *child : group->findChildren<QWidget *>())
             EXPECT_TRUE(recorder.regions[child].isEmpty())
                 << child->metaObject()->className() << " " << child->objectName().toStdString();
@@ -510,7 +511,7 @@ TEST_F(ProfilesTabPicturesTest, TheBackdropsFramesRepaintNothingOnTheBarOrThePan
 TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
 {
     openPictures();
-    ActionLibrary &library = *tab->inspectPane()->library();
+    ActionLibrary &library = *inspectPane()->library();
     const auto card = [&] { return library.cards().at(0); };
     const std::pair<const char *, std::function<void()>> changes[] = {
         {"typing into the library's search", [&] { QTest::keyClicks(library.searchField(), QStringLiteral("app")); }},
@@ -555,8 +556,8 @@ TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
         }));
         EXPECT_LE(differenceFromFresh(), 2);
     }
-    EXPECT_EQ(tab->inspectPane()->hintChips()[2]->label(), QStringLiteral("ダブルクリックで配置"));
-    EXPECT_EQ(tab->topBar()->selectorName(), QStringLiteral("Renamed deck"));
+    EXPECT_EQ(inspectPane()->hintChips()[2]->label(), QStringLiteral("ダブルクリックで配置"));
+    EXPECT_EQ(topBar()->selectorName(), QStringLiteral("Renamed deck"));
     EXPECT_EQ(tab->paneKey(), QStringLiteral("settings"));
 }
 
@@ -564,7 +565,7 @@ TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
 TEST_F(ProfilesTabPicturesTest, TheSearchFieldsCursorKeepsBlinking)
 {
     openPictures();
-    QLineEdit *search = tab->inspectPane()->library()->searchField();
+    QLineEdit *search = inspectPane()->library()->searchField();
     search->setFocus();
     ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }));
     const int before = pane->renders();

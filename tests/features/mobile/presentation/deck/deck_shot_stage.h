@@ -13,6 +13,7 @@
 #include "state/settings/ui_settings_state.h"
 #include "test_paths.h"
 
+#include "support/memory_credential_store.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ class DeckShotStage
 {
 public:
     explicit DeckShotStage(AppLanguage language)
-        : settings(folder.filePath(QStringLiteral("settings.ini")))
+        : settings(folder.filePath(QStringLiteral("settings.ini")), std::make_shared<MemoryCredentialStore>())
         , scope(&settings)
     {
         loadAppFonts();

@@ -9,6 +9,7 @@
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
+#include "support/memory_credential_store.h"
 
 #include "support/recording_url_opener.h"
 #include "support/run_task.h"
@@ -26,7 +27,9 @@ namespace bruneld::test {
 class TileTest : public ::testing::Test
 {
 protected:
-    TileTest() : settings(folder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    TileTest()
+        : settings(folder.filePath(QStringLiteral("settings.ini")), std::make_shared<MemoryCredentialStore>())
+        , scope(&settings)
     {
         runTask(settings.init());
         services.urls = &opener;

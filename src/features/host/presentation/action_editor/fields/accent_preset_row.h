@@ -38,7 +38,6 @@ public:
     QRect swatchRect(int index) const;
     // The ring width the swatch is drawn with now (animates between 1 and 2.5).
     qreal ringWidth(int index) const;
-    int keyboardIndex() const { return m_keyboard; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

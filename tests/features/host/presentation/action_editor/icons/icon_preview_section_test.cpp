@@ -8,6 +8,7 @@
 #include "features/host/presentation/window/modal_card.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
+#include "support/memory_credential_store.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,9 @@ using namespace std::chrono_literals;
 class IconPreviewSectionTest : public ::testing::Test
 {
 protected:
-    IconPreviewSectionTest() : settings(folder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    IconPreviewSectionTest()
+        : settings(folder.filePath(QStringLiteral("settings.ini")), std::make_shared<MemoryCredentialStore>())
+        , scope(&settings)
     {
         runTask(settings.init());
         scope.setIconSite(IconSite::fromRoot(server.url(QStringLiteral("/"))));

@@ -1,4 +1,5 @@
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
+#include "support/memory_credential_store.h"
 #include "test_paths.h"
 
 #include "app/app_fonts.h"
@@ -51,7 +52,9 @@ void deliverDoubleClick(QWidget *widget)
 class ActionInspectPaneTest : public ::testing::Test
 {
 protected:
-    ActionInspectPaneTest() : settings(folder.filePath(QStringLiteral("settings.ini"))), scope(&settings)
+    ActionInspectPaneTest()
+        : settings(folder.filePath(QStringLiteral("settings.ini")), std::make_shared<MemoryCredentialStore>())
+        , scope(&settings)
     {
         loadAppFonts(); // before the widgets paint their icons
         runTask(settings.init());

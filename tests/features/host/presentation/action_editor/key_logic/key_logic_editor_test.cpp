@@ -61,13 +61,13 @@ protected:
     void catchUp()
     {
         settle(20);
-        EXPECT_TRUE(waitUntil([this] { return tab->inspector()->inputs().profile == stored("p1"); }, 3000));
+        EXPECT_TRUE(waitUntil([this] { return inspector()->inputs().profile == stored("p1"); }, 3000));
     }
 
     template <typename T>
     T *control(const char *key) const
     {
-        return tab->inspector()->findChild<T *>(QStringLiteral("payload_") + QString::fromLatin1(key));
+        return inspector()->findChild<T *>(QStringLiteral("payload_") + QString::fromLatin1(key));
     }
     QLineEdit *editorOf(const char *key) const
     {
@@ -88,7 +88,7 @@ protected:
     }
     ActionReferenceSelector *selector(const QString &name) const
     {
-        auto *found = tab->inspector()->findChild<ActionReferenceSelector *>(name);
+        auto *found = inspector()->findChild<ActionReferenceSelector *>(name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
@@ -105,7 +105,7 @@ protected:
     std::vector<QString> selectorLabels() const
     {
         std::vector<QString> labels;
-        for (auto *shown : tab->inspector()->findChildren<ActionReferenceSelector *>())
+        for (auto *shown : inspector()->findChildren<ActionReferenceSelector *>())
             if (shown->isVisible())
                 labels.push_back(shown->label());
         return labels;
@@ -127,7 +127,7 @@ protected:
     // Focus to the title field, as a user moving on.
     void leaveField()
     {
-        auto *title = tab->inspector()->findChild<InspectorField *>(QStringLiteral("inspectorTitle"));
+        auto *title = inspector()->findChild<InspectorField *>(QStringLiteral("inspectorTitle"));
         ASSERT_NE(title, nullptr);
         QTest::mouseClick(title->editor(), Qt::LeftButton);
         settle(20);
@@ -135,13 +135,13 @@ protected:
 
     KeyLogicPresetChip *chip(const char *preset) const
     {
-        return tab->inspector()->findChild<KeyLogicPresetChip *>(QStringLiteral("keyLogicPreset_")
-                                                                 + QString::fromLatin1(preset));
+        return inspector()->findChild<KeyLogicPresetChip *>(QStringLiteral("keyLogicPreset_")
+                                                            + QString::fromLatin1(preset));
     }
     std::vector<QString> chipLabels() const
     {
         std::vector<QString> labels;
-        if (auto *block = tab->inspector()->findChild<KeyLogicPresetBlock *>(QStringLiteral("keyLogicPresets")))
+        if (auto *block = inspector()->findChild<KeyLogicPresetBlock *>(QStringLiteral("keyLogicPresets")))
             for (KeyLogicPresetChip *shown : block->chips())
                 labels.push_back(shown->text());
         return labels;
@@ -324,7 +324,7 @@ TEST_F(KeyLogicEditorTest, ChipsFollowTheSurface)
                                                   QStringLiteral("マウス操作")}));
     chooseSurface("trackpad");
     EXPECT_EQ(chipLabels(), (std::vector<QString>{QStringLiteral("Magic Trackpad")}));
-    auto *heading = tab->inspector()->findChild<QLabel *>(QStringLiteral("keyLogicPresetHeading"));
+    auto *heading = inspector()->findChild<QLabel *>(QStringLiteral("keyLogicPresetHeading"));
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->text(), QStringLiteral("クイック設定"));
 }
