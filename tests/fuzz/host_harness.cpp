@@ -8,11 +8,13 @@
 #include "domain/single_line_text.h"
 #include "infrastructure/signaling/envelope.h"
 #include "shared/runtime/log.h"
+#include "state/host/received_file_names.h"
 #include "state/host/seed_workspace.h"
 #include "state/host_state_parts.h"
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QUrl>
@@ -154,9 +156,44 @@ void HostHarness::afterInput()
     QCoreApplication::processEvents();
     checkWheelClicks();
     checkDevices(*m_host);
+    checkWrittenFiles();
     m_automation.clear();
     if (++m_inputs % 512 == 0)
         freshFolder(QStringLiteral("received"));
+}
+
+void HostHarness::checkWrittenFiles()
+{
+    // Only the folders made for this run sit in the temporary folder: a file beside them got
+    // out of the folder it was meant for.
+    const QStringList made = freshFolderNames();
+    const QDir root(temporaryFolder());
+    for (const QFileInfo &entry :
+         root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!entry.isDir() || entry.isSymLink() || !made.contains(entry.fileName())) {
+            std::fprintf(stderr, "fuzz: the host wrote %s outside the folders it was given\n",
+                         qPrintable(entry.filePath()));
+            std::abort();
+        }
+    }
+    // A received file is a plain file directly inside the receive folder, under a name that
+    // reads on every system.
+    const QString receiveFolder = QDir(m_receiveFolder).canonicalPath();
+    for (const QFileInfo &entry :
+         QDir(m_receiveFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const std::string name = entry.fileName().toStdString();
+        const bool plain = entry.isFile() && !entry.isSymLink() && entry.absoluteDir().canonicalPath() == receiveFolder;
+        const bool named = !name.empty() && name.size() <= maxReceivedFileNameBytes
+                           && std::none_of(name.begin(), name.end(), [](char c) {
+                                  return static_cast<unsigned char>(c) < 0x20
+                                         || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+                              });
+        if (!plain || !named) {
+            std::fprintf(stderr, "fuzz: the host received a file it should not have made: %s\n",
+                         qPrintable(entry.filePath()));
+            std::abort();
+        }
+    }
 }
 
 void HostHarness::checkWheelClicks()
