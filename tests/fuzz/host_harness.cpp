@@ -8,7 +8,6 @@
 #include "domain/single_line_text.h"
 #include "infrastructure/signaling/envelope.h"
 #include "shared/runtime/log.h"
-#include "state/host/received_file_names.h"
 #include "state/host/seed_workspace.h"
 #include "state/host_state_parts.h"
 #include "support/run_task.h"
@@ -177,17 +176,19 @@ void HostHarness::checkWrittenFiles()
         }
     }
     // A received file is a plain file directly inside the receive folder, under a name that
-    // reads on every system.
+    // reads on every system: its safe name, and a suffix that tells it from one already there,
+    // within what file systems take.
+    constexpr std::size_t receivedNameBytes = 255;
     const QString receiveFolder = QDir(m_receiveFolder).canonicalPath();
     for (const QFileInfo &entry :
          QDir(m_receiveFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const std::string name = entry.fileName().toStdString();
         const bool plain = entry.isFile() && !entry.isSymLink() && entry.absoluteDir().canonicalPath() == receiveFolder;
-        const bool named = !name.empty() && name.size() <= maxReceivedFileNameBytes
-                           && std::none_of(name.begin(), name.end(), [](char c) {
-                                  return static_cast<unsigned char>(c) < 0x20
-                                         || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
-                              });
+        const bool named =
+            !name.empty() && name.size() <= receivedNameBytes && std::none_of(name.begin(), name.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20
+                       || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+            });
         if (!plain || !named) {
             std::fprintf(stderr, "fuzz: the host received a file it should not have made: %s\n",
                          qPrintable(entry.filePath()));
