@@ -66,13 +66,13 @@ void startWatchdog()
     (void)started;
 }
 
-// Appends up to `count` copies of `fragment` while they fit whole in maxExpandedSize; with
-// `numbered`, each "#" in copy i is i.
-void appendCopies(std::string &out, std::string_view fragment, std::uint64_t count, bool numbered)
+// Appends up to `count` copies of `fragment` while they fit whole in `limit`; with `numbered`,
+// each "#" in copy i is i.
+void appendCopies(std::string &out, std::string_view fragment, std::uint64_t count, bool numbered, std::size_t limit)
 {
     const std::size_t marks = numbered ? std::size_t(std::count(fragment.begin(), fragment.end(), '#')) : 0;
     if (fragment.empty() || marks == 0) {
-        const std::size_t room = maxExpandedSize > out.size() ? maxExpandedSize - out.size() : 0;
+        const std::size_t room = limit > out.size() ? limit - out.size() : 0;
         const std::uint64_t copies = fragment.empty() ? 0 : std::min<std::uint64_t>(count, room / fragment.size());
         for (std::uint64_t i = 0; i < copies; ++i)
             out.append(fragment);
@@ -80,7 +80,7 @@ void appendCopies(std::string &out, std::string_view fragment, std::uint64_t cou
     }
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::string number = std::to_string(i);
-        if (out.size() + fragment.size() + marks * (number.size() - 1) > maxExpandedSize)
+        if (out.size() + fragment.size() + marks * (number.size() - 1) > limit)
             return;
         for (const char c : fragment) {
             if (c == '#')
@@ -93,7 +93,7 @@ void appendCopies(std::string &out, std::string_view fragment, std::uint64_t cou
 
 } // namespace
 
-std::string expandRepeats(std::string_view input)
+std::string expandRepeats(std::string_view input, std::size_t limit)
 {
     std::string out;
     out.reserve(input.size());
@@ -123,7 +123,7 @@ std::string expandRepeats(std::string_view input)
             at = open + 1;
             continue;
         }
-        appendCopies(out, input.substr(cursor + 1, close - cursor - 1), count, numbered);
+        appendCopies(out, input.substr(cursor + 1, close - cursor - 1), count, numbered, limit);
         at = close + 1;
     }
     if (at < input.size())

@@ -12,14 +12,15 @@
 
 namespace bruneld::fuzz {
 
-// Whatever the repeats expand to, in bytes at most; a longer expansion is cut to whole copies.
+// Whatever the repeats expand to, in bytes at most (unless a target names its own bound); a
+// longer expansion is cut to whole copies.
 constexpr std::size_t maxExpandedSize = 1024 * 1024;
 
 // Each "@*N:F@" in the input becomes N copies of F (F holds no "@"), so a few bytes reach deep
 // nesting, huge strings and long numbers: {"x":@*100000:[@@*100000:]@}. "@#N:F@" numbers its
 // copies: each "#" in the i-th copy of F becomes i (from 0), so distinct keys and long arrays of
 // distinct values are reached too: {@#90000:"k#":#,@"z":0}. Anything else is kept.
-std::string expandRepeats(std::string_view input);
+std::string expandRepeats(std::string_view input, std::size_t limit = maxExpandedSize);
 
 // How deep arrays and objects nest in a JSON text and how many keys it holds in all (brackets
 // and colons inside strings do not count).

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -23,6 +24,12 @@ QTemporaryDir &temporaryRoot()
     return root;
 }
 
+QStringList &madeFolders()
+{
+    static QStringList names;
+    return names;
+}
+
 } // namespace
 
 void ensureApplication()
@@ -34,9 +41,27 @@ void ensureApplication()
     static QCoreApplication *application = nullptr;
     if (application)
         return;
+    // Test mode alone still writes below the real home ("~/.qttest").
+    const QString home = freshFolder(QStringLiteral("process-home"));
+    qputenv("HOME", QFile::encodeName(home));
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qunsetenv(variable);
+    // Qt wants it private to the user, else it warns and picks one in /tmp.
+    const QString runtime = freshFolder(QStringLiteral("process-runtime"));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     QStandardPaths::setTestModeEnabled(true);
     application = new QCoreApplication(argc, argv);
-    temporaryRoot();
+}
+
+QString temporaryFolder()
+{
+    return temporaryRoot().path();
+}
+
+QStringList freshFolderNames()
+{
+    return madeFolders();
 }
 
 QString freshFolder(const QString &name)
@@ -50,6 +75,8 @@ QString freshFolder(const QString &name)
         std::fprintf(stderr, "cannot make %s\n", qPrintable(folder.path()));
         std::abort();
     }
+    if (!madeFolders().contains(name))
+        madeFolders().append(name);
     return folder.path();
 }
 

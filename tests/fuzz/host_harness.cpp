@@ -13,6 +13,7 @@
 #include "support/run_task.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QUrl>
@@ -154,9 +155,46 @@ void HostHarness::afterInput()
     QCoreApplication::processEvents();
     checkWheelClicks();
     checkDevices(*m_host);
+    checkWrittenFiles();
     m_automation.clear();
     if (++m_inputs % 512 == 0)
         freshFolder(QStringLiteral("received"));
+}
+
+void HostHarness::checkWrittenFiles()
+{
+    // Only the folders made for this run sit in the temporary folder: a file beside them got
+    // out of the folder it was meant for.
+    const QStringList made = freshFolderNames();
+    const QDir root(temporaryFolder());
+    for (const QFileInfo &entry :
+         root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!entry.isDir() || entry.isSymLink() || !made.contains(entry.fileName())) {
+            std::fprintf(stderr, "fuzz: the host wrote %s outside the folders it was given\n",
+                         qPrintable(entry.filePath()));
+            std::abort();
+        }
+    }
+    // A received file is a plain file directly inside the receive folder, under a name that
+    // reads on every system: its safe name, and a suffix that tells it from one already there,
+    // within what file systems take.
+    constexpr std::size_t receivedNameBytes = 255;
+    const QString receiveFolder = QDir(m_receiveFolder).canonicalPath();
+    for (const QFileInfo &entry :
+         QDir(m_receiveFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const std::string name = entry.fileName().toStdString();
+        const bool plain = entry.isFile() && !entry.isSymLink() && entry.absoluteDir().canonicalPath() == receiveFolder;
+        const bool named =
+            !name.empty() && name.size() <= receivedNameBytes && std::none_of(name.begin(), name.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20
+                       || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+            });
+        if (!plain || !named) {
+            std::fprintf(stderr, "fuzz: the host received a file it should not have made: %s\n",
+                         qPrintable(entry.filePath()));
+            std::abort();
+        }
+    }
 }
 
 void HostHarness::checkWheelClicks()

@@ -69,12 +69,13 @@ public:
     CountingPeerSession &peer() { return *m_peer; }
 
     // After each input: time moves on a second (timers due fire), the wheel clicks asked for are
-    // checked against the input's time limit, recorded calls are dropped and now and then the
-    // received files are removed.
+    // checked against the input's time limit, every file written is checked to be where it may
+    // be, recorded calls are dropped and now and then the received files are removed.
     void afterInput();
 
 private:
     void checkWheelClicks();
+    void checkWrittenFiles();
 
     ManualTimerSource m_timers;
     RecordingHostAutomation m_automation;

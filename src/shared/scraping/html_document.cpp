@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace bruneld {
@@ -51,6 +53,102 @@ std::string elementName(const GumboElement &element)
         return {};
     gumbo_tag_from_original_text(&piece);
     return lowerAscii(std::string_view(piece.data, piece.length));
+}
+
+// gumbo walks every open element for each start tag it meets (scope checks), so a page nested
+// far deeper than any real one costs the square of its depth: 50,000 levels take seconds. The
+// page is read up to the tag where that walking, as the page's own tags tell it, would pass
+// this many steps; real pages stay far below it.
+constexpr std::size_t kMaxNestingSteps = 32'000'000;
+
+bool isHtmlTagNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Elements that never stay open: void elements and those the next sibling closes.
+bool htmlStaysOpen(std::string_view name)
+{
+    static const std::unordered_set<std::string_view> closed{
+        "area",   "base",  "br",    "col",    "embed", "hr", "img", "input", "link",   "meta",     "param",
+        "source", "track", "wbr",   "keygen", "p",     "li", "dt",  "dd",    "option", "optgroup", "tr",
+        "td",     "th",    "thead", "tbody",  "tfoot", "rb", "rt",  "rp",    "rtc",    "colgroup"};
+    return !closed.contains(name);
+}
+
+// Whose text runs to their own end tag, markup or not.
+bool htmlHoldsRawText(std::string_view name)
+{
+    return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp"
+           || name == "iframe" || name == "noembed" || name == "noframes" || name == "noscript";
+}
+
+// How much of the page gumbo is given: all of it, unless its nesting passes kMaxNestingSteps.
+std::size_t htmlReadableLength(std::string_view page)
+{
+    // Names match in any case, and so do the end tags of raw text.
+    const std::string lower = lowerAscii(page);
+    const std::string_view html = lower;
+    std::unordered_map<std::string_view, std::size_t> open; // per name, as far as end tags tell
+    std::size_t depth = 0;
+    std::size_t foreign = 0; // open svg and math: there "/>" closes an element
+    std::size_t steps = 0;
+    std::size_t at = html.find('<');
+    while (at != std::string_view::npos && at + 1 < html.size()) {
+        const std::size_t tagStart = at;
+        if (html.compare(at, 4, "<!--") == 0) {
+            const std::size_t end = html.find("-->", at + 4);
+            if (end == std::string_view::npos)
+                break;
+            at = html.find('<', end + 3);
+            continue;
+        }
+        const bool closing = html[at + 1] == '/';
+        std::size_t nameStart = at + (closing ? 2 : 1);
+        if (nameStart >= html.size() || !isHtmlTagNameStart(html[nameStart])) {
+            at = html.find('<', at + 1);
+            continue;
+        }
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < html.size() && html[nameEnd] != '>' && html[nameEnd] != '/'
+               && std::string_view(" \t\n\r\f").find(html[nameEnd]) == std::string_view::npos)
+            ++nameEnd;
+        const std::string_view name = html.substr(nameStart, nameEnd - nameStart);
+        const std::size_t tagEnd = html.find('>', nameEnd);
+        if (tagEnd == std::string_view::npos)
+            break;
+        if (closing) {
+            if (auto known = open.find(name); known != open.end() && known->second > 0) {
+                --known->second;
+                --depth;
+                if ((name == "svg" || name == "math") && foreign > 0)
+                    --foreign;
+            }
+            at = html.find('<', tagEnd + 1);
+            continue;
+        }
+        steps += depth;
+        if (steps > kMaxNestingSteps)
+            return tagStart;
+        const bool selfClosed = html[tagEnd - 1] == '/';
+        if (name == "plaintext")
+            break; // the rest is text
+        if (htmlHoldsRawText(name)) {
+            const std::size_t end = html.find("</" + std::string(name), tagEnd + 1);
+            if (end == std::string_view::npos)
+                break;
+            at = html.find('<', end + 2);
+            continue;
+        }
+        if (htmlStaysOpen(name) && !(selfClosed && (foreign > 0 || name == "svg" || name == "math"))) {
+            ++open[name];
+            ++depth;
+            if (name == "svg" || name == "math")
+                ++foreign;
+        }
+        at = html.find('<', tagEnd + 1);
+    }
+    return html.size();
 }
 
 } // namespace
@@ -182,7 +280,8 @@ std::unique_ptr<HtmlDocument> HtmlDocument::parse(std::string_view utf8)
     options.userdata = &tracker;
     options.max_errors = 0;
     // Deliberately no gumbo_destroy_output: the tracker frees everything when it goes.
-    GumboOutput *output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+    const std::size_t length = htmlReadableLength(utf8);
+    GumboOutput *output = gumbo_parse_with_options(&options, utf8.data(), length);
     HtmlDocumentBuilder{*document}.build(*output->root);
     return document;
 }

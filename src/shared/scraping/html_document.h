@@ -62,7 +62,8 @@ private:
 class HtmlDocument final
 {
 public:
-    // Parses UTF-8 bytes as an HTML document; never fails (HTML has no invalid input).
+    // Parses UTF-8 bytes as an HTML document; never fails (HTML has no invalid input). A page
+    // nested so deep that parsing it would take seconds is read up to where it gets there.
     static std::unique_ptr<HtmlDocument> parse(std::string_view utf8);
 
     // The root element (html); parsing always makes one.

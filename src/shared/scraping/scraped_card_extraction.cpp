@@ -8,6 +8,8 @@
 #include "shared/scraping/css_selector.h"
 #include "shared/scraping/html_document.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
@@ -327,8 +329,11 @@ std::string normalizeScrapedText(std::string_view text)
 }
 
 std::vector<ScrapedMediaCard> extractScrapedCards(const HtmlDocument &document, const QUrl &pageUrl,
-                                                  const std::string &containerSelector, const std::string &itemSelector)
+                                                  const std::string &containerSelector, const std::string &itemSelector,
+                                                  std::chrono::milliseconds budget)
 {
+    QElapsedTimer clock;
+    clock.start();
     const HtmlElement *container = document.body();
     if (!containerSelector.empty()) {
         if (const HtmlElement *match = CssSelector::parse(containerSelector).selectFirst(document.elements()))
@@ -337,6 +342,10 @@ std::vector<ScrapedMediaCard> extractScrapedCards(const HtmlDocument &document, 
     std::vector<ScrapedMediaCard> cards;
     std::set<std::string> seenKeys;
     for (const HtmlElement *candidate : resolveCardCandidates(document, itemSelector, containerSelector, container)) {
+        if (clock.elapsed() > budget.count()) {
+            logLine("Scraping", "Card reading stopped: it took longer than " + std::to_string(budget.count()) + " ms");
+            break;
+        }
         std::optional<ScrapedMediaCard> card = extractScrapedMediaCard(*candidate, pageUrl);
         if (!card)
             continue;

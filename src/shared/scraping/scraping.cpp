@@ -180,16 +180,23 @@ QCoro::Task<std::optional<std::string>> fetchYahooQuoteFallback(QUrl page, Scrap
     if (response.status != 200)
         co_return std::nullopt;
 
+    co_return quoteAnswerPrice(response.body, symbol);
+}
+
+} // namespace
+
+std::optional<std::string> quoteAnswerPrice(const QByteArray &body, const std::string &symbol)
+{
     Json answer;
     try {
-        answer = parseJsonText(std::string_view(response.body.constData(), std::size_t(response.body.size())));
+        answer = parseJsonText(std::string_view(body.constData(), std::size_t(body.size())));
     } catch (const JsonTextError &error) {
         throw ScrapingError("The quote service answered with no usable JSON for " + symbol + ": " + error.what());
     }
     const Json *quoteResponse = findKey(answer, "quoteResponse");
     const Json *results = quoteResponse ? findKey(*quoteResponse, "result") : nullptr;
     if (!results || !results->is_array() || results->empty() || !results->front().is_object())
-        co_return std::nullopt;
+        return std::nullopt;
     const Json &quote = results->front();
 
     const Json *price = presentValue(quote, "regularMarketPrice");
@@ -198,17 +205,15 @@ QCoro::Task<std::optional<std::string>> fetchYahooQuoteFallback(QUrl page, Scrap
     if (!price)
         price = findKey(quote, "ask");
     if (price && price->is_number())
-        co_return formatQuotePrice(*price);
+        return formatQuotePrice(*price);
     const Json *regular = presentValue(quote, "regularMarketPrice");
     if (!regular)
-        co_return std::nullopt;
+        return std::nullopt;
     std::string text = readText(regular, Trim::yes).value_or(std::string());
     if (text.empty())
-        co_return std::nullopt;
-    co_return text;
+        return std::nullopt;
+    return text;
 }
-
-} // namespace
 
 QCoro::Task<std::optional<std::string>> fetchScrapedText(std::string url, std::string selector,
                                                          ScrapingSettings settings)

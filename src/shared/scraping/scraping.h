@@ -6,6 +6,7 @@
 #include "shared/scraping/http_fetch.h"
 #include "shared/scraping/scraped_media_card.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QUrl>
 
@@ -30,6 +31,11 @@ class ScrapingError final : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The price a quote service's answer gives for a quote page's symbol: the first result's
+// regularMarketPrice, bid or ask as a number, else its regularMarketPrice as text. nullopt when
+// the answer holds none; ScrapingError when it is no JSON.
+std::optional<std::string> quoteAnswerPrice(const QByteArray &body, const std::string &symbol);
 
 // The normalised text of the first element matching the selector; on a quote page whose
 // element has no text, the last price from the quote service. nullopt when there is nothing:

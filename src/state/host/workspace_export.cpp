@@ -6,6 +6,7 @@
 #include "shared/runtime/log.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace bruneld {
 
@@ -113,6 +114,11 @@ WorkspaceImport readWorkspaceImport(const Json &document, const std::vector<Devi
         return result;
 
     std::vector<Device> merged = currentDevices;
+    // By id: a document may list many devices, and a search of the list for each would cost
+    // the square of their number.
+    std::unordered_map<std::string, std::size_t> indexOf;
+    for (std::size_t i = 0; i < merged.size(); ++i)
+        indexOf.emplace(merged[i].id, i);
     for (const Json &element : *devices) {
         if (!element.is_object())
             continue;
@@ -142,20 +148,22 @@ WorkspaceImport readWorkspaceImport(const Json &document, const std::vector<Devi
             .profileBundleLabel = readText(element, "profileBundleLabel", Trim::no, ""),
         };
 
-        auto known = std::find_if(merged.begin(), merged.end(), [&](const Device &d) { return d.id == id; });
-        if (known == merged.end()) {
+        const auto known = indexOf.find(id);
+        if (known == indexOf.end()) {
             // Read for its validity only: an imported device is never connected.
             (void)enumFromText<DevicePresence>(element, "presence", "offline");
             Device device{.id = id,
                           .name = deviceName,
                           .presence = DevicePresence::offline,
                           .trustLevel = fileTrust == TrustLevel::revoked ? TrustLevel::revoked : TrustLevel::pending};
+            indexOf.emplace(id, merged.size());
             merged.push_back(device.copyWith(changes));
         } else {
             DeviceChanges knownChanges = changes;
             if (fileTrust == TrustLevel::revoked)
                 knownChanges.trustLevel = TrustLevel::revoked;
-            *known = known->copyWith(knownChanges);
+            Device &device = merged[known->second];
+            device = device.copyWith(knownChanges);
         }
     }
     result.devices = std::move(merged);

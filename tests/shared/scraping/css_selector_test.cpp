@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bruneld {
@@ -191,6 +192,38 @@ TEST(CssSelectorMatch, DeepNestingAndBacktrackingStayCheap)
     selector += " > p";
     EXPECT_EQ(CssSelector::parse(selector).selectFirst(document->elements()), nullptr);
     EXPECT_NE(CssSelector::parse("div div div > span#leaf").selectFirst(document->elements()), nullptr);
+}
+
+// Nested as no real page is, a page is read up to where parsing it would start to take long;
+// the shapes of real pages (unclosed paragraphs and items, void elements, icons drawn with
+// thousands of paths, markup in scripts and comments) are read whole.
+TEST(HtmlDocumentParse, NestingBeyondRealPagesIsReadUpToItsBound)
+{
+    const auto lastMarkerFound = [](const std::string &html) {
+        const auto document = HtmlDocument::parse(html + "<span id=last></span>");
+        return CssSelector::parse("#last").selectFirst(document->elements()) != nullptr;
+    };
+    const auto repeated = [](std::string_view piece, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += piece;
+        return out;
+    };
+    const auto deep = HtmlDocument::parse(repeated("<div>", 100000));
+    EXPECT_GT(deep->elements().size(), 5000u);
+    EXPECT_LT(deep->elements().size(), 100000u);
+    EXPECT_FALSE(lastMarkerFound(repeated("<div>", 100000)));
+    // End tags that close nothing, or stand in a comment or a script, undo no nesting.
+    EXPECT_FALSE(lastMarkerFound(repeated("<div></nope>", 100000)));
+    EXPECT_FALSE(lastMarkerFound(repeated("<div><!-- </div> -->", 100000)));
+    EXPECT_FALSE(lastMarkerFound(repeated("<div><SCRIPT></div></script>", 100000)));
+
+    EXPECT_TRUE(lastMarkerFound("<ul>" + repeated("<li><p>item", 30000) + "</ul>"));
+    EXPECT_TRUE(lastMarkerFound(repeated("<img src=a.png><br><input>", 30000)));
+    EXPECT_TRUE(lastMarkerFound("<svg>" + repeated("<path d='M0 0'/>", 30000) + "</svg>"));
+    EXPECT_TRUE(lastMarkerFound(repeated("<div><b>text</B></DIV>", 30000)));
+    EXPECT_TRUE(
+        lastMarkerFound("<script>" + repeated("<div>", 30000) + "</script><!--" + repeated("<div>", 30000) + "-->"));
 }
 
 } // namespace

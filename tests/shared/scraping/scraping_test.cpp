@@ -1,7 +1,10 @@
+#include "shared/scraping/html_document.h"
+#include "shared/scraping/scraped_card_extraction.h"
 #include "shared/scraping/scraping.h"
 #include "test_paths.h"
 
 #include "support/local_http_server.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -238,6 +241,18 @@ TEST_F(ScrapingTest, AtMostTwelveCardsWithoutDuplicates)
     const std::vector<ScrapedMediaCard> unique = cards(page("/duplicates.html"), "", "li");
     ASSERT_EQ(unique.size(), 2u);
     EXPECT_EQ(unique[1].linkUrl, server.url(QStringLiteral("/other")).toStdString());
+}
+
+// A page whose cards take too long to read keeps those read by then (none here) and says so.
+TEST(ScrapedCardReading, StopsAtItsBudget)
+{
+    test::LogCapture log;
+    const auto document =
+        HtmlDocument::parse("<section><div class='tile'><img src='/a.jpg' alt='Card'></div></section>");
+    const QUrl page(QStringLiteral("https://pages.test/"));
+    EXPECT_EQ(extractScrapedCards(*document, page, "section", ".tile").size(), 1u);
+    EXPECT_TRUE(extractScrapedCards(*document, page, "section", ".tile", std::chrono::milliseconds(-1)).empty());
+    EXPECT_TRUE(log.containsPrefix("[Scraping] Card reading stopped"));
 }
 
 } // namespace

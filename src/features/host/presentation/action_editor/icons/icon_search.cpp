@@ -6,9 +6,12 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace bruneld {
 
@@ -80,15 +83,32 @@ std::pair<PictureSource, QUrl> pictureOf(const HtmlElement &image, const QUrl &p
     return {PictureSource::none, {}};
 }
 
-const HtmlElement *firstImageIn(const HtmlElement *element)
+// The first img below any element, found without walking its subtree: a page of many links
+// with no picture would otherwise be walked again for each of them.
+class IconPageImages
 {
-    if (!element)
-        return nullptr;
-    for (const HtmlElement *descendant : element->descendants())
-        if (descendant->tagName() == "img")
-            return descendant;
-    return nullptr;
-}
+public:
+    explicit IconPageImages(std::span<const HtmlElement *const> elements) : m_elements(elements)
+    {
+        m_nextImage.assign(elements.size() + 1, elements.size());
+        for (std::size_t i = elements.size(); i-- > 0;)
+            m_nextImage[i] = elements[i]->tagName() == "img" ? i : m_nextImage[i + 1];
+    }
+
+    const HtmlElement *firstIn(const HtmlElement *element) const
+    {
+        if (!element)
+            return nullptr;
+        const std::size_t begin = element->order() + 1;
+        const std::size_t end = begin + element->descendants().size();
+        const std::size_t image = m_nextImage[std::min(begin, m_elements.size())];
+        return image < end ? m_elements[image] : nullptr;
+    }
+
+private:
+    std::span<const HtmlElement *const> m_elements;
+    std::vector<std::size_t> m_nextImage; // index of the first img at or after each index
+};
 
 // The search and result pages of the site: its root path, whatever the query.
 bool isSiteRootPage(const QUrl &link, const IconSite &site)
@@ -128,6 +148,7 @@ std::vector<IconSearchResult> parseIconSearchResults(std::string_view html, cons
 {
     std::vector<IconSearchResult> results;
     const auto document = HtmlDocument::parse(html);
+    const IconPageImages images(document->elements());
     QSet<QString> seen;
     for (const HtmlElement *anchor : document->elements()) {
         if (anchor->tagName() != "a")
@@ -146,11 +167,11 @@ std::vector<IconSearchResult> parseIconSearchResults(std::string_view html, cons
             continue;
         seen.insert(linkText);
 
-        const HtmlElement *image = firstImageIn(anchor);
+        const HtmlElement *image = images.firstIn(anchor);
         if (!image)
-            image = firstImageIn(anchor->parent());
+            image = images.firstIn(anchor->parent());
         if (!image && anchor->parent())
-            image = firstImageIn(anchor->parent()->parent());
+            image = images.firstIn(anchor->parent()->parent());
         if (!image)
             continue;
         const auto [source, picture] = pictureOf(*image, pageUrl);
