@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 
