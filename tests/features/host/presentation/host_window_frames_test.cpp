@@ -7,10 +7,12 @@
 #include "features/host/presentation/pairing/qr_card.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
+#include "support/image_difference.h"
 
 #include "shared/runtime/timer_source.h"
 
 #include <QPaintEvent>
+#include <QScreen>
 
 #include <array>
 #include <map>
@@ -108,6 +110,7 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
             << "the backdrop repainted " << (region - uncovered).boundingRect().width() << " x "
             << (region - uncovered).boundingRect().height() << " px under a card";
     }
+
     // Nothing else is repainted but where the backdrop shows: no card, nothing on one (a card's
     // rounded corner and what reaches into it show the backdrop).
     for (const auto &[widget, regions] : recorded.paints) {
@@ -119,6 +122,13 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
                 << nameOf(widget).toStdString() << " was repainted " << (region - open).boundingRect().width() << " x "
                 << (region - open).boundingRect().height() << " px under a card";
     }
+
+    // What the window shows after those frames lies within a colour level or two of the window
+    // drawn afresh at the same moment (groups kept as pictures as they are).
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+    const QImage fresh = window->grab().toImage().convertToFormat(shown.format());
+    ASSERT_EQ(shown.size(), fresh.size());
+    EXPECT_LE(largestDifference(shown, fresh), 2);
 }
 
 std::string framesTabName(const ::testing::TestParamInfo<int> &tab)
