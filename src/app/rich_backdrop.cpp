@@ -1,6 +1,7 @@
 #include "app/rich_backdrop.h"
 
 #include "app/app_theme.h"
+#include "app/kept_picture_effect.h"
 #include "app/on_screen_watch.h"
 #include "app/paint_helpers.h"
 #include "app/widget_tree_watch.h"
@@ -114,8 +115,10 @@ void subtractCovers(const QWidget &parent, QPoint offset, const QRect &clip, QRe
 {
     for (QObject *object : parent.children()) {
         auto *child = qobject_cast<QWidget *>(object);
-        // What a graphics effect draws (a fade) may let the backdrop show through.
-        if (!child || child->isHidden() || child->isWindow() || child->graphicsEffect())
+        // What a graphics effect draws (a fade) may let the backdrop show through; a kept
+        // picture shows its group as drawn, its covers included.
+        if (!child || child->isHidden() || child->isWindow()
+            || (child->graphicsEffect() && !qobject_cast<KeptPictureEffect *>(child->graphicsEffect())))
             continue;
         const QRect placed(offset + child->pos(), child->size());
         const QRect visible = placed & clip;
@@ -562,6 +565,11 @@ void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset, bool
     widget->setProperty(kCoverRadius, cornerRadius);
     widget->setProperty(kCoverInset, QVariant::fromValue(inset));
     widget->setProperty(kCoverTraced, tracedCorners);
+}
+
+bool coversBackdrop(const QWidget &widget)
+{
+    return coverRadius(widget) >= 0;
 }
 
 RichBackdrop::RichBackdrop(QWidget *parent, BackdropColors colors, TimerSource *timers)

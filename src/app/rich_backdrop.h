@@ -54,6 +54,7 @@ double linearProgress(std::chrono::milliseconds runningTime);
 // level, so the backdrop's frames leave it and its children unpainted. With `tracedCorners` the
 // covered part follows the corners' arcs row by row rather than stopping a radius short of them.
 void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset = {}, bool tracedCorners = false);
+bool coversBackdrop(const QWidget &widget);
 
 class RichBackdrop final : public QWidget
 {

@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -38,10 +39,38 @@ double sweepProgress(std::chrono::milliseconds running)
 
 } // namespace
 
+// The band the scan line sweeps, painted on its own: it lies on the card's opaque dark fill and
+// the square, so its frames repaint none of what lies under the card (the tab's card, the
+// backdrop), which cost more than the strips themselves.
+class QrCard::ScanLayer final : public QWidget
+{
+public:
+    explicit ScanLayer(QrCard &card) : QWidget(&card), m_card(card)
+    {
+        setObjectName(QStringLiteral("pairingQrScanLine"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.translate(-pos());
+        painter.drawImage(QPointF(0, 0), m_card.picture());
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_card.paintScanLine(painter, m_card.squareRect(), m_card.scale());
+    }
+
+private:
+    QrCard &m_card;
+};
+
 QrCard::QrCard(TimerSource &timers, QWidget *parent)
     : QWidget(parent)
     , m_timers(timers)
     , m_onScreen(std::make_unique<OnScreenWatch>(*this))
+    , m_scanLayer(new ScanLayer(*this))
 {
     connect(m_onScreen.get(), &OnScreenWatch::onScreenChanged, this, &QrCard::updateFrames);
     setObjectName(QStringLiteral("pairingQrCard"));
@@ -81,15 +110,51 @@ void QrCard::setContent(const QString &code, const std::string &qrData)
     if (qrData != m_qrData) {
         m_qrData = qrData;
         m_modules = m_qrData.empty() ? QImage() : qrCodeImage(m_qrData, 1);
-        m_picture = QImage();
-        update();
+        dropPicture();
     }
     if (codeChanged) {
         m_code = code;
         setAccessibleDescription(code);
-        m_picture = QImage();
-        update();
+        dropPicture();
     }
+}
+
+void QrCard::dropPicture()
+{
+    m_picture = QImage();
+    update();
+    m_scanLayer->update();
+}
+
+void QrCard::resizeEvent(QResizeEvent *)
+{
+    m_picture = QImage();
+    placeScanLayer();
+}
+
+// Only where every pixel of the band is opaque on the card (at a tiny size the band can reach
+// the card's rounded corners); elsewhere the card paints the line itself.
+void QrCard::placeScanLayer()
+{
+    const QRect band = (scanLineRect(0.0) | scanLineRect(1.0)) & rect();
+    const QImage &card = picture();
+    const double ratio = card.devicePixelRatio();
+    const QRect pixels =
+        QRect(QPoint(int(std::floor(band.left() * ratio)), int(std::floor(band.top() * ratio))),
+              QPoint(int(std::ceil((band.right() + 1) * ratio)) - 1, int(std::ceil((band.bottom() + 1) * ratio)) - 1))
+        & card.rect();
+    bool opaque = !band.isEmpty();
+    for (int row = pixels.top(); opaque && row <= pixels.bottom(); ++row) {
+        const auto *line = reinterpret_cast<const QRgb *>(card.constScanLine(row));
+        for (int column = pixels.left(); column <= pixels.right(); ++column) {
+            if (qAlpha(line[column]) != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    m_scanLayer->setGeometry(band);
+    m_scanLayer->setVisible(opaque);
 }
 
 void QrCard::freezeScanLine(double progress)
@@ -129,7 +194,11 @@ void QrCard::moveScanLine(double progress)
         return;
     const QRect before = scanLineRect(m_progress);
     m_progress = progress;
-    update(QRegion(before) | scanLineRect(progress));
+    const QRegion strips = QRegion(before) | scanLineRect(progress);
+    if (m_scanLayer->isVisible())
+        m_scanLayer->update(strips.translated(-m_scanLayer->pos()));
+    else
+        update(strips);
 }
 
 QRect QrCard::scanLineRect(double progress) const
@@ -142,20 +211,27 @@ QRect QrCard::scanLineRect(double progress) const
     return bar.toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
-void QrCard::paintEvent(QPaintEvent *)
+// The card without its scan line, made again only when its size or content changes: the line's
+// frames repaint strips of it thirty times a second.
+const QImage &QrCard::picture()
 {
     const double ratio = devicePixelRatioF();
     if (m_picture.isNull() || m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio) {
-        // The card without its scan line, made again only when its size or content changes: the
-        // line's frames repaint strips of it thirty times a second.
         m_picture = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
         m_picture.setDevicePixelRatio(ratio);
         m_picture.fill(Qt::transparent);
         QPainter card(&m_picture);
         paintCard(card);
     }
+    return m_picture;
+}
+
+void QrCard::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), m_picture);
+    painter.drawImage(QPointF(0, 0), picture());
+    if (m_scanLayer->isVisible())
+        return;
     painter.setRenderHint(QPainter::Antialiasing);
     paintScanLine(painter, squareRect(), scale());
 }

@@ -5,7 +5,8 @@
 // at a whole number of device pixels per module so a camera (or a test) can read it. A scan
 // line sweeps over the square, 2.4 s down and 2.4 s back with ease-in-out, repainting only the
 // strips it leaves and enters, and only while the card can be seen (shown, its window neither
-// minimised nor covered).
+// minimised nor covered). The band it sweeps is a child of its own, so that those strips repaint
+// nothing under the card.
 
 #include <QImage>
 #include <QWidget>
@@ -55,8 +56,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    class ScanLayer;
+
+    const QImage &picture();
+    void dropPicture();
+    void placeScanLayer();
     void updateFrames();
     void advance();
     void moveScanLine(double progress);
@@ -71,8 +78,9 @@ private:
     std::unique_ptr<TimerHandle> m_frames;
     std::string m_qrData;
     QString m_code;
-    QImage m_modules; // one pixel per module, quiet zone included
-    QImage m_picture; // the card without its scan line, at the widget's size
+    QImage m_modules;       // one pixel per module, quiet zone included
+    QImage m_picture;       // the card without its scan line, at the widget's size
+    ScanLayer *m_scanLayer; // a child
     std::chrono::milliseconds m_runningTime{0};
     long long m_lastTickMs = 0;
     double m_progress = 0.0;

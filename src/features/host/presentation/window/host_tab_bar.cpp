@@ -78,7 +78,8 @@ HostTabBar::HostTabBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("hostTabBar"));
     setFixedHeight(barHeight);
-    markBackdropCover(this, cornerRadius);
+    // Traced along its corners, so that its end buttons are left out of the frames too.
+    markBackdropCover(this, cornerRadius, {}, true);
     for (int i = 0; i < tabCount; ++i) {
         auto *button = new HostTabButton(kIcons[std::size_t(i)], this);
         button->setObjectName(QStringLiteral("hostTab-") + QLatin1String(kNames[std::size_t(i)]));
