@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when a document names a file of the tree that is not there, or a function that the
+"""Fails when a document names or links a file of the tree that is not there, or a function that the
 file named beside it (in the same table row) does not hold, so the docs cannot quietly go
 stale when code moves."""
 import pathlib
@@ -11,6 +11,7 @@ documents = [root / "README.md", root / "bench" / "README.md", root / "tests" / 
              *sorted((root / "docs").glob("*.md"))]
 TOP = ("src/", "tests/", "bench/", "scripts/", "docs/", "runner/", "cmake/", ".ci/")
 code = re.compile(r"`([^`\n]+)`")
+link = re.compile(r"\]\(([^)\s]+)\)")
 # Class::member or a free function written as name().
 member = re.compile(r"^(?:[A-Za-z_]\w*::)+(~?[A-Za-z_]\w*)(?:\(\))?$|^([A-Za-z_]\w*)\(\)$")
 
@@ -20,6 +21,9 @@ for document in documents:
         continue
     name = document.relative_to(root)
     for number, line in enumerate(document.read_text(encoding="utf-8").splitlines(), 1):
+        for target in link.findall(line):
+            if not re.match(r"^[a-z]+:", target) and not (document.parent / target.split("#")[0]).exists():
+                failures.append(f"{name}:{number}: the link to {target} leads nowhere")
         tokens = code.findall(line)
         files = []
         for token in tokens:
