@@ -156,10 +156,11 @@ struct PhoneFuzzWorld
                          });
         // A real host offer and one of its candidates, for the inputs to start from.
         bruneld::RtcSession host(bruneld::RtcSession::loopbackOptions());
-        host.setOnIceCandidate([this](const bruneld::IceCandidate &found) {
-            if (candidate.empty() && found.candidate)
-                candidate = *found.candidate;
-        });
+        QObject::connect(&host, &bruneld::RtcSession::localCandidate, &host,
+                         [this](const bruneld::IceCandidate &found) {
+                             if (candidate.empty() && found.candidate)
+                                 candidate = *found.candidate;
+                         });
         offer = bruneld::test::runTask(host.createOffer(), 10s).sdp;
         FUZZ_CHECK(processEventsUntil([&] { return !candidate.empty(); }, 10s));
         bruneld::test::runTask(host.close(), 10s);
