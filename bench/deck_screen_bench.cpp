@@ -22,6 +22,8 @@
 #include "state/settings/ui_settings_state.h"
 #include "support/recording_host_automation.h"
 
+#include "event_loop_bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -235,10 +237,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("BRUNELD_BENCH_SERIAL_PAINT"))
         QThreadPool::globalInstance()->setMaxThreadCount(1);
     loadAppFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runNamedBenchmarks(argc, argv);
 }

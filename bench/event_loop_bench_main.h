@@ -10,16 +10,22 @@
 
 namespace bruneld::bench {
 
-inline int runWithEventLoop(int argc, char **argv)
+// The benchmarks the command line names, once the caller has made its application object.
+inline int runNamedBenchmarks(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+inline int runWithEventLoop(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication application(argc, argv);
+    return runNamedBenchmarks(argc, argv);
 }
 
 } // namespace bruneld::bench

@@ -16,6 +16,8 @@
 #include "support/recording_host_automation.h"
 #include "support/run_task.h"
 
+#include "event_loop_bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -241,10 +243,5 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     bruneld::loadAppFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bruneld::bench::runNamedBenchmarks(argc, argv);
 }

@@ -7,8 +7,8 @@
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
 #include "features/host/presentation/action_editor/fields/accent_preset_row.h"
 #include "features/host/presentation/action_editor/fields/inspector_form.h"
+#include "features/host/presentation/action_editor/fields/inspector_path_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
-#include "features/host/presentation/action_editor/fields/path_inspector_field.h"
 #include "features/host/presentation/action_editor/icons/icon_preview_section.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector_header.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector_texts.h"
@@ -237,9 +237,9 @@ std::vector<InspectorElement> ActionInspector::buildKindFields(const ActionDefin
         auto onChanged = [write, key](const QString &text) { write(key, Json(text.toStdString()), {}); };
         return InspectorElement::custom(
             QStringLiteral("path:") + caption,
-            [this, caption] { return new PathInspectorField(*m_fileDialogs, caption, QString(), {}); },
+            [this, caption] { return new InspectorPathField(*m_fileDialogs, caption, QString(), {}); },
             [caption, path, onChanged](QWidget *widget) {
-                static_cast<PathInspectorField *>(widget)->setInputs(caption, path, onChanged);
+                static_cast<InspectorPathField *>(widget)->setInputs(caption, path, onChanged);
             },
             payloadControlName(key));
     };

@@ -2,7 +2,7 @@
 
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
-#include "features/host/presentation/action_editor/fields/path_inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_path_field.h"
 #include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_dialog.h"
@@ -150,7 +150,7 @@ TEST_F(BehaviorSectionTest, NoteKindsShowOnlyTheirNote)
 TEST_F(BehaviorSectionTest, PathFieldKeepsATypedTrailingSpaceWhileFocused)
 {
     openKind(ActionKind::appLaunch, Json::object({{"path", "C:\\Program"}}));
-    auto *path = find<PathInspectorField>(QStringLiteral("payload_path"));
+    auto *path = find<InspectorPathField>(QStringLiteral("payload_path"));
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->caption()->text(), QStringLiteral("Executable Path"));
     EXPECT_EQ(path->editor()->text(), QStringLiteral("C:\\Program"));
@@ -166,7 +166,7 @@ TEST_F(BehaviorSectionTest, PathFieldKeepsATypedTrailingSpaceWhileFocused)
 TEST_F(BehaviorSectionTest, PathBrowseAsksForOneFileWithoutTitleOrFilter)
 {
     openKind(ActionKind::audio);
-    auto *path = find<PathInspectorField>(QStringLiteral("payload_path"));
+    auto *path = find<InspectorPathField>(QStringLiteral("payload_path"));
     ASSERT_NE(path, nullptr);
     QTest::mouseClick(path->browseButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs.requests.size(), 1u);
@@ -185,10 +185,10 @@ TEST_F(BehaviorSectionTest, PathBrowseAsksForOneFileWithoutTitleOrFilter)
     EXPECT_EQ(path->editor()->text(), QStringLiteral("/music/a b.ogg"));
 }
 
-TEST(PathInspectorFieldLayout, ButtonBesideFrom340Wide)
+TEST(InspectorPathFieldLayout, ButtonBesideFrom340Wide)
 {
     RecordingFileDialogs dialogs;
-    PathInspectorField field(dialogs, QStringLiteral("Path"), QString(), {});
+    InspectorPathField field(dialogs, QStringLiteral("Path"), QString(), {});
     field.show();
     field.resize(340, field.sizeHint().height());
     QCoreApplication::processEvents();
@@ -395,7 +395,7 @@ TEST_F(ExtractAppIconTest, AnEmptyPathAsksNothing)
     EXPECT_TRUE(recording.asked.empty());
     EXPECT_TRUE(changes.empty());
     // A program without an icon anywhere changes nothing either.
-    typeInto(find<PathInspectorField>(QStringLiteral("payload_path"))->editor(), QStringLiteral("/nowhere/tool"));
+    typeInto(find<InspectorPathField>(QStringLiteral("payload_path"))->editor(), QStringLiteral("/nowhere/tool"));
     const std::size_t typed = changes.size();
     clickExtract();
     QTest::qWait(20);
@@ -423,7 +423,7 @@ TEST_F(BehaviorSectionTest, ANarrowPathFieldShowsThePathsStart)
 {
     const QString longPath = QStringLiteral("notepad.exe") + QString(60, QChar('x')) + QStringLiteral(".exe");
     openKind(ActionKind::appLaunch, Json::object({{"path", longPath.toStdString()}}));
-    auto *path = find<PathInspectorField>(QStringLiteral("payload_path"));
+    auto *path = find<InspectorPathField>(QStringLiteral("payload_path"));
     ASSERT_NE(path, nullptr);
     QLineEdit *editor = path->editor();
     ASSERT_LT(editor->width(), editor->fontMetrics().horizontalAdvance(longPath));

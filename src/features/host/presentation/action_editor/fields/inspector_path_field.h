@@ -19,7 +19,7 @@ namespace bruneld {
 
 class HostFileDialogs;
 
-class PathInspectorField final : public QWidget
+class InspectorPathField final : public QWidget
 {
     Q_OBJECT
 
@@ -29,7 +29,7 @@ public:
     // The button sits beside the text from this width on.
     static constexpr int rowWidth = 340;
 
-    PathInspectorField(HostFileDialogs &dialogs, const QString &label, const QString &path, OnChanged onChanged,
+    InspectorPathField(HostFileDialogs &dialogs, const QString &label, const QString &path, OnChanged onChanged,
                        QWidget *parent = nullptr);
 
     void setInputs(const QString &label, const QString &path, OnChanged onChanged);

@@ -1,4 +1,4 @@
-#include "features/host/presentation/action_editor/fields/path_inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_path_field.h"
 
 #include "features/host/presentation/action_editor/fields/inspector_focus_guard.h"
 #include "features/host/presentation/action_editor/fields/inspector_input_style.h"
@@ -15,7 +15,7 @@
 
 namespace bruneld {
 
-PathInspectorField::PathInspectorField(HostFileDialogs &dialogs, const QString &label, const QString &path,
+InspectorPathField::InspectorPathField(HostFileDialogs &dialogs, const QString &label, const QString &path,
                                        OnChanged onChanged, QWidget *parent)
     : QWidget(parent)
     , m_dialogs(dialogs)
@@ -56,12 +56,12 @@ PathInspectorField::PathInspectorField(HostFileDialogs &dialogs, const QString &
     m_browse->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0, 167, 160, 30); border: none;"
                                            " border-radius: 12px; padding: 8px; }"
                                            "QToolButton:hover { background: rgba(0, 167, 160, 55); }"));
-    connect(m_browse, &QToolButton::clicked, this, &PathInspectorField::browse);
+    connect(m_browse, &QToolButton::clicked, this, &InspectorPathField::browse);
     m_beside = false; // so the first placement lays the row out
     placeButton(true);
 }
 
-void PathInspectorField::setInputs(const QString &label, const QString &path, OnChanged onChanged)
+void InspectorPathField::setInputs(const QString &label, const QString &path, OnChanged onChanged)
 {
     if (m_caption->text() != label) {
         m_caption->setText(label);
@@ -73,7 +73,7 @@ void PathInspectorField::setInputs(const QString &label, const QString &path, On
         showPath();
 }
 
-void PathInspectorField::showPath()
+void InspectorPathField::showPath()
 {
     if (m_editor->text() == m_path) {
         if (!m_editor->hasFocus())
@@ -85,7 +85,7 @@ void PathInspectorField::showPath()
     m_editor->setCursorPosition(m_editor->hasFocus() ? int(m_path.size()) : 0);
 }
 
-void PathInspectorField::browse()
+void InspectorPathField::browse()
 {
     // The callback of the configuration at the time the dialog closes; nothing once we are gone.
     m_dialogs.openFile(this, QString(), QStringList(), [self = QPointer(this)](std::optional<QString> picked) {
@@ -95,7 +95,7 @@ void PathInspectorField::browse()
     });
 }
 
-void PathInspectorField::placeButton(bool beside)
+void InspectorPathField::placeButton(bool beside)
 {
     if (beside == m_beside)
         return;
@@ -111,13 +111,13 @@ void PathInspectorField::placeButton(bool beside)
     }
 }
 
-void PathInspectorField::resizeEvent(QResizeEvent *event)
+void InspectorPathField::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeButton(width() >= rowWidth);
 }
 
-bool PathInspectorField::eventFilter(QObject *watched, QEvent *event)
+bool InspectorPathField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor)
         InspectorFocusGuard::follow(m_editor, event, [this] { showPath(); });
