@@ -118,16 +118,17 @@ TEST(OffThread, DeliversOnALaterTurnAndOnlyWhileTheOwnerLives)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 20000));
     EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
 
+    // One lane: the dropped result is posted before the last one, so it is handed out first.
+    const OffThreadLane inTurn(1);
     auto gone = std::make_unique<QObject>();
     bool lastDelivered = false;
     offThreadThen(
         gone.get(), [] { return std::string("dropped"); },
-        [&](std::string text) { delivered.push_back(std::move(text)); }, "Test");
+        [&](std::string text) { delivered.push_back(std::move(text)); }, "Test", {.lane = &inTurn});
     gone.reset();
     offThreadThen(
-        &owner, [] {}, [&] { lastDelivered = true; }, "Test");
+        &owner, [] {}, [&] { lastDelivered = true; }, "Test", {.lane = &inTurn});
     ASSERT_TRUE(QTest::qWaitFor([&] { return lastDelivered; }, 20000));
-    QTest::qWait(0);
     EXPECT_EQ(delivered, std::vector<std::string>{"kept"});
 }
 

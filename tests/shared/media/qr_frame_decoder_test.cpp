@@ -3,6 +3,8 @@
 #include "features/host/presentation/pairing/qr_code_image.h"
 #include "shared/runtime/timer_source.h"
 
+#include "support/pool_work.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -61,8 +63,7 @@ TEST(QrFrameDecoder, DecodesOffTheGuiThreadOneFrameAtATimeNewestFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !results.empty(); }, 10000));
     EXPECT_EQ(results.front(), QrFrameDecoder::Codes{"one"});
 
-    // The next frame starts only 200 ms after the last start.
-    QTest::qWait(50);
+    // The next frame starts only 200 ms after the last start: the result's own turn decides it.
     EXPECT_EQ(results.size(), 1u);
     EXPECT_FALSE(decoder.isDecoding());
     timers.advance(199ms);
@@ -71,8 +72,9 @@ TEST(QrFrameDecoder, DecodesOffTheGuiThreadOneFrameAtATimeNewestFirst)
     EXPECT_TRUE(decoder.isDecoding());
     ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 10000));
     EXPECT_EQ(results.back(), QrFrameDecoder::Codes{"three"});
-    QTest::qWait(50);
     timers.advance(1s);
+    // Nothing was left to read: no frame started, so no result can follow.
+    EXPECT_FALSE(decoder.isDecoding());
     EXPECT_EQ(results.size(), 2u);
     for (QThread *thread : callbackThreads)
         EXPECT_EQ(thread, QThread::currentThread());
@@ -86,7 +88,7 @@ TEST(QrFrameDecoder, AFrameInFlightWhenTheDecoderGoesIsDropped)
         QrFrameDecoder decoder(timers, [&](const QrFrameDecoder::Codes &) { ++calls; });
         decoder.offer(qrCodeImage("gone", 6));
     }
-    QTest::qWait(200);
+    ASSERT_TRUE(test::poolWorkDelivered());
     EXPECT_EQ(calls, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "domain/profile_bounds.h"
 #include "support/log_capture.h"
 #include "support/many_keys_json.h"
+#include "support/pool_work.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,9 @@ struct Fixture
         const std::size_t before = reloads.size();
         if (!QTest::qWaitFor([&] { return timers.activeTimerCount() > 0; }, 5000))
             return false;
-        QTest::qWait(50); // further events of the same change restart the debounce
+        // Further events of the same change, and the listings they start, restart the debounce.
+        if (!test::poolWorkDelivered())
+            return false;
         timers.advance(300ms);
         return QTest::qWaitFor([&] { return reloads.size() > before; }, 10000);
     }
@@ -150,11 +153,12 @@ TEST(ProfileFolderSync, BurstOfSavesGivesOneReload)
     f.start();
     for (int i = 0; i < 5; ++i) {
         writeFile(f.path("a.json"), profileJson("a", "Edited"));
-        QTest::qWait(20);
+        // The watch has told of the save, and the listing it started has answered.
+        ASSERT_TRUE(test::poolWorkDelivered());
         f.timers.advance(100ms);
     }
     ASSERT_TRUE(f.settle());
-    QTest::qWait(100);
+    ASSERT_TRUE(test::poolWorkDelivered());
     EXPECT_EQ(f.reloads.size(), 2u);
 }
 

@@ -1,11 +1,14 @@
 #include "features/common/presentation/rive_file_view.h"
 
+#include "support/pool_work.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <stdexcept>
@@ -75,6 +78,18 @@ protected:
         return [this] { return std::make_unique<FakeDecoder>(m_counters); };
     }
 
+    // Turns of a timer as frequent as the view's frames, on the same event loop: a frame chain
+    // still running would have had as many turns by then.
+    static void framesPass(int frames)
+    {
+        int turns = 0;
+        QTimer frame;
+        frame.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&frame, &QTimer::timeout, [&] { ++turns; });
+        frame.start(16);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return turns >= frames; }, 5000));
+    }
+
     bool settles(const RiveFileView &view)
     {
         return QTest::qWaitFor([&] { return view.phase() != RiveFileLoad::Phase::pending; }, 5000);
@@ -130,10 +145,9 @@ TEST_F(RiveFileViewTest, DecodedAnimationPlaysWhileShownAndAChangedPathLoadsAgai
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_counters.advances >= 3; }, 3000));
 
     view.hide();
-    QTest::qWait(100);
     const int advancesWhenHidden = m_counters.advances;
-    QTest::qWait(200);
-    EXPECT_LE(m_counters.advances, advancesWhenHidden + 1);
+    framesPass(10);
+    EXPECT_LE(m_counters.advances, advancesWhenHidden + 1); // the frame asked for before the hide
 
     view.setPath(first); // same path: the running animation stays
     EXPECT_EQ(view.phase(), RiveFileLoad::Phase::loaded);
@@ -159,7 +173,7 @@ TEST_F(RiveFileViewTest, UndecodableAndRefusedFilesShowTheFallback)
     auto early = std::make_unique<RiveFileView>(writeFile(QStringLiteral("y.riv"), "RIVE"), paintFallback, nullptr,
                                                 fakeDecoders());
     early.reset();
-    QTest::qWait(50);
+    EXPECT_TRUE(test::poolWorkDelivered());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 #include "platform/host/app_icon_extractor.h"
 #include "platform/host/app_icon_fixture.h"
+#include "support/pool_work.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -180,7 +181,6 @@ TEST_F(BehaviorSectionTest, PathBrowseAsksForOneFileWithoutTitleOrFilter)
     dialogs.answer(QStringLiteral("/music/a b.ogg"));
     EXPECT_EQ(stored().payload["path"], "/music/a b.ogg");
     EXPECT_EQ(path->editor()->text(), QString()) << "shown after the owner's rebuild";
-    QTest::qWait(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(path->editor()->text(), QStringLiteral("/music/a b.ogg"));
 }
@@ -358,7 +358,8 @@ TEST_F(ExtractAppIconTest, AnotherSlotSelectedMeanwhileKeepsBothActions)
         const auto before = written().size();
         gated.gate.release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return written().size() == before + 1; }, 5000)) << what;
-        QTest::qWait(50);
+        // The written icon's way back to the inspector has run.
+        ASSERT_TRUE(test::poolWorkDelivered()) << what;
         EXPECT_TRUE(changes.empty()) << what;
         EXPECT_EQ(profile->actions, original) << what;
     };
@@ -391,14 +392,14 @@ TEST_F(ExtractAppIconTest, AnEmptyPathAsksNothing)
     open(sampleProfile({actionOf(ActionKind::appLaunch, Json::object())}), 0);
     inspector->setAppIconExtractor(recorded);
     clickExtract();
-    QTest::qWait(20);
+    ASSERT_TRUE(test::poolWorkDelivered());
     EXPECT_TRUE(recording.asked.empty());
     EXPECT_TRUE(changes.empty());
     // A program without an icon anywhere changes nothing either.
     typeInto(find<InspectorPathField>(QStringLiteral("payload_path"))->editor(), QStringLiteral("/nowhere/tool"));
     const std::size_t typed = changes.size();
     clickExtract();
-    QTest::qWait(20);
+    ASSERT_TRUE(test::poolWorkDelivered());
     EXPECT_EQ(recording.asked, std::vector<std::string>{"/nowhere/tool"});
     EXPECT_EQ(changes.size(), typed);
     EXPECT_FALSE(stored().imagePath.has_value());
