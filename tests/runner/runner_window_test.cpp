@@ -215,7 +215,11 @@ TEST_F(RunnerWindowTest, MinimiseIsOrdinaryWithoutAVisibleIcon)
 {
     RunnerWindow &shown = shownWindow(false);
     shown.showMinimized();
-    QTest::qWait(50);
+    // The platform's own word on the state, then a call queued after what the minimising queued.
+    QCoreApplication::processEvents();
+    bool reached = false;
+    QMetaObject::invokeMethod(&shown, [&] { reached = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reached; }, 5000));
     EXPECT_TRUE(shown.isVisible());
     EXPECT_TRUE(shown.isMinimized());
     EXPECT_TRUE(tray->messages.empty());

@@ -445,14 +445,20 @@ TEST(SignalingServerLimitsTest, ASocketThatSendsNoPairRequestInTimeIsClosed)
     server.start();
     QWebSocket silent;
     QWebSocket asking;
-    for (QWebSocket *socket : {&silent, &asking}) {
+    // Opened last, so its time runs out after the asking one's.
+    QWebSocket lateSilent;
+    for (QWebSocket *socket : {&silent, &asking, &lateSilent}) {
         QSignalSpy connected(socket, &QWebSocket::connected);
         socket->open(QUrl(QString::fromStdString(localUrl("ws", server.port()))));
         ASSERT_TRUE(connected.wait(5000));
     }
     asking.sendTextMessage(QStringLiteral(R"({"t":"pairRequest","d":{}})"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return silent.state() == QAbstractSocket::UnconnectedState; }, 5000));
-    QTest::qWait(500);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return silent.state() == QAbstractSocket::UnconnectedState
+                   && lateSilent.state() == QAbstractSocket::UnconnectedState;
+        },
+        5000));
     EXPECT_EQ(asking.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(server.clients().size(), 1u);
     EXPECT_TRUE(log.contains("[Server] Closing a WebSocket client that sent no pair request within 1 s"));
@@ -579,7 +585,8 @@ TEST(SignalingServerLimitsTest, OneAddressOnlyEverClosesItsOwnConnections)
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 6; }, 5000));
     mine.push_back(openIdleFrom("127.0.0.4"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return openOnes(flood).size() == 2; }, 5000));
-    QTest::qWait(50);
+    // Whatever the server closed, it closed in that one turn: a pass more reads each such close.
+    QCoreApplication::processEvents();
     EXPECT_EQ(openOnes(mine), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(server.connectionCount(), 6u);
 }

@@ -139,8 +139,11 @@ TEST_F(HostRtcSessionTest, ApprovedPhoneIsServedOverTheChannelAndReconnectsWithI
     EXPECT_THAT(std::vector(types.begin(), types.begin() + 2),
                 ElementsAre(SignalingType::pairAccepted, SignalingType::sdpOffer));
     EXPECT_EQ(currentDeviceId(*host), "mob-1");
-    // One pairing, one push.
-    QTest::qWait(300);
+    // One pairing, one push: a second would come before the echo of a heartbeat sent once the
+    // approval is stored.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->unsavedChanges().empty(); }, 5000));
+    ASSERT_TRUE(phone->session.send(DataChannelMessage{.type = DataMessageType::heartbeat}));
+    ASSERT_TRUE(phone->waitForData(DataMessageType::heartbeat, 2));
     EXPECT_EQ(phone->countOf(DataMessageType::profileSync), 1u);
     const std::vector<std::string> lines = log.lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

@@ -40,7 +40,12 @@ protected:
         return ModalCard::open(&window, content, {.dismissable = dismissable});
     }
 
-    static void drain() { QTest::qWait(1); }
+    // The calls queued so far, then the deletions asked for.
+    static void drain()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     QWidget window;
 };

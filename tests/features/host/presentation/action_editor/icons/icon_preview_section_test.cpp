@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -347,9 +348,11 @@ TEST_F(IconPreviewSectionTest, UseUrlAndCancel)
     section->openIconSearch();
     search = dialog();
     ASSERT_NE(search, nullptr);
+    const QPointer<IconSearchDialog> closing(search);
     QTest::mouseClick(search->findChild<QPushButton *>(QStringLiteral("iconSearchCancel")), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }, 2000));
-    QTest::qWait(50);
+    // Gone with its card, and with it everything that could still hand a change.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 2000));
     EXPECT_EQ(changes.size(), 1u);
 }
 

@@ -136,8 +136,8 @@ TEST_F(IconSearchDialogStateTest, OnlyTheLatestSearchWrites)
         state->search();
         searchFor(*state, QStringLiteral("fast"));
         ASSERT_EQ(titlesOf(*state), fast);
+        // The failed search's answer is handed over in the same turn that logs the failure.
         ASSERT_TRUE(QTest::qWaitFor([&] { return log.containsPrefix("[Host] Icon search failed"); }, 5000));
-        QTest::qWait(20);
         EXPECT_EQ(titlesOf(*state), fast);
         EXPECT_EQ(state->message(), IconSearchMessage::none);
         EXPECT_FALSE(state->isLoading());
@@ -153,7 +153,8 @@ TEST_F(IconSearchDialogStateTest, OnlyTheLatestSearchWrites)
         state->setSearchText(QStringLiteral("slow"));
         state->search();
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == requestsBefore + 2; }, 5000));
-        QTest::qWait(300); // the fast one has had its answer
+        // The fast one was answered before this later search asked: its answer is in first.
+        searchFor(*makeState(server), QStringLiteral("fast"));
         EXPECT_TRUE(state->results().empty());
         EXPECT_TRUE(state->isLoading());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !state->isLoading(); }, 5000));
@@ -170,14 +171,16 @@ TEST_F(IconSearchDialogStateTest, NothingArrivesAfterClosing)
     QSignalSpy chosen(state.get(), &IconSearchDialogState::chosen);
     state->search();
     state->cancel();
-    QTest::qWait(200);
+    // Asked before this later search, answered before it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+    searchFor(*makeState(server), QStringLiteral("pad"));
     EXPECT_EQ(changes.count(), 1); // the loading flag only
     EXPECT_TRUE(state->results().empty());
     // Closed for good: no new search, no Use URL.
     state->search();
     state->setSearchText(QStringLiteral("https://example.org/a.png"));
+    // Either would say so at once: a search shows its loading flag, an image address closes.
     state->submitCurrentInput();
-    QTest::qWait(50);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(chosen.count(), 0);
 }
@@ -244,8 +247,8 @@ TEST_F(IconSearchDialogStateTest, UseUrl)
     const auto state = makeState(server);
     QSignalSpy changes(state.get(), &IconSearchDialogState::changed);
     state->setSearchText(QStringLiteral("   "));
+    // An empty text would never reach the network: any answer to it would come at once.
     state->submitCurrentInput();
-    QTest::qWait(50);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(state->message(), IconSearchMessage::none);
 }

@@ -122,7 +122,7 @@ TEST_F(ActionInspectorTest, ALongTitleIsElidedInTheHeaderAndLeavesTheBodyItsHeig
     const QString longTitle = QString(QStringLiteral("Copy the selected text ")).repeated(15).left(330);
     profile->actions[0] = profile->actions[0].copyWith({.label = longTitle.toStdString()});
     refresh();
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // the layout passes the new title asks for
     auto *title = find<QLabel>(QStringLiteral("inspectorHeaderTitle"));
     EXPECT_EQ(title->text(), longTitle) << "the whole title is kept";
     EXPECT_EQ(title->toolTip(), longTitle);
@@ -228,7 +228,7 @@ TEST_F(ActionInspectorTest, HapticPickThroughThePopup)
     QTest::mouseClick(combo, Qt::LeftButton);
     QAbstractItemView *list = combo->view();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
-    // The popup ignores a release that comes too soon after it opened.
+    // The popup ignores a release that comes too soon after it opened, by Qt's own clock.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     const QRect item = list->visualRect(combo->model()->index(4, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
@@ -260,7 +260,7 @@ TEST_F(ActionInspectorTest, EditsInOneTurnBuildOnEachOtherBeforeTheOwnerRefreshe
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[1].second.label, "CopyX");
     EXPECT_EQ(changes[1].second.accentValue, std::int64_t(0xFF19A96B));
-    QTest::qWait(10);
+    QCoreApplication::processEvents(); // the owner's refresh, queued for the next turn
     EXPECT_EQ(stored().label, "CopyX");
     EXPECT_EQ(title->text(), QStringLiteral("CopyX"));
 }
