@@ -45,6 +45,16 @@ protected:
         settle(5);
     }
 
+    // A key let go on its own. Waited for, or the next press would take its release for its own
+    // and look before its key has arrived.
+    void release(const std::string &keysym)
+    {
+        int seen = 0;
+        ReleaseWatch watch(seen);
+        input.key(keysym, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen > 0; }, 10000)) << keysym << " never let go";
+    }
+
     ModalCard *card(const QString &name) const
     {
         for (ModalCard *open : ModalCard::openCards(window.get()))
@@ -83,7 +93,7 @@ protected:
         // Shift+Tab goes back the same way, and Tab on to where the round began.
         input.key("Shift_L", true);
         press("Tab");
-        input.key("Shift_L", false);
+        release("Shift_L");
         EXPECT_EQ(QApplication::focusWidget(), visited.back());
         press("Tab");
         EXPECT_EQ(QApplication::focusWidget(), start);
