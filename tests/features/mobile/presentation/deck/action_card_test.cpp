@@ -349,8 +349,9 @@ TEST_F(ActionCardTest, SyncedImagesFitTintAndFallBack)
     const QColor shade = tinted.pixelColor(tinted.width() / 2, tinted.height() / 2);
     EXPECT_GT(shade.blue(), shade.red()) << "source-in in the blue accent";
 
+    // Two decodes run at once, so the two failures may land in either order.
     ASSERT_TRUE(waitUntil([&] { return card("act-broken")->showsFallbackIcon(); }));
-    EXPECT_TRUE(card("act-nocomma")->showsFallbackIcon());
+    EXPECT_TRUE(waitUntil([&] { return card("act-nocomma")->showsFallbackIcon(); }));
     EXPECT_FALSE(cover->showsFallbackIcon());
 }
 
