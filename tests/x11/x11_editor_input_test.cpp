@@ -8,6 +8,7 @@
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector_header.h"
+#include "features/host/presentation/action_editor/inspector/library_on_screen.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_dialog.h"
 #include "features/host/presentation/action_editor/key_capture/sequential_key_capture_dialog.h"
@@ -17,6 +18,7 @@
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 
+#include "features/host/presentation/action_editor/key_capture/key_dialog_parts.h"
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "support/memory_credential_store.h"
 #include "x_test_input.h"
@@ -168,7 +170,7 @@ TEST_F(EditorInputTest, TheWheelOverAnInspectorDropdownScrollsThePaneUntilTheDro
     useProfiles({profile("p1", 3, 5, {{0, heavy}}, 15)});
     openRealTab();
     selectByClick(0);
-    ASSERT_EQ(tab->paneKey(), QStringLiteral("settings"));
+    ASSERT_EQ(paneKey(), QStringLiteral("settings"));
     InspectorDropdownField *haptic = dropdown(QStringLiteral("Haptic Pattern"));
     ASSERT_NE(haptic, nullptr);
     QComboBox *combo = haptic->comboBox();
@@ -222,12 +224,12 @@ TEST_F(EditorInputTest, PressesInsideTheSidePaneKeepTheSelectedSlot)
         ASSERT_NE(press.widget, nullptr) << press.what;
         realClick(press.widget, press.at);
         EXPECT_EQ(selectedSlot(), 0) << press.what;
-        EXPECT_EQ(tab->paneKey(), QStringLiteral("settings")) << press.what;
+        EXPECT_EQ(paneKey(), QStringLiteral("settings")) << press.what;
     }
 
     // An empty slot shows the library: searching it keeps the slot to place into.
     selectByClick(5);
-    ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    ASSERT_EQ(paneKey(), QStringLiteral("inspect"));
     auto *search = inspectPane()->findChild<QLineEdit *>(QStringLiteral("librarySearch"));
     ASSERT_NE(search, nullptr);
     realClick(search);
@@ -245,9 +247,9 @@ TEST_F(EditorInputTest, UndoOfAReplaceByARealDragPutsTheReplacedTileBack)
     useProfiles({profile("p1", 3, 5, {{0, original}}, 15)});
     openRealTab();
     selectByClick(4); // an empty slot: the library shows
-    ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    ASSERT_EQ(paneKey(), QStringLiteral("inspect"));
     ActionLibraryCard *card = nullptr;
-    for (ActionLibraryCard *each : inspectPane()->library()->cards())
+    for (ActionLibraryCard *each : LibraryOnScreen(inspectPane()).cards())
         if (!card && each->isVisible())
             card = each;
     ASSERT_NE(card, nullptr);
@@ -532,10 +534,10 @@ protected:
         dialog->show();
         dialog->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get(), 10000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->captureArea()->hasFocus(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return captureAreaOf(*dialog)->hasFocus(); }, 10000));
         return *dialog;
     }
-    QString shown() const { return dialog->capturedLabel()->text().remove(QChar(0x200B)); }
+    QString shown() const { return capturedTextOf(*dialog)->text().remove(QChar(0x200B)); }
     // Presses or releases a key and waits until the dialog has it.
     void key(const std::string &keysym, bool down)
     {
@@ -566,7 +568,7 @@ TEST_F(KeyCaptureInputTest, AShiftedKeyReleasedAfterShiftLeavesNothingHeld)
         key("q", true);
         key("q", false);
         EXPECT_EQ(shown(), QStringLiteral("q")) << "a key stayed held after " << keysym;
-        dialog->clearButton()->click();
+        clearButtonOf(*dialog)->click();
         key("q", true);
         key("q", false);
         EXPECT_EQ(shown(), QStringLiteral("q")) << "after Clear, " << keysym;
@@ -601,8 +603,8 @@ TEST_F(KeyCaptureInputTest, ModifiersLetGoBeforeTheKeyStayInTheCombination)
         EXPECT_EQ(shown(), row.expected) << "while the key is held alone";
         key(row.key, false);
         EXPECT_EQ(shown(), row.expected);
-        EXPECT_TRUE(dialog->okButton()->isEnabled());
-        dialog->okButton()->click();
+        EXPECT_TRUE(okButtonOf(*dialog)->isEnabled());
+        okButtonOf(*dialog)->click();
         EXPECT_EQ(dialog->result(), std::optional<QString>(row.expected));
         dialog.reset();
     }
@@ -614,8 +616,8 @@ TEST_F(KeyCaptureInputTest, AKeyHeldDownInTheSequenceDialogIsOneEntry)
     sequence.show();
     sequence.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sequence, 10000));
-    sequence.recordButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sequence.captureArea()->hasFocus(); }, 10000));
+    recordButtonOf(sequence)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captureAreaOf(sequence)->hasFocus(); }, 10000));
     EventCount presses(QEvent::KeyPress);
     key("b", true);
     QTest::qWait(1500);
@@ -625,7 +627,7 @@ TEST_F(KeyCaptureInputTest, AKeyHeldDownInTheSequenceDialogIsOneEntry)
     key("Up", true);
     key("Up", false);
     EXPECT_GT(presses.seen(), 3) << "the keyboard did not repeat the held key";
-    EXPECT_EQ(sequence.capture().text(), "b,up,up");
+    EXPECT_EQ(entriesOf(sequence), "b,up,up");
 }
 
 // The phone's Settings list: the wheel scrolls it over a slider until the slider is pressed, and

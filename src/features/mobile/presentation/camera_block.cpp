@@ -59,6 +59,7 @@ CameraBlock::CameraBlock(TimerSource &timers, QWidget *parent) : QWidget(parent)
     layout->addStretch(1);
 
     m_reticle = new ScannerReticle(timers, this);
+    m_reticle->setObjectName(QStringLiteral("cameraReticle"));
     m_reticle->hide();
 }
 

@@ -30,16 +30,9 @@ public:
 
     void showPanel(const StatusPanelView &panel, const QString &scanAgainText);
     void showPicture();
-    bool showsPicture() const { return m_picture; }
     // The newest camera picture; painted while the picture shows.
     void setFrame(const QImage &frame);
     void clearFrame();
-
-    QLabel *titleLabel() const { return m_title; }
-    QLabel *lineLabel() const { return m_line; }
-    QLabel *iconLabel() const { return m_icon; }
-    BusySpinner *spinner() const { return m_spinner; }
-    ScannerReticle *reticle() const { return m_reticle; }
 
 Q_SIGNALS:
     void scanAgainClicked();

@@ -36,7 +36,6 @@ public:
 
     bool isBusy() const { return m_busy; }
     const std::optional<QString> &errorText() const { return m_errorText; }
-    CameraBlock *cameraBlock() const { return m_block; }
 
     // Shown in the error line until the next scan or a fresh start.
     void showError(const QString &text);

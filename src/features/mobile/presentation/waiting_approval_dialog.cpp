@@ -132,11 +132,6 @@ void WaitingApprovalDialog::open()
     m_cancel->setFocus();
 }
 
-QRect WaitingApprovalDialog::cardRect() const
-{
-    return m_card->geometry();
-}
-
 void WaitingApprovalDialog::place()
 {
     if (QWidget *over = parentWidget())

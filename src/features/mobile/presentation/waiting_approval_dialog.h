@@ -24,14 +24,6 @@ public:
     WaitingApprovalDialog(AppStateScope &scope, QWidget *parent);
 
     void open();
-    // The card in the middle, in this widget's coordinates.
-    QRect cardRect() const;
-
-    QLabel *titleLabel() const { return m_title; }
-    QLabel *textLabel() const { return m_text; }
-    // The last characters of this phone's device id, as the host's approval card shows them.
-    QLabel *checkLabel() const { return m_check; }
-    QPushButton *cancelButton() const { return m_cancel; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -45,6 +37,7 @@ private:
     QWidget *m_card;
     QLabel *m_title;
     QLabel *m_text;
+    // The last characters of this phone's device id, as the host's approval card shows them.
     QLabel *m_check;
     QPushButton *m_cancel;
 };

@@ -18,6 +18,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTcpServer>
@@ -51,15 +53,15 @@ TEST_F(PhoneScreenTest, AScannedCodeConnectsOnceAndApprovalSwitchesToTheControll
               QStringLiteral("Ask the host to approve \"%1\"").arg(QString::fromStdString(host->hostIdentity().name)));
     EXPECT_TRUE(shown("mobile-cancel-button"));
     EXPECT_FALSE(screen->approvalDialog()->isWindow()) << "a card inside the phone's window";
-    EXPECT_EQ(screen->approvalDialog()->titleLabel()->text(), QStringLiteral("Waiting for approval"));
+    EXPECT_EQ(find<QLabel>("waitingApprovalTitle")->text(), QStringLiteral("Waiting for approval"));
 
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
     // The same check the host's approval card shows.
     const std::string code = deviceCheckCode(host->pendingDevice()->id);
     ASSERT_EQ(code.size(), kDeviceCheckCharacters);
-    EXPECT_EQ(screen->approvalDialog()->checkLabel()->text(),
+    EXPECT_EQ(find<QLabel>("waitingApprovalCheck")->text(),
               QStringLiteral("Check that the host shows ") + QString::fromStdString(code));
-    EXPECT_TRUE(screen->approvalDialog()->checkLabel()->isVisible());
+    EXPECT_TRUE(find<QLabel>("waitingApprovalCheck")->isVisible());
     runTask(host->approvePendingDevice());
     ASSERT_TRUE(waitUntilSynced(*phone));
     ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kControllerTab; }));
@@ -129,7 +131,7 @@ TEST_F(PhoneScreenTest, CancelInTheDialogDisconnectsAndClosesOnlyThatDialog)
     EXPECT_TRUE(other.isVisible());
     EXPECT_EQ(screen->tabIndex(), kPairTab);
     EXPECT_TRUE(dialog && dialog->isVisible());
-    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("waitingApprovalCancel")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
     settle();

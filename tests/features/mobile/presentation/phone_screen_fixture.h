@@ -9,6 +9,8 @@
 #include "features/mobile/presentation/camera_block.h"
 #include "features/mobile/presentation/mobile_home_screen.h"
 #include "features/mobile/presentation/pair_view.h"
+#include "features/mobile/presentation/scanner_reticle.h"
+#include "features/mobile/presentation/widgets/busy_spinner.h"
 #include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
 #include "state/mobile/mobile_road_fixture.h"
@@ -65,7 +67,34 @@ protected:
 
     static void settle(int ms = 30) { QTest::qWait(ms); }
 
-    CameraBlock &block() const { return *screen->pairView()->cameraBlock(); }
+    // The camera block as a user reads it: the status panel's parts by object name; the camera's
+    // picture shows while the panel does not.
+    struct CameraOnScreen
+    {
+        CameraBlock *widget = nullptr;
+
+        template <typename T = QWidget>
+        T *part(const char *name) const
+        {
+            T *found = widget ? widget->findChild<T *>(QLatin1String(name)) : nullptr;
+            EXPECT_NE(found, nullptr) << "no " << name;
+            return found;
+        }
+        bool showsPicture() const { return !part("cameraStatusPanel")->isVisibleTo(widget); }
+        QLabel *titleLabel() const { return part<QLabel>("cameraStatusTitle"); }
+        QLabel *lineLabel() const { return part<QLabel>("cameraStatusLine"); }
+        QLabel *iconLabel() const { return part<QLabel>("cameraStatusIcon"); }
+        BusySpinner *spinner() const { return part<BusySpinner>("cameraStatusSpinner"); }
+        ScannerReticle *reticle() const { return part<ScannerReticle>("cameraReticle"); }
+        QSize size() const { return widget->size(); }
+        QPoint mapTo(const QWidget *parent, QPoint at) const { return widget->mapTo(parent, at); }
+    };
+    CameraOnScreen block() const
+    {
+        auto *found = find<CameraBlock>("cameraBlock");
+        EXPECT_NE(found, nullptr) << "no camera block";
+        return {found};
+    }
     QString blockTitle() const { return block().showsPicture() ? QString() : block().titleLabel()->text(); }
     template <typename T = QWidget>
     T *find(const char *name) const

@@ -14,6 +14,7 @@
 #include "support/language_param.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTcpServer>
 
 namespace bruneld::test {
@@ -167,14 +168,14 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
     // A card inside the phone's window over a scrim: no window of its own, no black corners.
     ASSERT_FALSE(dialog->isWindow());
     EXPECT_EQ(dialog->geometry(), screen->rect());
-    EXPECT_EQ(dialog->cardRect().center().x(), screen->rect().center().x());
+    EXPECT_EQ(find("waitingApprovalCard")->geometry().center().x(), screen->rect().center().x());
     const QImage waiting = take(QStringLiteral("waiting_dialog"));
     const QColor corner = waiting.pixelColor(dialog->mapTo(window.get(), QPoint(4, 4)));
     EXPECT_GT(corner.lightness(), 60) << "the scrim lets the backdrop through";
     EXPECT_LT(corner.lightness(), 220) << "the scrim darkens the phone's screen";
-    expectRealGlyphs(*dialog->titleLabel());
-    expectRealGlyphs(*dialog->textLabel());
-    EXPECT_EQ(dialog->titleLabel()->text(), t("Waiting for approval", "接続の承認待ち"));
+    expectRealGlyphs(*find<QLabel>("waitingApprovalTitle"));
+    expectRealGlyphs(*find<QLabel>("waitingApprovalText"));
+    EXPECT_EQ(find<QLabel>("waitingApprovalTitle")->text(), t("Waiting for approval", "接続の承認待ち"));
     dialog->hide();
     settle();
     expectPanel(take(QStringLiteral("waiting")), t("Waiting for approval…", "承認待ちです…"));

@@ -32,14 +32,6 @@ public:
     static ModalCard *open(QWidget *anchor, std::optional<ActionDefinition> action,
                            std::function<void(std::optional<ActionDefinition>)> done);
 
-    const ActionDialogValues &values() const { return m_values; }
-    QLabel *title() const { return m_title; }
-    InspectorField *labelField() const { return m_label; }
-    InspectorDropdownField *typeField() const { return m_type; }
-    InspectorField *payloadField() const { return m_payload; }
-    QPushButton *cancelButton() const { return m_cancel; }
-    QPushButton *saveButton() const { return m_save; }
-
 private:
     explicit ActionEditorDialog(std::optional<ActionDefinition> action);
     void pickKind(ActionKind kind);

@@ -269,16 +269,6 @@ void ProfileEditorDialog::addButtons(QVBoxLayout *layout)
     layout->addLayout(buttons);
 }
 
-QToolButton *ProfileEditorDialog::editButton(int index) const
-{
-    return m_actionRows.at(std::size_t(index))->findChild<QToolButton *>(QStringLiteral("profileEditorEditAction"));
-}
-
-QToolButton *ProfileEditorDialog::removeButton(int index) const
-{
-    return m_actionRows.at(std::size_t(index))->findChild<QToolButton *>(QStringLiteral("profileEditorRemoveAction"));
-}
-
 void ProfileEditorDialog::showActions()
 {
     // Rows are cheap and the list changes only by a whole entry; rebuilding keeps them in order.

@@ -38,22 +38,6 @@ public:
     // Opens over `anchor`'s window: a new profile without one, else an edit of that profile.
     static ModalCard *open(QWidget *anchor, AppStateScope &scope, std::optional<Profile> profile);
 
-    const ProfileDialogValues &values() const { return m_values; }
-    QLabel *title() const { return m_title; }
-    InspectorField *nameField() const { return m_name; }
-    QCheckBox *focusSwitch() const { return m_focus; }
-    InspectorField *targetProcessField() const { return m_process; }
-    InspectorDropdownField *rowsField() const { return m_rows; }
-    InspectorDropdownField *columnsField() const { return m_columns; }
-    QPushButton *addButton() const { return m_add; }
-    QLabel *emptyText() const { return m_empty; }
-    // One per entry of the action list, in list order.
-    const std::vector<QWidget *> &actionRows() const { return m_actionRows; }
-    QToolButton *editButton(int index) const;
-    QToolButton *removeButton(int index) const;
-    QPushButton *cancelButton() const { return m_cancel; }
-    QPushButton *saveButton() const { return m_save; }
-
 private:
     ProfileEditorDialog(AppStateScope &scope, std::optional<Profile> profile);
     QString t(const char *english, const char *japanese) const;

@@ -56,9 +56,4 @@ void GridStepper::setState(const QString &label, int value, std::function<void()
     m_onIncrement = std::move(onIncrement);
 }
 
-QString GridStepper::text() const
-{
-    return m_text->text();
-}
-
 } // namespace bruneld

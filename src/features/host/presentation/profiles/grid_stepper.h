@@ -21,10 +21,6 @@ public:
     void setState(const QString &label, int value, std::function<void()> onDecrement,
                   std::function<void()> onIncrement);
 
-    QToolButton *minusButton() const { return m_minus; }
-    QToolButton *plusButton() const { return m_plus; }
-    QString text() const;
-
 private:
     QToolButton *m_minus = nullptr;
     QLabel *m_text = nullptr;

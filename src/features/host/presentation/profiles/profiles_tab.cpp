@@ -26,8 +26,10 @@
 #include "state/state_views.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -152,40 +154,85 @@ QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateSco
 
 } // namespace
 
-// The side pane's cross-fade: the old pane's picture fading out over the new one's fading in.
-class PaneFadeOverlay final : public QWidget
+namespace {
+
+// One pane's picture in the cross-fade, under an opacity effect of its own.
+class PaneFadePicture final : public QWidget
 {
 public:
-    explicit PaneFadeOverlay(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-    void setPictures(QPixmap outgoing, QPixmap incoming)
+    explicit PaneFadePicture(QWidget *parent) : QWidget(parent), m_fade(new QGraphicsOpacityEffect(this))
     {
-        m_outgoing = std::move(outgoing);
-        m_incoming = std::move(incoming);
+        setGraphicsEffect(m_fade);
     }
-    void setOpacities(double outgoing, double incoming)
+
+    // Named after the pane it shows and its way: "settingsFadingIn", "inspectFadingOut".
+    void setPicture(const QString &name, QPixmap picture)
     {
-        m_outgoingOpacity = outgoing;
-        m_incomingOpacity = incoming;
+        setObjectName(name);
+        m_picture = std::move(picture);
         update();
+    }
+    void setOpacity(double opacity)
+    {
+        m_fade->setOpacity(opacity);
+        // At full opacity the effect would draw nothing into the pane's kept picture.
+        m_fade->setEnabled(opacity < 1);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setClipRect(rect());
-        painter.setOpacity(m_incomingOpacity);
-        painter.drawPixmap(0, 0, m_incoming);
-        painter.setOpacity(m_outgoingOpacity);
-        painter.drawPixmap(0, 0, m_outgoing);
+        painter.drawPixmap(0, 0, m_picture);
     }
 
 private:
-    QPixmap m_outgoing;
-    QPixmap m_incoming;
-    double m_outgoingOpacity = 1;
-    double m_incomingOpacity = 0;
+    QGraphicsOpacityEffect *m_fade;
+    QPixmap m_picture;
+};
+
+} // namespace
+
+// The side pane's cross-fade: the old pane's picture fading out over the new one's fading in.
+class PaneFadeOverlay final : public QWidget
+{
+public:
+    explicit PaneFadeOverlay(QWidget *parent)
+        : QWidget(parent)
+        , m_incoming(new PaneFadePicture(this))
+        , m_outgoing(new PaneFadePicture(this))
+    {
+        setObjectName(QStringLiteral("paneFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void setPictures(const QWidget &outgoing, QPixmap outgoingPicture, const QWidget &incoming, QPixmap incomingPicture)
+    {
+        m_outgoing->setPicture(outgoing.objectName() + QStringLiteral("FadingOut"), std::move(outgoingPicture));
+        m_incoming->setPicture(incoming.objectName() + QStringLiteral("FadingIn"), std::move(incomingPicture));
+    }
+    void clearPictures()
+    {
+        m_outgoing->setPicture(m_outgoing->objectName(), {});
+        m_incoming->setPicture(m_incoming->objectName(), {});
+    }
+    void setOpacities(double outgoing, double incoming)
+    {
+        m_outgoing->setOpacity(outgoing);
+        m_incoming->setOpacity(incoming);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_incoming->setGeometry(rect());
+        m_outgoing->setGeometry(rect());
+    }
+
+private:
+    PaneFadePicture *m_incoming;
+    PaneFadePicture *m_outgoing; // over the incoming one
 };
 
 void ProfilesTab::showProfileAfterRemoval(std::optional<std::string> profileId)
@@ -401,7 +448,8 @@ void ProfilesTab::refreshSidePane(const std::optional<Profile> &profile)
     }
     // Both panes as pictures on one overlay: a graphics effect per pane would nest with the
     // effects inside them, which Qt does not support.
-    m_fadeOverlay->setPictures(outgoing->isVisible() ? outgoing->grab() : QPixmap(), incoming->grab());
+    m_fadeOverlay->setPictures(*outgoing, outgoing->isVisible() ? outgoing->grab() : QPixmap(), *incoming,
+                               incoming->grab());
     m_fadeOverlay->setGeometry(m_pane->rect());
     outgoing->hide();
     incoming->hide();
@@ -413,7 +461,7 @@ void ProfilesTab::refreshSidePane(const std::optional<Profile> &profile)
     fadeStep();
 }
 
-double ProfilesTab::paneFadeProgress() const
+double ProfilesTab::fadeProgress() const
 {
     if (!m_fading)
         return 1;
@@ -421,30 +469,16 @@ double ProfilesTab::paneFadeProgress() const
     return std::clamp(elapsed / double(paneFade.count()), 0.0, 1.0);
 }
 
-double ProfilesTab::inspectorOpacity() const
-{
-    if (m_fading)
-        return m_paneKey == kSettingsKey ? easeOutCubic(paneFadeProgress()) : 1 - easeInCubic(paneFadeProgress());
-    return m_inspector->isVisibleTo(m_pane) ? 1.0 : 0.0;
-}
-
-double ProfilesTab::inspectPaneOpacity() const
-{
-    if (m_fading)
-        return m_paneKey == kInspectKey ? easeOutCubic(paneFadeProgress()) : 1 - easeInCubic(paneFadeProgress());
-    return m_inspectPane->isVisibleTo(m_pane) ? 1.0 : 0.0;
-}
-
 void ProfilesTab::fadeStep()
 {
-    const double t = paneFadeProgress();
+    const double t = fadeProgress();
     m_fadeOverlay->setOpacities(1 - easeInCubic(t), easeOutCubic(t));
     if (t < 1)
         return;
     m_fading = false;
     m_fadeTimer.reset();
     m_fadeOverlay->hide();
-    m_fadeOverlay->setPictures({}, {});
+    m_fadeOverlay->clearPictures();
     QWidget *incoming = m_paneKey == kSettingsKey ? static_cast<QWidget *>(m_inspector) : m_inspectPane;
     incoming->show();
     incoming->raise();

@@ -59,13 +59,6 @@ public:
 
     void showSnapshot(const HostDashboardSnapshot &snapshot);
 
-    // "settings" (the inspector) or "inspect" (the library).
-    QString paneKey() const { return m_paneKey; }
-    // 0 at the start of a cross-fade, 1 when none runs.
-    double paneFadeProgress() const;
-    double inspectorOpacity() const;
-    double inspectPaneOpacity() const;
-
     const std::optional<std::string> &selectedProfileId() const { return m_selectedProfileId; }
     // After a confirmed delete: that profile (none for no profile), first page, no slot.
     void showProfileAfterRemoval(std::optional<std::string> profileId);
@@ -84,6 +77,8 @@ private:
     void refresh();
     void layoutAreas();
     void refreshSidePane(const std::optional<Profile> &profile);
+    // 0 at the start of the side pane's cross-fade, 1 when none runs.
+    double fadeProgress() const;
     void fadeStep();
     bool isAssignedActionSelected(const std::optional<Profile> &profile) const;
     // Keeps the selected profile across runs.
@@ -125,6 +120,7 @@ private:
     ActionInspector *m_inspector = nullptr;
     ActionInspectPane *m_inspectPane = nullptr;
     PaneFadeOverlay *m_fadeOverlay = nullptr;
+    // "settings" (the inspector) or "inspect" (the library).
     QString m_paneKey;
     // What each pane was last given its inputs in.
     bool m_inspectorFed = false;

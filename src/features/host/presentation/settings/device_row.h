@@ -28,12 +28,6 @@ public:
     void showView(const DeviceRowView &view);
     const DeviceRowView &view() const { return m_view; }
 
-    QComboBox *profileChoice() const { return m_profiles; }
-    QPushButton *revokeButton() const { return m_revoke; }
-    QPushButton *importButton() const { return m_import; }
-    QPushButton *useHostDefaultButton() const { return m_useHostDefault; }
-    QWidget *controls() const { return m_controls; }
-
 Q_SIGNALS:
     void revokeRequested();
     void importRequested();

@@ -45,7 +45,6 @@ class FactTile final : public QWidget
 public:
     explicit FactTile(QWidget *parent = nullptr);
     void setTexts(const QString &label, const QString &value);
-    QLabel *valueLabel() const { return m_value; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

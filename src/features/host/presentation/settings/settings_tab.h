@@ -40,9 +40,6 @@ public:
 
     void showSnapshot(const HostDashboardSnapshot &snapshot);
 
-    DeviceRow *deviceRow(const std::string &deviceId) const;
-    QScrollArea *scrollArea() const { return m_scroll; }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -57,6 +54,7 @@ private:
     void setReceiveFolder(const QString &folder);
     void importBundle(const std::string &deviceId, const QString &deviceName);
     void revoke(DeviceRow *row, const std::string &deviceId, const QString &deviceName);
+    DeviceRow *deviceRow(const std::string &deviceId) const;
     DeviceRow *rowFor(const std::string &deviceId);
 
     AppStateScope &m_scope;

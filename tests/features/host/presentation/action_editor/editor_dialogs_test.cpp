@@ -23,10 +23,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWidget>
 
+#include <algorithm>
+#include <optional>
 #include <regex>
+#include <vector>
 
 namespace bruneld::test {
 namespace {
@@ -57,12 +62,90 @@ protected:
         return {};
     }
 
-    ProfileEditorDialog &openProfile(std::optional<Profile> profile)
+    // A dialog's part by its object name.
+    template <typename T = QWidget>
+    static T *part(const QWidget *dialog, const char *name)
+    {
+        T *found = dialog ? dialog->findChild<T *>(QLatin1String(name)) : nullptr;
+        EXPECT_NE(found, nullptr) << "no " << name;
+        return found;
+    }
+
+    // The profile dialog as a user reads it.
+    struct ProfileDialogOnScreen
+    {
+        ProfileEditorDialog *widget = nullptr;
+
+        QLabel *title() const { return part<QLabel>(widget, "profileEditorTitle"); }
+        InspectorField *nameField() const { return part<InspectorField>(widget, "profileEditorName"); }
+        QCheckBox *focusSwitch() const { return part<QCheckBox>(widget, "profileEditorFocus"); }
+        InspectorField *targetProcessField() const
+        {
+            return part<InspectorField>(widget, "profileEditorTargetProcess");
+        }
+        InspectorDropdownField *rowsField() const { return part<InspectorDropdownField>(widget, "profileEditorRows"); }
+        InspectorDropdownField *columnsField() const
+        {
+            return part<InspectorDropdownField>(widget, "profileEditorColumns");
+        }
+        QPushButton *addButton() const { return part<QPushButton>(widget, "profileEditorAdd"); }
+        QLabel *emptyText() const { return part<QLabel>(widget, "profileEditorEmpty"); }
+        QPushButton *cancelButton() const { return part<QPushButton>(widget, "profileEditorCancel"); }
+        QPushButton *saveButton() const { return part<QPushButton>(widget, "profileEditorSave"); }
+        // The rows of the action list shown, top to bottom.
+        std::vector<QWidget *> actionRows() const
+        {
+            std::vector<QWidget *> rows;
+            for (QWidget *row : widget->findChildren<QWidget *>(QStringLiteral("profileEditorActionRow")))
+                if (row->isVisibleTo(widget))
+                    rows.push_back(row);
+            std::sort(rows.begin(), rows.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+            return rows;
+        }
+        QStringList actionLabels() const
+        {
+            QStringList labels;
+            for (QWidget *row : actionRows())
+                labels << part<QLabel>(row, "profileEditorActionLabel")->text();
+            return labels;
+        }
+        QToolButton *editButton(int index) const
+        {
+            return part<QToolButton>(actionRows().at(std::size_t(index)), "profileEditorEditAction");
+        }
+        QToolButton *removeButton(int index) const
+        {
+            return part<QToolButton>(actionRows().at(std::size_t(index)), "profileEditorRemoveAction");
+        }
+    };
+
+    // The action dialog as a user reads it.
+    struct ActionDialogOnScreen
+    {
+        ActionEditorDialog *widget = nullptr;
+
+        QLabel *title() const { return part<QLabel>(widget, "actionEditorTitle"); }
+        InspectorField *labelField() const { return part<InspectorField>(widget, "actionEditorLabel"); }
+        InspectorDropdownField *typeField() const { return part<InspectorDropdownField>(widget, "actionEditorType"); }
+        InspectorField *payloadField() const { return part<InspectorField>(widget, "actionEditorPayload"); }
+        QPushButton *cancelButton() const { return part<QPushButton>(widget, "actionEditorCancel"); }
+        QPushButton *saveButton() const { return part<QPushButton>(widget, "actionEditorSave"); }
+    };
+
+    ProfileDialogOnScreen openProfile(std::optional<Profile> profile)
     {
         showProfileEditorDialog(window.get(), scope, std::move(profile));
         auto *dialog = top<ProfileEditorDialog>();
         EXPECT_NE(dialog, nullptr);
-        return *dialog;
+        return {dialog};
+    }
+
+    // The topmost open card's action dialog, if it shows one.
+    std::optional<ActionDialogOnScreen> topAction() const
+    {
+        if (auto *dialog = top<ActionEditorDialog>())
+            return ActionDialogOnScreen{dialog};
+        return std::nullopt;
     }
 
     // The content of the topmost open card, when it is of that type.
@@ -112,7 +195,7 @@ protected:
 TEST_F(EditorDialogsTest, NewProfileStartsEmptyAndCreatesThroughAddProfile)
 {
     const std::size_t before = host->profiles().size();
-    ProfileEditorDialog &dialog = openProfile(std::nullopt);
+    ProfileDialogOnScreen dialog = openProfile(std::nullopt);
     EXPECT_EQ(dialog.title()->text(), "New profile");
     EXPECT_EQ(dialog.nameField()->editor()->text(), "");
     EXPECT_TRUE(dialog.focusSwitch()->isChecked());
@@ -120,14 +203,14 @@ TEST_F(EditorDialogsTest, NewProfileStartsEmptyAndCreatesThroughAddProfile)
     EXPECT_EQ(dialog.columnsField()->comboBox()->currentText(), "5");
     EXPECT_EQ(dialog.rowsField()->comboBox()->count(), 8);
     EXPECT_TRUE(dialog.actionRows().empty());
-    EXPECT_TRUE(dialog.emptyText()->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.emptyText()->isVisibleTo(dialog.widget));
     EXPECT_EQ(dialog.emptyText()->text(), "No actions yet. Tap Add to create one.");
     EXPECT_EQ(dialog.saveButton()->text(), "Create");
     EXPECT_EQ(dialog.targetProcessField()->editor()->placeholderText(), "Code.exe");
 
     click(dialog.saveButton());
     settle(10);
-    ASSERT_EQ(top<ProfileEditorDialog>(), &dialog) << "a blank name keeps the dialog open";
+    ASSERT_EQ(top<ProfileEditorDialog>(), dialog.widget) << "a blank name keeps the dialog open";
 
     type(dialog.nameField(), QStringLiteral("  Games  "));
     type(dialog.targetProcessField(), QStringLiteral("   "));
@@ -135,8 +218,8 @@ TEST_F(EditorDialogsTest, NewProfileStartsEmptyAndCreatesThroughAddProfile)
     QTest::mouseClick(dialog.focusSwitch(), Qt::LeftButton, {}, QPoint(8, dialog.focusSwitch()->height() / 2));
     EXPECT_FALSE(dialog.focusSwitch()->isChecked());
     click(dialog.addButton());
-    auto *action = top<ActionEditorDialog>();
-    ASSERT_NE(action, nullptr);
+    auto action = topAction();
+    ASSERT_TRUE(action);
     EXPECT_EQ(action->title()->text(), "New action");
     EXPECT_EQ(action->saveButton()->text(), "Add");
     EXPECT_EQ(action->payloadField()->label(), "Executable path");
@@ -145,7 +228,7 @@ TEST_F(EditorDialogsTest, NewProfileStartsEmptyAndCreatesThroughAddProfile)
     click(action->saveButton());
     settle(10);
     ASSERT_EQ(dialog.actionRows().size(), 1u);
-    EXPECT_FALSE(dialog.emptyText()->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.emptyText()->isVisibleTo(dialog.widget));
 
     click(dialog.saveButton());
     EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty()) << "closes at once";
@@ -173,18 +256,18 @@ TEST_F(EditorDialogsTest, GridAboveEightShowsNoSelectionAndStaysUntilPicked)
     runTask(host->updateProfile(wide));
     const auto ids = actionIds(wide.actions);
 
-    ProfileEditorDialog *dialog = &openProfile(wide);
-    EXPECT_EQ(dialog->title()->text(), "Edit profile");
-    EXPECT_EQ(dialog->saveButton()->text(), "Save");
-    EXPECT_EQ(dialog->columnsField()->comboBox()->currentIndex(), -1);
-    click(dialog->saveButton());
+    ProfileDialogOnScreen dialog = openProfile(wide);
+    EXPECT_EQ(dialog.title()->text(), "Edit profile");
+    EXPECT_EQ(dialog.saveButton()->text(), "Save");
+    EXPECT_EQ(dialog.columnsField()->comboBox()->currentIndex(), -1);
+    click(dialog.saveButton());
     ASSERT_TRUE(waitUntil([&] { return seedProfile("prof-004").updatedAt == timers.now(); }));
     EXPECT_EQ(seedProfile("prof-004").gridColumns, 10);
 
     timers.advance(std::chrono::seconds(5));
-    dialog = &openProfile(seedProfile("prof-004"));
-    pick(dialog->columnsField(), QStringLiteral("4"));
-    click(dialog->saveButton());
+    dialog = openProfile(seedProfile("prof-004"));
+    pick(dialog.columnsField(), QStringLiteral("4"));
+    click(dialog.saveButton());
     ASSERT_TRUE(waitUntil([&] { return seedProfile("prof-004").gridColumns == 4; }));
     EXPECT_EQ(actionIds(seedProfile("prof-004").actions), ids) << "nothing moves";
     EXPECT_EQ(seedProfile("prof-004").id, "prof-004");
@@ -199,11 +282,12 @@ TEST_F(EditorDialogsTest, DeleteMovesLaterEntriesUpAndCancelKeepsTheStoredProfil
 
     ASSERT_EQ(actionIds(stored.actions), (std::vector<std::string>{"act-ps-001", "act-ps-002", "act-ps-003"}));
 
-    ProfileEditorDialog &dialog = openProfile(stored);
+    ProfileDialogOnScreen dialog = openProfile(stored);
     ASSERT_EQ(dialog.actionRows().size(), 3u);
     click(dialog.removeButton(0));
     settle(10);
-    EXPECT_EQ(actionIds(dialog.values().actions), (std::vector<std::string>{"act-ps-002", "act-ps-003"}));
+    EXPECT_EQ(dialog.actionLabels(), (QStringList{QString::fromStdString(stored.actions[1].label),
+                                                  QString::fromStdString(stored.actions[2].label)}));
     ASSERT_EQ(dialog.actionRows().size(), 2u);
     EXPECT_EQ(dialog.actionRows()[0]->findChild<QLabel *>(QStringLiteral("profileEditorActionLabel"))->text(),
               QString::fromStdString(stored.actions[1].label));
@@ -215,7 +299,7 @@ TEST_F(EditorDialogsTest, DeleteMovesLaterEntriesUpAndCancelKeepsTheStoredProfil
     EXPECT_EQ(seedProfile("prof-004"), stored);
 
     // A press outside counts as Cancel too.
-    ProfileEditorDialog &again = openProfile(stored);
+    ProfileDialogOnScreen again = openProfile(stored);
     click(again.removeButton(0));
     QTest::mouseClick(ModalCard::openCards(window.get()).last(), Qt::LeftButton, {}, QPoint(3, 3));
     settle(20);
@@ -225,10 +309,10 @@ TEST_F(EditorDialogsTest, DeleteMovesLaterEntriesUpAndCancelKeepsTheStoredProfil
 
 TEST_F(EditorDialogsTest, KindChangeRelabelsThePayloadAndVolumeKnobIsLegacyOnly)
 {
-    ProfileEditorDialog &dialog = openProfile(std::nullopt);
+    ProfileDialogOnScreen dialog = openProfile(std::nullopt);
     click(dialog.addButton());
-    ActionEditorDialog *action = top<ActionEditorDialog>();
-    ASSERT_NE(action, nullptr);
+    auto action = topAction();
+    ASSERT_TRUE(action);
     QComboBox *types = action->typeField()->comboBox();
     EXPECT_EQ(types->count(), int(actionKindCount) - 1);
     EXPECT_EQ(types->findText(QStringLiteral("volumeKnob (legacy)")), -1);
@@ -237,17 +321,16 @@ TEST_F(EditorDialogsTest, KindChangeRelabelsThePayloadAndVolumeKnobIsLegacyOnly)
     pick(action->typeField(), QStringLiteral("shell"));
     EXPECT_EQ(action->payloadField()->label(), "Shell command");
     EXPECT_EQ(action->payloadField()->editor()->text(), "ls -l");
-    EXPECT_EQ(action->values().iconCodePoint, actionKindIcon(ActionKind::shell));
     click(action->cancelButton());
     settle(10);
-    EXPECT_EQ(top<ProfileEditorDialog>(), &dialog);
-    EXPECT_TRUE(dialog.values().actions.empty()) << "a cancelled action dialog adds nothing";
+    EXPECT_EQ(top<ProfileEditorDialog>(), dialog.widget);
+    EXPECT_TRUE(dialog.actionRows().empty()) << "a cancelled action dialog adds nothing";
 
     const ActionDefinition knob{
         .id = "act-knob", .label = "Knob", .kind = ActionKind::volumeKnob, .payload = {{"value", "act-mute"}}};
     ActionEditorDialog::open(window.get(), knob, [](std::optional<ActionDefinition>) {});
-    action = top<ActionEditorDialog>();
-    ASSERT_NE(action, nullptr);
+    action = topAction();
+    ASSERT_TRUE(action);
     types = action->typeField()->comboBox();
     EXPECT_EQ(types->count(), int(actionKindCount));
     EXPECT_EQ(types->itemText(types->count() - 1), "volumeKnob (legacy)");
@@ -256,6 +339,19 @@ TEST_F(EditorDialogsTest, KindChangeRelabelsThePayloadAndVolumeKnobIsLegacyOnly)
     EXPECT_EQ(action->payloadField()->editor()->text(), "act-mute");
     pick(action->typeField(), QStringLiteral("volume"));
     EXPECT_EQ(types->findText(QStringLiteral("volumeKnob (legacy)")), -1) << "no way back";
+
+    // A new action takes the icon of the kind picked.
+    std::optional<ActionDefinition> made;
+    ActionEditorDialog::open(window.get(), std::nullopt, [&](std::optional<ActionDefinition> saved) { made = saved; });
+    action = topAction();
+    ASSERT_TRUE(action);
+    type(action->labelField(), QStringLiteral("List"));
+    type(action->payloadField(), QStringLiteral("ls"));
+    pick(action->typeField(), QStringLiteral("shell"));
+    click(action->saveButton());
+    settle(10);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->iconCodePoint, actionKindIcon(ActionKind::shell));
 }
 
 TEST_F(EditorDialogsTest, BlankLabelKeepsTheActionDialogOpenAndEditsKeepHiddenFields)
@@ -274,8 +370,8 @@ TEST_F(EditorDialogsTest, BlankLabelKeepsTheActionDialogOpenAndEditsKeepHiddenFi
         answered = true;
         result = std::move(saved);
     });
-    ActionEditorDialog *action = top<ActionEditorDialog>();
-    ASSERT_NE(action, nullptr);
+    auto action = topAction();
+    ASSERT_TRUE(action);
     EXPECT_EQ(action->title()->text(), "Edit action");
     EXPECT_EQ(action->payloadField()->editor()->text(), "") << "a span is no macro definition";
     click(action->saveButton());
@@ -297,7 +393,7 @@ TEST_F(EditorDialogsTest, BlankLabelKeepsTheActionDialogOpenAndEditsKeepHiddenFi
 
 TEST_F(EditorDialogsTest, SavingAnEditTakesPrimaryAndPageFromTheHostNow)
 {
-    ProfileEditorDialog &dialog = openProfile(seedProfile("prof-004"));
+    ProfileDialogOnScreen dialog = openProfile(seedProfile("prof-004"));
     ASSERT_FALSE(seedProfile("prof-004").isPrimary);
     // While the dialog is open the host switches to this profile.
     runTask(host->setActiveProfile("prof-004"));
@@ -326,16 +422,16 @@ TEST_F(EditorDialogsTest, EditedHotkeyReachesTheStoreAndThePhone)
             index = i;
     ASSERT_GE(index, 0);
 
-    ProfileEditorDialog &dialog = openProfile(seed);
+    ProfileDialogOnScreen dialog = openProfile(seed);
     click(dialog.editButton(index));
-    ActionEditorDialog *action = top<ActionEditorDialog>();
-    ASSERT_NE(action, nullptr);
+    auto action = topAction();
+    ASSERT_TRUE(action);
     EXPECT_EQ(action->payloadField()->label(), "Key combination");
     EXPECT_EQ(action->payloadField()->editor()->text(), "ctrl+z");
     type(action->payloadField(), QStringLiteral("ctrl+y"));
     click(action->saveButton());
     settle(10);
-    ASSERT_EQ(top<ProfileEditorDialog>(), &dialog);
+    ASSERT_EQ(top<ProfileEditorDialog>(), dialog.widget);
     click(dialog.saveButton());
 
     ActionDefinition expected = seed.actions[std::size_t(index)];
@@ -379,7 +475,7 @@ protected:
 
 TEST_P(EditorDialogScreenshots, ProfileAndActionDialogs)
 {
-    ProfileEditorDialog &dialog = openProfile(seedProfile("prof-004"));
+    ProfileDialogOnScreen dialog = openProfile(seedProfile("prof-004"));
     settle(30);
     const QRect body = ModalCard::openCards(window.get()).last()->card()->geometry();
     EXPECT_LE(body.width(), ProfileEditorDialog::maxWidth);
@@ -395,12 +491,12 @@ TEST_P(EditorDialogScreenshots, ProfileAndActionDialogs)
 
     click(dialog.editButton(0));
     settle(30);
-    ASSERT_NE(top<ActionEditorDialog>(), nullptr);
+    ASSERT_TRUE(topAction());
     EXPECT_LE(ModalCard::openCards(window.get()).last()->card()->width(), ActionEditorDialog::maxWidth);
-    EXPECT_EQ(top<ActionEditorDialog>()->title()->text(), "Edit action") << "English in both languages";
+    EXPECT_EQ(topAction()->title()->text(), "Edit action") << "English in both languages";
     EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("action-editor"))));
 
-    click(top<ActionEditorDialog>()->cancelButton());
+    click(topAction()->cancelButton());
     click(dialog.cancelButton());
     openProfile(std::nullopt);
     settle(30);
@@ -423,7 +519,7 @@ TEST_F(EditorDialogsTest, AVeryLongLabelIsCutAndLeavesEveryRowsButtonsInView)
     two.actions[0].label = std::string(18432, 'W');
     two.actions[0].subtitle = std::string(5000, 's');
     runTask(host->updateProfile(two));
-    ProfileEditorDialog &dialog = openProfile(seedProfile("prof-004"));
+    ProfileDialogOnScreen dialog = openProfile(seedProfile("prof-004"));
     settle(20);
     ASSERT_EQ(dialog.actionRows().size(), 2u);
     for (QWidget *row : dialog.actionRows()) {
@@ -432,8 +528,8 @@ TEST_F(EditorDialogsTest, AVeryLongLabelIsCutAndLeavesEveryRowsButtonsInView)
             ASSERT_NE(button, nullptr) << name;
             const QRect inRow(button->mapTo(row, QPoint(0, 0)), button->size());
             EXPECT_TRUE(row->rect().contains(inRow)) << name;
-            const QRect inDialog(button->mapTo(&dialog, QPoint(0, 0)), button->size());
-            EXPECT_TRUE(dialog.rect().contains(inDialog)) << name;
+            const QRect inDialog(button->mapTo(dialog.widget, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(dialog.widget->rect().contains(inDialog)) << name;
         }
     }
     auto *label = dialog.actionRows()[0]->findChild<QLabel *>(QStringLiteral("profileEditorActionLabel"));

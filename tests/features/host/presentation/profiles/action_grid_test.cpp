@@ -29,24 +29,24 @@ TEST_F(ProfilesTabTest, SteppersStopAt1And128AndResizeKeepsTheSelectedTile)
         FreshHostScreen fresh;
         fresh.useProfiles({profile("p1", row.rows, row.columns, {{0, action("a", "A")}})});
         fresh.openTab({900, 700});
-        EXPECT_EQ(fresh.grid().rowsStepper()->minusButton()->isEnabled(), row.rowsMinus);
-        EXPECT_EQ(fresh.grid().rowsStepper()->plusButton()->isEnabled(), row.rowsPlus);
-        EXPECT_EQ(fresh.grid().columnsStepper()->minusButton()->isEnabled(), row.columnsMinus);
-        EXPECT_EQ(fresh.grid().columnsStepper()->plusButton()->isEnabled(), row.columnsPlus);
+        EXPECT_EQ(fresh.grid().rowsStepper().minusButton()->isEnabled(), row.rowsMinus);
+        EXPECT_EQ(fresh.grid().rowsStepper().plusButton()->isEnabled(), row.rowsPlus);
+        EXPECT_EQ(fresh.grid().columnsStepper().minusButton()->isEnabled(), row.columnsMinus);
+        EXPECT_EQ(fresh.grid().columnsStepper().plusButton()->isEnabled(), row.columnsPlus);
     }
 
     useProfiles({profile("p1", 3, 5, {{4, action("a", "A")}})});
     openTab();
-    EXPECT_EQ(grid().rowsStepper()->text(), QStringLiteral("Rows 3"));
+    EXPECT_EQ(grid().rowsStepper().text(), QStringLiteral("Rows 3"));
     click(grid().tapPreviewToggle());
     click(tile(4));
     ASSERT_EQ(selectedSlot(), 4);
-    click(grid().columnsStepper()->minusButton());
+    click(grid().columnsStepper().minusButton());
     const Profile saved = stored("p1");
     EXPECT_EQ(saved.gridColumns, 4);
     EXPECT_EQ(saved.actions[3].id, "a") << "pulled in from the right edge";
     EXPECT_EQ(selectedSlot(), 3) << "the selection follows the tile";
-    EXPECT_EQ(grid().columnsStepper()->text(), QStringLiteral("Columns 4"));
+    EXPECT_EQ(grid().columnsStepper().text(), QStringLiteral("Columns 4"));
 }
 
 TEST_F(ProfilesTabTest, PageSwipesNeedMoreThan280PxPerSecond)

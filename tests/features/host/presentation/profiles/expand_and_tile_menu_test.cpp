@@ -124,7 +124,7 @@ TEST_F(ExpandAndMenuTest, ClearSlotEmptiesEveryCellOfA2x2TileAndEditSelects)
     click(tile(3), Qt::RightButton);
     menuEntry(grid().openMenu(), QStringLiteral("Edit"))->trigger();
     EXPECT_EQ(selectedSlot(), 3);
-    EXPECT_EQ(tab->paneKey(), QStringLiteral("settings"));
+    EXPECT_EQ(paneKey(), QStringLiteral("settings"));
 
     click(tile(0)->menuButton());
     menuEntry(grid().openMenu(), QStringLiteral("Clear Slot"))->trigger();

@@ -18,6 +18,8 @@
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/profiles/grid_stepper.h"
 
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -30,6 +32,27 @@
 namespace bruneld::test {
 
 using namespace std::chrono_literals;
+
+// A rows or columns stepper as a user reads it: its two buttons and its text.
+struct StepperOnScreen
+{
+    GridStepper *widget = nullptr;
+
+    QToolButton *button(const char *suffix) const
+    {
+        auto *found = widget ? widget->findChild<QToolButton *>(widget->objectName() + QLatin1String(suffix)) : nullptr;
+        EXPECT_NE(found, nullptr) << "no " << suffix << " button";
+        return found;
+    }
+    QToolButton *minusButton() const { return button("Minus"); }
+    QToolButton *plusButton() const { return button("Plus"); }
+    QString text() const
+    {
+        auto *label = widget ? widget->findChild<QLabel *>() : nullptr;
+        EXPECT_NE(label, nullptr) << "a stepper without its text";
+        return label ? label->text() : QString();
+    }
+};
 
 // The action grid as a user reads it: its controls by object name, its tiles by what they show.
 class GridOnScreen
@@ -49,8 +72,8 @@ public:
         EXPECT_NE(found, nullptr) << "no " << name.toStdString();
         return found;
     }
-    GridStepper *rowsStepper() const { return part<GridStepper>(QStringLiteral("rowsStepper")); }
-    GridStepper *columnsStepper() const { return part<GridStepper>(QStringLiteral("columnsStepper")); }
+    StepperOnScreen rowsStepper() const { return {part<GridStepper>(QStringLiteral("rowsStepper"))}; }
+    StepperOnScreen columnsStepper() const { return {part<GridStepper>(QStringLiteral("columnsStepper"))}; }
     QToolButton *autoPackButton() const { return part<QToolButton>(QStringLiteral("auto-pack-grid")); }
     QPushButton *expandToggle() const { return part<QPushButton>(QStringLiteral("expandModeToggle")); }
     QPushButton *tapPreviewToggle() const { return part<QPushButton>(QStringLiteral("tap-preview-toggle")); }
@@ -199,12 +222,43 @@ protected:
     ActionInspector *inspector() const { return tab->findChild<ActionInspector *>(QStringLiteral("settings")); }
     ActionInspectPane *inspectPane() const { return tab->findChild<ActionInspectPane *>(QStringLiteral("inspect")); }
     QWidget *sidePane() const { return tab->findChild<QWidget *>(QStringLiteral("profilesSidePane")); }
+    // "settings" (the inspector) or "inspect" (the library): the pane the side shows, or the one
+    // it cross-fades to.
+    QString paneKey() const
+    {
+        for (const QString &key : {QStringLiteral("settings"), QStringLiteral("inspect")})
+            if (auto *fading = sidePane()->findChild<QWidget *>(key + QStringLiteral("FadingIn")))
+                if (fading->isVisibleTo(sidePane()))
+                    return key;
+        if (inspector()->isVisibleTo(sidePane()))
+            return QStringLiteral("settings");
+        return inspectPane()->isVisibleTo(sidePane()) ? QStringLiteral("inspect") : QString();
+    }
+    // How much of the pane shows: its picture's opacity while the side pane cross-fades, else
+    // all or nothing.
+    double paneOpacity(QWidget *pane) const
+    {
+        for (const QString &way : {QStringLiteral("FadingIn"), QStringLiteral("FadingOut")})
+            if (auto *picture = sidePane()->findChild<QWidget *>(pane->objectName() + way))
+                if (picture->isVisibleTo(sidePane())) {
+                    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(picture->graphicsEffect());
+                    EXPECT_NE(fade, nullptr) << "a pane's picture without its fade";
+                    return fade && fade->isEnabled() ? fade->opacity() : 1.0;
+                }
+        return pane->isVisibleTo(sidePane()) ? 1.0 : 0.0;
+    }
+    bool paneFading() const
+    {
+        auto *fade = sidePane()->findChild<QWidget *>(QStringLiteral("paneFade"));
+        EXPECT_NE(fade, nullptr) << "no pane fade";
+        return fade && fade->isVisibleTo(sidePane());
+    }
     // The selected slot as the side pane shows it: the inspector edits it, the library places
     // into it (the tile may be on another page).
     std::optional<int> selectedSlot() const
     {
-        return tab->paneKey() == QStringLiteral("settings") ? inspector()->inputs().selectedSlotIndex
-                                                            : inspectPane()->inputs().selectedSlot;
+        return paneKey() == QStringLiteral("settings") ? inspector()->inputs().selectedSlotIndex
+                                                       : inspectPane()->inputs().selectedSlot;
     }
     int pageIndex() const { return grid().shownPage(); }
     bool showsProfileBar() const { return topBar()->isVisibleTo(tab); }
@@ -292,6 +346,7 @@ struct FreshHostScreen final : ProfilesTabTest
     using ProfilesTabTest::host;
     using ProfilesTabTest::openTab;
     using ProfilesTabTest::pageIndex;
+    using ProfilesTabTest::paneKey;
     using ProfilesTabTest::selectedSlot;
     using ProfilesTabTest::settle;
     using ProfilesTabTest::store;

@@ -111,7 +111,7 @@ TEST_P(ProfilesScreenshots, TheProfilesTab)
     EXPECT_TRUE(picture.save(path(QStringLiteral("profiles"))));
 
     EXPECT_GT(countColour(picture, window.get(), tile(selected), 0xFF00A7A0), 100) << "the teal selection border";
-    EXPECT_EQ(tab->paneKey(), QStringLiteral("settings"));
+    EXPECT_EQ(paneKey(), QStringLiteral("settings"));
     EXPECT_TRUE(topBar()->isVisible());
     const QLabel *name = topBar()->findChild<QLabel *>(QStringLiteral("selectedProfileName"));
     ASSERT_NE(name, nullptr);

@@ -2,6 +2,7 @@
 // grid both place the card's selected variant, as a fresh copy.
 
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
+#include "features/host/presentation/action_editor/inspector/library_on_screen.h"
 #include "features/host/presentation/action_editor/library/action_library.h"
 #include "features/host/presentation/action_editor/library/action_library_card.h"
 #include "features/host/presentation/action_editor/library/action_variant_chip.h"
@@ -23,7 +24,7 @@ using namespace std::chrono_literals;
 class ProfilesTabLibraryTest : public ProfilesTabTest
 {
 protected:
-    ActionLibrary &library() const { return *inspectPane()->library(); }
+    LibraryOnScreen library() const { return LibraryOnScreen(inspectPane()); }
     ActionLibraryCard *card(const QString &title) const
     {
         for (ActionLibraryCard *each : library().cards())
@@ -46,7 +47,7 @@ TEST_F(ProfilesTabLibraryTest, ADoubleClickAndADraggedCardPlaceTheSelectedVarian
     click(tile(4));
     timers.advance(300ms);
     settle(20);
-    ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    ASSERT_EQ(paneKey(), QStringLiteral("inspect"));
     showOnly(QStringLiteral("hotkey"));
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
@@ -66,7 +67,7 @@ TEST_F(ProfilesTabLibraryTest, ADoubleClickAndADraggedCardPlaceTheSelectedVarian
     click(tile(7));
     timers.advance(300ms);
     settle(20);
-    ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    ASSERT_EQ(paneKey(), QStringLiteral("inspect"));
     timers.advance(300ms);
     settle(20);
     showOnly(QStringLiteral("hotkey"));
@@ -125,7 +126,7 @@ TEST_F(ProfilesTabLibraryTest, ACardDroppedOnAnOccupiedTileReplacesItAndOffersUn
         click(tile(4)); // an empty slot: the library shows
         timers.advance(300ms);
         settle(20);
-        ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+        ASSERT_EQ(paneKey(), QStringLiteral("inspect"));
         ActionLibraryCard *hotkeys = nullptr;
         for (ActionLibraryCard *each : library().cards())
             if (!hotkeys && each->isVisible())
@@ -181,7 +182,7 @@ TEST_F(ProfilesTabLibraryTest, RefreshesKeepTheCardsAndALanguageChangeRetitlesTh
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}, 15)});
     openTab();
-    ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    ASSERT_EQ(paneKey(), QStringLiteral("inspect"));
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
     tab->showSnapshot(host->toSnapshot());

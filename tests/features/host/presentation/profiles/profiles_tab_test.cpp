@@ -4,6 +4,7 @@
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/action_editor/inspector/inspect_hint_chip.h"
+#include "features/host/presentation/action_editor/inspector/library_on_screen.h"
 #include "features/host/presentation/action_editor/library/action_library.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
@@ -109,7 +110,7 @@ TEST_F(ProfilesTabTest, ADroppedTemplateSelectsItsSlotAndCrossFadesToTheInspecto
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}, 15)});
     openTab();
-    EXPECT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    EXPECT_EQ(paneKey(), QStringLiteral("inspect"));
     const ActionDefinition templateAction{.id = "tmpl-copy", .label = "Copy", .payload = {{"value", "ctrl+c"}}};
     TileDragController &drags = TileDragController::of(tab);
     QWidget *library = inspectPane();
@@ -123,26 +124,26 @@ TEST_F(ProfilesTabTest, ADroppedTemplateSelectsItsSlotAndCrossFadesToTheInspecto
     EXPECT_EQ(saved.actions[4].id.rfind("action-", 0), 0u) << saved.actions[4].id;
     EXPECT_EQ(saved.actions[4].label, "Copy");
     EXPECT_EQ(selectedSlot(), 4);
-    EXPECT_EQ(tab->paneKey(), QStringLiteral("settings"));
+    EXPECT_EQ(paneKey(), QStringLiteral("settings"));
     EXPECT_EQ(inspector()->inputs().selectedSlotIndex, 4);
-    EXPECT_DOUBLE_EQ(tab->inspectorOpacity(), 0.0);
+    EXPECT_DOUBLE_EQ(paneOpacity(inspector()), 0.0);
     timers.advance(110ms);
-    EXPECT_GT(tab->inspectorOpacity(), 0.5) << "ease-out: more than half way at half time";
-    EXPECT_LT(tab->inspectorOpacity(), 1.0);
-    EXPECT_GT(tab->inspectPaneOpacity(), 0.5) << "ease-in: the old pane still mostly there";
+    EXPECT_GT(paneOpacity(inspector()), 0.5) << "ease-out: more than half way at half time";
+    EXPECT_LT(paneOpacity(inspector()), 1.0);
+    EXPECT_GT(paneOpacity(inspectPane()), 0.5) << "ease-in: the old pane still mostly there";
     timers.advance(120ms);
-    EXPECT_DOUBLE_EQ(tab->inspectorOpacity(), 1.0);
+    EXPECT_DOUBLE_EQ(paneOpacity(inspector()), 1.0);
     EXPECT_FALSE(inspectPane()->isVisibleTo(sidePane()));
 
     // Another filled slot keeps the key: no fade.
     inspector()->inputs().onActionChanged(0, action("a", "A2"));
-    EXPECT_DOUBLE_EQ(tab->paneFadeProgress(), 1.0);
+    EXPECT_FALSE(paneFading());
 
     click(tile(4), Qt::RightButton);
     ASSERT_NE(menuEntry(grid().openMenu(), QStringLiteral("Clear Slot")), nullptr);
     menuEntry(grid().openMenu(), QStringLiteral("Clear Slot"))->trigger();
     EXPECT_EQ(selectedSlot(), std::nullopt);
-    EXPECT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    EXPECT_EQ(paneKey(), QStringLiteral("inspect"));
     EXPECT_TRUE(isEmptyActionSlot(stored("p1").actions[4]));
 }
 
@@ -381,13 +382,13 @@ TEST_F(ProfilesTabTest, BothSidePanesKeepUpWithTheHostsProfiles)
     // The library pane is hidden while an action is selected; it catches up when it shows again.
     click(tile(0));
     settle();
-    ASSERT_EQ(tab->paneKey(), QStringLiteral("settings"));
+    ASSERT_EQ(paneKey(), QStringLiteral("settings"));
     runTask(rename("p1", "Renamed while hidden"));
     settle();
     EXPECT_EQ(inspector()->inputs().profiles, host->profiles());
     click(tile(1));
     settle();
-    ASSERT_EQ(tab->paneKey(), QStringLiteral("inspect"));
+    ASSERT_EQ(paneKey(), QStringLiteral("inspect"));
     EXPECT_EQ(inspectPane()->inputs().profiles, host->profiles());
 }
 
@@ -511,7 +512,7 @@ TEST_F(ProfilesTabPicturesTest, TheBackdropsFramesRepaintNothingOnTheBarOrThePan
 TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
 {
     openPictures();
-    ActionLibrary &library = *inspectPane()->library();
+    const LibraryOnScreen library(inspectPane());
     const auto card = [&] { return library.cards().at(0); };
     const std::pair<const char *, std::function<void()>> changes[] = {
         {"typing into the library's search", [&] { QTest::keyClicks(library.searchField(), QStringLiteral("app")); }},
@@ -558,14 +559,14 @@ TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
     }
     EXPECT_EQ(inspectPane()->hintChips()[2]->label(), QStringLiteral("ダブルクリックで配置"));
     EXPECT_EQ(topBar()->selectorName(), QStringLiteral("Renamed deck"));
-    EXPECT_EQ(tab->paneKey(), QStringLiteral("settings"));
+    EXPECT_EQ(paneKey(), QStringLiteral("settings"));
 }
 
 // A focused search field blinks its cursor, each blink a repaint of its own.
 TEST_F(ProfilesTabPicturesTest, TheSearchFieldsCursorKeepsBlinking)
 {
     openPictures();
-    QLineEdit *search = inspectPane()->library()->searchField();
+    QLineEdit *search = LibraryOnScreen(inspectPane()).searchField();
     search->setFocus();
     ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }));
     const int before = pane->renders();

@@ -31,7 +31,7 @@ TEST_F(ProfilesTabInspectorTest, TypingInTheInspectorStoresEachKeystrokeInTheHos
     click(tile(0));
     timers.advance(300ms);
     settle(20);
-    ASSERT_EQ(tab->paneKey(), QStringLiteral("settings"));
+    ASSERT_EQ(paneKey(), QStringLiteral("settings"));
 
     QLineEdit *title = editorOf(QStringLiteral("inspectorTitle"));
     ASSERT_NE(title, nullptr);

@@ -7,6 +7,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 
 namespace bruneld::test {
@@ -63,15 +66,38 @@ protected:
     }
     QString factValue(const char *name) const
     {
-        return find<FactTile>(QString::fromLatin1(name))->valueLabel()->text();
+        return find<FactTile>(QString::fromLatin1(name))->findChild<QLabel *>(QStringLiteral("factValue"))->text();
     }
     // As the user would: scrolled into view first.
     void click(QAbstractButton *button)
     {
-        if (auto *tab = qobject_cast<SettingsTab *>(screen->currentTabView()))
-            tab->scrollArea()->ensureWidgetVisible(button);
+        if (auto *scroll = find<QScrollArea>(QStringLiteral("settingsScroll")))
+            scroll->ensureWidgetVisible(button);
         QTest::mouseClick(button, Qt::LeftButton);
     }
+
+    // The roster's row of that phone, and its parts, by object name.
+    static DeviceRow *deviceRow(SettingsTab &tab, const std::string &deviceId)
+    {
+        return tab.findChild<DeviceRow *>(QStringLiteral("device-row-") + QString::fromStdString(deviceId));
+    }
+    template <typename T>
+    static T *rowPart(DeviceRow *row, const char *prefix)
+    {
+        const QList<T *> found =
+            row ? row->findChildren<T *>(QRegularExpression(QStringLiteral("^") + QLatin1String(prefix)))
+                : QList<T *>();
+        EXPECT_EQ(found.size(), 1) << prefix;
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    static QComboBox *profileChoice(DeviceRow *row) { return rowPart<QComboBox>(row, "device-profile-"); }
+    static QPushButton *revokeButton(DeviceRow *row) { return rowPart<QPushButton>(row, "device-revoke-"); }
+    static QPushButton *importButton(DeviceRow *row) { return rowPart<QPushButton>(row, "device-import-"); }
+    static QPushButton *useHostDefaultButton(DeviceRow *row)
+    {
+        return rowPart<QPushButton>(row, "device-host-default-");
+    }
+    static QWidget *controls(DeviceRow *row) { return rowPart<QWidget>(row, "device-controls"); }
 
     QTemporaryDir files;
 };
@@ -79,25 +105,25 @@ protected:
 TEST_F(SettingsTabTest, TheRosterShowsEachDeviceAndKeepsItsRowAcrossRefreshes)
 {
     SettingsTab &tab = openSettings();
-    DeviceRow *trusted = tab.deviceRow("mob-1");
-    DeviceRow *pending = tab.deviceRow("mob-2");
-    DeviceRow *revoked = tab.deviceRow("mob-3");
+    DeviceRow *trusted = deviceRow(tab, "mob-1");
+    DeviceRow *pending = deviceRow(tab, "mob-2");
+    DeviceRow *revoked = deviceRow(tab, "mob-3");
     ASSERT_TRUE(trusted && pending && revoked);
     EXPECT_EQ(text(trusted, "device-detail"), QStringLiteral("Offline - 10 min ago"));
     EXPECT_EQ(text(trusted, "device-status"), QStringLiteral("Offline"));
-    EXPECT_TRUE(trusted->revokeButton()->isVisible());
-    EXPECT_EQ(trusted->revokeButton()->toolTip(), QStringLiteral("Revoke trust"));
-    EXPECT_TRUE(trusted->controls()->isVisible());
+    EXPECT_TRUE(revokeButton(trusted)->isVisible());
+    EXPECT_EQ(revokeButton(trusted)->toolTip(), QStringLiteral("Revoke trust"));
+    EXPECT_TRUE(controls(trusted)->isVisible());
     EXPECT_EQ(text(trusted, "device-json-chip"), QStringLiteral("JSON: Host default"));
-    EXPECT_FALSE(trusted->useHostDefaultButton()->isVisible());
+    EXPECT_FALSE(useHostDefaultButton(trusted)->isVisible());
 
     EXPECT_EQ(text(pending, "device-detail"), QStringLiteral("192.168.0.9 - Pair request received"));
     EXPECT_EQ(text(pending, "device-status"), QStringLiteral("Pending"));
-    EXPECT_FALSE(pending->revokeButton()->isVisible());
-    EXPECT_FALSE(pending->controls()->isVisible());
+    EXPECT_FALSE(revokeButton(pending)->isVisible());
+    EXPECT_FALSE(controls(pending)->isVisible());
     EXPECT_EQ(text(revoked, "device-status"), QStringLiteral("Revoked"));
-    EXPECT_FALSE(revoked->revokeButton()->isVisible());
-    EXPECT_FALSE(revoked->controls()->isVisible());
+    EXPECT_FALSE(revokeButton(revoked)->isVisible());
+    EXPECT_FALSE(controls(revoked)->isVisible());
 
     EXPECT_EQ(factValue("fact-trustedDevices"), QStringLiteral("1")) << "the pending and the revoked one are no trust";
     EXPECT_EQ(factValue("fact-activeProfile"), QStringLiteral("デスクツール"));
@@ -108,7 +134,7 @@ TEST_F(SettingsTabTest, TheRosterShowsEachDeviceAndKeepsItsRowAcrossRefreshes)
 
     // The dropdown is the same widget after refreshes and sends the choice.
     auto *choice = find<QComboBox>("device-profile-mob-1");
-    ASSERT_EQ(choice, trusted->profileChoice());
+    ASSERT_EQ(choice, profileChoice(trusted));
     EXPECT_TRUE(choice->isEnabled());
     EXPECT_EQ(choice->count(), int(host->profiles().size()));
     EXPECT_EQ(choice->currentData().toString(), QStringLiteral("prof-001"));
@@ -116,7 +142,7 @@ TEST_F(SettingsTabTest, TheRosterShowsEachDeviceAndKeepsItsRowAcrossRefreshes)
     QTest::keyClick(choice, Qt::Key_Down);
     ASSERT_TRUE(waitUntil([&] { return device("mob-1")->assignedProfileId == "prof-002"; }));
     EXPECT_TRUE(waitUntil([&] { return choice->currentData().toString() == QStringLiteral("prof-002"); }));
-    EXPECT_EQ(tab.deviceRow("mob-1"), trusted);
+    EXPECT_EQ(deviceRow(tab, "mob-1"), trusted);
     EXPECT_EQ(find<QComboBox>("device-profile-mob-1"), choice);
 }
 
@@ -127,10 +153,10 @@ TEST_F(SettingsTabTest, ATrustedDeviceWithoutProfilesHasADisabledDropdown)
     // A profile set of its own that holds no profile: the device sees none.
     runTask(host->assignProfileBundleToDevice("mob-1", ProfileBundle{}, "empty.json"));
     settle(10);
-    QComboBox *choice = tab.deviceRow("mob-1")->profileChoice();
+    QComboBox *choice = profileChoice(deviceRow(tab, "mob-1"));
     EXPECT_EQ(choice->count(), 0);
     EXPECT_FALSE(choice->isEnabled());
-    EXPECT_EQ(text(tab.deviceRow("mob-1"), "device-json-chip"), QStringLiteral("JSON: empty.json"));
+    EXPECT_EQ(text(deviceRow(tab, "mob-1"), "device-json-chip"), QStringLiteral("JSON: empty.json"));
 }
 
 TEST_F(SettingsTabTest, ALanguageSwitchChangesEveryTextAtTheNextRefresh)
@@ -203,8 +229,8 @@ TEST_F(SettingsTabTest, ImportGivesTheDeviceTheBundleAndABadFileChangesNothing)
         return file.fileName();
     };
     const QString work = write("work.json", R"({"profiles":[{"id":"w1","name":"Work","actions":[]}]})");
-    DeviceRow *row = tab.deviceRow("mob-1");
-    click(row->importButton());
+    DeviceRow *row = deviceRow(tab, "mob-1");
+    click(importButton(row));
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests.front().kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs.requests.front().title, QStringLiteral("Import JSON for Pixel"));
@@ -212,23 +238,23 @@ TEST_F(SettingsTabTest, ImportGivesTheDeviceTheBundleAndABadFileChangesNothing)
     dialogs.answer(work);
     ASSERT_TRUE(waitUntil([&] { return device("mob-1")->profileBundleLabel == "work.json"; }));
     EXPECT_TRUE(waitUntil([&] { return text(row, "device-json-chip") == QStringLiteral("JSON: work.json"); }));
-    EXPECT_TRUE(row->useHostDefaultButton()->isVisible());
-    EXPECT_EQ(row->profileChoice()->count(), 1);
+    EXPECT_TRUE(useHostDefaultButton(row)->isVisible());
+    EXPECT_EQ(profileChoice(row)->count(), 1);
     const Device imported = *device("mob-1");
 
     for (const QByteArray &bad : {QByteArray("[1, 2]"), QByteArray("not json"), QByteArray(R"({"profiles":7})")}) {
         SCOPED_TRACE(bad.toStdString());
-        click(row->importButton());
+        click(importButton(row));
         dialogs.answer(write("bad.json", bad));
         settle(50);
         EXPECT_EQ(*device("mob-1"), imported);
     }
-    click(row->importButton());
+    click(importButton(row));
     dialogs.answer(std::nullopt);
     settle(20);
     EXPECT_EQ(*device("mob-1"), imported);
 
-    click(row->useHostDefaultButton());
+    click(useHostDefaultButton(row));
     ASSERT_TRUE(waitUntil([&] { return device("mob-1")->profileBundleJson.empty(); }));
     EXPECT_TRUE(waitUntil([&] { return text(row, "device-json-chip") == QStringLiteral("JSON: Host default"); }));
 }
@@ -236,12 +262,12 @@ TEST_F(SettingsTabTest, ImportGivesTheDeviceTheBundleAndABadFileChangesNothing)
 TEST_F(SettingsTabTest, RevokeAsksFirst)
 {
     SettingsTab &tab = openSettings();
-    DeviceRow *row = tab.deviceRow("mob-1");
+    DeviceRow *row = deviceRow(tab, "mob-1");
     const auto yesNo = [&] {
         const auto cards = ModalCard::openCards(window.get());
         return cards.isEmpty() ? nullptr : cards.back();
     };
-    click(row->revokeButton());
+    click(revokeButton(row));
     ASSERT_NE(yesNo(), nullptr);
     EXPECT_EQ(yesNo()->findChild<QLabel *>("yesNoTitle")->text(), QStringLiteral("Revoke device?"));
     EXPECT_EQ(yesNo()->findChild<QLabel *>("yesNoText")->text(),
@@ -251,15 +277,15 @@ TEST_F(SettingsTabTest, RevokeAsksFirst)
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
 
     EXPECT_EQ(factValue("fact-trustedDevices"), QStringLiteral("1"));
-    click(row->revokeButton());
+    click(revokeButton(row));
     click(yesNo()->findChild<QPushButton *>("yesNoConfirm"));
     ASSERT_TRUE(waitUntil([&] { return device("mob-1")->trustLevel == TrustLevel::revoked; }));
     // The only trusted phone revoked: none is trusted any longer.
     EXPECT_TRUE(waitUntil([&] { return factValue("fact-trustedDevices") == QStringLiteral("0"); }));
     // The row follows at the refresh after the host's notification.
     EXPECT_TRUE(waitUntil([&] { return text(row, "device-status") == QStringLiteral("Revoked"); }));
-    EXPECT_FALSE(row->controls()->isVisible());
-    EXPECT_FALSE(row->revokeButton()->isVisible());
+    EXPECT_FALSE(controls(row)->isVisible());
+    EXPECT_FALSE(revokeButton(row)->isVisible());
 }
 
 TEST_F(SettingsTabTest, TheAuthorCardOpensTheMakersPage)

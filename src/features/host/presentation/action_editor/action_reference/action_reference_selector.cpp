@@ -133,6 +133,7 @@ ActionReferenceSelector::ActionReferenceSelector(const QString &label, const QSt
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    m_caption->setObjectName(QStringLiteral("referenceCaption"));
     layout->addWidget(m_caption);
     layout->addWidget(m_box);
     auto *inner = new QVBoxLayout(m_box);
@@ -205,16 +206,6 @@ void ActionReferenceSelector::setInputs(const QString &label, const QString &val
         m_hint->setStyleSheet(QStringLiteral("color: #5C6773; background: transparent;"));
     }
     m_empty->setVisible(matched < 0 && m_entries.empty());
-}
-
-QString ActionReferenceSelector::label() const
-{
-    return m_caption->text();
-}
-
-bool ActionReferenceSelector::isDropHighlighted() const
-{
-    return m_highlight->isHovered();
 }
 
 } // namespace bruneld

@@ -35,16 +35,9 @@ public:
     void setInputs(const QString &label, const QString &value, std::vector<ActionReferenceCandidate> candidates,
                    OnChanged onChanged, const QString &noneText);
 
-    QString label() const;
-    QComboBox *comboBox() const { return m_combo; }
-    QLabel *hint() const { return m_hint; }
-    QLabel *emptyNote() const { return m_empty; }
-    // The box that takes drops.
-    QWidget *dropBox() const { return m_box; }
-    bool isDropHighlighted() const;
-
 private:
     QLabel *m_caption;
+    // The box that takes drops.
     QWidget *m_box;
     QComboBox *m_combo;
     QLabel *m_hint;

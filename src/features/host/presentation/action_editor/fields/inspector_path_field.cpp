@@ -29,6 +29,7 @@ InspectorPathField::InspectorPathField(HostFileDialogs &dialogs, const QString &
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
+    m_caption->setObjectName(QStringLiteral("pathCaption"));
     layout->addWidget(m_caption);
     layout->addLayout(m_row);
     m_row->setContentsMargins(0, 0, 0, 0);

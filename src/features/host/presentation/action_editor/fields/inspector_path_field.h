@@ -34,11 +34,6 @@ public:
 
     void setInputs(const QString &label, const QString &path, OnChanged onChanged);
 
-    QLineEdit *editor() const { return m_editor; }
-    QToolButton *browseButton() const { return m_browse; }
-    QLabel *caption() const { return m_caption; }
-    bool buttonBeside() const { return m_beside; }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

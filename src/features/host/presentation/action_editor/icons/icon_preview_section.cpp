@@ -189,16 +189,6 @@ IconPreviewSection::~IconPreviewSection()
         m_menu->close();
 }
 
-QMenu *IconPreviewSection::mediaSourceMenu() const
-{
-    return m_menu;
-}
-
-ModalCard *IconPreviewSection::searchCard() const
-{
-    return m_searchCard;
-}
-
 void IconPreviewSection::setInputs(const ActionDefinition &action, OnChanged onChanged)
 {
     m_action = action;

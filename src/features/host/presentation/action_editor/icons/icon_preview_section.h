@@ -41,20 +41,12 @@ public:
     void setFileDialogs(HostFileDialogs &fileDialogs) { m_fileDialogs = &fileDialogs; }
     void setSearchLimits(HttpFetchLimits limits) { m_searchLimits = limits; }
 
-    // The search dialog over the window; the media source menu at a global position.
-    void openIconSearch();
-    void showMediaSourceMenu(const QPoint &globalPosition);
-
-    QToolButton *libraryButton() const { return m_libraryButton; }
-    QToolButton *mediaSourceButton() const { return m_sourceButton; }
-    QWidget *previewSquare() const { return m_square; }
-    QCheckBox *tintSwitch() const { return m_tint; }
-    // The open menu or dialog, if any.
-    QMenu *mediaSourceMenu() const;
-    ModalCard *searchCard() const;
     const ActionDefinition &action() const { return m_action; }
 
 private:
+    // The search dialog over the window; the media source menu at a global position.
+    void openIconSearch();
+    void showMediaSourceMenu(const QPoint &globalPosition);
     void choose(MediaSourceEntry entry);
     void hand(const ActionDefinition &next);
 

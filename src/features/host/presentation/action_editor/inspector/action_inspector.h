@@ -63,7 +63,6 @@ public:
     ActionInspectorHeader *header() const { return m_header; }
     QScrollArea *body() const { return m_scroll; }
     DragAutoScroll *dragScroll() const { return m_dragScroll; }
-    IconPreviewSection *iconPreview() const { return m_iconPreview; }
 
 private:
     // The slot's action when it is there and enabled.

@@ -27,12 +27,6 @@ public:
     // The captured text once accepted.
     std::optional<QString> result() const { return m_result; }
 
-    KeyCaptureArea *captureArea() const { return m_area; }
-    QLabel *capturedLabel() const { return m_captured; }
-    QLabel *counter() const { return m_counter; }
-    QPushButton *okButton() const { return m_ok; }
-    QPushButton *clearButton() const { return m_clear; }
-
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -30,15 +30,6 @@ public:
     // The recorded sequence once accepted.
     std::optional<QString> result() const { return m_result; }
 
-    const KeySequenceCapture &capture() const { return m_capture; }
-    KeyCaptureArea *captureArea() const { return m_area; }
-    QPushButton *recordButton() const { return m_record; }
-    QPushButton *clearButton() const { return m_clear; }
-    QPushButton *okButton() const { return m_ok; }
-    QLabel *counter() const { return m_counter; }
-    // One chip per entry, in order.
-    const QList<QWidget *> &chips() const { return m_chips; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

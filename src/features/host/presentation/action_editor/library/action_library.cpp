@@ -43,6 +43,7 @@ ActionLibrary::ActionLibrary(AppStateScope &scope, QWidget *parent)
     layout->setSpacing(10);
 
     m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("libraryHeader"));
     auto *headerLayout = new QVBoxLayout(m_header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(8);
@@ -156,19 +157,6 @@ void ActionLibrary::setOnDragStart(ActionLibraryCard::DragStart onDragStart)
         card->setOnDragStart(m_onDragStart);
 }
 
-ActionVariantChip *ActionLibrary::categoryChip(const std::string &id) const
-{
-    for (const auto &[chipId, chip] : m_chips)
-        if (chipId == id)
-            return chip;
-    return nullptr;
-}
-
-std::vector<ActionLibraryCard *> ActionLibrary::cards() const
-{
-    return m_listed;
-}
-
 void ActionLibrary::setCategory(const std::string &id)
 {
     if (id == m_category)
@@ -215,7 +203,6 @@ void ActionLibrary::rebuild()
         delete item;
     std::set<std::string> listedCards;
     std::set<std::string> listedHeadings;
-    m_listed.clear();
     QWidget *bodyWidget = m_scroll->widget();
     for (const ActionLibraryFilter::Category &category : filter.shown) {
         QWidget *&heading = m_headings[category.id];
@@ -255,7 +242,6 @@ void ActionLibrary::rebuild()
             m_body->addWidget(card);
             card->show();
             listedCards.insert(key);
-            m_listed.push_back(card);
         }
         m_body->addSpacing(10);
     }

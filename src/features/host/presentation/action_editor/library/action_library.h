@@ -37,16 +37,6 @@ public:
     void setOnSelect(ActionLibraryCard::Select onSelect);
     void setOnDragStart(ActionLibraryCard::DragStart onDragStart);
 
-    QLineEdit *searchField() const { return m_search; }
-    QToolButton *clearButton() const { return m_clear; }
-    const QString &query() const { return m_query; }
-    const std::string &category() const { return m_category; }
-    ActionVariantChip *categoryChip(const std::string &id) const;
-    // The listed cards, top to bottom.
-    std::vector<ActionLibraryCard *> cards() const;
-    QLabel *noMatchLabel() const { return m_noMatch; }
-    QWidget *header() const { return m_header; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -75,7 +65,6 @@ private:
     QLabel *m_noMatch = nullptr;
     std::map<std::string, QWidget *> m_headings;
     std::map<std::string, ActionLibraryCard *> m_cards; // by category "-" title
-    std::vector<ActionLibraryCard *> m_listed;
 };
 
 } // namespace bruneld

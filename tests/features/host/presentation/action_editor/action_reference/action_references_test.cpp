@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_shortcut_chip.h"
+#include "features/host/presentation/action_editor/action_reference/reference_selector_parts.h"
 #include "features/host/presentation/action_editor/inspector/kind_payload_fields.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
@@ -86,14 +87,14 @@ TEST(ActionReferenceSelector, ShowsTheMatchedCandidateOrTheNoneItem)
         SCOPED_TRACE(row.name);
         ActionReferenceSelector selector(QStringLiteral("ON Action"), row.value, row.candidates, {},
                                          QStringLiteral("Run when switching ON"));
-        EXPECT_EQ(selector.label(), QStringLiteral("ON Action"));
-        EXPECT_EQ(selector.comboBox()->count(), int(row.candidates.size()) + 1);
-        EXPECT_EQ(selector.comboBox()->itemText(0), QStringLiteral("Run when switching ON"));
-        EXPECT_EQ(selector.comboBox()->currentIndex(), row.index);
-        EXPECT_EQ(selector.hint()->text(), row.hint);
-        EXPECT_EQ(!selector.emptyNote()->isHidden(), row.emptyNote);
+        EXPECT_EQ(referenceLabelOf(&selector), QStringLiteral("ON Action"));
+        EXPECT_EQ(referenceComboOf(&selector)->count(), int(row.candidates.size()) + 1);
+        EXPECT_EQ(referenceComboOf(&selector)->itemText(0), QStringLiteral("Run when switching ON"));
+        EXPECT_EQ(referenceComboOf(&selector)->currentIndex(), row.index);
+        EXPECT_EQ(referenceHintOf(&selector)->text(), row.hint);
+        EXPECT_EQ(!referenceEmptyNoteOf(&selector)->isHidden(), row.emptyNote);
         if (row.emptyNote) {
-            EXPECT_EQ(selector.emptyNote()->text(),
+            EXPECT_EQ(referenceEmptyNoteOf(&selector)->text(),
                       QStringLiteral("No reusable actions are available in this profile yet."));
         }
     }
@@ -108,7 +109,7 @@ TEST(ActionReferenceSelector, SameLabelsAreTwoEntriesToldApartByPageAndSlot)
         {placedAt(sampleAction("x1", "Hotkey Switch"), 2), placedAt(sampleAction("x2", "Hotkey Switch"), 17),
          placedAt(sampleAction("x3", longLabel.toStdString()), 4)},
         [&](const QString &id) { picked.push_back(id); }, QStringLiteral("Choose an existing action"));
-    QComboBox *combo = selector.comboBox();
+    QComboBox *combo = referenceComboOf(&selector);
     ASSERT_EQ(combo->count(), 4);
     EXPECT_EQ(combo->itemText(1), QStringLiteral("Hotkey Switch  (Page 1, Slot 3)"));
     EXPECT_EQ(combo->itemText(2), QStringLiteral("Hotkey Switch  (Page 2, Slot 18)"));
@@ -120,7 +121,7 @@ TEST(ActionReferenceSelector, SameLabelsAreTwoEntriesToldApartByPageAndSlot)
         {placedAt(sampleAction("x1", "Hotkey Switch"), 2), placedAt(sampleAction("x2", "Hotkey Switch"), 17)},
         [&](const QString &id) { picked.push_back(id); }, QStringLiteral("Choose an existing action"));
     EXPECT_EQ(combo->currentIndex(), 2);
-    EXPECT_EQ(selector.hint()->text(), QStringLiteral("Selected: Hotkey Switch"));
+    EXPECT_EQ(referenceHintOf(&selector)->text(), QStringLiteral("Selected: Hotkey Switch"));
     for (int index : {2, 1, 0}) {
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
@@ -198,7 +199,7 @@ TEST_F(ActionReferencesTest, ToggleTimerAndTickerOfferTheLinkableActions)
         for (const auto &[key, none] : row.selectors) {
             ActionReferenceSelector *found = selector(key);
             ASSERT_NE(found, nullptr);
-            QComboBox *combo = found->comboBox();
+            QComboBox *combo = referenceComboOf(found);
             ASSERT_EQ(combo->count(), 2);
             EXPECT_EQ(combo->itemText(0), QString::fromUtf8(none));
             EXPECT_EQ(combo->itemData(1).toString(), QStringLiteral("a2"));
@@ -210,12 +211,12 @@ TEST_F(ActionReferencesTest, ToggleTimerAndTickerOfferTheLinkableActions)
 TEST_F(ActionReferencesTest, PickingAndThenTheNoneItemWritesAndRemovesTheKey)
 {
     open(sampleProfile({toggleAction({{"isOn", true}}), sampleAction("a2", "Paste")}), 0);
-    QComboBox *combo = selector("onActionId")->comboBox();
+    QComboBox *combo = referenceComboOf(selector("onActionId"));
     combo->setCurrentIndex(1);
     Q_EMIT combo->activated(1);
     EXPECT_EQ(stored().payload, (Json{{"isOn", true}, {"onActionId", "a2"}}));
-    EXPECT_EQ(selector("onActionId")->hint()->text(), QStringLiteral("Selected: Paste"));
-    combo = selector("onActionId")->comboBox();
+    EXPECT_EQ(referenceHintOf(selector("onActionId"))->text(), QStringLiteral("Selected: Paste"));
+    combo = referenceComboOf(selector("onActionId"));
     combo->setCurrentIndex(0);
     Q_EMIT combo->activated(0);
     EXPECT_EQ(stored().payload, (Json{{"isOn", true}}));
@@ -240,7 +241,7 @@ TEST_F(ActionReferencesTest, AChipDroppedOnASelectorWritesItsIdAtOnce)
         fadedTo = chip.drawnOpacity();
         carried = data->data(QString::fromLatin1(actionReferenceMimeType)).toStdString();
         ActionReferenceSelector *target = selector("offActionId");
-        const DragResult result = dragOnto(target->dropBox(), *data);
+        const DragResult result = dragOnto(referenceDropBoxOf(target), *data);
         EXPECT_TRUE(result.enterAccepted);
         EXPECT_TRUE(result.dropAccepted);
         // Written before the drag has even ended.
@@ -255,8 +256,8 @@ TEST_F(ActionReferencesTest, AChipDroppedOnASelectorWritesItsIdAtOnce)
     EXPECT_EQ(chip.drawnOpacity(), 1.0);
     EXPECT_EQ(carried, sampleAction("far", "Elsewhere").toJson().dump());
     // Not a candidate: the selector shows the none item and the hint while the key holds the id.
-    EXPECT_EQ(selector("offActionId")->comboBox()->currentIndex(), 0);
-    EXPECT_EQ(selector("offActionId")->hint()->text(),
+    EXPECT_EQ(referenceComboOf(selector("offActionId"))->currentIndex(), 0);
+    EXPECT_EQ(referenceHintOf(selector("offActionId"))->text(),
               QStringLiteral("Drag an action here or choose it from the list."));
 }
 
@@ -265,24 +266,24 @@ TEST_F(ActionReferencesTest, ADisabledActionIsRefusedWithNoHighlight)
     open(sampleProfile({toggleAction(), sampleAction("a2", "Paste")}), 0);
     ActionReferenceSelector *target = selector("onActionId");
     std::unique_ptr<QMimeData> off(actionReferenceMimeData(disabled(sampleAction("a2", "Paste"))));
-    const DragResult refused = dragOnto(target->dropBox(), *off);
+    const DragResult refused = dragOnto(referenceDropBoxOf(target), *off);
     EXPECT_FALSE(refused.enterAccepted);
-    EXPECT_FALSE(target->isDropHighlighted());
+    EXPECT_FALSE(referenceLitOf(target));
     // Even a drop sent without an accepted enter writes nothing.
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, off.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target->dropBox(), &drop);
+    QApplication::sendEvent(referenceDropBoxOf(target), &drop);
     EXPECT_TRUE(changes.empty());
 
     // An enabled one lights the box while it hovers, and the light goes when it leaves.
     std::unique_ptr<QMimeData> on(actionReferenceMimeData(sampleAction("a2", "Paste")));
-    EXPECT_TRUE(dragOnto(target->dropBox(), *on, false).enterAccepted);
-    EXPECT_TRUE(target->isDropHighlighted());
+    EXPECT_TRUE(dragOnto(referenceDropBoxOf(target), *on, false).enterAccepted);
+    EXPECT_TRUE(referenceLitOf(target));
     QDragLeaveEvent leave;
-    QApplication::sendEvent(target->dropBox(), &leave);
-    EXPECT_FALSE(target->isDropHighlighted());
+    QApplication::sendEvent(referenceDropBoxOf(target), &leave);
+    EXPECT_FALSE(referenceLitOf(target));
     EXPECT_TRUE(changes.empty());
     // The border eases between its looks over 180 ms.
-    auto *animation = target->dropBox()->findChild<QVariantAnimation *>();
+    auto *animation = referenceDropBoxOf(target)->findChild<QVariantAnimation *>();
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->duration(), 180);
 }

@@ -77,10 +77,29 @@ protected:
         });
     }
 
+    // The section's parts by object name.
+    template <typename T = QWidget>
+    T *part(const char *name) const
+    {
+        T *found = section->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << "no " << name;
+        return found;
+    }
+    QToolButton *libraryButton() const { return part<QToolButton>("iconLibraryButton"); }
+    QToolButton *mediaSourceButton() const { return part<QToolButton>("mediaSourceButton"); }
+    QWidget *previewSquare() const { return part("iconPreviewSquare"); }
+    QCheckBox *tintSwitch() const { return part<QCheckBox>("imageTintSwitch"); }
+    // The media source menu opened last; a closed one may linger until it is deleted.
+    QMenu *mediaSourceMenu() const
+    {
+        const QList<QMenu *> menus = section->findChildren<QMenu *>(QStringLiteral("mediaSourceMenu"));
+        return menus.isEmpty() ? nullptr : menus.last();
+    }
+
     QMenu *openMenu()
     {
-        QTest::mouseClick(section->mediaSourceButton(), Qt::LeftButton);
-        QMenu *menu = section->mediaSourceMenu();
+        QTest::mouseClick(mediaSourceButton(), Qt::LeftButton);
+        QMenu *menu = mediaSourceMenu();
         EXPECT_NE(menu, nullptr);
         if (menu) {
             EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
@@ -174,10 +193,9 @@ TEST_F(IconPreviewSectionTest, RemoveOnlyWithMediaAndClearsBoth)
     menu->close();
     show(withMedia(std::nullopt, "/a.riv"));
     // A right click on the preview opens the same menu.
-    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(10, 10),
-                              section->previewSquare()->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(section->previewSquare(), &context);
-    menu = section->mediaSourceMenu();
+    QContextMenuEvent context(QContextMenuEvent::Mouse, QPoint(10, 10), previewSquare()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(previewSquare(), &context);
+    menu = mediaSourceMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(entryTexts(menu), (QStringList{"Image File", "GIF Animation", "Rive Animation (.riv)", "-", "Remove"}));
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
@@ -192,17 +210,17 @@ TEST_F(IconPreviewSectionTest, RemoveOnlyWithMediaAndClearsBoth)
     menu = openMenu();
     EXPECT_EQ(entryTexts(menu),
               (QStringList{"画像ファイル", "GIF アニメーション", "Rive アニメーション (.riv)", "-", "削除"}));
-    EXPECT_EQ(section->mediaSourceButton()->toolTip(), QStringLiteral("メディアソース"));
-    EXPECT_EQ(section->libraryButton()->toolTip(), QStringLiteral("アイコンライブラリ"));
+    EXPECT_EQ(mediaSourceButton()->toolTip(), QStringLiteral("メディアソース"));
+    EXPECT_EQ(libraryButton()->toolTip(), QStringLiteral("アイコンライブラリ"));
 }
 
 TEST_F(IconPreviewSectionTest, TintSwitchWritesTheModeAndIsShownOnlyWithAnImage)
 {
     open(withMedia(std::nullopt, std::nullopt));
-    EXPECT_FALSE(section->tintSwitch()->isVisible());
+    EXPECT_FALSE(tintSwitch()->isVisible());
     // A picture from another host is not tinted until the switch is turned on.
     show(withMedia("https://pictures.example/pad.png", std::nullopt));
-    QCheckBox *tint = section->tintSwitch();
+    QCheckBox *tint = tintSwitch();
     EXPECT_TRUE(tint->isVisible());
     EXPECT_EQ(tint->text(), QStringLiteral("Tint image with accent"));
     EXPECT_FALSE(tint->isChecked());
@@ -227,7 +245,7 @@ TEST_F(IconPreviewSectionTest, PreviewDrawsThePictureInTheHarmonisedAccentAndNam
     ActionDefinition tinted = withMedia(url, std::nullopt).copyWith({.payload = Json{{"imageTintMode", "accent"}}});
     open(tinted);
     const QColor expected = harmonizeAccent(accentColor(tinted.accentValue), QColor::fromRgba(editorTileSurface));
-    QWidget *square = section->previewSquare();
+    QWidget *square = previewSquare();
     const auto centre = [square] {
         const QImage picture = square->grab().toImage();
         return picture.pixelColor(picture.width() / 2, picture.height() / 2);
@@ -288,7 +306,7 @@ TEST_F(IconPreviewSectionTest, SearchOpensWithControllerAndAChosenIconKeepsTheRi
     server.route("/i/2.png", {.status = 404});
     server.route("/?s=broken&lang=en", {.status = 500});
     open(withMedia(std::nullopt, "/keep.riv"));
-    QTest::mouseClick(section->libraryButton(), Qt::LeftButton);
+    QTest::mouseClick(libraryButton(), Qt::LeftButton);
     IconSearchDialog *search = dialog();
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->searchField()->text(), QStringLiteral("controller"));
@@ -319,7 +337,7 @@ TEST_F(IconPreviewSectionTest, SearchOpensWithControllerAndAChosenIconKeepsTheRi
     EXPECT_EQ(changes[0].imagePath, server.url(QStringLiteral("/i/3.png")).toStdString());
     EXPECT_EQ(changes[0].rivePath, std::optional<std::string>("/keep.riv"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }, 2000));
-    EXPECT_EQ(section->previewSquare()->accessibleDescription(), QStringLiteral("Rive"));
+    EXPECT_EQ(previewSquare()->accessibleDescription(), QStringLiteral("Rive"));
 }
 
 TEST_F(IconPreviewSectionTest, UseUrlAndCancel)
@@ -327,7 +345,7 @@ TEST_F(IconPreviewSectionTest, UseUrlAndCancel)
     server.route("/", {.body = searchPage(1)});
     open(withMedia(std::nullopt, std::nullopt));
     settings.setLanguage(AppLanguage::japanese);
-    section->openIconSearch();
+    QTest::mouseClick(libraryButton(), Qt::LeftButton);
     IconSearchDialog *search = dialog();
     ASSERT_NE(search, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return search->cells().size() == 1; }, 5000));
@@ -345,7 +363,7 @@ TEST_F(IconPreviewSectionTest, UseUrlAndCancel)
     EXPECT_EQ(changes[0].imagePath, std::optional<std::string>("https://pictures.example/pad.PNG?x=1"));
 
     // Cancel closes without a change.
-    section->openIconSearch();
+    QTest::mouseClick(libraryButton(), Qt::LeftButton);
     search = dialog();
     ASSERT_NE(search, nullptr);
     const QPointer<IconSearchDialog> closing(search);

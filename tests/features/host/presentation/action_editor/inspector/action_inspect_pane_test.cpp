@@ -6,6 +6,7 @@
 #include "app/app_theme.h"
 #include "features/common/painters/rive_accent_badge.h"
 #include "features/host/presentation/action_editor/inspector/inspect_hint_chip.h"
+#include "features/host/presentation/action_editor/inspector/library_on_screen.h"
 #include "features/host/presentation/action_editor/library/action_library.h"
 #include "features/host/presentation/action_editor/library/action_variant_chip.h"
 #include "shared/runtime/timer_source.h"
@@ -70,7 +71,7 @@ protected:
         QTest::qWait(10);
     }
 
-    ActionLibrary &library() const { return *pane->library(); }
+    LibraryOnScreen library() const { return LibraryOnScreen(pane); }
     std::vector<QString> cardTitles() const
     {
         std::vector<QString> titles;

@@ -9,6 +9,7 @@
 #include "features/host/presentation/action_editor/key_capture/sequential_key_capture_dialog.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
+#include "features/host/presentation/action_editor/key_capture/key_dialog_parts.h"
 #include "platform/host/app_icon_extractor.h"
 #include "platform/host/app_icon_fixture.h"
 #include "support/pool_work.h"
@@ -24,6 +25,34 @@
 
 namespace bruneld::test {
 namespace {
+
+// A path field's parts by object name.
+template <typename T>
+T *pathFieldPart(const InspectorPathField *field, const char *name)
+{
+    T *found = field ? field->findChild<T *>(QLatin1String(name)) : nullptr;
+    EXPECT_NE(found, nullptr) << "no " << name;
+    return found;
+}
+QLineEdit *pathEditorOf(const InspectorPathField *field)
+{
+    return pathFieldPart<QLineEdit>(field, "pathEditor");
+}
+QToolButton *pathBrowseOf(const InspectorPathField *field)
+{
+    return pathFieldPart<QToolButton>(field, "pathBrowse");
+}
+QLabel *pathCaptionOf(const InspectorPathField *field)
+{
+    return pathFieldPart<QLabel>(field, "pathCaption");
+}
+// Browse on the text's row, after it.
+bool browseBeside(const InspectorPathField *field)
+{
+    const QRect browse = pathBrowseOf(field)->geometry();
+    const QRect editor = pathEditorOf(field)->geometry();
+    return browse.top() < editor.bottom() && browse.left() > editor.right();
+}
 
 ActionDefinition actionOf(ActionKind kind, Json payload)
 {
@@ -153,15 +182,15 @@ TEST_F(BehaviorSectionTest, PathFieldKeepsATypedTrailingSpaceWhileFocused)
     openKind(ActionKind::appLaunch, Json::object({{"path", "C:\\Program"}}));
     auto *path = find<InspectorPathField>(QStringLiteral("payload_path"));
     ASSERT_NE(path, nullptr);
-    EXPECT_EQ(path->caption()->text(), QStringLiteral("Executable Path"));
-    EXPECT_EQ(path->editor()->text(), QStringLiteral("C:\\Program"));
-    typeInto(path->editor(), QStringLiteral(" "));
+    EXPECT_EQ(pathCaptionOf(path)->text(), QStringLiteral("Executable Path"));
+    EXPECT_EQ(pathEditorOf(path)->text(), QStringLiteral("C:\\Program"));
+    typeInto(pathEditorOf(path), QStringLiteral(" "));
     EXPECT_EQ(stored().payload["path"], "C:\\Program");
-    EXPECT_EQ(path->editor()->text(), QStringLiteral("C:\\Program "));
-    QTest::keyClicks(path->editor(), QStringLiteral("Files\\app.exe"));
+    EXPECT_EQ(pathEditorOf(path)->text(), QStringLiteral("C:\\Program "));
+    QTest::keyClicks(pathEditorOf(path), QStringLiteral("Files\\app.exe"));
     EXPECT_EQ(stored().payload["path"], "C:\\Program Files\\app.exe");
     clickOutside();
-    EXPECT_EQ(path->editor()->text(), QStringLiteral("C:\\Program Files\\app.exe"));
+    EXPECT_EQ(pathEditorOf(path)->text(), QStringLiteral("C:\\Program Files\\app.exe"));
 }
 
 TEST_F(BehaviorSectionTest, PathBrowseAsksForOneFileWithoutTitleOrFilter)
@@ -169,20 +198,20 @@ TEST_F(BehaviorSectionTest, PathBrowseAsksForOneFileWithoutTitleOrFilter)
     openKind(ActionKind::audio);
     auto *path = find<InspectorPathField>(QStringLiteral("payload_path"));
     ASSERT_NE(path, nullptr);
-    QTest::mouseClick(path->browseButton(), Qt::LeftButton);
+    QTest::mouseClick(pathBrowseOf(path), Qt::LeftButton);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs.requests[0].title, QString());
     EXPECT_TRUE(dialogs.requests[0].filters.isEmpty());
     dialogs.answer(std::nullopt);
     EXPECT_TRUE(changes.empty()) << "a cancelled Browse calls nothing";
-    QTest::mouseClick(path->browseButton(), Qt::LeftButton);
+    QTest::mouseClick(pathBrowseOf(path), Qt::LeftButton);
     deferred = true;
     dialogs.answer(QStringLiteral("/music/a b.ogg"));
     EXPECT_EQ(stored().payload["path"], "/music/a b.ogg");
-    EXPECT_EQ(path->editor()->text(), QString()) << "shown after the owner's rebuild";
+    EXPECT_EQ(pathEditorOf(path)->text(), QString()) << "shown after the owner's rebuild";
     QCoreApplication::processEvents();
-    EXPECT_EQ(path->editor()->text(), QStringLiteral("/music/a b.ogg"));
+    EXPECT_EQ(pathEditorOf(path)->text(), QStringLiteral("/music/a b.ogg"));
 }
 
 TEST(InspectorPathFieldLayout, ButtonBesideFrom340Wide)
@@ -192,15 +221,15 @@ TEST(InspectorPathFieldLayout, ButtonBesideFrom340Wide)
     field.show();
     field.resize(340, field.sizeHint().height());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(field.buttonBeside());
-    EXPECT_LT(field.browseButton()->geometry().top(), field.editor()->geometry().bottom());
-    EXPECT_GT(field.browseButton()->geometry().left(), field.editor()->geometry().right());
+    EXPECT_TRUE(browseBeside(&field));
+    EXPECT_LT(pathBrowseOf(&field)->geometry().top(), pathEditorOf(&field)->geometry().bottom());
+    EXPECT_GT(pathBrowseOf(&field)->geometry().left(), pathEditorOf(&field)->geometry().right());
     field.resize(339, field.sizeHint().height());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(field.buttonBeside());
-    EXPECT_GT(field.browseButton()->geometry().top(), field.editor()->geometry().bottom());
-    EXPECT_EQ(field.browseButton()->geometry().right(), field.editor()->geometry().right())
-        << field.width() << " " << field.editor()->geometry().width();
+    EXPECT_FALSE(browseBeside(&field));
+    EXPECT_GT(pathBrowseOf(&field)->geometry().top(), pathEditorOf(&field)->geometry().bottom());
+    EXPECT_EQ(pathBrowseOf(&field)->geometry().right(), pathEditorOf(&field)->geometry().right())
+        << field.width() << " " << pathEditorOf(&field)->geometry().width();
 }
 
 } // namespace
@@ -219,9 +248,9 @@ TEST_F(BehaviorSectionTest, RecordKeysWritesValueAndDropsTheOthers)
     auto *dialog = inspector->findChild<KeyCaptureDialog *>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->captureArea()->hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captureAreaOf(*dialog)->hasFocus(); }, 2000));
     // (The label breaks lines after each "+" with a zero-width space.)
-    EXPECT_EQ(dialog->capturedLabel()->text().remove(QChar(0x200B)), QStringLiteral("ctrl+v"))
+    EXPECT_EQ(capturedTextOf(*dialog)->text().remove(QChar(0x200B)), QStringLiteral("ctrl+v"))
         << "opens with the legacy keys";
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("keyCaptureCancel")), Qt::LeftButton);
     EXPECT_TRUE(changes.empty()) << "a cancelled capture changes nothing";
@@ -230,9 +259,9 @@ TEST_F(BehaviorSectionTest, RecordKeysWritesValueAndDropsTheOthers)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     dialog = inspector->findChild<KeyCaptureDialog *>();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->captureArea()->hasFocus(); }, 2000));
-    QTest::keyClick(dialog->captureArea(), Qt::Key_F5, Qt::AltModifier);
-    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captureAreaOf(*dialog)->hasFocus(); }, 2000));
+    QTest::keyClick(captureAreaOf(*dialog), Qt::Key_F5, Qt::AltModifier);
+    QTest::mouseClick(okButtonOf(*dialog), Qt::LeftButton);
     EXPECT_EQ(stored().payload, (Json{{"repeat", 2}, {"value", "alt+f5"}}));
 }
 
@@ -260,10 +289,10 @@ TEST_F(BehaviorSectionTest, KeySequenceReplacesTheCombinationAndShowsAsAStrip)
 
     dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->recordButton(), Qt::LeftButton);
+    QTest::mouseClick(recordButtonOf(*dialog), Qt::LeftButton);
     for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Comma})
-        QTest::keyClick(dialog->captureArea(), key);
-    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTest::keyClick(captureAreaOf(*dialog), key);
+    QTest::mouseClick(okButtonOf(*dialog), Qt::LeftButton);
     EXPECT_EQ(stored().payload, (Json{{"repeat", 2}, {"sequence", "up,up,down,comma"}}));
     settle();
     auto *strip = find<QWidget>(QStringLiteral("sequenceStrip"));
@@ -273,7 +302,7 @@ TEST_F(BehaviorSectionTest, KeySequenceReplacesTheCombinationAndShowsAsAStrip)
     // The dialog opens with the stored entries.
     dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->capture().text(), "up,up,down,comma");
+    EXPECT_EQ(entriesOf(*dialog), "up,up,down,comma");
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("keySequenceCancel")), Qt::LeftButton);
 
     QTest::mouseClick(strip->findChild<QToolButton *>(QStringLiteral("sequenceStripRemove")), Qt::LeftButton);
@@ -396,7 +425,7 @@ TEST_F(ExtractAppIconTest, AnEmptyPathAsksNothing)
     EXPECT_TRUE(recording.asked.empty());
     EXPECT_TRUE(changes.empty());
     // A program without an icon anywhere changes nothing either.
-    typeInto(find<InspectorPathField>(QStringLiteral("payload_path"))->editor(), QStringLiteral("/nowhere/tool"));
+    typeInto(pathEditorOf(find<InspectorPathField>(QStringLiteral("payload_path"))), QStringLiteral("/nowhere/tool"));
     const std::size_t typed = changes.size();
     clickExtract();
     ASSERT_TRUE(test::poolWorkDelivered());
@@ -426,7 +455,7 @@ TEST_F(BehaviorSectionTest, ANarrowPathFieldShowsThePathsStart)
     openKind(ActionKind::appLaunch, Json::object({{"path", longPath.toStdString()}}));
     auto *path = find<InspectorPathField>(QStringLiteral("payload_path"));
     ASSERT_NE(path, nullptr);
-    QLineEdit *editor = path->editor();
+    QLineEdit *editor = pathEditorOf(path);
     ASSERT_LT(editor->width(), editor->fontMetrics().horizontalAdvance(longPath));
     const auto startShown = [&] {
         return editor->cursorPosition() == 0

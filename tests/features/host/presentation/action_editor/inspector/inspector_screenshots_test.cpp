@@ -14,6 +14,7 @@
 #include "test_paths.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
+#include "features/host/presentation/action_editor/key_capture/key_dialog_parts.h"
 #include "features/host/presentation/tile_fixtures.h"
 #include "support/glyph_check.h"
 #include "support/language_param.h"
@@ -126,7 +127,7 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
     refresh();
     window->resize(760, 760);
     inspector->setIconSearchLimits({.timeLimit = 3s});
-    inspector->iconPreview()->openIconSearch();
+    QTest::mouseClick(find<QToolButton>(QStringLiteral("iconLibraryButton")), Qt::LeftButton);
     IconSearchDialog *search = nullptr;
     for (ModalCard *card : ModalCard::openCards(window.get()))
         search = search ? search : qobject_cast<IconSearchDialog *>(card->content());
@@ -232,8 +233,8 @@ TEST_P(InspectorScreenshots, KeyCaptureDialogs)
     combination.show();
     QApplication::setActiveWindow(&combination);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&combination));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return combination.captureArea()->hasFocus(); }, 2000));
-    EXPECT_EQ(combination.capturedLabel()->text().remove(QChar(0x200B)), QStringLiteral("ctrl+shift+p"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return captureAreaOf(combination)->hasFocus(); }, 2000));
+    EXPECT_EQ(capturedTextOf(combination)->text().remove(QChar(0x200B)), QStringLiteral("ctrl+shift+p"));
     EXPECT_TRUE(combination.grab().toImage().save(shots + QStringLiteral("/key-capture") + suffix));
     combination.close();
 
@@ -251,10 +252,10 @@ TEST_P(InspectorScreenshots, KeyCaptureDialogs)
     longCombination.show();
     QApplication::setActiveWindow(&longCombination);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&longCombination));
-    EXPECT_EQ(longCombination.counter()->text(), QStringLiteral("32/32"));
+    EXPECT_EQ(counterOf(longCombination)->text(), QStringLiteral("32/32"));
     EXPECT_LE(longCombination.width(), longCombination.screen()->availableGeometry().width());
-    EXPECT_TRUE(longCombination.rect().contains(
-        QRect(longCombination.okButton()->mapTo(&longCombination, QPoint(0, 0)), longCombination.okButton()->size())));
+    EXPECT_TRUE(longCombination.rect().contains(QRect(
+        okButtonOf(longCombination)->mapTo(&longCombination, QPoint(0, 0)), okButtonOf(longCombination)->size())));
     EXPECT_TRUE(longCombination.grab().toImage().save(shots + QStringLiteral("/key-capture-long") + suffix));
     longCombination.close();
 
@@ -264,16 +265,16 @@ TEST_P(InspectorScreenshots, KeyCaptureDialogs)
     sequence.show();
     QApplication::setActiveWindow(&sequence);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sequence));
-    QTest::mouseClick(sequence.recordButton(), Qt::LeftButton);
-    QTest::keyClick(sequence.captureArea(), Qt::Key_Return);
+    QTest::mouseClick(recordButtonOf(sequence), Qt::LeftButton);
+    QTest::keyClick(captureAreaOf(sequence), Qt::Key_Return);
     QTest::qWait(20);
-    ASSERT_EQ(sequence.chips().size(), 11);
+    ASSERT_EQ(chipsOf(sequence).size(), 11);
     // A new line of chips makes room for itself.
-    EXPECT_TRUE(sequence.captureArea()->rect().contains(
-        sequence.chips().last()->geometry().translated(sequence.chips().last()->parentWidget()->pos())));
-    EXPECT_EQ(sequence.recordButton()->text(), japanese() ? QStringLiteral("停止") : QStringLiteral("Stop"));
+    EXPECT_TRUE(captureAreaOf(sequence)->rect().contains(
+        chipsOf(sequence).last()->geometry().translated(chipsOf(sequence).last()->parentWidget()->pos())));
+    EXPECT_EQ(recordButtonOf(sequence)->text(), japanese() ? QStringLiteral("停止") : QStringLiteral("Stop"));
     if (japanese())
-        expectRealGlyphs(sequence.recordButton()->text(), sequence.recordButton()->font());
+        expectRealGlyphs(recordButtonOf(sequence)->text(), recordButtonOf(sequence)->font());
     EXPECT_TRUE(sequence.grab().toImage().save(shots + QStringLiteral("/key-sequence") + suffix));
 }
 
@@ -289,8 +290,8 @@ TEST_P(InspectorScreenshots, ImageFileDialogListsEveryKindOfPictureAtOnce)
     if (!section)
         section = inspector->findChild<IconPreviewSection *>();
     ASSERT_NE(section, nullptr);
-    QTest::mouseClick(section->mediaSourceButton(), Qt::LeftButton);
-    QMenu *menu = section->mediaSourceMenu();
+    QTest::mouseClick(section->findChild<QToolButton *>(QStringLiteral("mediaSourceButton")), Qt::LeftButton);
+    QMenu *menu = section->findChild<QMenu *>(QStringLiteral("mediaSourceMenu"));
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
     const QString entry = japanese() ? QStringLiteral("画像ファイル") : QStringLiteral("Image File");

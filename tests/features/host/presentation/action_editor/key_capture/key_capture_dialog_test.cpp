@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/key_capture/key_capture_dialog.h"
 
 #include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
+#include "features/host/presentation/action_editor/key_capture/key_dialog_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 namespace bruneld {
 namespace {
 
+using namespace bruneld::test;
+
 class KeyCaptureDialogTest : public ::testing::Test
 {
 protected:
@@ -23,19 +26,19 @@ protected:
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->captureArea()->hasFocus(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return captureAreaOf(*dialog)->hasFocus(); }, 2000));
         return *dialog;
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::keyPress(dialog->captureArea(), key, modifiers);
+        QTest::keyPress(captureAreaOf(*dialog), key, modifiers);
     }
     void release(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
-        QTest::keyRelease(dialog->captureArea(), key, modifiers);
+        QTest::keyRelease(captureAreaOf(*dialog), key, modifiers);
     }
     // The label breaks lines after each "+" with a zero-width space.
-    QString shown() const { return dialog->capturedLabel()->text().remove(QChar(0x200B)); }
+    QString shown() const { return capturedTextOf(*dialog)->text().remove(QChar(0x200B)); }
 
     std::unique_ptr<KeyCaptureDialog> dialog;
 };
@@ -44,15 +47,15 @@ TEST_F(KeyCaptureDialogTest, OpensWithTheStoredTextAndOkEnabled)
 {
     open(QStringLiteral("ctrl+c"));
     EXPECT_EQ(shown(), QStringLiteral("ctrl+c"));
-    EXPECT_EQ(dialog->counter()->text(), QStringLiteral("2/32"));
-    EXPECT_TRUE(dialog->okButton()->isEnabled());
+    EXPECT_EQ(counterOf(*dialog)->text(), QStringLiteral("2/32"));
+    EXPECT_TRUE(okButtonOf(*dialog)->isEnabled());
 }
 
 TEST_F(KeyCaptureDialogTest, RecordsHeldKeysFromRealEvents)
 {
     open(QString());
     EXPECT_EQ(shown(), QStringLiteral("Waiting for input…"));
-    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    EXPECT_FALSE(okButtonOf(*dialog)->isEnabled());
     // The event's text holds a control character while Ctrl is down; the name comes from the key.
     press(Qt::Key_Control, Qt::ControlModifier);
     press(Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
@@ -65,7 +68,7 @@ TEST_F(KeyCaptureDialogTest, RecordsHeldKeysFromRealEvents)
     press(Qt::Key_Tab);
     release(Qt::Key_Tab);
     EXPECT_EQ(shown(), QStringLiteral("tab"));
-    EXPECT_TRUE(dialog->captureArea()->hasFocus());
+    EXPECT_TRUE(captureAreaOf(*dialog)->hasFocus());
     press(Qt::Key_Escape);
     release(Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
@@ -73,7 +76,7 @@ TEST_F(KeyCaptureDialogTest, RecordsHeldKeysFromRealEvents)
     press(Qt::Key_Plus, Qt::ControlModifier);
     // QTest presses Ctrl first; "ctrl++" would read as ctrl alone.
     EXPECT_EQ(shown(), QStringLiteral("ctrl+plus"));
-    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QTest::mouseClick(okButtonOf(*dialog), Qt::LeftButton);
     EXPECT_EQ(dialog->result(), QStringLiteral("ctrl+plus"));
     EXPECT_EQ(dialog->QDialog::result(), int(QDialog::Accepted));
 }
@@ -81,10 +84,10 @@ TEST_F(KeyCaptureDialogTest, RecordsHeldKeysFromRealEvents)
 TEST_F(KeyCaptureDialogTest, ClearEmptiesAndCancelGivesNothing)
 {
     open(QStringLiteral("ctrl+c"));
-    QTest::mouseClick(dialog->clearButton(), Qt::LeftButton);
+    QTest::mouseClick(clearButtonOf(*dialog), Qt::LeftButton);
     EXPECT_EQ(shown(), QStringLiteral("Waiting for input…"));
-    EXPECT_EQ(dialog->counter()->text(), QStringLiteral("0/32"));
-    EXPECT_FALSE(dialog->okButton()->isEnabled());
+    EXPECT_EQ(counterOf(*dialog)->text(), QStringLiteral("0/32"));
+    EXPECT_FALSE(okButtonOf(*dialog)->isEnabled());
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("keyCaptureCancel")), Qt::LeftButton);
     EXPECT_EQ(dialog->result(), std::nullopt);
     EXPECT_FALSE(dialog->isVisible());
@@ -126,7 +129,7 @@ TEST_F(KeyCaptureDialogTest, ComposesFromRealKeyEvents)
         for (const Step &step : row.steps) {
             // QTest has no text for a dead key; send the event itself.
             QKeyEvent event(step.down ? QEvent::KeyPress : QEvent::KeyRelease, step.key, Qt::NoModifier);
-            QApplication::sendEvent(dialog->captureArea(), &event);
+            QApplication::sendEvent(captureAreaOf(*dialog), &event);
         }
         EXPECT_EQ(shown(), row.expected) << row.name;
         EXPECT_TRUE(dialog->isVisible()) << row.name;
@@ -143,11 +146,11 @@ TEST_F(KeyCaptureDialogTest, TakesNoThirtyThirdNameButAcceptsARepeat)
         keys.push_back(Qt::Key(key));
     for (Qt::Key key : keys)
         press(key);
-    EXPECT_EQ(dialog->counter()->text(), QStringLiteral("32/32"));
+    EXPECT_EQ(counterOf(*dialog)->text(), QStringLiteral("32/32"));
     EXPECT_FALSE(shown().endsWith(QStringLiteral("+6"))) << "the 33rd name is not added";
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
-    QApplication::sendEvent(dialog->captureArea(), &repeat);
-    EXPECT_EQ(dialog->counter()->text(), QStringLiteral("32/32"));
+    QApplication::sendEvent(captureAreaOf(*dialog), &repeat);
+    EXPECT_EQ(counterOf(*dialog)->text(), QStringLiteral("32/32"));
     EXPECT_TRUE(shown().startsWith(QStringLiteral("a+b+c"))) << "a held key's repeat keeps the text";
 }
 
@@ -166,17 +169,17 @@ TEST_F(KeyCaptureDialogTest, ALongCombinationWrapsAndKeepsTheButtonsOnScreen)
         press(Qt::Key(key));
     for (const Qt::Key key : {Qt::Key_Control, Qt::Key_Shift, Qt::Key_Alt, Qt::Key_Meta, Qt::Key_A})
         press(key);
-    ASSERT_EQ(dialog->counter()->text(), QStringLiteral("32/32"));
+    ASSERT_EQ(counterOf(*dialog)->text(), QStringLiteral("32/32"));
     EXPECT_EQ(dialog->width(), width) << "the text wraps instead of widening the dialog";
     EXPECT_LE(dialog->width(), screen.width());
     EXPECT_GT(dialog->height(), shortHeight) << "the area grows with the wrapped lines";
-    EXPECT_TRUE(dialog->capturedLabel()->geometry().bottom() < dialog->captureArea()->height())
+    EXPECT_TRUE(capturedTextOf(*dialog)->geometry().bottom() < captureAreaOf(*dialog)->height())
         << "the whole text shows inside the area";
-    for (QPushButton *button : {dialog->okButton(), dialog->clearButton()}) {
+    for (QPushButton *button : {okButtonOf(*dialog), clearButtonOf(*dialog)}) {
         const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_TRUE(screen.contains(global)) << button->text().toStdString();
     }
-    dialog->clearButton()->click();
+    clearButtonOf(*dialog)->click();
     EXPECT_EQ(dialog->height(), shortHeight) << "Clear shrinks it back";
 }
 

@@ -4,6 +4,7 @@
 
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
+#include "features/host/presentation/action_editor/action_reference/reference_selector_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_switch_row.h"
@@ -45,7 +46,7 @@ protected:
         click(tile(0));
         timers.advance(300ms);
         settle(20);
-        ASSERT_EQ(tab->paneKey(), QStringLiteral("settings"));
+        ASSERT_EQ(paneKey(), QStringLiteral("settings"));
     }
     // The host's copy of slot 0 replaced by a key-logic action of that payload.
     void replaceWith(Json payload)
@@ -95,7 +96,7 @@ protected:
     void pickReference(ActionReferenceSelector *target, const QString &id)
     {
         ASSERT_NE(target, nullptr);
-        QComboBox *combo = target->comboBox();
+        QComboBox *combo = referenceComboOf(target);
         const int index = combo->findData(id);
         ASSERT_GE(index, 0) << id.toStdString();
         combo->setCurrentIndex(index);
@@ -107,7 +108,7 @@ protected:
         std::vector<QString> labels;
         for (auto *shown : inspector()->findChildren<ActionReferenceSelector *>())
             if (shown->isVisible())
-                labels.push_back(shown->label());
+                labels.push_back(referenceLabelOf(shown));
         return labels;
     }
     void typeInto(const char *key, const QString &text)
@@ -216,7 +217,7 @@ TEST_F(KeyLogicEditorTest, SelectorsOfEachSurfaceWriteTheirKeys)
                                                       QStringLiteral("Counter-Clockwise Action")}));
     ActionReferenceSelector *clockwise = selector(QStringLiteral("payload_clockwiseActionId"));
     ASSERT_NE(clockwise, nullptr);
-    EXPECT_EQ(clockwise->comboBox()->itemText(0), QStringLiteral("Run when rotated clockwise"));
+    EXPECT_EQ(referenceComboOf(clockwise)->itemText(0), QStringLiteral("Run when rotated clockwise"));
     pickReference(clockwise, QStringLiteral("b"));
     EXPECT_EQ(storedPayload()["clockwiseActionId"], "b");
     pickReference(selector(QStringLiteral("payload_clockwiseActionId")), QString());
@@ -226,7 +227,7 @@ TEST_F(KeyLogicEditorTest, SelectorsOfEachSurfaceWriteTheirKeys)
     EXPECT_EQ(selectorLabels().size(), 9u);
     // A reference chip dropped on a direction writes its id at once.
     {
-        QWidget *box = selector(QStringLiteral("payload_upLeftActionId"))->dropBox();
+        QWidget *box = referenceDropBoxOf(selector(QStringLiteral("payload_upLeftActionId")));
         std::unique_ptr<QMimeData> data(actionReferenceMimeData(stored("p1").actions[4]));
         const QPoint at = box->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -242,24 +243,25 @@ TEST_F(KeyLogicEditorTest, SelectorsOfEachSurfaceWriteTheirKeys)
     ASSERT_EQ(labels.size(), 24u);
     EXPECT_EQ(labels[1], QStringLiteral("Tap Click"));
     EXPECT_EQ(labels[23], QStringLiteral("App Switch"));
-    EXPECT_EQ(selector(QStringLiteral("payload_desktopRightActionId"))->label(),
+    EXPECT_EQ(referenceLabelOf(selector(QStringLiteral("payload_desktopRightActionId"))),
               QStringLiteral("Three-Finger Swipe Left"));
 
     // "Tap Action" and "Tap Click" are one key: either changes both.
     pickReference(selector(QStringLiteral("payload_tapActionId_tapClick")), QStringLiteral("b"));
     EXPECT_EQ(storedPayload()["tapActionId"], "b");
-    EXPECT_EQ(selector(QStringLiteral("payload_tapActionId"))->comboBox()->currentData().toString(),
+    EXPECT_EQ(referenceComboOf(selector(QStringLiteral("payload_tapActionId")))->currentData().toString(),
               QStringLiteral("b"));
     // The trackpad preset clears the tap route: both show their none item.
     applyPreset("magicTrackpad");
     EXPECT_FALSE(storedPayload().contains("tapActionId"));
     for (const QString &name :
          {QStringLiteral("payload_tapActionId"), QStringLiteral("payload_tapActionId_tapClick")}) {
-        QComboBox *combo = selector(name)->comboBox();
+        QComboBox *combo = referenceComboOf(selector(name));
         EXPECT_EQ(combo->currentIndex(), 0) << name.toStdString();
     }
-    EXPECT_EQ(selector(QStringLiteral("payload_tapActionId"))->comboBox()->currentText(), QStringLiteral("Run on tap"));
-    EXPECT_EQ(selector(QStringLiteral("payload_tapActionId_tapClick"))->comboBox()->currentText(),
+    EXPECT_EQ(referenceComboOf(selector(QStringLiteral("payload_tapActionId")))->currentText(),
+              QStringLiteral("Run on tap"));
+    EXPECT_EQ(referenceComboOf(selector(QStringLiteral("payload_tapActionId_tapClick")))->currentText(),
               QStringLiteral("Run on tap click"));
 }
 

@@ -2,6 +2,7 @@
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_shortcut_chip.h"
+#include "features/host/presentation/action_editor/action_reference/reference_selector_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
@@ -311,10 +312,10 @@ TEST_F(MacroEditorTest, WithoutReusableActionsThereIsNoShortcutCardAndLinkedStep
     EXPECT_TRUE(macro.shortcutsCard()->isHidden());
     auto *selector = card(1)->findChild<ActionReferenceSelector *>(QStringLiteral("task_actionId"));
     ASSERT_NE(selector, nullptr);
-    EXPECT_EQ(selector->label(), QStringLiteral("Linked Action"));
-    EXPECT_EQ(selector->comboBox()->count(), 1);
-    EXPECT_EQ(selector->comboBox()->itemText(0), QStringLiteral("Choose an existing action"));
-    EXPECT_FALSE(selector->emptyNote()->isHidden());
+    EXPECT_EQ(referenceLabelOf(selector), QStringLiteral("Linked Action"));
+    EXPECT_EQ(referenceComboOf(selector)->count(), 1);
+    EXPECT_EQ(referenceComboOf(selector)->itemText(0), QStringLiteral("Choose an existing action"));
+    EXPECT_FALSE(referenceEmptyNoteOf(selector)->isHidden());
     // The stored id stays and the summary falls back.
     EXPECT_EQ(card(1)->subtitle()->text(), QStringLiteral("Call another existing deck action from within this macro."));
     EXPECT_EQ(tasks().dump(), R"([{"kind":"actionRef","actionId":"a2"}])");
