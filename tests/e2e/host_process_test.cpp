@@ -68,16 +68,17 @@ TEST(HostProcessTest, ShowsTheCurrentPairingCodeAsAQrCode)
     ASSERT_TRUE(host->waitForLine(kStartedLine)) << host->output();
     EXPECT_TRUE(host->hasLine("[Host] Profiles folder not found: " + host->profilesFolder().toStdString()))
         << host->output();
-    ASSERT_TRUE(host->waitForLine("Screenshot written to " + screenshot.toStdString())) << host->output();
+    const std::string written = "Screenshot written to " + screenshot.toStdString();
+    ASSERT_TRUE(host->waitForLine(written)) << host->output();
 
-    // The scan line crosses the code now and then: the program replaces the picture a few times.
+    // The scan line crosses the code now and then: the program replaces the picture a few times,
+    // and each time says so.
     std::optional<std::string> text;
-    for (int attempt = 0; attempt < 8 && !text; ++attempt) {
+    for (int picture = 1; !text && QTest::qWaitFor([&] { return host->countLines(written) >= picture; }, 10000);
+         ++picture) {
         const QImage image(screenshot);
         ASSERT_FALSE(image.isNull());
         text = decodeQrCode(image);
-        if (!text)
-            QTest::qWait(300);
     }
     ASSERT_TRUE(text) << "no QR code in " << screenshot.toStdString();
     const PairingPayload payload = PairingPayload::fromJson(*text);

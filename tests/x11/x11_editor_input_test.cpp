@@ -342,8 +342,8 @@ protected:
     // A middle click pastes the primary selection; an earlier test's selection is given up first.
     void middleClick(QWidget *widget)
     {
+        // Given up before clear() returns: it asks the X server for the owner it leaves.
         QGuiApplication::clipboard()->clear(QClipboard::Selection);
-        QTest::qWait(50);
         EventCount releases(QEvent::MouseButtonRelease);
         const QPoint at = globalCenter(widget);
         input.moveTo(at.x(), at.y());
@@ -599,7 +599,9 @@ TEST_F(KeyCaptureInputTest, ModifiersLetGoBeforeTheKeyStayInTheCombination)
         EXPECT_EQ(shown(), row.expected);
         for (const std::string &modifier : row.modifiers)
             key(modifier, false);
-        QTest::qWait(900);
+        // Held long enough for the keyboard to repeat it.
+        EventCount repeats(QEvent::KeyPress);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return repeats.seen() >= 2; }, 10000)) << "the key was not repeated";
         EXPECT_EQ(shown(), row.expected) << "while the key is held alone";
         key(row.key, false);
         EXPECT_EQ(shown(), row.expected);
@@ -620,7 +622,8 @@ TEST_F(KeyCaptureInputTest, AKeyHeldDownInTheSequenceDialogIsOneEntry)
     ASSERT_TRUE(QTest::qWaitFor([&] { return captureAreaOf(sequence)->hasFocus(); }, 10000));
     EventCount presses(QEvent::KeyPress);
     key("b", true);
-    QTest::qWait(1500);
+    // Held until the keyboard has repeated it a few times.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses.seen() > 3; }, 10000));
     key("b", false);
     key("Up", true);
     key("Up", false);

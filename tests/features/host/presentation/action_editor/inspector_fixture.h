@@ -91,6 +91,28 @@ protected:
     }
     void refresh() { inspector->setInputs(inputs()); }
 
+    // Turns of the event loop, with the deletions asked for, until two in a row move, resize,
+    // show or hide nothing in the window: the layout passes a change asked for (wrapped texts
+    // finding their height among them) are done, and rows replaced have left the layout.
+    void settleLayout() const
+    {
+        const auto placed = [this] {
+            std::vector<std::pair<QRect, bool>> all;
+            for (const QWidget *widget : window->findChildren<QWidget *>())
+                all.emplace_back(widget->geometry(), widget->isVisible());
+            return all;
+        };
+        for (int pass = 0, still = 0; pass < 100; ++pass) {
+            const auto before = placed();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            still = placed() == before ? still + 1 : 0;
+            if (still == 2)
+                return;
+        }
+        ADD_FAILURE() << "the layout keeps changing";
+    }
+
     const ActionDefinition &stored() const { return profile->actions[std::size_t(*selected)]; }
 
     template <typename T = QWidget>

@@ -68,7 +68,7 @@ protected:
         window.resize(420, 900);
         pane->resize(window.size());
         window.show();
-        QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
     LibraryOnScreen library() const { return LibraryOnScreen(pane); }
@@ -277,7 +277,7 @@ TEST_P(ActionInspectPaneScreenshots, ThePaneWithTheLibrary)
     pane->setInputs({.profiles = {}, .selectedSlot = 3, .onPlace = {}});
     window.resize(440, 900);
     pane->resize(window.size());
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // the layout passes of the new inputs and size
     const QString shots = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
     QDir().mkpath(shots);
     const bool japanese = GetParam() == AppLanguage::japanese;
@@ -289,14 +289,14 @@ TEST_P(ActionInspectPaneScreenshots, ThePaneWithTheLibrary)
     const QString suffix = japanese ? QStringLiteral("-ja.png") : QStringLiteral("-en.png");
     // No match: the header stays above the message.
     QTest::keyClicks(library().searchField(), QStringLiteral("zzz"));
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(library().noMatchLabel()->isVisible());
     EXPECT_TRUE(window.grab().toImage().save(shots + QStringLiteral("/inspect-pane-no-match") + suffix));
     library().searchField()->clear();
     // Compact: no hints, no badge.
     window.resize(440, 250);
     pane->resize(window.size());
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(pane->isCompact());
     EXPECT_TRUE(window.grab().toImage().save(shots + QStringLiteral("/inspect-pane-compact") + suffix));
     if (japanese) {

@@ -94,7 +94,7 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
     action.accentValue = 0xFF7A5AF8;
     action.onLongPressActionId = "paste-all";
     open(sampleProfile({action}), 0, {460, 1900});
-    QTest::qWait(250); // the accent ring's animation
+    QCoreApplication::processEvents(); // the layout passes of the shown window
     EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("inspector"))));
     auto *title = find<QLabel>(QStringLiteral("inspectorHeaderTitle"));
     EXPECT_EQ(title->text(), japanese() ? QStringLiteral("コピー") : QStringLiteral("Copy"));
@@ -106,7 +106,7 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
 
     selected = 3;
     refresh();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("inspector-placeholder"))));
     EXPECT_TRUE(inspector->showsPlaceholder());
 
@@ -142,7 +142,7 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
             return true;
         },
         5000));
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // the cells' layout with their pictures
     EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("icon-search"))));
     auto *dialogTitle = search->findChild<QLabel *>(QStringLiteral("iconSearchTitle"));
     EXPECT_EQ(dialogTitle->text(),
@@ -206,7 +206,7 @@ TEST_F(KindScreenshots, BehaviorSectionPerKind)
         ActionDefinition action = sampleAction("a1", kind);
         action = action.copyWith({.kind = row.kind, .payload = row.payload});
         open(sampleProfile({action, sampleAction("a2", "Paste")}), 0, {460, 1400});
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         auto *behavior = find<QWidget>(QStringLiteral("inspectorBehavior"));
         ASSERT_NE(behavior, nullptr) << kind;
         bool shown = false;
@@ -267,7 +267,7 @@ TEST_P(InspectorScreenshots, KeyCaptureDialogs)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sequence));
     QTest::mouseClick(recordButtonOf(sequence), Qt::LeftButton);
     QTest::keyClick(captureAreaOf(sequence), Qt::Key_Return);
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // the chips' new line laid out
     ASSERT_EQ(chipsOf(sequence).size(), 11);
     // A new line of chips makes room for itself.
     EXPECT_TRUE(captureAreaOf(sequence)->rect().contains(

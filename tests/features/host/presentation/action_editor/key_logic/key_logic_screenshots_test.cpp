@@ -55,9 +55,9 @@ TEST_P(KeyLogicScreenshots, SurfaceEditorWithItsPresets)
     auto *behavior = find<QWidget>(QStringLiteral("inspectorBehavior"));
     ASSERT_NE(behavior, nullptr);
     auto *scroll = find<QScrollArea>(QStringLiteral("actionInspectorBody"));
-    QTest::qWait(250);
+    QCoreApplication::processEvents(); // laid out before the place to scroll to is read
     scroll->verticalScrollBar()->setValue(behavior->mapTo(scroll->widget(), QPoint(0, 0)).y() - 8);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("keyLogic-") + QString::fromStdString(surface))));
 
     auto *presets = find<KeyLogicPresetBlock>(QStringLiteral("keyLogicPresets"));

@@ -53,8 +53,8 @@ protected:
         auto *body = find<QScrollArea>(QStringLiteral("actionInspectorBody"));
         ASSERT_NE(body, nullptr);
         window->resize(460, body->widget()->sizeHint().height() + 140);
-        // Two layout passes: the resize, then the wrapped texts at their final width.
-        QTest::qWait(100);
+        // The resize, then the wrapped texts at their final width.
+        settleLayout();
         EXPECT_TRUE(window->grab().toImage().save(path(name)));
 
         auto *macro = find<MacroEditor>(QStringLiteral("macroEditor"));
