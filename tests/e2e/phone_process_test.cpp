@@ -35,6 +35,8 @@ std::string runPhoneOnce(const QString &root)
     EXPECT_TRUE(phone.waitForLine(kRoleLine)) << phone.output();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !lineAfter(phone.output(), kDeviceIdPrefix).empty(); }, 30000))
         << phone.output();
+    // The program prints nothing once its window stands: a start-up that fails after the id is
+    // given this long to say so.
     QTest::qWait(500);
     EXPECT_TRUE(phone.running()) << phone.output() << phone.errors();
     EXPECT_FALSE(phone.hasLine("[App] Start-up failed")) << phone.output();

@@ -204,10 +204,10 @@ protected:
     // A real tap on the phone's screen in the middle of the widget.
     ::testing::AssertionResult tap(HostProcess &phone, const std::string &label)
     {
-        // A screen that has just been shown may still lay itself out (a card filled in, a scroll).
+        // A screen that has just been shown may still lay itself out (a card filled in, a scroll):
+        // two answers in a row agree, each one standing still over the hook's own polls.
         auto rect = rectOf(phone, label);
         for (int tries = 0; rect && tries < 20; ++tries) {
-            QTest::qWait(300);
             const auto again = rectOf(phone, label);
             if (again == rect)
                 break;
@@ -220,6 +220,7 @@ protected:
             runTool(QStringLiteral(BRUNELD_XPOINTER),
                     {QStringLiteral("tap"), QString::number(rect->center().x()), QString::number(rect->center().y())},
                     &side, &errors);
+        // The window manager's own clock: no event tells when a further move stops being a drag.
         QTest::qWait(kSettleMs);
         if (!released || !released->starts_with("Released at "))
             return ::testing::AssertionFailure() << "tap on " << label << " failed: " << errors;
@@ -356,7 +357,8 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([&] { return replay.state() == QAbstractSocket::UnconnectedState; }, 15000))
                 << "replay of the connection from port " << port << " stayed open";
         }
-        QTest::qWait(500);
+        // What the host logged before it answers a hook command is in its output by then.
+        EXPECT_TRUE(ask(host, "frames", {"Backdrop frames "})) << host.output();
         EXPECT_EQ(host.countLines(kTrustedLine), trustedBefore) << host.output();
         EXPECT_EQ(host.countLines("[Host] Pair request from "), requestsBefore) << host.output();
     }
@@ -407,7 +409,8 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     host->write("click Approve");
     ASSERT_TRUE(host->waitForLine("Clicked Approve", kWaitMs)) << host->output();
     ASSERT_TRUE(rectOf(*phone, "mobile-controller-deck")) << phone->output() << host->output();
-    QTest::qWait(kSettleMs);
+    // The pairing's pushes are logged before the host answers a hook command.
+    EXPECT_TRUE(ask(*host, "frames", {"Backdrop frames "})) << host->output();
     EXPECT_EQ(host->countLines("[Host] Pushed "), 1) << "one pairing, one push\n" << host->output();
 
     // To the test profile by taps: Settings, the profile list, its row, back to the deck.
@@ -447,8 +450,10 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     ASSERT_TRUE(after);
     EXPECT_GE(after->x() - before->x(), 20) << "from " << before->x() << "," << before->y() << "\n" << host->output();
     EXPECT_GT(after->x() - before->x(), std::abs(after->y() - before->y()));
-    QTest::qWait(kSettleMs); // a release still on its way
-    EXPECT_EQ(runTool(QStringLiteral(BRUNELD_XPOINTER), {QStringLiteral("buttons")}), "Buttons 0\n");
+    // A release may still be on its way.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return runTool(QStringLiteral(BRUNELD_XPOINTER), {QStringLiteral("buttons")}) == "Buttons 0\n"; },
+        kWaitMs));
     EXPECT_TRUE(grab(*host, "grab-screen", screen("host-after-drag"))) << host->output();
 
     // The phone starts again, three times, with the same folders and keyring; each Reconnect

@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -89,6 +90,17 @@ PointerRun pointer(const QStringList &arguments)
             .output = (tool.readAllStandardOutput() + tool.readAllStandardError()).trimmed().toStdString()};
 }
 
+// Runs the event loop until a timer of the camera's frame period, started now, has fired: a
+// frame timer the camera had running was due no later, and timers fire in the order they are due.
+void waitOutFramePeriod(std::chrono::milliseconds period)
+{
+    QTimer probe;
+    probe.setSingleShot(true);
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.start(period);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !probe.isActive(); }, 5000));
+}
+
 // The test camera keeps a camera's contract: frames only while started, none before a picture.
 TEST(PictureCameraFrameSourceTest, FilmsThePictureOnlyWhileStartedAndGivenOne)
 {
@@ -98,7 +110,8 @@ TEST(PictureCameraFrameSourceTest, FilmsThePictureOnlyWhileStartedAndGivenOne)
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(file));
 
-    PictureCameraFrameSource camera(std::chrono::milliseconds(5));
+    constexpr std::chrono::milliseconds framePeriod(5);
+    PictureCameraFrameSource camera(framePeriod);
     int frames = 0;
     std::vector<CameraState> states;
     const auto frameToken = camera.listenFrames([&](const QImage &frame) {
@@ -108,24 +121,24 @@ TEST(PictureCameraFrameSourceTest, FilmsThePictureOnlyWhileStartedAndGivenOne)
     const auto stateToken = camera.listenState([&] { states.push_back(camera.state()); });
 
     EXPECT_TRUE(camera.showPicture(file)); // kept until started
-    QTest::qWait(30);
+    waitOutFramePeriod(framePeriod);
     EXPECT_EQ(frames, 0);
     camera.start();
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 3; }, 5000));
     EXPECT_EQ(camera.state(), CameraState::live);
     camera.stop();
     const int stoppedAt = frames;
-    QTest::qWait(30);
+    waitOutFramePeriod(framePeriod);
     EXPECT_EQ(frames, stoppedAt);
     EXPECT_EQ(states, (std::vector<CameraState>{CameraState::starting, CameraState::live, CameraState::stopped}));
 
     // A fresh camera started without a picture stays starting; a file without one changes nothing.
-    PictureCameraFrameSource warming(std::chrono::milliseconds(5));
+    PictureCameraFrameSource warming(framePeriod);
     int warmingFrames = 0;
     const auto warmingToken = warming.listenFrames([&](const QImage &) { ++warmingFrames; });
     warming.start();
     EXPECT_FALSE(warming.showPicture(folder.filePath(QStringLiteral("missing.png"))));
-    QTest::qWait(30);
+    waitOutFramePeriod(framePeriod);
     EXPECT_EQ(warming.state(), CameraState::starting);
     EXPECT_EQ(warmingFrames, 0);
     EXPECT_TRUE(warming.showPicture(file));

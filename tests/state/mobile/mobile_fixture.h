@@ -31,6 +31,7 @@ namespace bruneld {
 struct MobileStateParts
 {
     static const MobileSession &session(const MobileState &phone) { return phone.m_session; }
+    static MobileSession &session(MobileState &phone) { return phone.m_session; }
     static const MobileProfiles &profiles(const MobileState &phone) { return phone.m_profiles; }
     static const MobileTimerRuntimes &timerRuntimes(const MobileState &phone) { return phone.m_timerRuntimes; }
     static MobileUploads &uploads(MobileState &phone) { return phone.m_uploads; }

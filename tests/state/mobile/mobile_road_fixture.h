@@ -8,7 +8,11 @@
 #include "state/host_state_fixture.h"
 #include "state/mobile/mobile_fixture.h"
 
+#include "support/build_speed.h"
+
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <iostream>
 
@@ -48,14 +52,33 @@ protected:
         settleHost();
     }
 
-    // The host's background saves finish before it goes.
+    // The host's background saves finish before it goes: what the phone sent reaches it first.
     void settleHost()
     {
         if (!host)
             return;
-        QTest::qWait(50);
+        roundTrip();
         runTask(host->persistState());
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+    }
+
+    // A heartbeat there and back on the ordered channel: whatever the phone sent before has been
+    // handled by the host, and whatever the host sent before its echo has been handled by the
+    // phone. Without an open channel nothing is in flight, and one pass of the loop is enough.
+    void roundTrip()
+    {
+        if (phone)
+            roundTrip(*phone);
+        else
+            QCoreApplication::processEvents();
+    }
+    void roundTrip(MobileState &mobile)
+    {
+        const auto echoes = [&] { return log.countPrefix("[Mobile] Data message: heartbeat"); };
+        const long before = echoes();
+        if (channelOpen(mobile) && MobileStateParts::session(mobile).send(DataMessageType::heartbeat, Json::object()))
+            (void)waitUntil([&] { return echoes() > before || !channelOpen(mobile); }, forThisBuild(10000));
+        QCoreApplication::processEvents();
     }
 
     PairingPayload payload() const { return pairingSession(*host).payload; }

@@ -87,7 +87,7 @@ TEST_F(MobileRoadTest, AFinishingHostTimerRaisesOneCompletionAndTheFullSyncNone)
 
     // A resync brings the finished timer in a full sync: no second alert.
     phone->requestResync();
-    QTest::qWait(300);
+    roundTrip(); // the host answers the request with the profiles and then the timers
     EXPECT_EQ(timerCompletionCount(*phone), 1);
 }
 

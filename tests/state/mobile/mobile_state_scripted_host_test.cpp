@@ -112,7 +112,8 @@ TEST_F(ScriptedHostTest, AnApprovalInTheWatchdogsLastSecondIsNotUndoneByIt)
     host.accept();
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::connected; }));
     timers.advance(1s);
-    QTest::qWait(200); // a disconnect sent now would have reached the host
+    // The watchdog runs inside advance(): a disconnect it began there lets go of the peer at once.
+    EXPECT_NE(MobileStateParts::session(*phone).peer(), nullptr);
     EXPECT_EQ(phone->status(), ConnectionStatus::connected);
     EXPECT_EQ(host.count(SignalingType::disconnect), 0);
     EXPECT_FALSE(phone->lastSessionEnd());
@@ -487,7 +488,8 @@ TEST_F(ScriptedHostTest, ProfileSyncsAreReadOnAWorkerAndLaterMessagesWaitTheirTu
         ASSERT_TRUE(host.sendData(DataMessageType::actionResult, Json{{"message", "after small"}}));
         ASSERT_TRUE(host.sendData(DataMessageType::profileSync, large));
         ASSERT_TRUE(host.sendData(DataMessageType::actionResult, Json{{"message", "after large"}}));
-        // Both arrive while no worker can run: nothing is applied out of turn.
+        // Both arrive while no worker can run: nothing is applied out of turn. Nothing on the
+        // phone shows their coming before a worker reads them, so they are given the time.
         QTest::qWait(500);
         EXPECT_TRUE(phone->profiles().empty());
         EXPECT_FALSE(lastExecution(*phone).has_value());

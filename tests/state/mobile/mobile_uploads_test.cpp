@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 namespace bruneld::test {
 namespace {
 
@@ -158,7 +160,7 @@ TEST_F(MobileUploadsTest, ThePhoneGivesUpAfterItsConfirmationTime)
         Upload upload;
         startAndDeliver(upload, QByteArray(each.bytes, 'y'));
         timers.advance(each.limit - 1s);
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // the time-out ends the upload through a queued call
         EXPECT_FALSE(upload.result) << each.bytes;
         timers.advance(1s);
         ASSERT_TRUE(waitUntil([&] { return upload.result.has_value(); }));

@@ -15,6 +15,7 @@
 #include "features/mobile/presentation/deck/deck_panel.h"
 #include "support/image_difference.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -300,7 +301,7 @@ TEST_F(PhoneScreenTest, ReconnectWithoutAStoredTokenSaysToScanAgain)
     openScreen();
     ASSERT_EQ(find<QLabel>("recentHostName")->text(), QStringLiteral("Old desk"));
     click("mobile-reconnect-button");
-    settle(100);
+    settle();
     EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
     EXPECT_EQ(connectAttempts(), 0);
     ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
@@ -390,7 +391,7 @@ TEST_F(PhoneScreenTest, AHostConnectionThatCannotBeStoredIsToldOnce)
     PhoneMessageBar::removeCurrent(screen);
     runTask(phone->disconnect());
     runTask(phone->connectToHost(payload()));
-    settle(100);
+    settle();
     EXPECT_EQ(PhoneMessageBar::current(screen), nullptr) << "told once a run";
     runTask(phone->disconnect());
 }
@@ -577,7 +578,7 @@ TEST_F(PhoneScreenTest, TheBackdropsFramesLeaveTheDeckAndTheBarUnpainted)
     const std::uint64_t frames = backdrop->paintedFrames();
     for (int i = 0; i < 20 * RichBackdrop::wholeAreaEvery; ++i) {
         phoneTimers.advance(RichBackdrop::frameInterval);
-        QTest::qWait(1);
+        QCoreApplication::processEvents(); // the frame's paint
     }
     EXPECT_GE(backdrop->paintedFrames() - frames, std::uint64_t(20));
     for (const PaintCounter *tile : tilePaints)

@@ -16,6 +16,7 @@
 #include "state/mobile/mobile_road_fixture.h"
 #include "state/settings/ui_settings_state.h"
 
+#include "support/build_speed.h"
 #include "support/recording_haptics.h"
 #include "support/recording_system_sounds.h"
 #include "support/scripted_phone_platform.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,7 +50,7 @@ protected:
     ~PhoneScreenTest() override
     {
         window.reset();
-        QTest::qWait(20);
+        settle();
     }
 
     MobileHomeScreen &openScreen()
@@ -65,7 +67,14 @@ protected:
         return *screen;
     }
 
-    static void settle(int ms = 30) { QTest::qWait(ms); }
+    // Queued refreshes, the workers' results (the camera's frames are decoded on one) and the
+    // messages on the channel both ways get through.
+    void settle()
+    {
+        roundTrip();
+        (void)waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, forThisBuild(10000));
+        QCoreApplication::processEvents();
+    }
 
     // The camera block as a user reads it: the status panel's parts by object name; the camera's
     // picture shows while the panel does not.
@@ -134,7 +143,7 @@ protected:
         camera.feed(empty);
     }
     // Waits until the decoder has had the frame (no timers are due at once on the manual clock).
-    void waitForDecoding() { settle(150); }
+    void waitForDecoding() { settle(); }
 
     int connectAttempts() const
     {

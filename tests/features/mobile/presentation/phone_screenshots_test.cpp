@@ -71,7 +71,7 @@ protected:
     {
         screen->backdrop()->freezeAt(0.35);
         block().reticle()->freezeAt(0.4);
-        settle(20);
+        settle();
         QImage picture = window->grab().toImage();
         EXPECT_EQ(picture.size(), QSize(390, 844));
         EXPECT_TRUE(picture.save(path(fullName)));

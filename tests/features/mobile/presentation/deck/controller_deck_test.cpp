@@ -7,7 +7,11 @@
 #include "features/mobile/presentation/deck/page_pager_row.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 
+#include "support/build_speed.h"
+
+#include <QCoreApplication>
 #include <QLabel>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QWindow>
 
@@ -306,7 +310,7 @@ TEST_F(ControllerDeckTest, AHalfTurnOnTheDecksWheelCountsFromThePress)
             QTest::mouseMove(handle, inWindow(onCircle(sign * degrees)), 5);
         QTest::mouseMove(handle, inWindow(opposite), 5);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow(opposite), 5);
-        QTest::qWait(150);
+        roundTrip();
         EXPECT_EQ(automation.lines(),
                   std::vector<std::string>(10, sign > 0 ? "sendKeystroke(right)" : "sendKeystroke(left)"));
     }
@@ -384,7 +388,9 @@ TEST(DeckPanelTest, KeptBackgroundsMatchAFreshDrawingAfterResizes)
                         .toStdString();
         return "";
     };
-    QTest::qWait(100); // the workers' pictures arrive
+    // The workers' pictures arrive.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(forThisBuild(10000)));
+    QCoreApplication::processEvents();
     for (const QSize size : {QSize(374, 776), QSize(374, 828), QSize(300, 500), QSize(374, 776)}) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         panel->resize(size);

@@ -94,7 +94,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
     if (weather) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->isLoading(); }, 5000));
     }
-    QTest::qWait(50);
+    stage.settle();
 
     EXPECT_TRUE(stage.save(QStringLiteral("phone_deck_%1_%2x%3_%4.png")
                                .arg(QString::fromLatin1(shot.profileId))

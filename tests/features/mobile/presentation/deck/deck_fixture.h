@@ -147,10 +147,15 @@ protected:
     }
 
     // Queued refreshes and data-channel messages get through.
-    static void settle() { QTest::qWait(20); }
-    // A profile switch travels to the host, which answers with a profile sync for the phone:
-    // that answer lands before the next switch.
-    static void settleSwitch() { QTest::qWait(250); }
+    void settle() { roundTrip(); }
+    // A profile switch travels to the host, which saves it and then answers with a profile sync
+    // for the phone: that answer lands before the next switch.
+    void settleSwitch()
+    {
+        roundTrip();
+        runTask(host->persistState());
+        roundTrip();
+    }
 
     ControllerDeck &deck() const { return *view->deck(); }
     ActionCard *card(const std::string &id) const { return qobject_cast<ActionCard *>(deck().tileFor(id)); }
@@ -201,14 +206,14 @@ protected:
     }
     std::vector<std::string> keystrokesAfterSettling()
     {
-        QTest::qWait(150);
+        roundTrip();
         return keystrokes();
     }
 
-    // Waits a little for messages in flight, then reads what the host ran.
+    // Lets the messages in flight reach the host, then reads what it ran.
     std::vector<std::string> executedAfterSettling()
     {
-        QTest::qWait(150);
+        roundTrip();
         return executedLabels();
     }
 

@@ -16,9 +16,12 @@
 #include "support/memory_credential_store.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -72,7 +75,7 @@ public:
         view = new ControllerView(scope, {}, window.get());
         resize(size);
         window->show();
-        QTest::qWait(50);
+        settle();
         return *view->deck();
     }
 
@@ -80,6 +83,14 @@ public:
     {
         window->resize(size);
         view->setGeometry(QRect(QPoint(0, 0), size));
+    }
+
+    // What a picture needs: the window on the screen, then the queued refreshes, layouts and
+    // geometry changes handled.
+    void settle() const
+    {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QCoreApplication::processEvents();
     }
 
     bool save(const QString &name) const

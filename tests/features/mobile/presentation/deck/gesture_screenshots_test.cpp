@@ -78,7 +78,7 @@ TEST_P(GestureScreenshots, GestureDeck)
 
     // Landscape: short cells, the stick's pad and caption scaled to them.
     stage.resize(size.transposed());
-    QTest::qWait(50);
+    stage.settle();
     stick = qobject_cast<KeyLogicStickCard *>(deck.tileFor("act-stick"));
     ASSERT_TRUE(stick);
     const QPoint middle = stick->rect().center();

@@ -88,7 +88,7 @@ protected:
 
     std::vector<std::string> hostInput()
     {
-        QTest::qWait(150);
+        roundTrip();
         std::vector<std::string> lines = automation.lines();
         automation.clear();
         return lines;

@@ -95,7 +95,7 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
     ASSERT_TRUE(key && timer && weather && ticker && stick && wheel && pad && knob);
     ASSERT_TRUE(weather->scrapingContent());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->scrapingContent()->isLoading(); }, 5000));
-    QTest::qWait(50);
+    stage.settle();
 
     EXPECT_TRUE(stage.save(QStringLiteral("phone_tile_kinds_%1x%2_%3rows_%4.png")
                                .arg(shot.size.width())

@@ -5,6 +5,8 @@
 
 #include "features/mobile/presentation/deck/trackpad_card.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace bruneld::test {
@@ -47,7 +49,8 @@ protected:
             waitUntil([&] { return card->preview().payload == payload && card->preview().disabled == !enabled; }));
     }
 
-    // Touch events carry the real clock: a new tap waits out the double-click window.
+    // Touch events carry the real clock (QTest gives them no time stamp of the test's own): a
+    // new tap waits out the double-click window on that clock.
     static void waitOutDoubleTap() { QTest::qWait(320); }
 
     QPointF at(double x, double y) const { return QPointF(card->width() * x, card->height() * y); }
@@ -82,9 +85,9 @@ protected:
     // What the host's input did once the messages arrived and its move drain ran.
     std::vector<std::string> hostInput()
     {
-        QTest::qWait(150);
+        roundTrip();
         hostTimers.advance(40ms);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         std::vector<std::string> lines = automation.lines();
         automation.clear();
         return lines;

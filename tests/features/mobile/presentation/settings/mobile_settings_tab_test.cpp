@@ -12,6 +12,7 @@
 #include "features/mobile/presentation/widgets/phone_message_bar.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
+#include "support/build_speed.h"
 #include "support/event_loop_watch.h"
 #include "support/recording_media_picker.h"
 #include "support/recording_url_opener.h"
@@ -232,15 +233,20 @@ TEST_F(MobileSettingsTabTest, AListOfManyProfilesMakesItsRowsAsTheyScrollIn)
     EXPECT_LE(card->madeRowCount(), 4 * ProfileSettingsCard::rowBatch);
     EXPECT_EQ(card->row("p999"), nullptr);
 
-    // Scrolling to the end again and again reaches the last one.
+    // Scrolling to the end again and again reaches the last one. Each batch lays out all the rows
+    // made before it, which takes a loaded machine tens of seconds in all: what must not happen
+    // is a stall, a long while without one new row.
     QScrollBar *bar = tab->scrollArea()->verticalScrollBar();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            bar->setValue(bar->maximum());
-            return card->row("p999") != nullptr;
-        },
-        60000))
-        << card->madeRowCount() << " rows made";
+    while (card->row("p999") == nullptr) {
+        const std::size_t made = card->madeRowCount();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                bar->setValue(bar->maximum());
+                return card->madeRowCount() > made;
+            },
+            forThisBuild(30000)))
+            << made << " rows made";
+    }
     EXPECT_EQ(card->madeRowCount(), 1000u);
     card->row("p999")->click();
     settle();
@@ -546,7 +552,7 @@ TEST_F(MobileSettingsTabTest, AFailedUploadAndAnUploadThatOutlivesTheTab)
     ASSERT_TRUE(waitUntil([&] { return messages.has("Preparing late.png (586 KB)"); }));
     screen->selectTab(kControllerTab);
     ASSERT_TRUE(waitUntil([&] { return receivedFile(QStringLiteral("late.png")).size() == 600'000; }));
-    settle(100);
+    settle();
     EXPECT_FALSE(messages.has("Sent late.png"));
 }
 

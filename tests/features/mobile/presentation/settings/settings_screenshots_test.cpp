@@ -37,7 +37,7 @@ protected:
     QImage take(const QString &name)
     {
         screen->backdrop()->freezeAt(0.35);
-        settle(20);
+        settle();
         const QImage picture = window->grab().toImage();
         EXPECT_EQ(picture.size(), QSize(390, 844));
         const QString folder = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
@@ -85,7 +85,7 @@ TEST_P(SettingsScreenshots, TopOfTheTabAndTheTransferSection)
     pairAndSync(*phone);
     ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kControllerTab; }));
     screen->selectTab(kSettingsTab);
-    settle(60);
+    settle();
 
     QScrollArea *scroll = screen->settingsTab()->scrollArea();
     // Nothing sticks out sideways: the phone scrolls only up and down.
@@ -99,12 +99,12 @@ TEST_P(SettingsScreenshots, TopOfTheTabAndTheTransferSection)
 
     // Between the two: the sliders, the keep-alive choices and the market-data fields.
     scroll->verticalScrollBar()->setValue(find("settingsIconSpacing")->mapTo(scroll->widget(), QPoint(0, 0)).y());
-    settle(40);
+    settle();
     expectHeading(take(QStringLiteral("market")), "settingsMarketHeading", t("MARKET DATA", "市場データ"));
 
     scroll->ensureWidgetVisible(find("settingsSendClipboardRow"), 0, 0);
     scroll->ensureWidgetVisible(find("settingsHostHeading"), 0, 20);
-    settle(40);
+    settle();
     ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
     const QImage transfer = take(QStringLiteral("transfer"));
     expectHeading(transfer, "settingsHostHeading", t("PAIRED HOST", "ペアリング済みホスト"));

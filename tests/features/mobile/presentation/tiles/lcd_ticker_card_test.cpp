@@ -5,6 +5,8 @@
 #include "features/mobile/presentation/tiles/tile_fixture.h"
 #include "support/local_http_server.h"
 
+#include <QCoreApplication>
+
 namespace bruneld::test {
 namespace {
 
@@ -68,7 +70,8 @@ TEST_F(LcdTickerCardTest, FeedsRefreshOnTheirPeriod)
         EXPECT_EQ(ticker.shownText(), "One" + bullet + "Two");
         EXPECT_EQ(ticker.feedItems().front().url, QStringLiteral("https://n.test/a?x=1&y=2"));
         timers.advance(row.period - 1s);
-        QTest::qWait(20);
+        // The clock runs its timers inside advance(): a refresh begun there drops the timer.
+        EXPECT_TRUE(ticker.hasRefreshTimer());
         EXPECT_EQ(server.requests().size(), 1);
         timers.advance(1s);
         EXPECT_TRUE(settleUntil([&] { return server.requests().size() == 2 && ticker.hasRefreshTimer(); }));
@@ -90,7 +93,7 @@ TEST_F(LcdTickerCardTest, OffScreenItFetchesNothingAndCatchesUpWhenBack)
     EXPECT_FALSE(ticker.hasRefreshTimer());
     EXPECT_EQ(timers.activeTimerCount(), 0);
     timers.advance(10min);
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // no timer ran: only what the hide queued could fetch
     EXPECT_EQ(server.requests().size(), 1);
     // Back in view after its period: it fetches at once and keeps its period again.
     deckPanel->show();
@@ -99,9 +102,9 @@ TEST_F(LcdTickerCardTest, OffScreenItFetchesNothingAndCatchesUpWhenBack)
     timers.advance(30s);
     deckPanel->hide();
     deckPanel->show();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_EQ(server.requests().size(), 2);
-    EXPECT_TRUE(ticker.hasRefreshTimer());
+    EXPECT_TRUE(ticker.hasRefreshTimer()) << "a refresh begun on the show drops the timer";
     timers.advance(30s);
     EXPECT_TRUE(settleUntil([&] { return server.requests().size() == 3; }));
 
@@ -112,6 +115,7 @@ TEST_F(LcdTickerCardTest, OffScreenItFetchesNothingAndCatchesUpWhenBack)
     ASSERT_TRUE(settleUntil([&] { return unseen->hasRefreshTimer(); }));
     const qsizetype before = server.requests().size();
     timers.advance(15min);
+    // Only the server would see a fetch begun in the tick: the card looks the same either way.
     QTest::qWait(20);
     EXPECT_FALSE(unseen->hasRefreshTimer());
     EXPECT_EQ(server.requests().size(), before);
@@ -148,6 +152,7 @@ TEST_F(LcdTickerCardTest, TheNewestRefreshOwnsTheTextAndTheTimer)
     ASSERT_TRUE(settleUntil([&] { return ticker.hasRefreshTimer(); }));
     EXPECT_EQ(ticker.shownText(), QStringLiteral("New"));
     server.releaseHeld();
+    // The old answer, dropped, leaves no sign of its coming: time is all there is to give it.
     QTest::qWait(200);
     EXPECT_EQ(ticker.shownText(), QStringLiteral("New"));
     EXPECT_EQ(timers.activeTimerCount(), 1);
@@ -197,6 +202,7 @@ TEST_F(LcdTickerCardTest, ARefreshThatEndsAfterTheTileChangesNothing)
     ASSERT_TRUE(settleUntil([&] { return server.requests().size() == 1; }));
     delete card;
     server.releaseHeld();
+    // A dropped answer leaves no sign of its coming: time is all there is to give it.
     QTest::qWait(200);
     EXPECT_EQ(timers.activeTimerCount(), 0);
 }

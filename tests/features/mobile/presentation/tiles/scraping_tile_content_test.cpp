@@ -7,6 +7,7 @@
 #include "features/mobile/presentation/tiles/tile_fixture.h"
 #include "support/local_http_server.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStyleHints>
 
@@ -94,7 +95,7 @@ TEST_F(ScrapingTileContentTest, WithoutAnAddressAndASelectorNothingIsFetched)
         EXPECT_EQ(face.showing(), Showing::icon);
         EXPECT_EQ(face.statusText(), QStringLiteral("Set URL and selector"));
         tapTile();
-        QTest::qWait(50);
+        EXPECT_FALSE(face.isLoading()) << "a fetch begins at once";
         EXPECT_EQ(requests(), 0);
         EXPECT_FALSE(face.hasRefreshTimer());
     }
@@ -116,13 +117,14 @@ TEST_F(ScrapingTileContentTest, WithoutAPeriodItFetchesOnceThenOnTaps)
     // Two quick taps while the fetch runs ask for nothing more.
     tapTile();
     tapTile();
-    QTest::qWait(50);
+    // Taps reach the loop at once; one that asked for more shows in the counts after the release.
+    QCoreApplication::processEvents();
     EXPECT_EQ(requests(), 1);
     server->releaseHeld();
     ASSERT_TRUE(settled());
     EXPECT_EQ(face.statusText(), QStringLiteral("Tap to refresh"));
     timers.advance(24h);
-    QTest::qWait(50);
+    EXPECT_FALSE(face.isLoading()) << "the clock runs its timers inside advance()";
     EXPECT_EQ(requests(), 1);
     tapTile();
     ASSERT_TRUE(settleUntil([&] { return requests() == 2; }));
@@ -135,14 +137,15 @@ TEST_F(ScrapingTileContentTest, ATickDuringALongFetchIsDropped)
     ASSERT_TRUE(face.hasRefreshTimer());
     ASSERT_TRUE(settleUntil([&] { return requests() == 1; }));
     timers.advance(30s);
-    QTest::qWait(50);
+    // The tick reached the loop inside advance(); a fetch it let through shows after the release.
+    QCoreApplication::processEvents();
     EXPECT_EQ(requests(), 1);
     timers.advance(10s); // the fetch takes 40 s
     server->releaseHeld();
     ASSERT_TRUE(settled());
     EXPECT_EQ(face.statusText(), QStringLiteral("Auto refresh every 30s"));
     timers.advance(19s);
-    QTest::qWait(50);
+    EXPECT_FALSE(face.isLoading()) << "the clock runs its timers inside advance()";
     EXPECT_EQ(requests(), 1);
     timers.advance(1s);
     EXPECT_TRUE(settleUntil([&] { return requests() == 2; }));
@@ -167,7 +170,7 @@ TEST_F(ScrapingTileContentTest, OffScreenItFetchesAndTurnsNothingAndCatchesUpWhe
     EXPECT_EQ(timers.activeTimerCount(), 0);
     const int index = face.cardIndex();
     timers.advance(5min);
-    QTest::qWait(20);
+    EXPECT_FALSE(face.isLoading()) << "the clock runs its timers inside advance()";
     EXPECT_EQ(pages(), 1);
     EXPECT_EQ(face.cardIndex(), index);
     deckPanel->show();
@@ -178,7 +181,7 @@ TEST_F(ScrapingTileContentTest, OffScreenItFetchesAndTurnsNothingAndCatchesUpWhe
     // A change of settings while off screen waits for the screen too.
     deckPanel->hide();
     change(textPayload("/value", 30));
-    QTest::qWait(20);
+    EXPECT_FALSE(face.isLoading()) << "a fetch begins at once";
     EXPECT_EQ(pages(), 2);
     deckPanel->show();
     ASSERT_TRUE(settleUntil([&] { return pages() == 3; }));
@@ -273,7 +276,7 @@ TEST_F(ScrapingTileContentTest, OnlyTheFetchConfigurationRestartsTheLoop)
     given.label = "Renamed";
     given.color = 0xFFFF0000;
     content->setInputs(given, Qt::red, tick);
-    QTest::qWait(50);
+    EXPECT_FALSE(face.isLoading()) << "a fetch begins at once";
     EXPECT_EQ(requests(), 1);
     timers.advance(10s);
     ASSERT_TRUE(settleUntil([&] { return requests() == 2; }));
@@ -287,7 +290,7 @@ TEST_F(ScrapingTileContentTest, OnlyTheFetchConfigurationRestartsTheLoop)
     ASSERT_TRUE(settleUntil([&] { return requests() == 3; }));
     ASSERT_TRUE(settled());
     timers.advance(29s);
-    QTest::qWait(50);
+    EXPECT_FALSE(face.isLoading()) << "the clock runs its timers inside advance()";
     EXPECT_EQ(requests(), 3);
     EXPECT_EQ(face.cardIndex(), 0);
 }
@@ -300,6 +303,7 @@ TEST_F(ScrapingTileContentTest, AChangeDuringAFetchDropsItsResultAndFetchesTheNe
     ASSERT_TRUE(settleUntil([&] { return requests() == 1; }));
     change(textPayload("/new"));
     EXPECT_EQ(face.statusText(), QStringLiteral("Fetching..."));
+    // Only the server would see a second fetch, and the first one's answer is held.
     QTest::qWait(50);
     EXPECT_EQ(requests(), 1) << "never two fetches at a time";
     server->releaseHeld();
@@ -316,6 +320,7 @@ TEST_F(ScrapingTileContentTest, ARemovedTileDropsItsResult)
     delete content;
     EXPECT_EQ(timers.activeTimerCount(), 0);
     server->releaseHeld();
+    // The dropped answer leaves no sign of its coming: time is all there is to give it.
     QTest::qWait(100);
 }
 
