@@ -106,7 +106,7 @@ protected:
         window.resize(360, 260);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return effect->renders() > 0; }, 5000)) << "no first picture";
     }
 
     int differenceFromFresh() { return test::differenceFromDrawnAfresh(window, {effect}); }
@@ -128,8 +128,14 @@ protected:
     void moveBehind()
     {
         ++behind->moment;
-        behind->update();
-        QTest::qWait(1);
+        repaint(*behind);
+    }
+    // An update and the paint it brings, which starts at what lies behind the group.
+    void repaint(QWidget &what)
+    {
+        const int paints = behind->paints;
+        what.update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return behind->paints > paints; }, 5000));
     }
 
     QWidget window;
@@ -207,8 +213,7 @@ TEST_F(KeptPictureEffectTest, APictureLeavingThePixmapCacheIsMadeAgainAndRoomIsM
     EXPECT_LE(differenceFromFresh(), 1);
 
     QPixmapCache::setCacheLimit(64); // KiB: less than the group's picture
-    group->update();
-    QTest::qWait(5);
+    repaint(*group);
     const int made = effect->renders();
     for (int i = 0; i < 4; ++i)
         moveBehind();

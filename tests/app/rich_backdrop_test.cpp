@@ -141,7 +141,7 @@ TEST(RichBackdropTest, MakesFramesOnlyWhileItCanBeSeen)
     timers.advance(4500ms);
     EXPECT_NEAR(backdrop->progress(), backdrop::eased(0.25), 0.01);
     const std::uint64_t painted = backdrop->paintedFrames();
-    QTest::qWait(1);
+    QCoreApplication::processEvents(); // the frame's repaint
     EXPECT_GT(backdrop->paintedFrames(), painted);
 
     window.showMinimized();
@@ -221,7 +221,7 @@ TEST(RichBackdropTest, FramesLeaveTheCardsOverItUnpainted)
     constexpr int ticks = 20 * RichBackdrop::wholeAreaEvery;
     for (int i = 0; i < ticks; ++i) {
         timers.advance(RichBackdrop::frameInterval);
-        QTest::qWait(1);
+        QCoreApplication::processEvents();
     }
     EXPECT_GT(outside->paints, outsidePaints);
     EXPECT_EQ(onCard->paints, onCardPaints);
@@ -257,12 +257,12 @@ TEST(RichBackdropTest, EveryFrameRepaintsTheRowsTheScanBandsEdgesCross)
     QCoreApplication::processEvents();
     ASSERT_TRUE(backdrop->isAnimating());
     timers.advance(8s);
-    QTest::qWait(1);
+    QCoreApplication::processEvents();
     for (int frame = 0; frame < 2 * RichBackdrop::wholeAreaEvery; ++frame) {
         SCOPED_TRACE(frame);
         const double before = backdrop::scanBandTop(backdrop->height(), backdrop->progress());
         timers.advance(RichBackdrop::frameInterval);
-        QTest::qWait(1);
+        QCoreApplication::processEvents();
         const double after = backdrop::scanBandTop(backdrop->height(), backdrop->progress());
         ASSERT_GT(after, before + 1);
         const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
@@ -343,14 +343,21 @@ TEST(RichBackdropTest, TheKeptUncoveredRegionFollowsTheCovers)
         const auto frames = [&](int count) {
             for (int i = 0; i < count; ++i) {
                 timers.advance(RichBackdrop::frameInterval);
-                QTest::qWait(1);
+                QCoreApplication::processEvents();
             }
         };
         frames(RichBackdrop::wholeAreaEvery);
         ASSERT_GT(right->paints, 0);
 
         row.change(scene);
-        QTest::qWait(1); // Qt's own repaint of what the change exposed
+        // Qt's own repaint of what the change exposed, which may take a pass to be asked for:
+        // passes until two in a row paint neither probe (the clock stands, so no frame comes).
+        for (int pass = 0, quiet = 0; quiet < 2; ++pass) {
+            ASSERT_LT(pass, 20) << "the probes keep repainting";
+            const int painted = left->paints + right->paints;
+            QCoreApplication::processEvents();
+            quiet = left->paints + right->paints == painted ? quiet + 1 : 0;
+        }
         left->paints = right->paints = 0;
         frames(RichBackdrop::wholeAreaEvery);
         EXPECT_EQ(left->paints > 0, row.leftPainted);

@@ -1,5 +1,6 @@
 #include "app/rich_backdrop.h"
 #include "cover_window.h"
+#include "shared/runtime/timer_source.h"
 
 #include <gtest/gtest.h>
 
@@ -11,40 +12,51 @@
 namespace bruneld {
 namespace {
 
-// Frames painted over a stretch of running the event loop.
-std::uint64_t framesOver(RichBackdrop &backdrop, int milliseconds)
+// Frames painted over a few ticks of the backdrop's clock, each painted in its pass of the loop.
+std::uint64_t framesOver(RichBackdrop &backdrop, ManualTimerSource &timers)
 {
     const auto before = backdrop.paintedFrames();
-    QTest::qWait(milliseconds);
+    for (int tick = 0; tick < 2 * RichBackdrop::wholeAreaEvery; ++tick) {
+        timers.advance(RichBackdrop::frameInterval);
+        QCoreApplication::processEvents();
+    }
     return backdrop.paintedFrames() - before;
+}
+
+// A cover mapped or gone has been synced with the server, so the visibility notice it set off
+// is already on the watch's connection: a few passes of the loop read it and act on it.
+void readVisibilityNotices()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
 }
 
 TEST(X11BackdropCover, FramesStopWhileAnotherWindowCoversItAll)
 {
-    RichBackdrop backdrop;
+    ManualTimerSource timers;
+    RichBackdrop backdrop(nullptr, defaultBackdropColors(), &timers);
     backdrop.setGeometry(100, 100, 400, 300);
     backdrop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
     ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop.isAnimating(); }, 5000));
-    EXPECT_GT(framesOver(backdrop, 500), 0u);
+    EXPECT_GT(framesOver(backdrop, timers), 0u);
 
     {
         // Half covered it still shows its motion.
         testing::CoverWindow half(0, 0, 1280, 250);
-        QTest::qWait(300);
+        readVisibilityNotices();
         EXPECT_TRUE(backdrop.isAnimating());
-        EXPECT_GT(framesOver(backdrop, 500), 0u);
+        EXPECT_GT(framesOver(backdrop, timers), 0u);
     }
-    QTest::qWait(100);
+    readVisibilityNotices();
 
     testing::CoverWindow cover(0, 0, 1280, 800);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !backdrop.isAnimating(); }, 5000)) << "still animating when covered";
-    QTest::qWait(100);
-    EXPECT_EQ(framesOver(backdrop, 500), 0u);
+    EXPECT_EQ(framesOver(backdrop, timers), 0u);
 
     cover.hide();
     ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop.isAnimating(); }, 5000)) << "no frames after uncovering";
-    EXPECT_GT(framesOver(backdrop, 500), 0u);
+    EXPECT_GT(framesOver(backdrop, timers), 0u);
 }
 
 } // namespace

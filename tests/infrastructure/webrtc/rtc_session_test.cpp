@@ -237,6 +237,8 @@ TEST_F(RtcSessionTest, LargeTextsAreDecodedOnAWorkerWhileSmallOnesWaitTheirTurn)
         ASSERT_TRUE(host.send({DataMessageType::profileSync, {{"i", 1}, {"blob", large}}}));
         ASSERT_TRUE(host.send({DataMessageType::heartbeat, {{"i", 2}}}));
         ASSERT_TRUE(QTest::qWaitFor([this] { return !atPhone.empty(); }, 10000));
+        // The later texts reach the phone's session unseen until one is delivered, the fault
+        // looked for: this pause is the chance they get.
         QTest::qWait(300);
         ASSERT_EQ(atPhone.size(), 1u) << "the large text waits for a worker, the small one after it for the large";
     }

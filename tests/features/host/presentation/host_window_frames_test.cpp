@@ -90,13 +90,13 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
     // What the first frames finish (a first layout, a fade) is not theirs to count.
     for (int i = 0; i < 2 * RichBackdrop::wholeAreaEvery; ++i) {
         timers.advance(RichBackdrop::frameInterval);
-        QTest::qWait(1);
+        QCoreApplication::processEvents(); // the frame's repaint
     }
     FramePaints recorded;
     const std::uint64_t frames = backdrop.paintedFrames();
     for (int i = 0; i < 4 * RichBackdrop::wholeAreaEvery; ++i) {
         timers.advance(RichBackdrop::frameInterval);
-        QTest::qWait(1);
+        QCoreApplication::processEvents(); // the frame's repaint
     }
     EXPECT_GE(backdrop.paintedFrames() - frames, std::uint64_t(4));
     ASSERT_TRUE(recorded.paints.contains(&backdrop));
@@ -156,7 +156,7 @@ TEST_F(HostScreenTest, TheScanLineRepaintsItsBandAloneAndLooksAsTheCardDrawnWhol
     const double progress = card->scanProgress();
     for (int i = 0; i < 10; ++i) {
         timers.advance(QrCard::frameInterval);
-        QTest::qWait(1);
+        QCoreApplication::processEvents();
     }
     EXPECT_NE(card->scanProgress(), progress);
     ASSERT_TRUE(recorded.paints.contains(band));

@@ -470,7 +470,7 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             timers.advance(RichBackdrop::frameInterval);
-            QTest::qWait(1);
+            QCoreApplication::processEvents(); // the frame's repaint
         }
     }
     // How far what the window shows lies from a drawing of it afresh in which every child of the
