@@ -71,7 +71,7 @@ protected:
     {
         roundTrip();
         (void)waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, forThisBuild(10000));
-        QCoreApplication::processEvents();
+        settleEvents();
     }
 
     CameraBlock &block() const { return *screen->pairView()->cameraBlock(); }
