@@ -59,7 +59,7 @@ protected:
             return;
         roundTrip();
         runTask(host->persistState());
-        QCoreApplication::processEvents();
+        settleEvents();
     }
 
     // A heartbeat there and back on the ordered channel: whatever the phone sent before has been
@@ -70,7 +70,7 @@ protected:
         if (phone)
             roundTrip(*phone);
         else
-            QCoreApplication::processEvents();
+            settleEvents();
     }
     void roundTrip(MobileState &mobile)
     {
@@ -78,7 +78,15 @@ protected:
         const long before = echoes();
         if (channelOpen(mobile) && MobileStateParts::session(mobile).send(DataMessageType::heartbeat, Json::object()))
             (void)waitUntil([&] { return echoes() > before || !channelOpen(mobile); }, forThisBuild(10000));
+        settleEvents();
+    }
+
+    // One pass of the event loop, the deletions asked for with deleteLater included (outside a
+    // running loop only an explicit send delivers those).
+    static void settleEvents()
+    {
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     PairingPayload payload() const { return pairingSession(*host).payload; }

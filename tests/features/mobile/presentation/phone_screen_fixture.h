@@ -73,7 +73,7 @@ protected:
     {
         roundTrip();
         (void)waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, forThisBuild(10000));
-        QCoreApplication::processEvents();
+        settleEvents();
     }
 
     // The camera block as a user reads it: the status panel's parts by object name; the camera's

@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -118,6 +119,14 @@ void ProfileSettingsCard::makeRowsInView()
 
 void ProfileSettingsCard::makeRows(std::size_t count)
 {
+    // Qt lays out a shown widget's parent before showing it: each new row and divider shown into
+    // a card that a new row has just changed would lay out every row made before it. The batch
+    // is shown with the card's layout held and laid out once.
+    QLayout *cardLayout = m_card->layout();
+    const bool batch = m_rows.size() < count;
+    if (batch)
+        cardLayout->setEnabled(false);
+    const std::size_t first = m_rows.size();
     while (m_rows.size() < count) {
         const ProfileCardRow &row = m_wanted[m_rows.size()];
         auto *widget = new SettingsRow("radio_button_unchecked");
@@ -143,7 +152,13 @@ void ProfileSettingsCard::makeRows(std::size_t count)
         m_rows.emplace_back(row, widget);
         updateRow(m_rows.size() - 1);
     }
+    for (std::size_t i = first; i < m_rows.size(); ++i)
+        m_rows[i].second->show();
     m_card->updateDividers();
+    if (batch) {
+        cardLayout->setEnabled(true);
+        cardLayout->invalidate();
+    }
 }
 
 void ProfileSettingsCard::updateRow(std::size_t index)
