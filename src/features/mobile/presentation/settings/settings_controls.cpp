@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <unordered_set>
+#include <vector>
 
 namespace bruneld {
 
@@ -78,13 +79,29 @@ void SettingsCard::removeRows(const std::vector<QWidget *> &rows)
 {
     if (rows.empty())
         return;
-    const std::unordered_set<QWidget *> gone(rows.begin(), rows.end());
+    std::unordered_set<QWidget *> gone(rows.begin(), rows.end());
+    std::vector<QFrame *> dividers;
     std::erase_if(m_rows, [&](const std::pair<QWidget *, QFrame *> &entry) {
         if (!gone.contains(entry.first))
             return false;
-        delete entry.second;
+        dividers.push_back(entry.second);
         return true;
     });
+    gone.insert(dividers.begin(), dividers.end());
+    // Out of the layout in one pass: a widget deleted while in it is looked for among all its
+    // items, which made a thousand rows cost a thousand times a thousand.
+    std::vector<QLayoutItem *> kept;
+    while (m_layout->count() > 0) {
+        QLayoutItem *item = m_layout->takeAt(m_layout->count() - 1);
+        if (item->widget() && gone.contains(item->widget()))
+            delete item;
+        else
+            kept.push_back(item);
+    }
+    for (auto item = kept.rbegin(); item != kept.rend(); ++item)
+        m_layout->addItem(*item);
+    for (QFrame *divider : dividers)
+        delete divider;
     for (QWidget *row : rows) {
         row->deleteLater();
         row->hide();
