@@ -400,7 +400,7 @@ TEST_F(TextFieldInputTest, EveryFieldTakesPastesUndoRedoTypingAndCompositionWhil
             if (field->label() == row.label && field->isVisible())
                 editor = field->editor();
         ASSERT_NE(editor, nullptr);
-        inspector()->body()->ensureWidgetVisible(editor);
+        inspector()->findChild<QScrollArea *>(QStringLiteral("actionInspectorBody"))->ensureWidgetVisible(editor);
         settle(5);
         realClick(editor);
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
@@ -456,7 +456,7 @@ TEST_F(TextFieldInputTest, TextDraggedIntoAMultiLineFieldWhileTheInspectorRefres
     selectByClick(0);
     auto *target = inspector()->findChild<InspectorMultilineField *>(QStringLiteral("payload_text"));
     ASSERT_NE(target, nullptr);
-    inspector()->body()->ensureWidgetVisible(target);
+    inspector()->findChild<QScrollArea *>(QStringLiteral("actionInspectorBody"))->ensureWidgetVisible(target);
     settle(5);
     // Another window's text, selected there: its drag carries rich text besides the plain.
     QPlainTextEdit source;

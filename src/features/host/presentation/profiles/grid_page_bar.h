@@ -34,15 +34,9 @@ public:
     explicit GridPageBar(QWidget *parent);
     void setState(const AppStrings &strings, State state);
 
-    QToolButton *previousButton() const { return m_previous; }
-    QToolButton *nextButton() const { return m_next; }
-    QPushButton *addButton() const { return m_add; }
-    QPushButton *deleteButton() const { return m_delete; }
-    QScrollArea *chipScroll() const { return m_chipScroll; }
-    QPushButton *chip(int page) const;
-    int chipCount() const { return int(m_chips.size()); }
-
 private:
+    QPushButton *chip(int page) const;
+
     QToolButton *m_previous = nullptr;
     QScrollArea *m_chipScroll = nullptr;
     QWidget *m_chipRow = nullptr;

@@ -44,10 +44,6 @@ public:
     // running uploads' later messages.
     void setShown(bool shown);
 
-    QScrollArea *scrollArea() const { return m_scroll; }
-    ProfileSettingsCard *profileCard() const { return m_profileCard; }
-    bool profilesExpanded() const { return m_profilesExpanded; }
-
 private:
     void build();
     void buildScroll();

@@ -174,12 +174,4 @@ void ProfileSettingsCard::updateRow(std::size_t index)
     active->setVisible(row.active);
 }
 
-SettingsRow *ProfileSettingsCard::row(const std::string &profileId) const
-{
-    for (const auto &[row, widget] : m_rows)
-        if (row.id == profileId)
-            return widget;
-    return nullptr;
-}
-
 } // namespace bruneld

@@ -33,12 +33,6 @@ public:
     void setOnToggle(std::function<void()> onToggle) { m_onToggle = std::move(onToggle); }
     void setOnSelect(std::function<void(const ProfileCardRow &)> onSelect) { m_onSelect = std::move(onSelect); }
 
-    QPushButton *toggleButton() const { return m_toggle; }
-    SettingsRow *headerRow() const { return m_header; }
-    // The row of that profile while expanded and made, else null.
-    SettingsRow *row(const std::string &profileId) const;
-    std::size_t madeRowCount() const { return m_rows.size(); }
-
 protected:
     bool event(QEvent *event) override;
 

@@ -26,10 +26,6 @@ public:
     // A short line under the field, hidden when empty.
     void setNote(const QString &note);
 
-    QLineEdit *edit() const { return m_edit; }
-    QAction *submitAction() const { return m_submit; }
-    QLabel *noteLabel() const { return m_note; }
-
 private:
     void submit();
 

@@ -8,6 +8,8 @@
 
 #include "app/app_theme.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
+#include "features/host/presentation/action_editor/inspector/action_inspector_header.h"
+#include "features/host/presentation/action_editor/inspector/drag_auto_scroll.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 #include "support/memory_credential_store.h"
@@ -16,6 +18,8 @@
 #include "support/run_task.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -119,6 +123,24 @@ protected:
     T *find(const QString &name) const
     {
         return inspector->findChild<T *>(name);
+    }
+    // The inspector's parts as a user finds them.
+    ActionInspectorHeader *header() const
+    {
+        return inspector->findChild<ActionInspectorHeader *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    QScrollArea *body() const { return find<QScrollArea>(QStringLiteral("actionInspectorBody")); }
+    // The body's own, which scrolls it while a drag nears its edges.
+    DragAutoScroll *dragScroll() const
+    {
+        return body()->findChild<DragAutoScroll *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    // "Select a button to edit its settings." in place of the fields.
+    bool showsPlaceholder() const
+    {
+        auto *text = find<QLabel>(QStringLiteral("inspectorPlaceholderText"));
+        EXPECT_NE(text, nullptr) << "no placeholder text";
+        return text && text->isVisibleTo(inspector);
     }
 
     // A press on the widget outside the inspector, as a user clicking elsewhere.

@@ -67,13 +67,13 @@ TEST_F(ProfilesTabTest, PageSwipesNeedMoreThan280PxPerSecond)
     EXPECT_EQ(swipe(-29), 1);
     EXPECT_EQ(swipe(-60), 2);
     EXPECT_EQ(swipe(-60), 2) << "nothing after the last page";
-    EXPECT_FALSE(grid().pageBar()->nextButton()->isEnabled());
+    EXPECT_FALSE(grid().pageBar().nextButton()->isEnabled());
     EXPECT_EQ(swipe(28), 2) << "exactly 280 px/s";
     EXPECT_EQ(swipe(29), 1);
     EXPECT_EQ(pageIndex(), 1);
 
     menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck single"))->trigger();
-    EXPECT_EQ(grid().pageBar()->chipCount(), 1);
+    EXPECT_EQ(grid().pageBar().chipCount(), 1);
     EXPECT_EQ(swipe(-200), 0) << "one page: a fast swipe does nothing";
     EXPECT_EQ(swipe(200), 0);
 }
@@ -227,7 +227,7 @@ TEST_F(ProfilesTabTest, AutoPackKeepsTheSelectedTileOrClearsAnEmptySelection)
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}, {20, action("b", "B")}}, 30)});
     openTab();
     click(grid().tapPreviewToggle());
-    click(grid().pageBar()->chip(1));
+    click(grid().pageBar().chip(1));
     click(tile(20));
     ASSERT_EQ(selectedSlot(), 20);
     click(grid().autoPackButton());
@@ -247,7 +247,7 @@ TEST_F(ProfilesTabTest, TilesAreReusedAcrossRefreshesAndPages)
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}, {15, action("b", "B")}}, 30)});
     openTab();
     GridTile *first = grid().tileAtCell(0);
-    click(grid().pageBar()->nextButton());
+    click(grid().pageBar().nextButton());
     EXPECT_EQ(grid().tileAtCell(0), first);
     EXPECT_EQ(first->inputs().action.id, "b");
     runTask(host->setActiveProfile("p1"));

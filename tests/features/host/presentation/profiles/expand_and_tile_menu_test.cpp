@@ -55,7 +55,7 @@ TEST_F(ExpandAndMenuTest, ShrinkingA2x2TileOnPage2NumbersTheFreedCellsInTheWhole
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}, {15, spanned(action("big", "Big"), 2, 2)}}, 30)});
     openTab();
-    click(grid().pageBar()->chip(1));
+    click(grid().pageBar().chip(1));
     click(grid().expandToggle());
     select(15);
     click(grid().expandButton("shrinkWidth"));
@@ -83,7 +83,7 @@ TEST_F(ExpandAndMenuTest, TheMenuListsMoveToPageOnlyWithOtherPages)
     grid().openMenu()->close();
 
     menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck three"))->trigger();
-    click(grid().pageBar()->chip(1));
+    click(grid().pageBar().chip(1));
     click(tile(16), Qt::RightButton);
     ASSERT_NE(grid().openMenu(), nullptr);
     EXPECT_EQ(menuTexts(grid().openMenu()),

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -54,6 +55,30 @@ struct StepperOnScreen
     }
 };
 
+// The page bar under the grid as a user reads it: its buttons and one chip per page.
+struct PageBarOnScreen
+{
+    GridPageBar *widget = nullptr;
+
+    template <typename T>
+    T *part(const QString &name) const
+    {
+        T *found = widget ? widget->findChild<T *>(name) : nullptr;
+        EXPECT_NE(found, nullptr) << "no " << name.toStdString();
+        return found;
+    }
+    QToolButton *previousButton() const { return part<QToolButton>(QStringLiteral("previousPage")); }
+    QToolButton *nextButton() const { return part<QToolButton>(QStringLiteral("nextPage")); }
+    QPushButton *addButton() const { return part<QPushButton>(QStringLiteral("addPage")); }
+    QPushButton *deleteButton() const { return part<QPushButton>(QStringLiteral("deletePage")); }
+    // The chip of that page, counted from 0.
+    QPushButton *chip(int page) const { return part<QPushButton>(QStringLiteral("page-chip-%1").arg(page + 1)); }
+    int chipCount() const
+    {
+        return int(widget->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^page-chip-\\d+$"))).size());
+    }
+};
+
 // The action grid as a user reads it: its controls by object name, its tiles by what they show.
 class GridOnScreen
 {
@@ -81,7 +106,7 @@ public:
     QToolButton *fullscreenToggle() const { return part<QToolButton>(QStringLiteral("fullscreen-toggle")); }
     QScrollArea *pageScroll() const { return part<QScrollArea>(QStringLiteral("gridPageView")); }
     QWidget *pageArea() const { return part(QStringLiteral("gridPageArea")); }
-    GridPageBar *pageBar() const { return part<GridPageBar>(QStringLiteral("gridPageBar")); }
+    PageBarOnScreen pageBar() const { return {part<GridPageBar>(QStringLiteral("gridPageBar"))}; }
     // One of "expandRight", "shrinkWidth", "expandDown" and "shrinkHeight".
     QToolButton *expandButton(const char *name) const { return part<QToolButton>(QLatin1String(name)); }
     // The toggle's green "Tap Preview" (its text otherwise ends in "Off").
@@ -142,14 +167,14 @@ public:
     int shownPage() const
     {
         for (int page = 0; page < pageCount(); ++page)
-            if (pageBar()->chip(page)->isChecked())
+            if (pageBar().chip(page)->isChecked())
                 return page;
         ADD_FAILURE() << "no page chip is checked";
         return -1;
     }
-    int pageCount() const { return pageBar()->chipCount(); }
+    int pageCount() const { return pageBar().chipCount(); }
     // Without a profile the grid offers no page to add.
-    bool hasProfile() const { return pageBar()->addButton()->isEnabled(); }
+    bool hasProfile() const { return pageBar().addButton()->isEnabled(); }
 
     // The width of a drawn tile of one cell.
     int cellWidth() const

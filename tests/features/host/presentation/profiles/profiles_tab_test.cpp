@@ -67,9 +67,9 @@ TEST_F(ProfilesTabTest, DeletingAShownPageMovesLaterTilesUpAndKeepsAPageInRange)
         fresh.useProfiles(
             {profile("p1", 3, 5, {{0, action("a", "A")}, {16, action("b", "B")}, {31, action("c", "C")}}, 45)});
         fresh.openTab();
-        click(fresh.grid().pageBar()->chip(row.shownChip - 1));
+        click(fresh.grid().pageBar().chip(row.shownChip - 1));
         ASSERT_EQ(fresh.grid().shownPage(), row.shownChip - 1);
-        click(fresh.grid().pageBar()->deleteButton());
+        click(fresh.grid().pageBar().deleteButton());
         const Profile saved = fresh.stored("p1");
         ASSERT_EQ(saved.actions.size(), 30u);
         EXPECT_EQ(saved.actions[16].id, row.expectedAt16);
@@ -85,11 +85,11 @@ TEST_F(ProfilesTabTest, TheOnlyPageStaysAndAddingAPageShowsIt)
 {
     useProfiles({profile("one", 3, 5, {{0, action("a", "A")}}), profile("two", 3, 5, {{20, action("b", "B")}})});
     openTab();
-    GridPageBar *bar = grid().pageBar();
-    EXPECT_FALSE(bar->deleteButton()->isEnabled());
-    EXPECT_FALSE(bar->previousButton()->isEnabled());
-    EXPECT_FALSE(bar->nextButton()->isEnabled());
-    EXPECT_EQ(bar->chipCount(), 1);
+    const PageBarOnScreen bar = grid().pageBar();
+    EXPECT_FALSE(bar.deleteButton()->isEnabled());
+    EXPECT_FALSE(bar.previousButton()->isEnabled());
+    EXPECT_FALSE(bar.nextButton()->isEnabled());
+    EXPECT_EQ(bar.chipCount(), 1);
     const int saves = store.saveCalls;
     grid().widget().setInputs({}); // a stray call without a profile does nothing either
     settle();
@@ -99,9 +99,9 @@ TEST_F(ProfilesTabTest, TheOnlyPageStaysAndAddingAPageShowsIt)
     ASSERT_NE(second, nullptr);
     second->trigger();
     ASSERT_EQ(grid().pageCount(), 2);
-    click(bar->addButton());
+    click(bar.addButton());
     EXPECT_EQ(grid().shownPage(), 2) << "the new page shows at once";
-    EXPECT_EQ(bar->chipCount(), 3);
+    EXPECT_EQ(bar.chipCount(), 3);
     EXPECT_EQ(stored("two").actions.size(), 45u);
     EXPECT_EQ(selectedSlot(), std::nullopt);
 }
@@ -297,7 +297,7 @@ TEST_F(ProfilesTabTest, ASelectedProfileThatVanishedLeavesNothingToEdit)
     EXPECT_FALSE(grid().hasProfile());
     EXPECT_EQ(grid().shownTiles().size(), 15u) << "the empty 3 x 5 grid";
     EXPECT_FALSE(grid().autoPackButton()->isEnabled());
-    EXPECT_FALSE(grid().pageBar()->addButton()->isEnabled());
+    EXPECT_FALSE(grid().pageBar().addButton()->isEnabled());
     QMenu *more = topBar()->moreMenu();
     for (const char *value : {"edit", "delete", "primary"})
         EXPECT_FALSE(more->findChild<QAction *>(QLatin1String(value))->isEnabled()) << value;
@@ -328,7 +328,7 @@ TEST_F(ProfilesTabTest, AFailedSaveShowsTheRedBarAndTheEditStaysInMemory)
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}})});
     openTab();
     store.failSavesWith = "disk full";
-    click(grid().pageBar()->addButton());
+    click(grid().pageBar().addButton());
     // Plain words; the store's own text is for the log.
     ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("Could not save your changes")); }));
     EXPECT_EQ(barText(), QStringLiteral("Could not save your changes: the data file could not be written. They are "
@@ -337,7 +337,7 @@ TEST_F(ProfilesTabTest, AFailedSaveShowsTheRedBarAndTheEditStaysInMemory)
     EXPECT_EQ(stored("p1").actions.size(), 30u);
 
     settings.setLanguage(AppLanguage::japanese);
-    click(grid().pageBar()->addButton());
+    click(grid().pageBar().addButton());
     ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("変更を保存できませんでした")); }));
     EXPECT_EQ(barText(),
               QStringLiteral("変更を保存できませんでした: データファイルに書き込めませんでした。変更は保持され、"

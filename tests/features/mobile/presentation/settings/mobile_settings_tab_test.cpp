@@ -21,7 +21,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -72,6 +75,60 @@ protected:
         return false;
     }
 };
+
+// A settings row's texts.
+QLabel *rowTitleOf(const SettingsRow *row)
+{
+    return row->findChild<QLabel *>(QStringLiteral("title"), Qt::FindDirectChildrenOnly);
+}
+QLabel *rowSubtitleOf(const SettingsRow *row)
+{
+    return row->findChild<QLabel *>(QStringLiteral("subtitle"), Qt::FindDirectChildrenOnly);
+}
+
+// A text field's line, named after the field.
+QLineEdit *fieldEditOf(const SettingsTextField *field)
+{
+    return field->findChild<QLineEdit *>(field->objectName() + QStringLiteral("-edit"));
+}
+
+// The profiles card as a user reads it: its header, its toggle and the profiles' rows listed.
+struct ProfileCardOnScreen
+{
+    ProfileSettingsCard *widget = nullptr;
+
+    QPushButton *toggleButton() const
+    {
+        return widget->findChild<QPushButton *>(QStringLiteral("settingsProfileToggle"));
+    }
+    SettingsRow *headerRow() const { return widget->findChild<SettingsRow *>(QStringLiteral("settingsProfileHeader")); }
+    // The rows made for the list; a row taken away hides at once and goes later.
+    std::vector<SettingsRow *> madeRows() const
+    {
+        std::vector<SettingsRow *> rows;
+        for (SettingsRow *row :
+             widget->findChildren<SettingsRow *>(QRegularExpression(QStringLiteral("^settingsProfileRow-"))))
+            if (row->isVisibleTo(widget))
+                rows.push_back(row);
+        return rows;
+    }
+    std::size_t madeRowCount() const { return madeRows().size(); }
+    // The row of that profile while made, else null.
+    SettingsRow *row(const std::string &profileId) const
+    {
+        const QString name = QStringLiteral("settingsProfileRow-") + QString::fromStdString(profileId);
+        for (SettingsRow *made : madeRows())
+            if (made->objectName() == name)
+                return made;
+        return nullptr;
+    }
+};
+ProfileCardOnScreen profileCardOf(MobileSettingsTab *tab)
+{
+    auto *card = tab->findChild<ProfileSettingsCard *>(QStringLiteral("settingsProfileCard"));
+    EXPECT_NE(card, nullptr) << "no profiles card";
+    return {card};
+}
 
 class MobileSettingsTabTest : public PhoneScreenTest
 {
@@ -132,10 +189,7 @@ protected:
         return int(std::count(log.lines().begin(), log.lines().end(), "[Mobile] Requested profile re-sync from host"));
     }
 
-    QString headerSubtitle() const
-    {
-        return screen->settingsTab()->profileCard()->headerRow()->subtitleLabel()->text();
-    }
+    QString headerSubtitle() const { return rowSubtitleOf(profileCardOf(screen->settingsTab()).headerRow())->text(); }
 
     QTemporaryDir received;
     QTemporaryDir source;
@@ -159,44 +213,44 @@ TEST_F(MobileSettingsTabTest, ProfilesSectionCountsExpandsAndSwitchesWithItsToas
 
     phone->restoreProfiles({profile("p1", "Edit"), profile("p2", "Stream"), profile("p3", "Music")}, "p1");
     settle();
-    ProfileSettingsCard *card = screen->settingsTab()->profileCard();
-    EXPECT_EQ(card->headerRow()->titleLabel()->text(), "Edit");
-    EXPECT_EQ(card->toggleButton()->text(), "Expand");
-    EXPECT_EQ(card->row("p2"), nullptr);
+    const ProfileCardOnScreen card = profileCardOf(screen->settingsTab());
+    EXPECT_EQ(rowTitleOf(card.headerRow())->text(), "Edit");
+    EXPECT_EQ(card.toggleButton()->text(), "Expand");
+    EXPECT_EQ(card.row("p2"), nullptr);
 
     click("settingsProfileToggle");
-    EXPECT_EQ(card->toggleButton()->text(), "Collapse");
-    ASSERT_NE(card->row("p2"), nullptr);
-    EXPECT_TRUE(card->row("p2")->isVisible());
-    EXPECT_EQ(card->row("p1")->findChild<QLabel *>("active")->text(), "Active");
+    EXPECT_EQ(card.toggleButton()->text(), "Collapse");
+    ASSERT_NE(card.row("p2"), nullptr);
+    EXPECT_TRUE(card.row("p2")->isVisible());
+    EXPECT_EQ(card.row("p1")->findChild<QLabel *>("active")->text(), "Active");
 
     // The active row does not react.
-    card->row("p1")->click();
+    card.row("p1")->click();
     settle();
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(phone->activeProfile()->id, "p1");
 
-    card->row("p3")->click();
+    card.row("p3")->click();
     settle();
     EXPECT_EQ(phone->activeProfile()->id, "p3");
     ASSERT_EQ(messages.texts(), std::vector<QString>{"Music"});
     EXPECT_EQ(PhoneMessageBar::current(screen)->width(), profileToastWidth);
-    EXPECT_EQ(card->headerRow()->titleLabel()->text(), "Music");
-    EXPECT_EQ(card->row("p3")->findChild<QLabel *>("active")->text(), "Active");
+    EXPECT_EQ(rowTitleOf(card.headerRow())->text(), "Music");
+    EXPECT_EQ(card.row("p3")->findChild<QLabel *>("active")->text(), "Active");
     // The toast goes after 1,200 ms.
     phoneTimers.advance(1200ms);
     settle();
     EXPECT_EQ(PhoneMessageBar::current(screen), nullptr);
 
     click("settingsProfileToggle");
-    EXPECT_EQ(card->row("p2"), nullptr);
+    EXPECT_EQ(card.row("p2"), nullptr);
     // Leaving the tab folds the list again.
     click("settingsProfileToggle");
     screen->selectTab(kControllerTab);
     screen->selectTab(kSettingsTab);
     settle();
-    EXPECT_FALSE(screen->settingsTab()->profilesExpanded());
-    EXPECT_EQ(card->row("p2"), nullptr);
+    EXPECT_EQ(card.toggleButton()->text(), "Expand") << "folded";
+    EXPECT_EQ(card.row("p2"), nullptr);
 }
 
 // A thousand profiles (the most a sync carries): the list makes the rows near the view, more as
@@ -204,7 +258,7 @@ TEST_F(MobileSettingsTabTest, ProfilesSectionCountsExpandsAndSwitchesWithItsToas
 TEST_F(MobileSettingsTabTest, AListOfManyProfilesMakesItsRowsAsTheyScrollIn)
 {
     MobileSettingsTab *tab = &openSettings();
-    ProfileSettingsCard *card = tab->profileCard();
+    const ProfileCardOnScreen card = profileCardOf(tab);
     const auto profiles = [](std::size_t count) {
         std::vector<Profile> list;
         for (std::size_t i = 0; i < count; ++i)
@@ -216,8 +270,8 @@ TEST_F(MobileSettingsTabTest, AListOfManyProfilesMakesItsRowsAsTheyScrollIn)
     settle();
     click("settingsProfileToggle");
     settle();
-    EXPECT_EQ(card->madeRowCount(), ProfileSettingsCard::rowBatch);
-    EXPECT_NE(card->row("p" + std::to_string(ProfileSettingsCard::rowBatch - 1)), nullptr);
+    EXPECT_EQ(card.madeRowCount(), ProfileSettingsCard::rowBatch);
+    EXPECT_NE(card.row("p" + std::to_string(ProfileSettingsCard::rowBatch - 1)), nullptr);
     click("settingsProfileToggle");
 
     phone->restoreProfiles(profiles(1000), "p0");
@@ -229,32 +283,31 @@ TEST_F(MobileSettingsTabTest, AListOfManyProfilesMakesItsRowsAsTheyScrollIn)
     settle();
     EXPECT_TRUE(expanding.stayedResponsive()) << expanding.longestGap().count() << " ms";
     // The view shows about a dozen rows; a few batches at most are made.
-    EXPECT_GE(card->madeRowCount(), ProfileSettingsCard::rowBatch);
-    EXPECT_LE(card->madeRowCount(), 4 * ProfileSettingsCard::rowBatch);
-    EXPECT_EQ(card->row("p999"), nullptr);
+    EXPECT_GE(card.madeRowCount(), ProfileSettingsCard::rowBatch);
+    EXPECT_LE(card.madeRowCount(), 4 * ProfileSettingsCard::rowBatch);
+    EXPECT_EQ(card.row("p999"), nullptr);
 
-    // Scrolling to the end again and again reaches the last one. Each batch lays out all the rows
-    // made before it, which takes a loaded machine tens of seconds in all: what must not happen
-    // is a stall, a long while without one new row.
-    QScrollBar *bar = tab->scrollArea()->verticalScrollBar();
-    while (card->row("p999") == nullptr) {
-        const std::size_t made = card->madeRowCount();
+    // Scrolling to the end again and again reaches the last one; what must not happen is a stall,
+    // a long while without one new row.
+    QScrollBar *bar = tab->findChild<QScrollArea *>(QStringLiteral("settingsScroll"))->verticalScrollBar();
+    while (card.row("p999") == nullptr) {
+        const std::size_t made = card.madeRowCount();
         ASSERT_TRUE(waitUntil(
             [&] {
                 bar->setValue(bar->maximum());
-                return card->madeRowCount() > made;
+                return card.madeRowCount() > made;
             },
             forThisBuild(30000)))
             << made << " rows made";
     }
-    EXPECT_EQ(card->madeRowCount(), 1000u);
-    card->row("p999")->click();
+    EXPECT_EQ(card.madeRowCount(), 1000u);
+    card.row("p999")->click();
     settle();
     EXPECT_EQ(phone->activeProfile()->id, "p999");
 
     const EventLoopWatch collapsing;
     click("settingsProfileToggle");
-    EXPECT_EQ(card->madeRowCount(), 0u);
+    EXPECT_EQ(card.madeRowCount(), 0u);
     EXPECT_TRUE(collapsing.stayedResponsive()) << collapsing.longestGap().count() << " ms";
 }
 
@@ -330,49 +383,49 @@ TEST_F(MobileSettingsTabTest, MarketFieldsSubmitOnlyOnTheCheckMarkOrReturnAndKee
 {
     openSettings();
     auto *endpoint = find<SettingsTextField>("settingsMarketEndpoint");
-    EXPECT_EQ(endpoint->edit()->placeholderText(), "https://query1.finance.yahoo.com/v7/finance/quote");
+    EXPECT_EQ(fieldEditOf(endpoint)->placeholderText(), "https://query1.finance.yahoo.com/v7/finance/quote");
     auto *header = find<SettingsTextField>("settingsMarketKeyHeader");
-    EXPECT_EQ(header->edit()->text(), "X-API-KEY");
+    EXPECT_EQ(fieldEditOf(header)->text(), "X-API-KEY");
 
-    endpoint->edit()->setFocus();
-    QTest::keyClicks(endpoint->edit(), "https://quotes.test/q");
+    fieldEditOf(endpoint)->setFocus();
+    QTest::keyClicks(fieldEditOf(endpoint), "https://quotes.test/q");
     settle();
     EXPECT_EQ(settings.marketDataEndpoint(), "");
     // A rebuild from another change keeps the text being typed.
     click("settingsMarketAcknowledge");
     EXPECT_TRUE(settings.marketDataAcknowledged());
     settle();
-    EXPECT_EQ(endpoint->edit()->text(), "https://quotes.test/q");
-    QTest::keyClick(endpoint->edit(), Qt::Key_Return);
+    EXPECT_EQ(fieldEditOf(endpoint)->text(), "https://quotes.test/q");
+    QTest::keyClick(fieldEditOf(endpoint), Qt::Key_Return);
     EXPECT_EQ(settings.marketDataEndpoint(), "https://quotes.test/q");
 
-    header->edit()->setFocus();
-    header->edit()->setText("X-Key");
+    fieldEditOf(header)->setFocus();
+    fieldEditOf(header)->setText("X-Key");
     EXPECT_EQ(settings.marketDataApiKeyHeader(), "X-API-KEY");
-    header->submitAction()->trigger();
+    header->findChild<QAction *>(QStringLiteral("settingsMarketKeyHeader-submit"))->trigger();
     EXPECT_EQ(settings.marketDataApiKeyHeader(), "X-Key");
-    EXPECT_FALSE(header->edit()->hasFocus());
+    EXPECT_FALSE(fieldEditOf(header)->hasFocus());
 
     // A new value from outside replaces an untouched field.
     settings.setMarketDataEndpoint("https://other.test/q");
     settle();
-    EXPECT_EQ(endpoint->edit()->text(), "https://other.test/q");
+    EXPECT_EQ(fieldEditOf(endpoint)->text(), "https://other.test/q");
 
     // The key is hidden; a store that does not answer keeps it for this run only, and says so.
     auto *key = find<SettingsTextField>("settingsMarketApiKey");
-    EXPECT_EQ(key->edit()->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(key->noteLabel()->isVisible());
+    EXPECT_EQ(fieldEditOf(key)->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(key->findChild<QLabel *>(QStringLiteral("settingsMarketApiKey-note"))->isVisible());
     folders.credentials->unavailable = true;
-    key->edit()->setText("secret-123");
-    key->submitAction()->trigger();
+    fieldEditOf(key)->setText("secret-123");
+    key->findChild<QAction *>(QStringLiteral("settingsMarketApiKey-submit"))->trigger();
     ASSERT_TRUE(waitUntil([&] { return !settings.isMarketDataApiKeyStored(); }));
     settle();
     EXPECT_EQ(settings.marketDataApiKey(), "secret-123");
-    EXPECT_TRUE(key->noteLabel()->isVisible());
-    EXPECT_EQ(key->noteLabel()->text(), "Kept for this run only");
+    EXPECT_TRUE(key->findChild<QLabel *>(QStringLiteral("settingsMarketApiKey-note"))->isVisible());
+    EXPECT_EQ(key->findChild<QLabel *>(QStringLiteral("settingsMarketApiKey-note"))->text(), "Kept for this run only");
 
     reopenSettings();
-    EXPECT_EQ(find<SettingsTextField>("settingsMarketEndpoint")->edit()->text(), "https://other.test/q");
+    EXPECT_EQ(fieldEditOf(find<SettingsTextField>("settingsMarketEndpoint"))->text(), "https://other.test/q");
     EXPECT_TRUE(find<ToggleSwitch>("settingsMarketAcknowledge")->isChecked());
 
     // This build names no author address: the row is left out, and the ABOUT section with it.
@@ -390,7 +443,7 @@ TEST_F(MobileSettingsTabTest, PairedHostConnectionRowsAndTheRunOnlyPairingNotice
 {
     openSettings();
     auto *hostRow = find<SettingsRow>("settingsHostRow");
-    EXPECT_EQ(hostRow->subtitleLabel()->text(), "Disconnected");
+    EXPECT_EQ(rowSubtitleOf(hostRow)->text(), "Disconnected");
     EXPECT_FALSE(shown("settingsPairingRunOnly"));
 
     // Not connected: the request still goes out (and is logged), the message says it cannot arrive.
@@ -401,11 +454,11 @@ TEST_F(MobileSettingsTabTest, PairedHostConnectionRowsAndTheRunOnlyPairingNotice
     EXPECT_TRUE(messages.entries[0].error);
 
     connectPhone();
-    EXPECT_EQ(hostRow->titleLabel()->text(), QString::fromStdString(host->hostIdentity().name));
-    EXPECT_EQ(hostRow->subtitleLabel()->text(), "Connected");
+    EXPECT_EQ(rowTitleOf(hostRow)->text(), QString::fromStdString(host->hostIdentity().name));
+    EXPECT_EQ(rowSubtitleOf(hostRow)->text(), "Connected");
     settings.setLanguage(AppLanguage::japanese);
     settle();
-    EXPECT_EQ(hostRow->subtitleLabel()->text(), "接続済み");
+    EXPECT_EQ(rowSubtitleOf(hostRow)->text(), "接続済み");
     settings.setLanguage(AppLanguage::english);
     settle();
 
@@ -422,8 +475,8 @@ TEST_F(MobileSettingsTabTest, PairedHostConnectionRowsAndTheRunOnlyPairingNotice
     click("settingsDisconnectRow");
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     settle();
-    EXPECT_EQ(hostRow->subtitleLabel()->text(), "Disconnected");
-    EXPECT_EQ(hostRow->titleLabel()->text(), "No host");
+    EXPECT_EQ(rowSubtitleOf(hostRow)->text(), "Disconnected");
+    EXPECT_EQ(rowTitleOf(hostRow)->text(), "No host");
 
     // A pairing the secure store did not take is said to last for this run only.
     folders.credentials->unavailable = true;

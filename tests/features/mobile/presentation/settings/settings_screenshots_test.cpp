@@ -87,7 +87,7 @@ TEST_P(SettingsScreenshots, TopOfTheTabAndTheTransferSection)
     screen->selectTab(kSettingsTab);
     settle();
 
-    QScrollArea *scroll = screen->settingsTab()->scrollArea();
+    auto *scroll = screen->settingsTab()->findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
     // Nothing sticks out sideways: the phone scrolls only up and down.
     EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
     const QImage top = take(QStringLiteral("top"));

@@ -59,11 +59,6 @@ public:
     // The icon search's request limits (tests shorten them).
     void setIconSearchLimits(HttpFetchLimits limits);
 
-    bool showsPlaceholder() const { return !m_shown.has_value(); }
-    ActionInspectorHeader *header() const { return m_header; }
-    QScrollArea *body() const { return m_scroll; }
-    DragAutoScroll *dragScroll() const { return m_dragScroll; }
-
 private:
     // The slot's action when it is there and enabled.
     std::optional<ActionDefinition> editedAction() const;

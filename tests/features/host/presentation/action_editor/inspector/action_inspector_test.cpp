@@ -61,8 +61,8 @@ TEST_F(ActionInspectorTest, PlaceholderWithoutAnEnabledActionInTheSlot)
         profile = row.profile;
         selected = row.slot;
         refresh();
-        EXPECT_TRUE(inspector->showsPlaceholder()) << row.name;
-        EXPECT_TRUE(inspector->header()->showsPlaceholder()) << row.name;
+        EXPECT_TRUE(showsPlaceholder()) << row.name;
+        EXPECT_TRUE(header()->showsPlaceholder()) << row.name;
         EXPECT_TRUE(find<QLabel>(QStringLiteral("inspectorPlaceholderText"))->isVisible()) << row.name;
         EXPECT_EQ(headerText("inspectorPlaceholderText"), QStringLiteral("Select a button to edit its settings."))
             << row.name;
@@ -78,7 +78,7 @@ TEST_F(ActionInspectorTest, PlaceholderWithoutAnEnabledActionInTheSlot)
     profile = twoSlots;
     selected = 0;
     refresh();
-    EXPECT_FALSE(inspector->showsPlaceholder());
+    EXPECT_FALSE(showsPlaceholder());
     EXPECT_TRUE(find(QStringLiteral("inspectorAppearance"))->isVisible());
 }
 
@@ -117,8 +117,8 @@ TEST_F(ActionInspectorTest, HeaderSumsTheActionUpInBothLanguages)
 TEST_F(ActionInspectorTest, ALongTitleIsElidedInTheHeaderAndLeavesTheBodyItsHeight)
 {
     open(sampleProfile({sampleAction("a1", "Copy")}), 0);
-    const int shortHeader = inspector->header()->height();
-    const int shortBody = inspector->body()->height();
+    const int shortHeader = header()->height();
+    const int shortBody = body()->height();
     const QString longTitle = QString(QStringLiteral("Copy the selected text ")).repeated(15).left(330);
     profile->actions[0] = profile->actions[0].copyWith({.label = longTitle.toStdString()});
     refresh();
@@ -126,9 +126,9 @@ TEST_F(ActionInspectorTest, ALongTitleIsElidedInTheHeaderAndLeavesTheBodyItsHeig
     auto *title = find<QLabel>(QStringLiteral("inspectorHeaderTitle"));
     EXPECT_EQ(title->text(), longTitle) << "the whole title is kept";
     EXPECT_EQ(title->toolTip(), longTitle);
-    EXPECT_EQ(inspector->header()->height(), shortHeader);
-    EXPECT_EQ(inspector->body()->height(), shortBody);
-    EXPECT_LE(title->geometry().right(), inspector->header()->width()) << "clipped, not elided";
+    EXPECT_EQ(header()->height(), shortHeader);
+    EXPECT_EQ(body()->height(), shortBody);
+    EXPECT_LE(title->geometry().right(), header()->width()) << "clipped, not elided";
     EXPECT_EQ(title->height(), title->sizeHint().height()) << "one line";
 }
 
@@ -161,7 +161,7 @@ TEST_F(ActionInspectorTest, EmptiedTitleStoresNothingAndShowsTheStoredLabelAfter
     QTest::keyClicks(title, QStringLiteral(" "));
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(title->text(), QStringLiteral(" "));
-    EXPECT_FALSE(inspector->showsPlaceholder());
+    EXPECT_FALSE(showsPlaceholder());
     clickOutside();
     EXPECT_FALSE(title->hasFocus());
     EXPECT_EQ(title->text(), QStringLiteral("Copy"));

@@ -24,14 +24,14 @@ protected:
     // Enters the body's viewport at `at` and moves there, as the drag would.
     bool dragTo(QPoint at, const QMimeData &data)
     {
-        QWidget *viewport = inspector->body()->viewport();
+        QWidget *viewport = body()->viewport();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(viewport, &enter);
         QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(viewport, &move);
         return move.isAccepted();
     }
-    QScrollBar &bar() const { return *inspector->body()->verticalScrollBar(); }
+    QScrollBar &bar() const { return *body()->verticalScrollBar(); }
 };
 
 TEST_F(DragAutoScrollTest, AReferenceDragNearAnEdgeScrollsTheBodyUntilItLeaves)
@@ -41,30 +41,30 @@ TEST_F(DragAutoScrollTest, AReferenceDragNearAnEdgeScrollsTheBodyUntilItLeaves)
     std::unique_ptr<QMimeData> reference(actionReferenceMimeData(sampleAction("b1", "Paste")));
     QMimeData text;
     text.setText(QStringLiteral("not a chip"));
-    QWidget *viewport = inspector->body()->viewport();
+    QWidget *viewport = body()->viewport();
     const QPoint middle = viewport->rect().center();
     const QPoint nearBottom(middle.x(), viewport->height() - 6);
     const QPoint nearTop(middle.x(), 4);
 
     // In the middle nothing moves, and the body itself takes no drop.
     EXPECT_FALSE(dragTo(middle, *reference)) << "nothing to drop on the body";
-    EXPECT_FALSE(inspector->dragScroll()->isScrolling());
+    EXPECT_FALSE(dragScroll()->isScrolling());
 
     // Resting near the bottom: it scrolls with no further moves, down to the end.
     dragTo(nearBottom, *reference);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar().value() == bar().maximum(); }, 10000)) << bar().value();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !inspector->dragScroll()->isScrolling(); }, 10000)) << "stops at the end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dragScroll()->isScrolling(); }, 10000)) << "stops at the end";
 
     // Near the top it goes back up; back in the middle it stops.
     dragTo(nearTop, *reference);
     const int from = bar().value();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar().value() < from; }, 10000));
     dragTo(middle, *reference);
-    EXPECT_FALSE(inspector->dragScroll()->isScrolling());
+    EXPECT_FALSE(dragScroll()->isScrolling());
 
     // Another kind of drag does not scroll it.
     dragTo(nearTop, text);
-    EXPECT_FALSE(inspector->dragScroll()->isScrolling());
+    EXPECT_FALSE(dragScroll()->isScrolling());
 }
 
 } // namespace

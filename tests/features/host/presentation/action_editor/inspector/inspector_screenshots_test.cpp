@@ -108,7 +108,7 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
     refresh();
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("inspector-placeholder"))));
-    EXPECT_TRUE(inspector->showsPlaceholder());
+    EXPECT_TRUE(showsPlaceholder());
 
     // The search dialog with results, over a window the size of the host's.
     const char *titles[] = {"Game controller", "Joystick", "Keyboard", "Retro pad", "Mouse", "Arcade stick"};

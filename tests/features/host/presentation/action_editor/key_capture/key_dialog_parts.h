@@ -7,6 +7,7 @@
 #include "features/host/presentation/action_editor/key_capture/key_capture_dialog.h"
 #include "features/host/presentation/action_editor/key_capture/sequential_key_capture_dialog.h"
 
+#include <QByteArray>
 #include <QLabel>
 #include <QList>
 #include <QPushButton>
@@ -22,49 +23,50 @@
 namespace bruneld::test {
 
 template <typename T>
-T *keyDialogPart(const QDialog &dialog, const char *name)
+T *keyDialogPart(const QDialog &dialog, const QByteArray &name)
 {
-    T *found = dialog.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << "no " << name;
+    T *found = dialog.findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << "no " << name.constData();
     return found;
 }
 
-inline KeyCaptureArea *captureAreaOf(const KeyCaptureDialog &dialog)
+// The two dialogs name their common parts alike, each after its own prefix.
+template <typename Dialog>
+inline constexpr const char *keyDialogPrefix = nullptr;
+template <>
+inline constexpr const char *keyDialogPrefix<KeyCaptureDialog> = "keyCapture";
+template <>
+inline constexpr const char *keyDialogPrefix<SequentialKeyCaptureDialog> = "keySequence";
+
+template <typename T, typename Dialog>
+T *commonKeyDialogPart(const Dialog &dialog, const char *part)
 {
-    return keyDialogPart<KeyCaptureArea>(dialog, "keyCaptureArea");
+    return keyDialogPart<T>(dialog, (QLatin1String(keyDialogPrefix<Dialog>) + QLatin1String(part)).toLatin1());
 }
+template <typename Dialog>
+KeyCaptureArea *captureAreaOf(const Dialog &dialog)
+{
+    return commonKeyDialogPart<KeyCaptureArea>(dialog, "Area");
+}
+template <typename Dialog>
+QLabel *counterOf(const Dialog &dialog)
+{
+    return commonKeyDialogPart<QLabel>(dialog, "Counter");
+}
+template <typename Dialog>
+QPushButton *okButtonOf(const Dialog &dialog)
+{
+    return commonKeyDialogPart<QPushButton>(dialog, "Ok");
+}
+template <typename Dialog>
+QPushButton *clearButtonOf(const Dialog &dialog)
+{
+    return commonKeyDialogPart<QPushButton>(dialog, "Clear");
+}
+
 inline QLabel *capturedTextOf(const KeyCaptureDialog &dialog)
 {
     return keyDialogPart<QLabel>(dialog, "keyCaptureText");
-}
-inline QLabel *counterOf(const KeyCaptureDialog &dialog)
-{
-    return keyDialogPart<QLabel>(dialog, "keyCaptureCounter");
-}
-inline QPushButton *okButtonOf(const KeyCaptureDialog &dialog)
-{
-    return keyDialogPart<QPushButton>(dialog, "keyCaptureOk");
-}
-inline QPushButton *clearButtonOf(const KeyCaptureDialog &dialog)
-{
-    return keyDialogPart<QPushButton>(dialog, "keyCaptureClear");
-}
-
-inline KeyCaptureArea *captureAreaOf(const SequentialKeyCaptureDialog &dialog)
-{
-    return keyDialogPart<KeyCaptureArea>(dialog, "keySequenceArea");
-}
-inline QLabel *counterOf(const SequentialKeyCaptureDialog &dialog)
-{
-    return keyDialogPart<QLabel>(dialog, "keySequenceCounter");
-}
-inline QPushButton *okButtonOf(const SequentialKeyCaptureDialog &dialog)
-{
-    return keyDialogPart<QPushButton>(dialog, "keySequenceOk");
-}
-inline QPushButton *clearButtonOf(const SequentialKeyCaptureDialog &dialog)
-{
-    return keyDialogPart<QPushButton>(dialog, "keySequenceClear");
 }
 inline QPushButton *recordButtonOf(const SequentialKeyCaptureDialog &dialog)
 {
