@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,9 @@ class KeptPictureEffectTest : public ::testing::Test
 protected:
     KeptPictureEffectTest()
     {
+        // A focused field's blinking cursor makes the picture again on its own clock; only the
+        // test of the blink has it.
+        QApplication::setCursorFlashTime(0);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         behind = new MovingStripes;
@@ -138,6 +142,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return behind->paints > paints; }, 5000));
     }
 
+    ~KeptPictureEffectTest() override { QApplication::setCursorFlashTime(flashTime); }
+
+    const int flashTime = QApplication::cursorFlashTime();
     QWidget window;
     MovingStripes *behind = nullptr;
     QWidget *group = nullptr;
@@ -196,6 +203,8 @@ TEST_F(KeptPictureEffectTest, AChangeInsideTheGroupShowsAtOnce)
 // A focused field's cursor blinks by repaints of its own: each makes the picture again.
 TEST_F(KeptPictureEffectTest, ABlinkingCursorKeepsShowing)
 {
+    QApplication::setCursorFlashTime(flashTime);
+    field->clearFocus(); // focused again below, so its cursor starts blinking
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
     const int before = effect->renders();
