@@ -19,6 +19,10 @@ std::uint64_t framesOver(RichBackdrop &backdrop, int milliseconds)
     return backdrop.paintedFrames() - before;
 }
 
+// Long enough for a frame that repaints the whole area, which near the start of a run, where
+// the motion is slow and the scan band above the area, is the only kind that paints.
+constexpr int kSomeFrames = int(2 * RichBackdrop::wholeAreaAtLeastEvery * RichBackdrop::frameInterval.count());
+
 TEST(X11BackdropCover, FramesStopWhileAnotherWindowCoversItAll)
 {
     RichBackdrop backdrop;
@@ -26,14 +30,14 @@ TEST(X11BackdropCover, FramesStopWhileAnotherWindowCoversItAll)
     backdrop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
     ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop.isAnimating(); }, 5000));
-    EXPECT_GT(framesOver(backdrop, 500), 0u);
+    EXPECT_GT(framesOver(backdrop, kSomeFrames), 0u);
 
     {
         // Half covered it still shows its motion.
         testing::CoverWindow half(0, 0, 1280, 250);
         QTest::qWait(300);
         EXPECT_TRUE(backdrop.isAnimating());
-        EXPECT_GT(framesOver(backdrop, 500), 0u);
+        EXPECT_GT(framesOver(backdrop, kSomeFrames), 0u);
     }
     QTest::qWait(100);
 
@@ -44,7 +48,7 @@ TEST(X11BackdropCover, FramesStopWhileAnotherWindowCoversItAll)
 
     cover.hide();
     ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop.isAnimating(); }, 5000)) << "no frames after uncovering";
-    EXPECT_GT(framesOver(backdrop, 500), 0u);
+    EXPECT_GT(framesOver(backdrop, kSomeFrames), 0u);
 }
 
 } // namespace
