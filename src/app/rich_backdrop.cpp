@@ -4,6 +4,7 @@
 #include "app/kept_picture_effect.h"
 #include "app/on_screen_watch.h"
 #include "app/paint_helpers.h"
+#include "app/shared_frames.h"
 #include "app/widget_tree_watch.h"
 #include "shared/runtime/timer_source.h"
 
@@ -81,6 +82,21 @@ double linearProgress(std::chrono::milliseconds runningTime)
     const auto run = RichBackdrop::cycle.count();
     const auto into = runningTime.count() % (2 * run);
     return into <= run ? double(into) / double(run) : double(2 * run - into) / double(run);
+}
+
+double largestShift(double height, double from, double to)
+{
+    const double along = std::abs(to - from);
+    // The ribbons swing by sin(2 pi t) x 0.32 x v, the upper one with the larger v (0.075 h).
+    const double swing = std::abs(std::sin(2 * pi * to) - std::sin(2 * pi * from)) * 0.32 * 0.075 * height;
+    // The slanted hairlines move fastest of the grid; no contour point moves more than 0.1 h per unit t.
+    return std::max({gridSpacing * along, 0.1 * height * along, swing});
+}
+
+bool repaintsWholeArea(int framesSinceWhole, double shift)
+{
+    return framesSinceWhole >= RichBackdrop::wholeAreaAtLeastEvery
+           || (framesSinceWhole >= RichBackdrop::wholeAreaEvery && shift >= 1.0);
 }
 
 double eased(double linear)
@@ -247,7 +263,7 @@ struct QuadraticOverX
 
 } // namespace
 
-// The frame: the gradient, its axis turned in steps of a hundredth of a radian, kept as an image
+// The frame: the gradient, its axis turned in steps of a fortieth of a radian, kept as an image
 // per step and made where frames need it (pixel by pixel as Qt's fill of the whole area makes
 // it, so that the pieces fit), copied into the frame image with the thin layers over it. A turn
 // of that size moves the
@@ -283,7 +299,7 @@ public:
     }
 
 private:
-    static constexpr double angleStep = 0.01;
+    static constexpr double angleStep = 0.025;
     static constexpr double slant = 0.24, fall = 0.1; // the hairlines' steps across and down
 
     struct Ribbon
@@ -627,7 +643,7 @@ void RichBackdrop::updateFrames()
         return;
     }
     m_lastTick = m_timers.now();
-    m_frames = m_timers.periodic(frameInterval, [this] { advance(); });
+    m_frames = sharedFrames(m_timers, frameInterval, [this] { advance(); });
     advance();
 }
 
@@ -638,6 +654,7 @@ void RichBackdrop::advance()
     m_runningTime += std::max(now - m_lastTick, std::chrono::milliseconds(0));
     m_lastTick = now;
     const double t = backdrop::eased(backdrop::linearProgress(m_runningTime));
+    ++m_framesSinceWhole;
     if (t == m_t)
         return;
     const double h = height();
@@ -646,7 +663,11 @@ void RichBackdrop::advance()
     // The motion behind a cover stays below a colour level: repainting it, and every widget
     // on it, fifteen times a second would cost most of the window's idle time for nothing.
     QRegion changed = uncoveredRegion();
-    if (++m_ticks % wholeAreaEvery != 0) {
+    if (backdrop::repaintsWholeArea(m_framesSinceWhole, backdrop::largestShift(h, m_wholeT, t))) {
+        m_framesSinceWhole = 0;
+        m_wholeT = t;
+        ++m_wholeFrames;
+    } else {
         // Within the band its tint follows the row alone, so only the rows its edges leave and
         // enter change; a pixel more either side for their antialiasing.
         const auto crossed = [this](double from, double to) {

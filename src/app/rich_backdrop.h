@@ -47,6 +47,12 @@ double gradientRotation(double t); // radians, 0 to 0.1 pi
 double eased(double linear);       // ease-in-out
 // Linear progress after the given running time: 0 to 1 in one cycle, back to 0 in the next.
 double linearProgress(std::chrono::milliseconds runningTime);
+// How far the layers other than the scan band (hairlines, ribbons, contours) move at most
+// between eased progress `from` and `to`, in pixels, over an area of that height.
+double largestShift(double height, double from, double to);
+// Whether a frame repaints the whole area rather than only the scan band's rows, given the frames
+// since the last whole one (this one included) and how far the other layers moved since then.
+bool repaintsWholeArea(int framesSinceWhole, double shift);
 } // namespace backdrop
 
 // Marks a widget that covers the backdrop: it fills its rectangle less `inset` at the card's
@@ -65,9 +71,13 @@ public:
     // About 15 frames a second: the drift is a few pixels a second, the scan band the fastest
     // layer at a few pixels a frame, so more frames would look the same and cost more.
     static constexpr std::chrono::milliseconds frameInterval{66};
-    // Only the rows the scan band's edges cross need every frame; the rest moves under a pixel in
-    // three frames (about a fifth of a second), so the whole area is repainted every third frame.
+    // Only the rows the scan band's edges cross need every frame; the rest moves under about a
+    // pixel in three frames (about a fifth of a second) where the motion is fastest, so the whole
+    // area is repainted at most every third frame, and only once a layer has moved a pixel: near
+    // the ends of a run, where the easing slows everything down, far less often, but at least
+    // every wholeAreaAtLeastEvery frames.
     static constexpr int wholeAreaEvery = 3;
+    static constexpr int wholeAreaAtLeastEvery = 15;
 
     // Frames are timed by `timers` (the system's when none is given).
     explicit RichBackdrop(QWidget *parent = nullptr, BackdropColors colors = defaultBackdropColors(),
@@ -86,6 +96,8 @@ public:
     bool isAnimating() const { return m_frames != nullptr; }
     // Paints that showed a new moment of the motion, for measuring the frame rate.
     std::uint64_t paintedFrames() const { return m_paintedFrames; }
+    // Frames that repainted the whole uncovered region, not only the scan band's rows.
+    std::uint64_t wholeFrames() const { return m_wholeFrames; }
     // What a frame repaints: the backdrop less the covers over it. Kept until a widget on it
     // moves, resizes, shows, hides or comes or goes.
     QRegion uncoveredRegion() const;
@@ -111,7 +123,9 @@ private:
     TimePoint m_lastTick{};                     // the timer source's clock at the last frame
     double m_t = 0.0;
     double m_paintedT = -1.0;
-    std::uint64_t m_ticks = 0; // frames advanced, for wholeAreaEvery
+    double m_wholeT = 0.0;      // the progress the last whole frame showed
+    int m_framesSinceWhole = 0;
+    std::uint64_t m_wholeFrames = 0;
     std::uint64_t m_paintedFrames = 0;
     bool m_frozen = false;
 };

@@ -50,6 +50,34 @@ TEST(RichBackdropTest, RunsAnEighteenSecondCycleForwardAndBack)
         EXPECT_DOUBLE_EQ(backdrop::linearProgress(time), linear) << time.count() << " ms";
 }
 
+// The whole area follows the layers other than the scan band once they have moved about a pixel,
+// at most every third frame and at least every fifteenth.
+TEST(RichBackdropTest, RepaintsTheWholeAreaOnceItsLayersMovedAPixel)
+{
+    using namespace backdrop;
+    // Where the motion is fastest, three frames move the hairlines by about a pixel.
+    const double fastest = eased(0.5 + 3 * 0.066 / 18) - eased(0.5);
+    EXPECT_GT(largestShift(720, 0.5, 0.5 + fastest), 1.0);
+    EXPECT_LT(largestShift(720, 0.5, 0.5 + fastest / 3), 1.0);
+    // At a run's end the easing nearly stops everything: three frames move nothing a pixel.
+    EXPECT_LT(largestShift(720, 0, eased(3 * 0.066 / 18)), 0.05);
+    // Near the start the ribbons swing fastest; about the first fifth, where their swing turns,
+    // the contours lead.
+    EXPECT_NEAR(largestShift(1000, 0, 0.02), std::sin(2 * std::numbers::pi * 0.02) * 0.32 * 0.075 * 1000, 1e-9);
+    EXPECT_NEAR(largestShift(1000, 0.2, 0.3), 0.1 * 1000 * 0.1, 1e-9);
+    const struct
+    {
+        int frames;
+        double shift;
+        bool whole;
+    } cases[] = {
+        {1, 5.0, false}, {2, 5.0, false}, {3, 1.0, true},   {3, 0.99, false},
+        {14, 0.1, false}, {15, 0.0, true}, {RichBackdrop::wholeAreaEvery, 1.5, true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(repaintsWholeArea(c.frames, c.shift), c.whole) << c.frames << " frames, " << c.shift << " px";
+}
+
 // The pictures were drawn by the first painter, which made every layer afresh on every frame.
 // The cached one may differ by rounding where a layer is placed on whole pixels, never more.
 TEST(RichBackdropTest, DrawsThePictureOfThePainterThatDrewEveryLayerAfresh)
@@ -217,16 +245,23 @@ TEST(RichBackdropTest, FramesLeaveTheCardsOverItUnpainted)
     const auto shown = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
     const QImage before = shown();
     const int onCardPaints = onCard->paints, outsidePaints = outside->paints, belowPaints = belowTheBand->paints;
-    const std::uint64_t frames = backdrop->paintedFrames();
+    const std::uint64_t frames = backdrop->paintedFrames(), wholeFrames = backdrop->wholeFrames();
     constexpr int ticks = 20 * RichBackdrop::wholeAreaEvery;
     for (int i = 0; i < ticks; ++i) {
         timers.advance(RichBackdrop::frameInterval);
         QCoreApplication::processEvents();
     }
+    // Up to a frame that repaints the whole area, so that all of it shows the same moment.
+    for (int i = 0, whole = int(backdrop->wholeFrames());
+         i < RichBackdrop::wholeAreaAtLeastEvery && int(backdrop->wholeFrames()) == whole; ++i) {
+        timers.advance(RichBackdrop::frameInterval);
+        QTest::qWait(1);
+    }
     EXPECT_GT(outside->paints, outsidePaints);
     EXPECT_EQ(onCard->paints, onCardPaints);
-    // Away from the band the area is repainted every third frame; the band's rows every frame.
-    EXPECT_EQ(belowTheBand->paints - belowPaints, 20);
+    // Away from the band the area is repainted by the whole frames alone; the band's rows every frame.
+    EXPECT_GT(backdrop->wholeFrames() - wholeFrames, std::uint64_t(ticks / RichBackdrop::wholeAreaAtLeastEvery));
+    EXPECT_EQ(std::uint64_t(belowTheBand->paints - belowPaints), backdrop->wholeFrames() - wholeFrames);
     EXPECT_GE(backdrop->paintedFrames() - frames, std::uint64_t(20));
 
     const QImage after = shown();
@@ -340,13 +375,16 @@ TEST(RichBackdropTest, TheKeptUncoveredRegionFollowsTheCovers)
         window.resize(400, 240);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        const auto frames = [&](int count) {
-            for (int i = 0; i < count; ++i) {
+        // Up to the next frame that repaints the whole area.
+        const auto wholeFrame = [&] {
+            const std::uint64_t before = backdrop->wholeFrames();
+            for (int i = 0; i < RichBackdrop::wholeAreaAtLeastEvery && backdrop->wholeFrames() == before; ++i) {
                 timers.advance(RichBackdrop::frameInterval);
                 QCoreApplication::processEvents();
             }
+            ASSERT_GT(backdrop->wholeFrames(), before);
         };
-        frames(RichBackdrop::wholeAreaEvery);
+        wholeFrame();
         ASSERT_GT(right->paints, 0);
 
         row.change(scene);
@@ -359,7 +397,7 @@ TEST(RichBackdropTest, TheKeptUncoveredRegionFollowsTheCovers)
             quiet = left->paints + right->paints == painted ? quiet + 1 : 0;
         }
         left->paints = right->paints = 0;
-        frames(RichBackdrop::wholeAreaEvery);
+        wholeFrame();
         EXPECT_EQ(left->paints > 0, row.leftPainted);
         EXPECT_EQ(right->paints > 0, row.rightPainted);
         EXPECT_EQ(backdrop->uncoveredRegion().contains(QPoint(70, 150)), row.leftPainted);

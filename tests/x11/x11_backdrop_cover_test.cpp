@@ -12,11 +12,13 @@
 namespace bruneld {
 namespace {
 
-// Frames painted over a few ticks of the backdrop's clock, each painted in its pass of the loop.
+// Frames painted over enough ticks of the backdrop's clock for a frame that repaints the whole
+// area (near the start of a run, where the motion is slow and the scan band above the area, the
+// only kind that paints), each painted in its pass of the loop.
 std::uint64_t framesOver(RichBackdrop &backdrop, ManualTimerSource &timers)
 {
     const auto before = backdrop.paintedFrames();
-    for (int tick = 0; tick < 2 * RichBackdrop::wholeAreaEvery; ++tick) {
+    for (int tick = 0; tick < 2 * RichBackdrop::wholeAreaAtLeastEvery; ++tick) {
         timers.advance(RichBackdrop::frameInterval);
         QCoreApplication::processEvents();
     }

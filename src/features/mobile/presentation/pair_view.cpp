@@ -3,6 +3,7 @@
 #include "app/app_strings.h"
 #include "app/app_theme.h"
 #include "app/card_frame.h"
+#include "app/kept_picture_effect.h"
 #include "features/mobile/presentation/camera_block.h"
 #include "features/mobile/presentation/widgets/glyph_icon.h"
 #include "features/mobile/presentation/widgets/inline_hint.h"
@@ -91,6 +92,10 @@ PairView::PairView(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_s
     layout->addWidget(m_title);
     m_subtitle = textLabel(TextStyle::bodyMedium, content, "pairSubtitle");
     layout->addWidget(m_subtitle);
+    // The texts lie straight on the moving backdrop: kept as pictures, its frames cost them a
+    // blit rather than laying out their wrapped lines again.
+    KeptPictureEffect::keep(*m_title);
+    KeptPictureEffect::keep(*m_subtitle);
 
     QFrame *first = card(content);
     first->setObjectName(QStringLiteral("pairCard"));

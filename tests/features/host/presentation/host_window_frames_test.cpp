@@ -7,6 +7,7 @@
 #include "features/host/presentation/pairing/qr_card.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
+#include "support/backdrop_frames.h"
 #include "support/image_difference.h"
 
 #include "shared/runtime/timer_source.h"
@@ -88,16 +89,11 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
     EXPECT_LT(uncoveredArea, qint64(backdrop.width()) * backdrop.height() / 2);
 
     // What the first frames finish (a first layout, a fade) is not theirs to count.
-    for (int i = 0; i < 2 * RichBackdrop::wholeAreaEvery; ++i) {
-        timers.advance(RichBackdrop::frameInterval);
-        QCoreApplication::processEvents(); // the frame's repaint
-    }
+    test::advanceWholeFrames(timers, backdrop, 2);
     FramePaints recorded;
-    const std::uint64_t frames = backdrop.paintedFrames();
-    for (int i = 0; i < 4 * RichBackdrop::wholeAreaEvery; ++i) {
-        timers.advance(RichBackdrop::frameInterval);
-        QCoreApplication::processEvents(); // the frame's repaint
-    }
+    const std::uint64_t frames = backdrop.paintedFrames(), wholeFrames = backdrop.wholeFrames();
+    test::advanceWholeFrames(timers, backdrop, 4);
+    EXPECT_EQ(backdrop.wholeFrames() - wholeFrames, std::uint64_t(4));
     EXPECT_GE(backdrop.paintedFrames() - frames, std::uint64_t(4));
     ASSERT_TRUE(recorded.paints.contains(&backdrop));
     const auto middles = cardMiddles(backdrop);

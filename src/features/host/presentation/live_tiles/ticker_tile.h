@@ -39,6 +39,8 @@ protected:
 
 private:
     double rowHeight() const;
+    QRectF rowRect() const; // the panel less its padding: what the scrolling changes
+    QRectF labelRect() const;
     void relayout();
     void updateFrames();
 
@@ -47,6 +49,9 @@ private:
     DesktopLcdTicker m_ticker;
     DesktopTickerMarquee m_marquee;
     std::unique_ptr<TimerHandle> m_frames;
+    // Measured once per layout: the frames repaint the row thirty times a second.
+    double m_labelHeight = 0;
+    QString m_shownLabel;
 };
 
 } // namespace bruneld

@@ -4,6 +4,7 @@
 #include "app/on_screen_watch.h"
 #include "app/paint_helpers.h"
 #include "app/rich_backdrop.h"
+#include "app/shared_frames.h"
 #include "features/host/presentation/pairing/qr_code_image.h"
 #include "shared/runtime/timer_source.h"
 
@@ -174,7 +175,7 @@ void QrCard::updateFrames()
         return;
     }
     m_lastTickMs = toEpochMs(m_timers.now());
-    m_frames = m_timers.periodic(frameInterval, [this] { advance(); });
+    m_frames = sharedFrames(m_timers, frameInterval, [this] { advance(); });
 }
 
 void QrCard::advance()

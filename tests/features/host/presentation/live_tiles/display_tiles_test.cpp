@@ -5,6 +5,10 @@
 
 #include "features/host/presentation/live_tiles/live_tile_fixture.h"
 
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
+
 namespace bruneld::test {
 namespace {
 
@@ -87,6 +91,40 @@ TEST_F(DisplayTileTest, TickerCycleRestartsOnlyWhenItsLengthChanges)
 
     tile->hide();
     EXPECT_FALSE(tile->isScrolling()) << "no frames while hidden";
+}
+
+// Its frames repaint the scrolling row alone, and what they leave shows as the whole tile drawn
+// afresh at the same moment: panel, rim and label included.
+TEST_F(DisplayTileTest, TickerFramesRepaintOnlyTheRowAndMatchAFreshDrawing)
+{
+    auto *tile = makeTile<TickerTile>(LiveTileKind::lcdTicker, tickerInputs({{"text", "Frames and rims"}}), {220, 80});
+    ASSERT_TRUE(tile && tile->showsLabel());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(20);
+    struct PaintRegions : QObject
+    {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } regions;
+    tile->installEventFilter(&regions);
+    for (int i = 0; i < 12; ++i) {
+        timers.advance(33ms);
+        QTest::qWait(1);
+    }
+    tile->removeEventFilter(&regions);
+    ASSERT_FALSE(regions.painted.isEmpty());
+    const QRectF panel = tile->panelRect();
+    EXPECT_TRUE(panel.contains(QRectF(regions.painted.boundingRect()))) << "the frames reached beyond the panel";
+    EXPECT_LT(regions.painted.boundingRect().height(), panel.height() - 8);
+
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+    const QImage fresh = window->grab().toImage().convertToFormat(shown.format());
+    EXPECT_EQ(shown.copy(tile->geometry()), fresh.copy(tile->geometry()));
 }
 
 TEST_F(DisplayTileTest, TickerRightScrollsTheOtherWay)

@@ -11,6 +11,7 @@
 #include "features/host/presentation/window/modal_card.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "support/backdrop_frames.h"
 #include "support/kept_picture_difference.h"
 #include "support/local_http_server.h"
 
@@ -466,13 +467,6 @@ protected:
         ASSERT_TRUE(bar && pane);
     }
     int renders() const { return bar->renders() + pane->renders(); }
-    void frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            timers.advance(RichBackdrop::frameInterval);
-            QCoreApplication::processEvents(); // the frame's repaint
-        }
-    }
     // How far what the window shows lies from a drawing of it afresh in which every child of the
     // bar and the pane paints itself. Within two levels: a picture's half-transparent pixels are
     // rounded once more on their way to the window.
@@ -498,7 +492,7 @@ TEST_F(ProfilesTabPicturesTest, TheBackdropsFramesRepaintNothingOnTheBarOrThePan
     const int before = renders();
     const std::uint64_t painted = backdrop->paintedFrames();
     PaintRecorder recorder(tab);
-    frames(4 * RichBackdrop::wholeAreaEvery);
+    test::advanceWholeFrames(timers, *backdrop, 4);
     EXPECT_GE(backdrop->paintedFrames(), painted + 4);
     for (QWidget *group : {static_cast<QWidget *>(topBar()), sidePane()})
         for (QWidget *child : group->findChildren<QWidget *>())
