@@ -337,7 +337,7 @@ protected:
         store.holdSaves();
         edited = host->profiles().front().copyWith({.name = std::string("Renamed before exit")});
         startDetached(host->updateProfile(edited), "Host");
-        settle();
+        settleEvents();
         ASSERT_EQ(store.saveCalls, 1) << "the save waits at the store";
     }
     bool storedEdit() const

@@ -13,12 +13,17 @@
 #include "support/recording_host_automation.h"
 
 #include "support/log_capture.h"
+#include "support/pool_work.h"
 #include "support/run_task.h"
 #include "support/test_certificate.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QTest>
+#include <QWebSocket>
 
 #include <algorithm>
 #include <map>
@@ -221,6 +226,32 @@ public:
         return QTest::qWaitFor([&] { return first(type) != nullptr; }, timeoutMs);
     }
 
+    // Two pings, each answered by the host's socket once it has read every frame before it. The
+    // host handles a frame in a posted event before the pong can reach us, so after the first
+    // answer it has handled all this phone sent; what it sent meanwhile is ahead of the second
+    // answer. False when the connection is gone (nothing more is in flight then) or the host
+    // did not answer.
+    bool roundTrip(int timeoutMs = 5000)
+    {
+        QWebSocket *socket = client.findChild<QWebSocket *>();
+        if (!socket || !client.isConnected())
+            return false;
+        int answers = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(socket, &QWebSocket::pong, socket, [&answers] { ++answers; });
+        const QPointer<QWebSocket> alive(socket);
+        bool answered = true;
+        for (int ping = 1; ping <= 2 && answered; ++ping) {
+            socket->ping();
+            answered = QTest::qWaitFor([&] { return !alive || !client.isConnected() || answers >= ping; }, timeoutMs)
+                       && alive && client.isConnected();
+        }
+        if (alive)
+            QObject::disconnect(counting);
+        QCoreApplication::processEvents();
+        return answered;
+    }
+
     SignalingClient client;
     std::vector<SignalingMessage> received;
 
@@ -253,7 +284,7 @@ protected:
     {
         if (host)
             host->disconnect();
-        settle(20);
+        settleEvents();
     }
 
     // Loopback only, with the scripted peer session; tests that build their own host start here.
@@ -289,8 +320,41 @@ protected:
     // A phone that speaks no TLS.
     std::unique_ptr<ScriptedPhone> connectPlainPhone() { return std::make_unique<ScriptedPhone>(signalingPort(*host)); }
 
-    // Lets queued signals and detached tasks run.
+    // Queued signals and zero timers delivered, pool work ended and its results in, deleteLater's
+    // deletions done (outside a running loop only an explicit send delivers those). The memory
+    // store and the scripted session finish at once, so a detached task has run to its next wait
+    // on the network, a gate or the manual clock by then.
+    static void settleEvents()
+    {
+        for (int pass = 0; pass < 3; ++pass) {
+            (void)poolWorkDelivered();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // Real time passing, for what runs on wall-clock timers.
     static void settle(int ms = 50) { QTest::qWait(ms); }
+
+    // Everything each phone sent has been handled and what the host sent back has arrived.
+    template <typename... Phones>
+    static void settleWith(Phones &...phones)
+    {
+        ((void)phones.roundTrip(), ...);
+        settleEvents();
+    }
+
+    // Closes the phone's socket and waits until the host has let it go, and settles.
+    bool closeAndSettle(ScriptedPhone &phone, int timeoutMs = 5000)
+    {
+        bool gone = false;
+        const QMetaObject::Connection watching = QObject::connect(
+            &HostStateParts::link(*host), &PhoneLink::clientGone, [&gone](SignalingClientId) { gone = true; });
+        runTask(phone.client.disconnect());
+        const bool seen = waitUntil([&] { return gone; }, timeoutMs);
+        QObject::disconnect(watching);
+        settleEvents();
+        return seen;
+    }
 
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
     {

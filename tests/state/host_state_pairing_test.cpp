@@ -59,7 +59,7 @@ TEST_F(HostStateTest, NewDeviceWithTheCurrentTokenWaitsForApproval)
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    settle();
+    settleWith(*phone);
 
     EXPECT_EQ(host->pendingDevice()->id, "mob-1");
     const auto record = device("mob-1");
@@ -87,7 +87,7 @@ TEST_F(HostStateTest, WhatAPeerNamesItselfIsBoundedInStateAndLog)
     auto phone = connectPhone();
     phone->send(SignalingType::pairRequest, body);
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    settle();
+    settleWith(*phone);
     std::string cut;
     for (int i = 0; i < 64; ++i)
         cut += "\xC3\xA9";
@@ -242,7 +242,7 @@ TEST_F(HostStateTest, TrustedPhoneWithItsSecretIsAcceptedAtOnceWithoutItGoesToAp
         // Rejecting the impostor keeps the trusted phone.
         host->rejectPendingDevice();
         ASSERT_TRUE(impostor->waitFor(SignalingType::pairRejected));
-        settle();
+        settleWith(*impostor);
         ASSERT_TRUE(device("mob-1"));
         EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
         EXPECT_TRUE(store.deletedDevices.empty());
@@ -347,7 +347,7 @@ TEST_F(HostStateTest, AScanLeavesTheServedPhoneAloneUntilTheNewcomerIsAccepted)
     auto scanner = connectPhone();
     scanner->pair(token(), "mob-3", "New");
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    settle();
+    settleWith(*scanner, *served);
     EXPECT_EQ(currentDeviceId(*host), "mob-1");
     EXPECT_EQ(served->first(SignalingType::disconnect), nullptr);
     EXPECT_EQ(peer->closes, closesBefore);
@@ -356,7 +356,7 @@ TEST_F(HostStateTest, AScanLeavesTheServedPhoneAloneUntilTheNewcomerIsAccepted)
     // Rejected: the served phone never noticed.
     host->rejectPendingDevice();
     ASSERT_TRUE(scanner->waitFor(SignalingType::pairRejected));
-    settle();
+    settleWith(*scanner, *served);
     EXPECT_EQ(currentDeviceId(*host), "mob-1");
     EXPECT_EQ(served->first(SignalingType::disconnect), nullptr);
     EXPECT_EQ(peer->closes, closesBefore);
@@ -379,7 +379,7 @@ TEST_F(HostStateTest, AScanLeavesTheServedPhoneAloneUntilTheNewcomerIsAccepted)
 
     // Its echo of the disconnect comes from a socket that is no longer served: nothing changes.
     served->send(SignalingType::disconnect);
-    settle();
+    settleWith(*served);
     EXPECT_EQ(currentDeviceId(*host), "mob-4");
     EXPECT_EQ(device("mob-1")->presence, DevicePresence::offline);
 }
@@ -400,7 +400,7 @@ TEST_F(HostStateTest, DisconnectOrAClosedSocketMakesTheCurrentClientOffline)
         else
             phone->send(SignalingType::disconnect);
         ASSERT_TRUE(waitUntil([&] { return !currentDeviceId(*host); }));
-        settle();
+        settleEvents();
         EXPECT_EQ(device(id)->presence, DevicePresence::offline);
         EXPECT_EQ(device(id)->lastSeenAt, acceptedAt + 5s);
         EXPECT_EQ(store.devices.at(id).presence, DevicePresence::offline);
@@ -422,8 +422,7 @@ TEST_F(HostStateTest, APendingPhoneWhoseSocketClosesIsNoLongerAsked)
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-1"; }));
 
     // The replaced request's socket closing changes nothing.
-    runTask(first->client.disconnect());
-    settle(100);
+    ASSERT_TRUE(closeAndSettle(*first));
     ASSERT_TRUE(host->pendingDevice());
     EXPECT_EQ(host->pendingDevice()->id, "mob-1");
 
@@ -457,7 +456,7 @@ TEST_F(HostStateTest, MessagesFromSocketsOtherThanTheCurrentClientChangeNothing)
     pending->send(SignalingType::sdpAnswer, {{"sdp", "x"}, {"type", "answer"}});
     pending->send(SignalingType::iceCandidate, {{"candidate", "c"}, {"sdpMid", "0"}, {"sdpMLineIndex", 0}});
     pending->send(SignalingType::disconnect);
-    settle(100);
+    settleWith(*pending);
     EXPECT_TRUE(peer->answers.empty());
     EXPECT_TRUE(peer->remoteCandidates.empty());
     EXPECT_EQ(host->pendingDevice()->id, "mob-2");
@@ -469,11 +468,11 @@ TEST_F(HostStateTest, RejectionForgetsTheDeviceAndItsRow)
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    settle();
+    settleWith(*phone);
 
     host->rejectPendingDevice();
     ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
-    settle();
+    settleWith(*phone);
     EXPECT_FALSE(host->pendingDevice());
     EXPECT_FALSE(device("mob-1"));
     EXPECT_FALSE(store.devices.contains("mob-1"));
@@ -525,7 +524,7 @@ TEST_F(HostStateTest, ARevokedPhoneWithTheCurrentCodeIsAskedAboutAndApprovalTrus
     EXPECT_EQ(rejected->first(SignalingType::pairAccepted), nullptr);
     host->rejectPendingDevice();
     ASSERT_TRUE(rejected->waitFor(SignalingType::pairRejected));
-    settle();
+    settleWith(*rejected);
     ASSERT_TRUE(device("mob-1"));
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
 
@@ -552,7 +551,7 @@ TEST_F(HostStateTest, ApprovalStopsWhenThePendingRequestChangedWhileItWaited)
     auto first = connectPhone();
     first->pair(token(), "mob-1", "First");
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    settle();
+    settleWith(*first);
 
     // Hold the approval's save; meanwhile another phone becomes the pending one.
     store.holdSaves();
@@ -563,7 +562,7 @@ TEST_F(HostStateTest, ApprovalStopsWhenThePendingRequestChangedWhileItWaited)
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-2"; }));
     store.releaseSaves();
     ASSERT_TRUE(waitUntil([&] { return approvalDone; }));
-    settle();
+    settleWith(*first, *second);
 
     EXPECT_EQ(first->first(SignalingType::pairAccepted), nullptr);
     EXPECT_EQ(second->first(SignalingType::pairAccepted), nullptr);
@@ -593,7 +592,7 @@ TEST_F(HostStateTest, BodyValuesOfTheWrongKindAreLoggedAndDropped)
         ASSERT_TRUE(waitUntil([&] { return log.lines().size() > linesBefore + 1; }));
         EXPECT_TRUE(log.lines().back().starts_with("[Host] Dropped SignalingType.pairRequest: ")) << log.lines().back();
     }
-    settle();
+    settleWith(*phone);
     EXPECT_TRUE(host->devices().empty());
     EXPECT_TRUE(phone->received.empty());
 }
@@ -642,7 +641,7 @@ TEST_F(HostStateTest, OnlyOnePendingRequestAtATimeAndNoneIsStored)
                .assignedProfileId = "prof-002"},
     };
     startHosting();
-    settle();
+    settleEvents();
     EXPECT_FALSE(device("mob-old-request")) << "a request of an earlier run is not asked about again";
     EXPECT_THAT(store.deletedDevices, ElementsAre("mob-old-request"));
     EXPECT_TRUE(device("mob-imported")) << "an undecided device with a profile of its own is kept";
@@ -654,7 +653,7 @@ TEST_F(HostStateTest, OnlyOnePendingRequestAtATimeAndNoneIsStored)
     second->pair(token(), "mob-2", "Second");
     ASSERT_TRUE(first->waitFor(SignalingType::pairRejected));
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-2"; }));
-    settle();
+    settleWith(*first, *second);
     EXPECT_FALSE(device("mob-1")) << "the replaced request is forgotten";
     EXPECT_EQ(device("mob-2")->presence, DevicePresence::waitingApproval);
     EXPECT_EQ(second->first(SignalingType::pairRejected), nullptr);
@@ -684,7 +683,7 @@ TEST_F(HostStateTest, APendingPhoneThatLeavesWhileItsApprovalIsSavedStaysTrusted
     ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
     store.releaseSaves();
     ASSERT_TRUE(waitUntil([&] { return approvalDone; }));
-    settle();
+    settleEvents();
 
     EXPECT_EQ(phone->first(SignalingType::pairAccepted), nullptr);
     EXPECT_FALSE(currentDeviceId(*host));
@@ -723,7 +722,7 @@ TEST_F(HostStateTest, ARevokeLandingDuringATrustedAutoAcceptWins)
     peer->releaseCloses();
 
     ASSERT_TRUE(again->waitFor(SignalingType::pairRejected));
-    settle();
+    settleWith(*again);
     EXPECT_EQ(again->first(SignalingType::pairAccepted), nullptr);
     EXPECT_FALSE(currentDeviceId(*host));
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);

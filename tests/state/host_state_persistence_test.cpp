@@ -92,7 +92,7 @@ TEST_F(HostStateTest, PersistStateRunsOnePassAtATimeAndServesLateRequestsWithOne
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
     runTask(host->approvePendingDevice());
-    settle();
+    settleEvents();
     const int savesPerPass = 1 + 6;
 
     store.saveCalls = 0;
@@ -101,7 +101,7 @@ TEST_F(HostStateTest, PersistStateRunsOnePassAtATimeAndServesLateRequestsWithOne
     auto first = awaitAndMark(host->persistState(), finished[0]);
     auto second = awaitAndMark(host->persistState(), finished[1]);
     auto third = awaitAndMark(host->persistState(), finished[2]);
-    settle();
+    settleEvents();
     EXPECT_EQ(store.saveCalls, 1) << "the first pass waits at its first save; no other pass runs";
     store.releaseSaves();
     ASSERT_TRUE(waitUntil([&] { return finished[0] && finished[1] && finished[2]; }));
@@ -113,12 +113,12 @@ TEST_F(HostStateTest, ADeviceRemovedWhileAPassWaitsIsNotWrittenBack)
     store.storedDevices = {Device{.id = "mob-1", .trustLevel = TrustLevel::trusted},
                            Device{.id = "mob-2", .trustLevel = TrustLevel::trusted}};
     startHosting();
-    settle();
+    settleEvents();
 
     store.holdSaves();
     bool saved = false;
     auto pass = awaitAndMark(host->persistState(), saved);
-    settle(); // waiting at the save of mob-1
+    settleEvents(); // waiting at the save of mob-1
     runTask(removeDevice(*host, "mob-2"));
     store.releaseSaves();
     ASSERT_TRUE(waitUntil([&] { return saved; }));
@@ -132,7 +132,7 @@ TEST_F(HostStateTest, AFailingSaveReachesTheAwaitingCaller)
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    settle();
+    settleEvents();
     store.failSavesWith = "disk full";
     EXPECT_THROW(runTask(approveDevice(*host, "mob-1")), std::runtime_error);
     // The change in memory stays made.

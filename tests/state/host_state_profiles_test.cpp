@@ -158,7 +158,7 @@ TEST_F(HostStateProfilesTest, SyncSettingsMovesOnlyThatDeviceAndNeverWritesAProf
     injected["isPrimary"] = true;
     Q_EMIT peer->messageReceived(
         DataChannelMessage{.type = DataMessageType::syncSettings, .data = Json{{"profile", injected}}});
-    settle();
+    settleEvents();
     EXPECT_THAT(syncs(), IsEmpty());
     Q_EMIT peer->messageReceived(DataChannelMessage{
         .type = DataMessageType::syncSettings, .data = Json{{"activeProfileId", " prof-003 "}, {"profile", injected}}});
@@ -176,7 +176,7 @@ TEST_F(HostStateProfilesTest, SyncSettingsMovesOnlyThatDeviceAndNeverWritesAProf
     const std::size_t pushes = syncs().size();
     Q_EMIT peer->messageReceived(
         DataChannelMessage{.type = DataMessageType::syncSettings, .data = Json{{"activeProfileId", nullptr}}});
-    settle();
+    settleEvents();
     EXPECT_EQ(device("mob-1")->assignedProfileId, "prof-003");
     EXPECT_EQ(syncs().size(), pushes);
 }

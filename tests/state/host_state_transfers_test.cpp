@@ -283,7 +283,7 @@ TEST_F(HostStateTransfersTest, LosingThePhoneMidUploadRemovesTheTemporaryFileAnd
 
         row.leave();
         ASSERT_TRUE(waitUntil([&] { return currentDeviceId(*host) != phoneId; }));
-        settle();
+        settleEvents();
         EXPECT_THAT(allFiles(), IsEmpty());
         EXPECT_EQ(statuses().size(), answered);
 

@@ -64,26 +64,26 @@ TEST_F(HostScreenTest, OnePendingRequestOpensOneDialogThatApproveClosesForGood)
     // Refreshes while it is open (a renewed pairing code, a setting) open no second one.
     timers.advance(1860s);
     settings.setBackgroundKeepAliveMinutes(7);
-    settle();
+    settleEvents();
     EXPECT_EQ(approvalCardCount(), 1);
 
     // A scrim click leaves it open.
     QTest::mouseClick(approvalCard(), Qt::LeftButton, {}, QPoint(4, 4));
-    settle(10);
+    settleEvents();
     ASSERT_EQ(approvalCardCount(), 1);
 
     store.holdSaves();
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
-    settle();
+    settleEvents();
     EXPECT_EQ(approvalCardCount(), 0);
     EXPECT_TRUE(host->pendingDevice()) << "the approval waits on the held saves";
     settings.setBackgroundKeepAliveMinutes(8);
-    settle();
+    settleEvents();
     EXPECT_EQ(approvalCardCount(), 0) << "an answered request asks no second time";
     store.releaseSaves();
     ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
     ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
-    settle();
+    settleEvents();
     EXPECT_EQ(approvalCardCount(), 0);
 }
 
@@ -96,7 +96,7 @@ TEST_F(HostScreenTest, RejectAnswersThePhone)
     ASSERT_TRUE(waitUntil([&] { return approvalButton("rejectDevice") != nullptr; }));
     QTest::mouseClick(approvalButton("rejectDevice"), Qt::LeftButton);
     ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
-    settle();
+    settleEvents();
     EXPECT_EQ(approvalCardCount(), 0);
     EXPECT_FALSE(device("mob-1"));
 }
@@ -116,7 +116,7 @@ TEST_F(HostScreenTest, AWithdrawnRequestClosesExactlyTheApprovalCard)
     phone.reset(); // the phone leaves: the host drops its request
     ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
     ASSERT_TRUE(waitUntil([&] { return approvalCard() == nullptr; }));
-    settle();
+    settleEvents();
     ASSERT_FALSE(kept.isNull());
     EXPECT_FALSE(kept->isFinished());
     EXPECT_TRUE(kept->isVisible());
@@ -137,7 +137,7 @@ TEST_F(HostScreenTest, ASecondRequestRenamesTheDialogAndAClickForTheOldNameAppro
         ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-2"; }));
         ASSERT_EQ(approvalName(), QStringLiteral("Pixel"));
         QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
-        settle();
+        settleWith(*second, *first);
     }
     EXPECT_EQ(approvalName(), QStringLiteral("Tablet"));
     EXPECT_EQ(approvalCardCount(), 1);
@@ -147,7 +147,7 @@ TEST_F(HostScreenTest, ASecondRequestRenamesTheDialogAndAClickForTheOldNameAppro
 
     // Once the newcomer has been on the card long enough, a click answers it.
     timers.advance(ApprovalTracker::disarmTime);
-    settle();
+    settleEvents();
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     ASSERT_TRUE(second->waitFor(SignalingType::pairAccepted));
     EXPECT_FALSE(first->first(SignalingType::pairAccepted));
@@ -183,7 +183,7 @@ TEST_F(HostScreenTest, ARequestSwappedUnderTheCardIsRedrawnAndTakesNoClickForASe
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     timers.advance(999ms);
     QTest::mouseClick(approvalButton("rejectDevice"), Qt::LeftButton);
-    settle();
+    settleWith(*second);
     EXPECT_EQ(approvalCardCount(), 1);
     EXPECT_TRUE(host->pendingDevice());
     EXPECT_FALSE(second->first(SignalingType::pairAccepted));
@@ -191,7 +191,7 @@ TEST_F(HostScreenTest, ARequestSwappedUnderTheCardIsRedrawnAndTakesNoClickForASe
 
     // After it, Approve trusts the request shown.
     timers.advance(1ms);
-    settle();
+    settleEvents();
     ASSERT_TRUE(approvalButton("approveDevice")->isEnabled());
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     ASSERT_TRUE(second->waitFor(SignalingType::pairAccepted));
@@ -216,7 +216,7 @@ TEST_F(HostScreenTest, TheDialogOpensOverFullWindowMode)
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
     QTest::mouseClick(screen->fullscreenView()->exitButton(), Qt::LeftButton);
-    settle();
+    settleEvents();
     EXPECT_FALSE(settings.desktopFullscreen());
     EXPECT_EQ(screen->fullscreenView(), nullptr);
     EXPECT_TRUE(screen->backdrop()->isVisible());
@@ -243,7 +243,7 @@ TEST_F(HostScreenTest, MovesToProfilesOnceWhenADeviceIsFirstTrusted)
         ownScope.setTimers(fresh.timers);
         HostHomeScreen own(ownScope, {.fileDialogs = &dialogs, .urls = &urls});
         EXPECT_EQ(own.currentTab(), HostHomeScreen::pairingTab) << "the window opens on Pairing";
-        settle(10);
+        settleEvents();
         EXPECT_EQ(own.currentTab(), row.tabAfterFirstFrame);
     }
 
@@ -265,7 +265,7 @@ TEST_F(HostScreenTest, MovesToProfilesOnceWhenADeviceIsFirstTrusted)
     ASSERT_TRUE(waitUntil([&] { return approvalName() == QStringLiteral("Tablet"); }));
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     ASSERT_TRUE(other->waitFor(SignalingType::pairAccepted));
-    settle();
+    settleEvents();
     EXPECT_EQ(screen->currentTab(), HostHomeScreen::pairingTab);
 }
 
@@ -284,7 +284,7 @@ TEST_F(HostScreenTest, FrameSizes)
     for (const Row &row : rows) {
         SCOPED_TRACE(std::to_string(row.window.width()) + "x" + std::to_string(row.window.height()));
         window->resize(row.window);
-        settle(5);
+        settleEvents();
         EXPECT_EQ(screen->tabBar()->geometry().left(), row.margin);
         EXPECT_EQ(screen->tabBar()->button(0)->showsIcon(), row.icons);
         EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("hostTabContent"))->geometry().right(),
@@ -298,7 +298,7 @@ TEST_F(HostScreenTest, TabsAreMadeWhenShownAndDeletedWhenLeft)
     openScreen();
     QPointer<QWidget> pairing = screen->currentTabView();
     clickTab(HostHomeScreen::settingsTab);
-    settle(5);
+    settleEvents();
     EXPECT_TRUE(pairing.isNull());
     EXPECT_NE(qobject_cast<SettingsTab *>(screen->currentTabView()), nullptr);
     EXPECT_EQ(screen->tabBar()->current(), HostHomeScreen::settingsTab);
@@ -310,7 +310,7 @@ TEST_F(HostScreenTest, TabsAreMadeWhenShownAndDeletedWhenLeft)
     QTest::mouseMove(content, start + QPoint(60, 0), 40);
     QTest::mouseMove(content, start + QPoint(120, 0), 40);
     QTest::mouseRelease(content, Qt::LeftButton, {}, start + QPoint(200, 0), 40);
-    settle(5);
+    settleEvents();
     EXPECT_EQ(screen->currentTab(), HostHomeScreen::profilesTab);
     clickTab(HostHomeScreen::pairingTab);
     // A slow one does not.
@@ -318,7 +318,7 @@ TEST_F(HostScreenTest, TabsAreMadeWhenShownAndDeletedWhenLeft)
     QTest::mousePress(content, Qt::LeftButton, {}, start);
     QTest::mouseMove(content, start - QPoint(60, 0), 400);
     QTest::mouseRelease(content, Qt::LeftButton, {}, start - QPoint(100, 0), 400);
-    settle(5);
+    settleEvents();
     EXPECT_EQ(screen->currentTab(), HostHomeScreen::pairingTab);
 }
 
@@ -338,7 +338,7 @@ TEST_F(HostScreenTest, AFailedSaveShowsARedBarInPlainWordsUntilTheChangesAreSave
                                           "kept and saved as soon as it can."));
     EXPECT_EQ(bar->kind(), MessageBar::Kind::failure);
     timers.advance(4100ms);
-    settle(5);
+    settleEvents();
     EXPECT_EQ(MessageBar::current(screen), bar) << "it stays while the changes are not saved";
 
     // The store can be written again: the next timed pass saves and the bar goes.
@@ -372,7 +372,7 @@ TEST_F(HostScreenTest, AFileLeftOutOfTheProfilesFolderIsSaidOnce)
         timers.advance(300ms);
         return host->profiles().back().id == "from-folder";
     }));
-    settle(5);
+    settleEvents();
     EXPECT_EQ(MessageBar::current(screen), nullptr);
 }
 

@@ -49,7 +49,7 @@ protected:
         window->show();
         // Animations start once the window is on screen.
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        settle(20);
+        settleEvents();
         return *screen;
     }
 

@@ -33,7 +33,7 @@ protected:
     void take(const QString &name, QWidget *widget = nullptr)
     {
         screen->backdrop()->freezeAt(0.35);
-        settle(20);
+        settleEvents();
         const QString folder = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
         const QString file =
@@ -72,7 +72,7 @@ TEST_P(HostWindowFitTest, AVeryLongProfileNameIsCutOnOneRow)
 
     // In the menu, once another profile is shown.
     menuEntry(bar->selectorMenu(), QStringLiteral("Deck short"))->trigger();
-    settle();
+    settleEvents();
     EXPECT_LE(bar->selectorMenu()->sizeHint().width(), 600) << "the menu grows with the name";
 }
 
@@ -89,7 +89,7 @@ TEST_P(HostWindowFitTest, AVeryLongDeviceNameAndProfileNameAreCutInTheDeviceRow)
     startHosting(false);
     openScreen({900, 1200});
     clickTab(HostHomeScreen::settingsTab);
-    settle(20);
+    settleEvents();
     auto *row = screen->currentTabView()->findChild<DeviceRow *>(QStringLiteral("device-row-mob-1"));
     ASSERT_NE(row, nullptr);
     auto *name = row->findChild<ElidedLabel *>(QStringLiteral("device-name"));
@@ -113,7 +113,7 @@ TEST_P(HostWindowFitTest, ATinyWindowScrollsEveryTabOnlyVertically)
     openScreen({400, 300});
     for (const int index : {HostHomeScreen::pairingTab, HostHomeScreen::profilesTab, HostHomeScreen::settingsTab}) {
         screen->setCurrentTab(index);
-        settle(20);
+        settleEvents();
         QWidget *view = screen->currentTabView();
         if (index == HostHomeScreen::settingsTab) {
             // Settings scrolls by itself; its language row wraps instead of widening the column.
@@ -122,7 +122,7 @@ TEST_P(HostWindowFitTest, ATinyWindowScrollsEveryTabOnlyVertically)
             EXPECT_LE(language->minimumSizeHint().width(), 360) << "the language row does not wrap";
             auto *settingsScroll = view->findChild<QScrollArea *>();
             ASSERT_NE(settingsScroll, nullptr);
-            settle(20);
+            settleEvents();
             EXPECT_EQ(settingsScroll->horizontalScrollBar()->maximum(), 0) << "Settings scrolls sideways";
             continue;
         }
@@ -136,7 +136,7 @@ TEST_P(HostWindowFitTest, ATinyWindowScrollsEveryTabOnlyVertically)
             EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the Profiles tab does not scroll";
             EXPECT_GE(grid().height(), 300) << "no room for the grid";
             scroll->ensureWidgetVisible(&grid().widget());
-            settle(20);
+            settleEvents();
             const QRect shown(grid().widget().mapTo(scroll->viewport(), QPoint(0, 0)), grid().size());
             EXPECT_TRUE(shown.intersects(scroll->viewport()->rect())) << "the grid cannot be scrolled to";
             take(QStringLiteral("tiny_profiles_grid"));
@@ -153,7 +153,7 @@ TEST_P(HostWindowFitTest, DeleteProfileIsRedInTheMoreMenu)
     QMenu *more = topBar()->moreMenu();
     more->popup(topBar()->moreButton()->mapToGlobal(QPoint(0, 0)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(more));
-    settle(20);
+    settleEvents();
     const QImage picture = more->grab().toImage();
     const auto redPixels = [&](const char *value) {
         QAction *action = more->findChild<QAction *>(QLatin1String(value));

@@ -67,7 +67,7 @@ protected:
     {
         if (screen->backdrop())
             screen->backdrop()->freezeAt(0.35);
-        settle(20);
+        settleEvents();
         const QString folder = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
         const QString file =
@@ -164,7 +164,7 @@ TEST_P(HostWindowSizesTest, EveryTabFitsWithoutSidewaysScrollOrCutControls)
                                                  {HostHomeScreen::settingsTab, "settings"}};
     for (const auto &[index, name] : tabs) {
         screen->setCurrentTab(index);
-        settle(20);
+        settleEvents();
         expectNothingCut(QString::fromLatin1(name));
         take(QString::fromLatin1(name));
     }
@@ -173,7 +173,7 @@ TEST_P(HostWindowSizesTest, EveryTabFitsWithoutSidewaysScrollOrCutControls)
 TEST_P(HostWindowSizesTest, TheEditorsGridUsesTheRoomOfItsCard)
 {
     openTab(size());
-    settle(20);
+    settleEvents();
     const QScrollArea *page = grid().pageScroll();
     const QRect card = grid().rect();
     const QRect area = rectIn(grid().pageArea(), &grid().widget());
@@ -198,7 +198,7 @@ TEST_P(HostWindowSizesTest, TheDeckShowsEveryTileWholeAndExitCoversNone)
 {
     settings.setDesktopFullscreen(true);
     openScreen(size());
-    settle(20);
+    settleEvents();
     auto *deck = screen->findChild<DesktopFullscreenView *>();
     ASSERT_NE(deck, nullptr);
     ASSERT_TRUE(deck->isVisible());

@@ -50,7 +50,8 @@ protected:
         AppTheme::apply(*window);
         window->resize(1000, 800);
         window->show();
-        settle(10);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        settleEvents();
     }
 
     Profile seedProfile(const std::string &id) const
@@ -209,7 +210,7 @@ TEST_F(EditorDialogsTest, NewProfileStartsEmptyAndCreatesThroughAddProfile)
     EXPECT_EQ(dialog.targetProcessField()->editor()->placeholderText(), "Code.exe");
 
     click(dialog.saveButton());
-    settle(10);
+    settleEvents();
     ASSERT_EQ(top<ProfileEditorDialog>(), dialog.widget) << "a blank name keeps the dialog open";
 
     type(dialog.nameField(), QStringLiteral("  Games  "));
@@ -226,7 +227,7 @@ TEST_F(EditorDialogsTest, NewProfileStartsEmptyAndCreatesThroughAddProfile)
     type(action->labelField(), QStringLiteral("Calc"));
     type(action->payloadField(), QStringLiteral("calc.exe"));
     click(action->saveButton());
-    settle(10);
+    settleEvents();
     ASSERT_EQ(dialog.actionRows().size(), 1u);
     EXPECT_FALSE(dialog.emptyText()->isVisibleTo(dialog.widget));
 
@@ -285,7 +286,7 @@ TEST_F(EditorDialogsTest, DeleteMovesLaterEntriesUpAndCancelKeepsTheStoredProfil
     ProfileDialogOnScreen dialog = openProfile(stored);
     ASSERT_EQ(dialog.actionRows().size(), 3u);
     click(dialog.removeButton(0));
-    settle(10);
+    settleEvents();
     EXPECT_EQ(dialog.actionLabels(), (QStringList{QString::fromStdString(stored.actions[1].label),
                                                   QString::fromStdString(stored.actions[2].label)}));
     ASSERT_EQ(dialog.actionRows().size(), 2u);
@@ -294,7 +295,7 @@ TEST_F(EditorDialogsTest, DeleteMovesLaterEntriesUpAndCancelKeepsTheStoredProfil
     type(dialog.nameField(), QStringLiteral("Renamed"));
 
     click(dialog.cancelButton());
-    settle(20);
+    settleEvents();
     EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
     EXPECT_EQ(seedProfile("prof-004"), stored);
 
@@ -302,7 +303,7 @@ TEST_F(EditorDialogsTest, DeleteMovesLaterEntriesUpAndCancelKeepsTheStoredProfil
     ProfileDialogOnScreen again = openProfile(stored);
     click(again.removeButton(0));
     QTest::mouseClick(ModalCard::openCards(window.get()).last(), Qt::LeftButton, {}, QPoint(3, 3));
-    settle(20);
+    settleEvents();
     EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
     EXPECT_EQ(seedProfile("prof-004"), stored);
 }
@@ -322,7 +323,7 @@ TEST_F(EditorDialogsTest, KindChangeRelabelsThePayloadAndVolumeKnobIsLegacyOnly)
     EXPECT_EQ(action->payloadField()->label(), "Shell command");
     EXPECT_EQ(action->payloadField()->editor()->text(), "ls -l");
     click(action->cancelButton());
-    settle(10);
+    settleEvents();
     EXPECT_EQ(top<ProfileEditorDialog>(), dialog.widget);
     EXPECT_TRUE(dialog.actionRows().empty()) << "a cancelled action dialog adds nothing";
 
@@ -349,7 +350,7 @@ TEST_F(EditorDialogsTest, KindChangeRelabelsThePayloadAndVolumeKnobIsLegacyOnly)
     type(action->payloadField(), QStringLiteral("ls"));
     pick(action->typeField(), QStringLiteral("shell"));
     click(action->saveButton());
-    settle(10);
+    settleEvents();
     ASSERT_TRUE(made);
     EXPECT_EQ(made->iconCodePoint, actionKindIcon(ActionKind::shell));
 }
@@ -375,11 +376,11 @@ TEST_F(EditorDialogsTest, BlankLabelKeepsTheActionDialogOpenAndEditsKeepHiddenFi
     EXPECT_EQ(action->title()->text(), "Edit action");
     EXPECT_EQ(action->payloadField()->editor()->text(), "") << "a span is no macro definition";
     click(action->saveButton());
-    settle(10);
+    settleEvents();
     EXPECT_FALSE(answered);
     type(action->labelField(), QStringLiteral(" Greet "));
     click(action->saveButton());
-    settle(10);
+    settleEvents();
     ASSERT_TRUE(answered);
     ASSERT_TRUE(result);
     EXPECT_TRUE(std::regex_match(result->id, std::regex("act-[0-9a-f]{8}"))) << result->id;
@@ -413,7 +414,7 @@ TEST_F(EditorDialogsTest, EditedHotkeyReachesTheStoreAndThePhone)
     auto phone = connectPhone();
     pairAndApprove(*phone, "mob-1");
     peer->openChannel();
-    settle(20);
+    settleEvents();
     peer->sent.clear();
     const Profile seed = seedProfile("prof-004");
     int index = -1;
@@ -430,7 +431,7 @@ TEST_F(EditorDialogsTest, EditedHotkeyReachesTheStoreAndThePhone)
     EXPECT_EQ(action->payloadField()->editor()->text(), "ctrl+z");
     type(action->payloadField(), QStringLiteral("ctrl+y"));
     click(action->saveButton());
-    settle(10);
+    settleEvents();
     ASSERT_EQ(top<ProfileEditorDialog>(), dialog.widget);
     click(dialog.saveButton());
 
@@ -476,7 +477,7 @@ protected:
 TEST_P(EditorDialogScreenshots, ProfileAndActionDialogs)
 {
     ProfileDialogOnScreen dialog = openProfile(seedProfile("prof-004"));
-    settle(30);
+    settleEvents();
     const QRect body = ModalCard::openCards(window.get()).last()->card()->geometry();
     EXPECT_LE(body.width(), ProfileEditorDialog::maxWidth);
     EXPECT_LE(body.height(), ProfileEditorDialog::maxHeight);
@@ -490,7 +491,7 @@ TEST_P(EditorDialogScreenshots, ProfileAndActionDialogs)
     EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("profile-editor"))));
 
     click(dialog.editButton(0));
-    settle(30);
+    settleEvents();
     ASSERT_TRUE(topAction());
     EXPECT_LE(ModalCard::openCards(window.get()).last()->card()->width(), ActionEditorDialog::maxWidth);
     EXPECT_EQ(topAction()->title()->text(), "Edit action") << "English in both languages";
@@ -499,7 +500,7 @@ TEST_P(EditorDialogScreenshots, ProfileAndActionDialogs)
     click(topAction()->cancelButton());
     click(dialog.cancelButton());
     openProfile(std::nullopt);
-    settle(30);
+    settleEvents();
     EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("profile-editor-new"))));
 }
 
@@ -520,7 +521,7 @@ TEST_F(EditorDialogsTest, AVeryLongLabelIsCutAndLeavesEveryRowsButtonsInView)
     two.actions[0].subtitle = std::string(5000, 's');
     runTask(host->updateProfile(two));
     ProfileDialogOnScreen dialog = openProfile(seedProfile("prof-004"));
-    settle(20);
+    settleEvents();
     ASSERT_EQ(dialog.actionRows().size(), 2u);
     for (QWidget *row : dialog.actionRows()) {
         for (const char *name : {"profileEditorEditAction", "profileEditorRemoveAction"}) {

@@ -61,7 +61,7 @@ TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
     card->freezeScanLine(0.0);
     timers.advance(1860s); // past the session's 30 minutes and the next expiry check
     ASSERT_NE(pairingSession(*host).qrData(), oldData);
-    settle(20);
+    settleEvents();
     EXPECT_EQ(pairingTab(), tab) << "updated in place";
     EXPECT_EQ(tab->qrCard(), card);
     EXPECT_EQ(card->code().toStdString(), pairingSession(*host).code);
@@ -78,7 +78,7 @@ TEST_F(PairingTabTest, TheSweepKeepsItsPhaseAcrossARenewal)
     const auto before = card->runningTime();
     EXPECT_GT(before.count(), 900);
     timers.advance(1860s);
-    settle(20);
+    settleEvents();
     EXPECT_GE(card->runningTime(), before + 1800s) << "the animation was not restarted";
     EXPECT_TRUE(card->isAnimating());
 
@@ -173,7 +173,8 @@ TEST_F(PairingTabTest, ContentSizes)
         tab.showSnapshot(host->toSnapshot());
         tab.resize(row.content);
         tab.show();
-        settle(2);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&tab));
+        settleEvents();
         EXPECT_EQ(tab.header()->isVisible(), row.header);
         EXPECT_EQ(tab.instructions()->isVisible(), row.instructions);
         const QRect card = tab.qrCard()->geometry();

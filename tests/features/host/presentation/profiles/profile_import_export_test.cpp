@@ -41,7 +41,8 @@ protected:
         startHosting();
         tab.resize(900, 700);
         tab.show();
-        settle(10);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&tab));
+        settleEvents();
     }
 
     QString path(const QString &name) const { return files.filePath(name); }
@@ -53,7 +54,7 @@ protected:
         const QList<ModalCard *> cards = ModalCard::openCards(&tab);
         ASSERT_EQ(cards.size(), 1);
         QTest::mouseClick(cards.front()->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
-        settle(10);
+        settleEvents();
         if (dialogs.requests.empty())
             return;
         dialogs.answer(std::move(file));
@@ -148,7 +149,7 @@ TEST_F(ProfileImportExportTest, TheProposedNameAndTheScopeFollowTheChoice)
         QTest::mouseClick(
             ModalCard::openCards(&tab).front()->findChild<QPushButton *>(QString::fromLatin1(each.button)),
             Qt::LeftButton);
-        settle(10);
+        settleEvents();
         ASSERT_EQ(dialogs.requests.size(), 1u) << each.button;
         EXPECT_EQ(dialogs.requests.front().defaultName, each.name);
         EXPECT_EQ(dialogs.requests.front().title, QStringLiteral("Export profiles"));
@@ -172,7 +173,7 @@ TEST_F(ProfileImportExportTest, CancelAndTheScrimAskForNoFile)
     EXPECT_TRUE(dialogs.requests.empty());
     flows.exportProfiles(std::nullopt);
     QTest::mouseClick(ModalCard::openCards(&tab).front(), Qt::LeftButton, {}, QPoint(2, 2));
-    settle(10);
+    settleEvents();
     EXPECT_TRUE(ModalCard::openCards(&tab).isEmpty());
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_EQ(MessageBar::current(&tab), nullptr);
@@ -304,7 +305,7 @@ TEST_F(ProfileImportExportTest, AFlowWhoseTabWentAwayShowsNothing)
         gone.importProfiles({});
     }
     dialogs.answer(file); // the dialog's parent is gone: the double drops the answer
-    settle(50);
+    settleEvents();
     EXPECT_EQ(MessageBar::current(&tab), nullptr);
 }
 

@@ -49,7 +49,7 @@ protected:
         startHosting();
         openScreen();
         clickTab(HostHomeScreen::settingsTab);
-        settle(10);
+        settleEvents();
         auto *tab = qobject_cast<SettingsTab *>(screen->currentTabView());
         EXPECT_NE(tab, nullptr);
         return *tab;
@@ -152,7 +152,7 @@ TEST_F(SettingsTabTest, ATrustedDeviceWithoutProfilesHasADisabledDropdown)
     SettingsTab &tab = openSettings();
     // A profile set of its own that holds no profile: the device sees none.
     runTask(host->assignProfileBundleToDevice("mob-1", ProfileBundle{}, "empty.json"));
-    settle(10);
+    settleEvents();
     QComboBox *choice = profileChoice(deviceRow(tab, "mob-1"));
     EXPECT_EQ(choice->count(), 0);
     EXPECT_FALSE(choice->isEnabled());
@@ -169,7 +169,7 @@ TEST_F(SettingsTabTest, ALanguageSwitchChangesEveryTextAtTheNextRefresh)
     EXPECT_EQ(settings.language(), AppLanguage::english);
     click(japanese);
     EXPECT_EQ(settings.language(), AppLanguage::japanese);
-    settle(10);
+    settleEvents();
     EXPECT_TRUE(japanese->isChecked());
     EXPECT_FALSE(english->isChecked());
     EXPECT_EQ(english->text(), QStringLiteral("英語"));
@@ -208,14 +208,14 @@ TEST_F(SettingsTabTest, TheReceiveFolderIsStoredFirstThenGivenToTheHost)
     EXPECT_EQ(settings.hostMediaReceiveDirectory(), folder);
     EXPECT_EQ(mediaReceiveDirectoryPath(*host), folder);
     EXPECT_EQ(hostAtSettingsChange, std::vector<std::string>{hostBefore}) << "the setting is written first";
-    settle(10);
+    settleEvents();
     EXPECT_EQ(title->text().toStdString(), folder);
     EXPECT_TRUE(useDefault->isEnabled());
 
     click(useDefault);
     EXPECT_EQ(settings.hostMediaReceiveDirectory(), "");
     EXPECT_EQ(mediaReceiveDirectoryPath(*host), "");
-    settle(10);
+    settleEvents();
     EXPECT_FALSE(useDefault->isEnabled());
 }
 
@@ -246,12 +246,12 @@ TEST_F(SettingsTabTest, ImportGivesTheDeviceTheBundleAndABadFileChangesNothing)
         SCOPED_TRACE(bad.toStdString());
         click(importButton(row));
         dialogs.answer(write("bad.json", bad));
-        settle(50);
+        settleEvents();
         EXPECT_EQ(*device("mob-1"), imported);
     }
     click(importButton(row));
     dialogs.answer(std::nullopt);
-    settle(20);
+    settleEvents();
     EXPECT_EQ(*device("mob-1"), imported);
 
     click(useHostDefaultButton(row));
@@ -273,7 +273,7 @@ TEST_F(SettingsTabTest, RevokeAsksFirst)
     EXPECT_EQ(yesNo()->findChild<QLabel *>("yesNoText")->text(),
               QStringLiteral("Pixel will be disconnected and must re-pair to connect again."));
     click(yesNo()->findChild<QPushButton *>("yesNoCancel"));
-    settle(10);
+    settleEvents();
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
 
     EXPECT_EQ(factValue("fact-trustedDevices"), QStringLiteral("1"));
