@@ -193,7 +193,7 @@ void BM_HeldWheelFrame(benchmark::State &state)
     WheelTile *wheel = nullptr;
     for (DesktopDeckTile *tile : rig.deck->grid()->tiles())
         if (tile->action().id == "dial")
-            wheel = dynamic_cast<WheelTile *>(tile->liveContent());
+            wheel = tile->findChild<WheelTile *>(QString(), Qt::FindDirectChildrenOnly);
     if (!wheel) {
         state.SkipWithError("no wheel on the page");
         return;

@@ -6,7 +6,6 @@
 #include "app/app_fonts.h"
 #include "app/app_theme.h"
 #include "features/host/presentation/profiles/action_grid.h"
-#include "features/host/presentation/profiles/profile_top_bar.h"
 #include "features/host/presentation/profiles/profiles_tab.h"
 #include "features/host/view_models/slot_grid.h"
 #include "shared/runtime/timer_source.h"
@@ -211,7 +210,7 @@ void BM_ChooseProfile(benchmark::State &state)
     QElapsedTimer clock;
     int next = 1;
     for (auto _ : state) {
-        QMenu *menu = editor.tab->findChild<ProfileTopBar *>(QStringLiteral("profileTopBar"))->selectorMenu();
+        QMenu *menu = editor.tab->findChild<QMenu *>(QStringLiteral("profileSelectorMenu"));
         QAction *choice = nullptr;
         const QString wanted = QStringLiteral("Bench %1").arg(next);
         for (QAction *entry : menu->actions())

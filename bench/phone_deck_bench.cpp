@@ -340,7 +340,7 @@ struct Deck
     {
         if (!phone->activeProfile() || phone->activeProfile()->id != profileId)
             return false;
-        const ControllerDeck &deck = *view->deck();
+        const ControllerDeck &deck = *view->findChild<ControllerDeck *>(QStringLiteral("mobile-controller-deck"));
         const Profile &profile = *phone->activeProfile();
         int shown = 0;
         for (const ActionDefinition &action : profile.actions) {
@@ -391,8 +391,8 @@ void BM_DeckPageTurns(benchmark::State &state)
         state.SkipWithError("the profile did not show");
         return;
     }
-    ControllerDeck &view = *deck.view->deck();
-    auto *next = view.pager()->findChild<QToolButton *>(QStringLiteral("mobile-deck-next-page"));
+    ControllerDeck &view = *deck.view->findChild<ControllerDeck *>(QStringLiteral("mobile-controller-deck"));
+    auto *next = view.findChild<QToolButton *>(QStringLiteral("mobile-deck-next-page"));
     QWidget *panel = view.panel();
     for (auto _ : state) {
         deck.meter.start();

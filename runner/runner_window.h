@@ -47,7 +47,6 @@ public:
     bool exitRequested() const override { return m_exiting; }
     void setQuitCheck(std::function<bool()> check) override { m_quitCheck = std::move(check); }
 
-    QMenu *trayMenu() const { return m_trayMenu; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -23,10 +23,9 @@ QuilletApp::QuilletApp(PlatformRole role, AppStateScope &scope, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (role == PlatformRole::desktopHost)
-        m_home = new HostHomeScreen(scope, this);
+        layout->addWidget(new HostHomeScreen(scope, this));
     else
-        m_home = new MobileHomeScreen(scope, this);
-    layout->addWidget(m_home);
+        layout->addWidget(new MobileHomeScreen(scope, this));
     connect(&m_scope, &AppStateScope::refresh, this, &QuilletApp::refresh);
     refresh();
 }

@@ -20,14 +20,12 @@ public:
     QuilletApp(PlatformRole role, AppStateScope &scope, QWidget *parent = nullptr);
 
     PlatformRole role() const { return m_role; }
-    QWidget *homeScreen() const { return m_home; }
 
 private:
     void refresh();
 
     PlatformRole m_role;
     AppStateScope &m_scope;
-    QWidget *m_home = nullptr;
 };
 
 } // namespace bruneld

@@ -20,9 +20,9 @@ TEST(QuilletAppTest, ShowsTheHomeScreenOfTheRole)
     AppStateScope scope(&settings);
     const QuilletApp host(PlatformRole::desktopHost, scope);
     EXPECT_EQ(host.windowTitle(), "BRUNELD");
-    EXPECT_NE(qobject_cast<HostHomeScreen *>(host.homeScreen()), nullptr);
+    EXPECT_NE(host.findChild<HostHomeScreen *>(QString(), Qt::FindDirectChildrenOnly), nullptr);
     const QuilletApp phone(PlatformRole::mobileController, scope);
-    EXPECT_NE(qobject_cast<MobileHomeScreen *>(phone.homeScreen()), nullptr);
+    EXPECT_NE(phone.findChild<MobileHomeScreen *>(QString(), Qt::FindDirectChildrenOnly), nullptr);
 }
 
 TEST(QuilletAppTest, LanguageChangeRelabelsVisibleScreensWithoutRestart)

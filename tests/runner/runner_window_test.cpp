@@ -93,7 +93,7 @@ int runApplication(std::function<void()> start)
 
 QAction *menuItem(const RunnerWindow &window, const char *objectName)
 {
-    return window.trayMenu()->findChild<QAction *>(QString::fromLatin1(objectName));
+    return window.findChild<QMenu *>(QStringLiteral("trayMenu"))->findChild<QAction *>(QString::fromLatin1(objectName));
 }
 
 class RunnerWindowTest : public ::testing::Test
@@ -145,7 +145,7 @@ TEST_F(RunnerWindowTest, NoIconWithoutANotificationArea)
 
 TEST_F(RunnerWindowTest, MenuOffersShowASeparatorAndExit)
 {
-    const QList<QAction *> items = makeWindow().trayMenu()->actions();
+    const QList<QAction *> items = makeWindow().findChild<QMenu *>(QStringLiteral("trayMenu"))->actions();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->text(), "Show BRUNELD");
     EXPECT_EQ(items[0]->objectName(), "trayShow");
@@ -178,9 +178,9 @@ TEST_F(RunnerWindowTest, ContextMenuOpensAtTheCursor)
     RunnerWindow &shown = shownWindow();
     QCursor::setPos(200, 150);
     tray->activate(RunnerTray::Activation::contextMenu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.trayMenu()->isVisible(); }, 5000));
-    EXPECT_EQ(shown.trayMenu()->pos(), QCursor::pos());
-    shown.trayMenu()->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.findChild<QMenu *>(QStringLiteral("trayMenu"))->isVisible(); }, 5000));
+    EXPECT_EQ(shown.findChild<QMenu *>(QStringLiteral("trayMenu"))->pos(), QCursor::pos());
+    shown.findChild<QMenu *>(QStringLiteral("trayMenu"))->hide();
 }
 
 TEST_F(RunnerWindowTest, CloseHidesWithAnIconAndTheBalloonShowsOnlyOnce)
@@ -320,7 +320,7 @@ TEST(RunnerWindowPhoneTest, ThePhoneRoleHasNoIconAndClosesNormally)
 {
     ManualTimerSource timers;
     RunnerWindow window(nullptr, timers);
-    EXPECT_EQ(window.trayMenu(), nullptr);
+    EXPECT_EQ(window.findChild<QMenu *>(QStringLiteral("trayMenu")), nullptr);
     window.mount(std::make_unique<QLabel>(QStringLiteral("phone")));
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());

@@ -5,6 +5,7 @@
 #include "features/host/presentation/profiles/profile_top_bar.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "features/host/presentation/profiles/top_bar_parts.h"
 #include "x_test_input.h"
 
 #include <gtest/gtest.h>
@@ -53,11 +54,11 @@ protected:
         QPushButton *selector = topBar()->selector();
         realClick(selector, selector->rect().center());
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return topBar()->selectorPopup() && topBar()->selectorPopup()->isVisible(); }, 10000))
+            QTest::qWaitFor([&] { return selectorPopupOf(topBar()) && selectorPopupOf(topBar())->isVisible(); }, 10000))
             << "the selector opened no list";
-        return topBar()->selectorPopup();
+        return selectorPopupOf(topBar());
     }
-    std::string shownName() const { return topBar()->selectorName().toStdString(); }
+    std::string shownName() const { return selectorNameOf(topBar()).toStdString(); }
 
     static constexpr int kCount = 500;
     testing::XTestInput input;

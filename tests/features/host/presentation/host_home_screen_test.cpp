@@ -6,6 +6,7 @@
 #include "features/host/presentation/window/message_bar.h"
 #include "state/host/workspace_saver.h"
 
+#include "features/host/presentation/deck/fullscreen_parts.h"
 #include "features/host/presentation/host_screen_fixture.h"
 
 #include <QLabel>
@@ -215,7 +216,7 @@ TEST_F(HostScreenTest, TheDialogOpensOverFullWindowMode)
 
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
-    QTest::mouseClick(screen->fullscreenView()->exitButton(), Qt::LeftButton);
+    QTest::mouseClick(fullscreenExitOf(screen->fullscreenView()), Qt::LeftButton);
     settleEvents();
     EXPECT_FALSE(settings.desktopFullscreen());
     EXPECT_EQ(screen->fullscreenView(), nullptr);

@@ -10,6 +10,7 @@
 #include "test_paths.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "features/host/presentation/profiles/top_bar_parts.h"
 #include "support/language_param.h"
 
 #include <QComboBox>
@@ -65,15 +66,15 @@ TEST_P(HostWindowFitTest, AVeryLongProfileNameIsCutOnOneRow)
     ASSERT_NE(name, nullptr);
     EXPECT_TRUE(name->isElided());
     EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << "cut without an ellipsis";
-    EXPECT_EQ(bar->selectorName(), QString::fromStdString(longer.name));
+    EXPECT_EQ(selectorNameOf(bar), QString::fromStdString(longer.name));
     EXPECT_LE(bar->height(), 72) << "the bar wraps onto more rows";
     EXPECT_GE(grid().height(), 600) << "the grid is squeezed";
     take(QStringLiteral("long_profile_name"));
 
     // In the menu, once another profile is shown.
-    menuEntry(bar->selectorMenu(), QStringLiteral("Deck short"))->trigger();
+    menuEntry(selectorMenuOf(bar), QStringLiteral("Deck short"))->trigger();
     settleEvents();
-    EXPECT_LE(bar->selectorMenu()->sizeHint().width(), 600) << "the menu grows with the name";
+    EXPECT_LE(selectorMenuOf(bar)->sizeHint().width(), 600) << "the menu grows with the name";
 }
 
 TEST_P(HostWindowFitTest, AVeryLongDeviceNameAndProfileNameAreCutInTheDeviceRow)
@@ -150,8 +151,8 @@ TEST_P(HostWindowFitTest, DeleteProfileIsRedInTheMoreMenu)
 {
     useProfiles({profile("p1", 3, 5, {}), profile("p2", 3, 5, {})});
     openTab({1500, 960});
-    QMenu *more = topBar()->moreMenu();
-    more->popup(topBar()->moreButton()->mapToGlobal(QPoint(0, 0)));
+    QMenu *more = moreMenuOf(topBar());
+    more->popup(moreButtonOf(topBar())->mapToGlobal(QPoint(0, 0)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(more));
     settleEvents();
     const QImage picture = more->grab().toImage();

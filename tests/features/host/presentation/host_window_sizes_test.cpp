@@ -9,6 +9,7 @@
 #include "features/host/presentation/deck/desktop_fullscreen_view.h"
 #include "test_paths.h"
 
+#include "features/host/presentation/deck/fullscreen_parts.h"
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "support/language_param.h"
 
@@ -204,7 +205,7 @@ TEST_P(HostWindowSizesTest, TheDeckShowsEveryTileWholeAndExitCoversNone)
     ASSERT_TRUE(deck->isVisible());
     const QList<DesktopDeckTile *> tiles = deck->findChildren<DesktopDeckTile *>();
     ASSERT_FALSE(tiles.isEmpty());
-    const QRect exit = rectIn(deck->exitButton(), deck);
+    const QRect exit = rectIn(fullscreenExitOf(deck), deck);
     int shown = 0;
     for (const DesktopDeckTile *tile : tiles) {
         if (!tile->isVisible())

@@ -47,7 +47,6 @@ public:
     bool isClickable() const { return !m_empty && m_onTap != nullptr; }
     QColor accent() const { return m_accent; }
     DeckTileSizeClass sizeClass() const;
-    LiveTileContent *liveContent() const { return m_content; }
     // The label as drawn ("Empty" for empty tiles) and whether the subtitle shows.
     QString shownLabel() const;
     bool showsSubtitle() const;

@@ -167,11 +167,6 @@ DesktopFullscreenView::DesktopFullscreenView(AppStateScope &scope, QWidget *pare
 
 DesktopFullscreenView::~DesktopFullscreenView() = default;
 
-QPushButton *DesktopFullscreenView::exitButton() const
-{
-    return m_view.hasProfile ? m_esc : m_exitFullscreen;
-}
-
 void DesktopFullscreenView::refresh()
 {
     const HostReading *host = m_scope.hostReading();

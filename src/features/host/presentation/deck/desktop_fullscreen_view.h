@@ -34,15 +34,9 @@ public:
     void refresh();
     void refreshTexts();
 
-    // The way out on show: "Exit (Esc)" with a profile, "Exit Fullscreen" without.
-    QPushButton *exitButton() const;
     int pageIndex() const { return m_pageIndex; }
     const DesktopDeckView &view() const { return m_view; }
     DesktopFullscreenGrid *grid() const { return m_grid; }
-    QWidget *pageBar() const { return m_pageBar; }
-    QPushButton *previousPageButton() const { return m_previous; }
-    QPushButton *nextPageButton() const { return m_next; }
-    QList<QPushButton *> pageChips() const { return m_chips; }
 
     // Runs the action of the active profile and reports it in a message bar; an empty one does
     // nothing.

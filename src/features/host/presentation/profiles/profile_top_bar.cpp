@@ -257,11 +257,6 @@ void ProfileTopBar::openSelector()
     m_selectorPopup->popUp(anchor);
 }
 
-QString ProfileTopBar::selectorName() const
-{
-    return m_selectorName->fullText();
-}
-
 void ProfileTopBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

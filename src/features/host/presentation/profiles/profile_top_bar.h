@@ -52,16 +52,6 @@ public:
     void setInputs(Inputs inputs);
 
     QPushButton *selector() const { return m_selector; }
-    // The shown name in full, also when the selector shows it cut.
-    QString selectorName() const;
-    QMenu *selectorMenu() const { return m_selectorMenu; }
-    // The filtered list the selector opens when there are many profiles; none before the first.
-    ProfileSelectorPopup *selectorPopup() const { return m_selectorPopup; }
-    QToolButton *moreButton() const { return m_more; }
-    QMenu *moreMenu() const { return m_moreMenu; }
-
-    // The more menu hands back the value of its item; an unknown value does nothing.
-    void chooseMoreValue(const QString &value);
 
     int heightForWidth(int width) const override;
 
@@ -73,6 +63,8 @@ private:
     void openSelector();
     void rebuildSelectorMenu();
     void rebuildMoreMenu();
+    // The more menu hands back the value of its item; an unknown value does nothing.
+    void chooseMoreValue(const QString &value);
 
     AppStateScope &m_scope;
     Inputs m_inputs;

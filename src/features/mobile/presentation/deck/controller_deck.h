@@ -60,7 +60,6 @@ public:
     int currentPage() const { return m_page; }
     int pageCount() const { return m_layout.pageCount; }
     DeckPanel *panel() const { return m_panel; }
-    PagePagerRow *pager() const { return m_pager; }
     // The tile of an action on the current page, or null.
     DeckTileView *tileFor(const std::string &actionId) const;
     SpanBadge *badgeFor(const std::string &actionId) const;

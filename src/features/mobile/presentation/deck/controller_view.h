@@ -45,7 +45,6 @@ public:
 
     static constexpr std::chrono::milliseconds unsentToastDuration{1500};
 
-    ControllerDeck *deck() const { return m_deck; }
     QWidget *offlineStrip() const { return m_offlineStrip; }
     QWidget *pairHint() const { return m_pairHint; }
     FullscreenToggleButton *fullscreenButton() const { return m_fullscreen; }

@@ -8,9 +8,11 @@
 #include "features/host/presentation/live_tiles/scraping_tile.h"
 #include "test_paths.h"
 
+#include "features/host/presentation/deck/fullscreen_parts.h"
 #include "features/host/presentation/host_screen_fixture.h"
 #include "support/glyph_check.h"
 #include "support/language_param.h"
+#include "support/live_content_of.h"
 #include "support/local_http_server.h"
 
 #include <QDir>
@@ -109,7 +111,7 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
         return nullptr;
     };
     ASSERT_TRUE(waitUntil([&] {
-        auto *scraping = tileOf("price") ? dynamic_cast<ScrapingTile *>(tileOf("price")->liveContent()) : nullptr;
+        auto *scraping = tileOf("price") ? dynamic_cast<ScrapingTile *>(liveContentOf(tileOf("price"))) : nullptr;
         return scraping && !scraping->value().isEmpty() && tileOf("tea")->isFinishedTimer();
     }));
     // Let the lights and the fades come to rest.
@@ -118,15 +120,15 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
 
     std::set<LiveTileKind> kinds;
     for (DesktopDeckTile *tile : deck->grid()->tiles())
-        if (tile->liveContent())
-            kinds.insert(tile->liveContent()->kind());
+        if (liveContentOf(tile))
+            kinds.insert(liveContentOf(tile)->kind());
     EXPECT_EQ(kinds, (std::set<LiveTileKind>{LiveTileKind::wheel, LiveTileKind::stick, LiveTileKind::timer,
                                              LiveTileKind::lcdTicker, LiveTileKind::scraping}));
     EXPECT_TRUE(tileOf("tea")->isFinishedTimer());
     EXPECT_FALSE(tileOf("pasta")->isFinishedTimer());
-    EXPECT_TRUE(deck->pageBar()->isVisible());
-    EXPECT_EQ(deck->pageChips().size(), 2);
-    EXPECT_EQ(deck->exitButton()->text(), japanese() ? QStringLiteral("解除 (Esc)") : QStringLiteral("Exit (Esc)"));
+    EXPECT_TRUE(fullscreenPageBarOf(deck)->isVisible());
+    EXPECT_EQ(fullscreenChipsOf(deck).size(), 2);
+    EXPECT_EQ(fullscreenExitOf(deck)->text(), japanese() ? QStringLiteral("解除 (Esc)") : QStringLiteral("Exit (Esc)"));
     if (japanese()) {
         expectRealGlyphs(QString::fromStdString(profile.name), deck->font());
         expectRealGlyphs(QStringLiteral("お茶タイマー完了"), deck->font());

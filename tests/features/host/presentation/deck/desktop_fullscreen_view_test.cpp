@@ -10,7 +10,9 @@
 #include "features/host/presentation/live_tiles/wheel_tile.h"
 #include "features/host/presentation/window/message_bar.h"
 
+#include "features/host/presentation/deck/fullscreen_parts.h"
 #include "features/host/presentation/host_screen_fixture.h"
+#include "support/live_content_of.h"
 #include "support/local_http_server.h"
 
 #include <gmock/gmock.h>
@@ -92,7 +94,7 @@ TEST_F(DeckTest, ShowsThePrimaryProfileWhateverTheTabSelected)
     DesktopFullscreenView &view = open(deckProfile("second", {key("b", "b")}));
     EXPECT_EQ(view.view().profileId, "second");
     EXPECT_NE(tile("b"), nullptr);
-    EXPECT_EQ(view.exitButton()->text(), QStringLiteral("Exit (Esc)"));
+    EXPECT_EQ(fullscreenExitOf(&view)->text(), QStringLiteral("Exit (Esc)"));
     EXPECT_TRUE(view.hasFocus());
 
     runTask(host->setActiveProfile("no-such-profile"));
@@ -102,12 +104,12 @@ TEST_F(DeckTest, ShowsThePrimaryProfileWhateverTheTabSelected)
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->isVisible());
     EXPECT_EQ(text->text(), QStringLiteral("No active profile"));
-    EXPECT_EQ(view.exitButton()->text(), QStringLiteral("Exit Fullscreen"));
+    EXPECT_EQ(fullscreenExitOf(&view)->text(), QStringLiteral("Exit Fullscreen"));
     EXPECT_FALSE(view.findChild<QPushButton *>(QStringLiteral("fullscreenExitEsc"))->isVisible());
     // Escape does nothing here; only the button leaves.
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_TRUE(settings.desktopFullscreen());
-    QTest::mouseClick(view.exitButton(), Qt::LeftButton);
+    QTest::mouseClick(fullscreenExitOf(&view), Qt::LeftButton);
     settle(20);
     EXPECT_FALSE(settings.desktopFullscreen());
     EXPECT_EQ(screen->fullscreenView(), nullptr);
@@ -119,14 +121,14 @@ TEST_F(DeckTest, PagesChevronsChipsAndTheSwipe)
     for (int i = 0; i < 31; ++i)
         actions.push_back(key("k" + std::to_string(i), "f" + std::to_string(i % 12 + 1)));
     DesktopFullscreenView &view = open(deckProfile("paged", actions));
-    ASSERT_TRUE(view.pageBar()->isVisible());
-    ASSERT_EQ(view.pageChips().size(), 3);
-    EXPECT_FALSE(view.previousPageButton()->isEnabled());
+    ASSERT_TRUE(fullscreenPageBarOf(&view)->isVisible());
+    ASSERT_EQ(fullscreenChipsOf(&view).size(), 3);
+    EXPECT_FALSE(fullscreenPreviousOf(&view)->isEnabled());
 
-    QTest::mouseClick(view.pageChips()[2], Qt::LeftButton);
+    QTest::mouseClick(fullscreenChipsOf(&view)[2], Qt::LeftButton);
     EXPECT_EQ(view.view().shownPage, 2);
-    EXPECT_FALSE(view.nextPageButton()->isEnabled());
-    EXPECT_TRUE(view.previousPageButton()->isEnabled());
+    EXPECT_FALSE(fullscreenNextOf(&view)->isEnabled());
+    EXPECT_TRUE(fullscreenPreviousOf(&view)->isEnabled());
 
     const struct
     {
@@ -150,7 +152,7 @@ TEST_F(DeckTest, PagesChevronsChipsAndTheSwipe)
 TEST_F(DeckTest, OnePageHasNoBarAndNoSwipe)
 {
     DesktopFullscreenView &view = open(deckProfile("one", {key("a", "a")}));
-    EXPECT_FALSE(view.pageBar()->isVisible());
+    EXPECT_FALSE(fullscreenPageBarOf(&view)->isVisible());
     drag(tile("a"), -800, 100ms);
     EXPECT_EQ(view.view().shownPage, 0);
 }
@@ -168,7 +170,7 @@ TEST_F(DeckTest, ADragInsideAWheelIsTheWheels)
     ASSERT_EQ(view.view().pageCount, 2);
     DesktopDeckTile *dialTile = tile("dial");
     ASSERT_TRUE(dialTile);
-    auto *wheel = dynamic_cast<WheelTile *>(dialTile->liveContent());
+    auto *wheel = dynamic_cast<WheelTile *>(liveContentOf(dialTile));
     ASSERT_TRUE(wheel);
     const QPoint inSquare = wheel->squareRect().center().toPoint() + QPoint(20, 0);
     QTest::mousePress(wheel, Qt::LeftButton, {}, inSquare);
@@ -241,7 +243,7 @@ TEST_F(DeckTest, ScrapingResultsAndFailuresShowInBars)
     DesktopFullscreenView &view = open(deckProfile("scrape", {scraping}));
     DesktopDeckTile *priceTile = tile("price");
     ASSERT_TRUE(priceTile);
-    ASSERT_TRUE(priceTile->liveContent());
+    ASSERT_TRUE(liveContentOf(priceTile));
     QTest::mouseClick(priceTile, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !barText().isEmpty(); }));
     // The engine's result text, as it gives it.
@@ -287,7 +289,7 @@ TEST_F(DeckTest, AFinishedTimerTileTurnsRed)
     open(deckProfile("timers", {timer}));
     DesktopDeckTile *teaTile = tile("tea");
     ASSERT_TRUE(teaTile);
-    ASSERT_TRUE(teaTile->liveContent());
+    ASSERT_TRUE(liveContentOf(teaTile));
     EXPECT_FALSE(teaTile->isFinishedTimer());
     QTest::mouseClick(teaTile, Qt::LeftButton);
     settle(20);
@@ -356,10 +358,10 @@ TEST_F(DeckTest, ARefreshPaintsOnlyWhatChanged)
     // A second of the running timer: its ring and number change, no other tile does.
     timers.advance(1s);
     settle(30);
-    EXPECT_GT(counter.paints[tile("tea")->liveContent()], 0);
+    EXPECT_GT(counter.paints[liveContentOf(tile("tea"))], 0);
     for (const char *still : {"save", "dial", "stick", "pasta", "price"}) {
         EXPECT_EQ(counter.paints[tile(still)], 0) << still;
-        if (QWidget *content = tile(still)->liveContent()) {
+        if (QWidget *content = liveContentOf(tile(still))) {
             EXPECT_EQ(counter.paints[content], 0) << still;
         }
     }
@@ -376,7 +378,7 @@ TEST_F(DeckTest, ARunningTimerRepaintsOnlyItsRingOnceASecond)
         timers.advance(1s);
         settle(30);
     }
-    auto *ring = qobject_cast<TimerTile *>(tile("tea")->liveContent());
+    auto *ring = qobject_cast<TimerTile *>(liveContentOf(tile("tea")));
     ASSERT_TRUE(ring);
     int refreshes = 0;
     QObject::connect(&scope, &AppStateScope::refresh, ring, [&] { ++refreshes; });
@@ -421,8 +423,8 @@ TEST_F(DeckTest, AHiddenDeckRunsNoTileTimers)
     };
     ASSERT_TRUE(waitUntil([&] { return pageFetches() == 1; }));
     settle(30);
-    auto *ticker = qobject_cast<TickerTile *>(tile("lcd")->liveContent());
-    auto *cards = qobject_cast<ScrapingTile *>(tile("cards")->liveContent());
+    auto *ticker = qobject_cast<TickerTile *>(liveContentOf(tile("lcd")));
+    auto *cards = qobject_cast<ScrapingTile *>(liveContentOf(tile("cards")));
     ASSERT_TRUE(ticker && cards);
     EXPECT_TRUE(ticker->isScrolling());
     EXPECT_TRUE(cards->hasRefreshTimer() && cards->hasRotationTimer());

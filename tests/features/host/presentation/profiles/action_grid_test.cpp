@@ -3,6 +3,7 @@
 #include "features/host/presentation/profiles/grid_stepper.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "features/host/presentation/profiles/top_bar_parts.h"
 
 #include <QAccessible>
 #include <QPushButton>
@@ -72,7 +73,7 @@ TEST_F(ProfilesTabTest, PageSwipesNeedMoreThan280PxPerSecond)
     EXPECT_EQ(swipe(29), 1);
     EXPECT_EQ(pageIndex(), 1);
 
-    menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck single"))->trigger();
+    menuEntry(selectorMenuOf(topBar()), QStringLiteral("Deck single"))->trigger();
     EXPECT_EQ(grid().pageBar().chipCount(), 1);
     EXPECT_EQ(swipe(-200), 0) << "one page: a fast swipe does nothing";
     EXPECT_EQ(swipe(200), 0);

@@ -2,6 +2,7 @@
 #include "features/host/presentation/profiles/grid_page_bar.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "features/host/presentation/profiles/top_bar_parts.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -82,7 +83,7 @@ TEST_F(ExpandAndMenuTest, TheMenuListsMoveToPageOnlyWithOtherPages)
     EXPECT_EQ(menuTexts(grid().openMenu()), (QStringList{QStringLiteral("Edit"), QStringLiteral("Clear Slot")}));
     grid().openMenu()->close();
 
-    menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck three"))->trigger();
+    menuEntry(selectorMenuOf(topBar()), QStringLiteral("Deck three"))->trigger();
     click(grid().pageBar().chip(1));
     click(tile(16), Qt::RightButton);
     ASSERT_NE(grid().openMenu(), nullptr);

@@ -3,6 +3,7 @@
 
 #include "features/host/presentation/profiles/profile_top_bar.h"
 
+#include "features/host/presentation/profiles/top_bar_parts.h"
 #include "state/app_state_scope.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 
 namespace bruneld {
 namespace {
+
+using test::selectorMenuOf;
 
 ProfilePreview preview(const std::string &id, const std::string &name, bool active = false)
 {
@@ -69,12 +72,12 @@ TEST(ProfileTopBarTest, TheSelectorMenuListsTheOtherProfilesAfterEveryChange)
     for (Row &row : rows) {
         SCOPED_TRACE(row.name);
         bar.setInputs(std::move(row.inputs));
-        EXPECT_EQ(entries(bar.selectorMenu()), row.expected);
+        EXPECT_EQ(entries(selectorMenuOf(&bar)), row.expected);
     }
 
     // Choosing an entry hands its id on, even when the answer refreshes the bar at once.
     bar.setInputs(inputs(three, "a"));
-    bar.selectorMenu()->actions().at(1)->trigger();
+    selectorMenuOf(&bar)->actions().at(1)->trigger();
     EXPECT_EQ(chosen, std::vector<std::string>{"c"});
     ProfileTopBar::Inputs refreshing = inputs(three, "a");
     refreshing.onSelectProfile = [&](const std::string &id) {
@@ -82,9 +85,9 @@ TEST(ProfileTopBarTest, TheSelectorMenuListsTheOtherProfilesAfterEveryChange)
         bar.setInputs(inputs(three, id));
     };
     bar.setInputs(std::move(refreshing));
-    bar.selectorMenu()->actions().at(0)->trigger();
+    selectorMenuOf(&bar)->actions().at(0)->trigger();
     EXPECT_EQ(chosen, (std::vector<std::string>{"c", "b"}));
-    EXPECT_EQ(entries(bar.selectorMenu()), (QStringList{"Alpha *", "Gamma"}));
+    EXPECT_EQ(entries(selectorMenuOf(&bar)), (QStringList{"Alpha *", "Gamma"}));
 }
 
 } // namespace

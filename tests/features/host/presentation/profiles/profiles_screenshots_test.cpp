@@ -10,6 +10,7 @@
 #include "test_paths.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "support/live_content_of.h"
 #include "support/local_http_server.h"
 
 #include <QDir>
@@ -266,7 +267,7 @@ TEST_P(ProfilesScreenshots, GridWithLiveTiles)
     const auto liveOf = [&](const std::string &id) -> LiveTileContent * {
         for (GridTile *shown : grid().shownTiles())
             if (shown->inputs().action.id == id)
-                return shown->liveContent();
+                return liveContentOf(shown);
         return nullptr;
     };
     ASSERT_TRUE(waitUntil([&] {
@@ -276,8 +277,8 @@ TEST_P(ProfilesScreenshots, GridWithLiveTiles)
 
     std::set<LiveTileKind> kinds;
     for (GridTile *shown : grid().shownTiles())
-        if (shown->liveContent())
-            kinds.insert(shown->liveContent()->kind());
+        if (liveContentOf(shown))
+            kinds.insert(liveContentOf(shown)->kind());
     EXPECT_EQ(kinds, (std::set<LiveTileKind>{LiveTileKind::wheel, LiveTileKind::stick, LiveTileKind::timer,
                                              LiveTileKind::lcdTicker, LiveTileKind::scraping}));
     const QImage shot = grabWindow();

@@ -7,6 +7,7 @@
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/action_editor/macro/macro_editor.h"
+#include "features/host/presentation/action_editor/macro/macro_on_screen.h"
 #include "state/engine/action_engine.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
@@ -54,13 +55,13 @@ TEST_F(ProfilesTabMacroTest, AMacroBuiltInTheEditorRunsItsStepsInOrder)
     settle(20);
     ASSERT_NE(editor(), nullptr);
 
-    click(editor()->addTaskButton());
+    click(MacroOnScreen(editor()).addTaskButton());
     settle(10);
     typeStep(1, "value", QStringLiteral("ctrl+c"));
-    ASSERT_EQ(editor()->chips().size(), 1u);
-    QTest::mouseDClick(editor()->chips()[0], Qt::LeftButton);
+    ASSERT_EQ(MacroOnScreen(editor()).chips().size(), 1u);
+    QTest::mouseDClick(MacroOnScreen(editor()).chips()[0], Qt::LeftButton);
     settle(10);
-    click(editor()->addTaskButton());
+    click(MacroOnScreen(editor()).addTaskButton());
     settle(10);
     auto *kind = card(3)->findChild<QComboBox *>(QStringLiteral("taskKind"));
     ASSERT_NE(kind, nullptr);

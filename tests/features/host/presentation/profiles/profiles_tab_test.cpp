@@ -12,6 +12,7 @@
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "support/backdrop_frames.h"
+#include "features/host/presentation/profiles/top_bar_parts.h"
 #include "support/kept_picture_difference.h"
 #include "support/local_http_server.h"
 
@@ -96,7 +97,7 @@ TEST_F(ProfilesTabTest, TheOnlyPageStaysAndAddingAPageShowsIt)
     settle();
     EXPECT_EQ(store.saveCalls, saves);
 
-    QAction *second = menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck two"));
+    QAction *second = menuEntry(selectorMenuOf(topBar()), QStringLiteral("Deck two"));
     ASSERT_NE(second, nullptr);
     second->trigger();
     ASSERT_EQ(grid().pageCount(), 2);
@@ -195,7 +196,7 @@ TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)
         FreshHostScreen fresh;
         fresh.useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 3, 5, {})});
         fresh.openTab();
-        QAction *remove = fresh.topBar()->moreMenu()->findChild<QAction *>(QStringLiteral("delete"));
+        QAction *remove = moreMenuOf(fresh.topBar())->findChild<QAction *>(QStringLiteral("delete"));
         ASSERT_NE(remove, nullptr);
         ASSERT_TRUE(remove->isEnabled());
         remove->trigger();
@@ -214,7 +215,7 @@ TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)
         const bool removed = answer == Answer::confirm;
         EXPECT_EQ(fresh.host->profiles().size(), removed ? 1u : 2u);
         EXPECT_EQ(fresh.tab->selectedProfileId(), std::optional<std::string>(removed ? "p2" : "p1"));
-        EXPECT_EQ(fresh.topBar()->selectorName(), removed ? QStringLiteral("Deck p2") : QStringLiteral("Deck p1"));
+        EXPECT_EQ(selectorNameOf(fresh.topBar()), removed ? QStringLiteral("Deck p2") : QStringLiteral("Deck p1"));
     }
 }
 
@@ -222,7 +223,7 @@ TEST_F(ProfilesTabTest, AnotherTabAndBackKeepsTheSelectedProfileWhileTheHostHasI
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 2, 2, {{0, action("b", "B")}})});
     openTab();
-    QAction *second = menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    QAction *second = menuEntry(selectorMenuOf(topBar()), QStringLiteral("Deck p2"));
     ASSERT_NE(second, nullptr);
     second->trigger();
     click(tile(0));
@@ -240,20 +241,20 @@ TEST_F(ProfilesTabTest, AnotherTabAndBackKeepsTheSelectedProfileWhileTheHostHasI
     for (const int away : {int(HostHomeScreen::pairingTab), int(HostHomeScreen::settingsTab)}) {
         ASSERT_TRUE(awayAndBack(away, false));
         EXPECT_EQ(tab->selectedProfileId(), std::optional<std::string>("p2")) << away;
-        EXPECT_EQ(topBar()->selectorName(), QStringLiteral("Deck p2")) << away;
+        EXPECT_EQ(selectorNameOf(topBar()), QStringLiteral("Deck p2")) << away;
         EXPECT_EQ(selectedSlot(), std::nullopt) << "the rest starts afresh";
     }
     // Gone while away: the first profile, as on a first visit.
     ASSERT_TRUE(awayAndBack(HostHomeScreen::pairingTab, true));
     EXPECT_EQ(tab->selectedProfileId(), std::optional<std::string>("p1"));
-    EXPECT_EQ(topBar()->selectorName(), QStringLiteral("Deck p1"));
+    EXPECT_EQ(selectorNameOf(topBar()), QStringLiteral("Deck p1"));
 }
 
 TEST_F(ProfilesTabTest, TheChosenProfileIsShownAgainAfterARestartWhileTheHostHasIt)
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 2, 2, {{0, action("b", "B")}})});
     openTab();
-    QAction *second = menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    QAction *second = menuEntry(selectorMenuOf(topBar()), QStringLiteral("Deck p2"));
     ASSERT_NE(second, nullptr);
     second->trigger();
     settle();
@@ -269,7 +270,7 @@ TEST_F(ProfilesTabTest, TheChosenProfileIsShownAgainAfterARestartWhileTheHostHas
     };
     restart();
     EXPECT_EQ(tab->selectedProfileId(), std::optional<std::string>("p2"));
-    EXPECT_EQ(topBar()->selectorName(), QStringLiteral("Deck p2"));
+    EXPECT_EQ(selectorNameOf(topBar()), QStringLiteral("Deck p2"));
 
     // Gone by the next run: the first profile, and the choice stays for when it comes back.
     runTask(host->removeProfile("p2"));
@@ -287,7 +288,7 @@ TEST_F(ProfilesTabTest, ASelectedProfileThatVanishedLeavesNothingToEdit)
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}}), profile("p2", 2, 2, {})});
     openTab();
-    QAction *second = menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    QAction *second = menuEntry(selectorMenuOf(topBar()), QStringLiteral("Deck p2"));
     ASSERT_NE(second, nullptr);
     second->trigger();
     ASSERT_EQ(shownProfile()->id, "p2");
@@ -299,12 +300,12 @@ TEST_F(ProfilesTabTest, ASelectedProfileThatVanishedLeavesNothingToEdit)
     EXPECT_EQ(grid().shownTiles().size(), 15u) << "the empty 3 x 5 grid";
     EXPECT_FALSE(grid().autoPackButton()->isEnabled());
     EXPECT_FALSE(grid().pageBar().addButton()->isEnabled());
-    QMenu *more = topBar()->moreMenu();
+    QMenu *more = moreMenuOf(topBar());
     for (const char *value : {"edit", "delete", "primary"})
         EXPECT_FALSE(more->findChild<QAction *>(QLatin1String(value))->isEnabled()) << value;
-    EXPECT_EQ(topBar()->selectorName(), QStringLiteral("Deck p1")) << "the first preview's name";
+    EXPECT_EQ(selectorNameOf(topBar()), QStringLiteral("Deck p1")) << "the first preview's name";
     // Choosing from the menu recovers.
-    menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck p1"))->trigger();
+    menuEntry(selectorMenuOf(topBar()), QStringLiteral("Deck p1"))->trigger();
     EXPECT_EQ(shownProfile()->id, "p1");
     EXPECT_TRUE(more->findChild<QAction *>(QStringLiteral("delete"))->isEnabled());
 }
@@ -316,7 +317,7 @@ TEST_F(ProfilesTabTest, TheSelectorFitsANewlyChosenLongerName)
     longer.name = "Workflow \xE3\x83\x87\xE3\x83\x83\xE3\x82\xAD and a good deal more";
     useProfiles({profile("s", 3, 5, {}), longer});
     openTab();
-    menuEntry(topBar()->selectorMenu(), QString::fromStdString(longer.name))->trigger();
+    menuEntry(selectorMenuOf(topBar()), QString::fromStdString(longer.name))->trigger();
     settle();
     auto *name = topBar()->findChild<QLabel *>(QStringLiteral("selectedProfileName"));
     ASSERT_NE(name, nullptr);
@@ -373,7 +374,7 @@ TEST_F(ProfilesTabTest, BothSidePanesKeepUpWithTheHostsProfiles)
 
     // An edit from elsewhere, before its notification arrives, then a refresh of the tab's own.
     QCoro::Task<void> early = rename("p2", "Renamed early");
-    QAction *entry = menuEntry(topBar()->selectorMenu(), QStringLiteral("Deck p2"));
+    QAction *entry = menuEntry(selectorMenuOf(topBar()), QStringLiteral("Deck p2"));
     ASSERT_NE(entry, nullptr);
     entry->trigger();
     EXPECT_EQ(inspectPane()->inputs().profiles, host->profiles());
@@ -552,7 +553,7 @@ TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
         EXPECT_LE(differenceFromFresh(), 2);
     }
     EXPECT_EQ(inspectPane()->hintChips()[2]->label(), QStringLiteral("ダブルクリックで配置"));
-    EXPECT_EQ(topBar()->selectorName(), QStringLiteral("Renamed deck"));
+    EXPECT_EQ(selectorNameOf(topBar()), QStringLiteral("Renamed deck"));
     EXPECT_EQ(paneKey(), QStringLiteral("settings"));
 }
 

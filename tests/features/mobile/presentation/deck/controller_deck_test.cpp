@@ -39,13 +39,11 @@ std::vector<ActionDefinition> keys(int count)
 class ControllerDeckTest : public DeckTest
 {
 protected:
-    QString pagerText() const
-    {
-        return deck().pager()->findChild<QLabel *>(QStringLiteral("mobile-deck-page-label"))->text();
-    }
+    QWidget *pager() const { return deck().findChild<QWidget *>(QStringLiteral("mobile-deck-pager")); }
+    QString pagerText() const { return pager()->findChild<QLabel *>(QStringLiteral("mobile-deck-page-label"))->text(); }
     QToolButton *pagerButton(const char *name) const
     {
-        return deck().pager()->findChild<QToolButton *>(QString::fromLatin1(name));
+        return pager()->findChild<QToolButton *>(QString::fromLatin1(name));
     }
     // A swipe on the panel's margin, where no tile is.
     void swipePanel(QPoint by, int steps, int stepMs)
@@ -76,7 +74,7 @@ TEST_F(ControllerDeckTest, EmptySlotsTakeNoCellAndDisabledTilesAreDimmed)
     useDeck({placeholder(0), placeholder(1), placeholder(2)});
     connectAndShow();
     EXPECT_EQ(deck().pageCount(), 1);
-    EXPECT_FALSE(deck().pager()->isVisible());
+    EXPECT_FALSE(pager()->isVisible());
     EXPECT_TRUE(deck().panel()->findChildren<DeckTileView *>().empty());
 
     useDeck({placeholder(0), dimmed, keyAction("act-next", "f1")}, 1, 2);
@@ -100,7 +98,7 @@ TEST_F(ControllerDeckTest, PagerTurnsPagesAndClampsAStoredPageBeyondTheLast)
     connectAndShow();
     ASSERT_EQ(deck().pageCount(), 3);
     EXPECT_EQ(deck().currentPage(), 2) << "beyond the last shows the last";
-    ASSERT_TRUE(deck().pager()->isVisible());
+    ASSERT_TRUE(pager()->isVisible());
     EXPECT_EQ(pagerText(), "Page 3 / 3");
     EXPECT_FALSE(pagerButton("mobile-deck-next-page")->isEnabled());
     EXPECT_TRUE(card("act-4"));
@@ -165,20 +163,20 @@ TEST_F(ControllerDeckTest, FullScreenHidesThePagerButHorizontalSwipesStillTurnPa
 {
     useDeck(keys(5), 1, 2);
     connectAndShow();
-    ASSERT_TRUE(deck().pager()->isVisible());
+    ASSERT_TRUE(pager()->isVisible());
     EXPECT_EQ(view->fullscreenButton()->objectName(), "mobile-fullscreen-button");
     QTest::mouseClick(view->fullscreenButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(settings.mobileControllerFullscreen());
     EXPECT_EQ(view->fullscreenButton()->objectName(), "mobile-fullscreen-exit-button");
-    EXPECT_FALSE(deck().pager()->isVisible());
+    EXPECT_FALSE(pager()->isVisible());
     EXPECT_EQ(deck().panel()->height(), deck().height()) << "the panel takes the pager's room";
     fastLeft();
     EXPECT_EQ(deck().currentPage(), 1);
     QTest::mouseClick(view->fullscreenButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(settings.mobileControllerFullscreen());
-    EXPECT_TRUE(deck().pager()->isVisible());
+    EXPECT_TRUE(pager()->isVisible());
 }
 
 // The full-screen button keeps its disc as a picture (the backdrop's frames repaint it): in

@@ -126,9 +126,10 @@ TEST_P(ControllerScreenshots, SeedDeck)
     }
     EXPECT_GE(labelled, 8);
 
-    auto *label = deck.pager()->findChild<QLabel *>(QStringLiteral("mobile-deck-page-label"));
+    auto *label = deck.findChild<QWidget *>(QStringLiteral("mobile-deck-pager"))
+                      ->findChild<QLabel *>(QStringLiteral("mobile-deck-page-label"));
     ASSERT_TRUE(label);
-    EXPECT_TRUE(deck.pager()->isVisible());
+    EXPECT_TRUE(deck.findChild<QWidget *>(QStringLiteral("mobile-deck-pager"))->isVisible());
     EXPECT_EQ(label->text(), japanese ? QStringLiteral("ページ 1 / 2") : QStringLiteral("Page 1 / 2"));
     expectRealGlyphs(*label);
 

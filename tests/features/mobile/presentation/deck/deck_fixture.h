@@ -157,7 +157,10 @@ protected:
         roundTrip();
     }
 
-    ControllerDeck &deck() const { return *view->deck(); }
+    ControllerDeck &deck() const
+    {
+        return *view->findChild<ControllerDeck *>(QStringLiteral("mobile-controller-deck"));
+    }
     ActionCard *card(const std::string &id) const { return qobject_cast<ActionCard *>(deck().tileFor(id)); }
     const Profile &activeProfile() const { return *phone->activeProfile(); }
 

@@ -76,7 +76,7 @@ public:
         resize(size);
         window->show();
         settle();
-        return *view->deck();
+        return *view->findChild<ControllerDeck *>(QStringLiteral("mobile-controller-deck"));
     }
 
     void resize(QSize size)

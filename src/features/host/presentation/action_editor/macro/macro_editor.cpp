@@ -64,6 +64,7 @@ MacroDropZone::MacroDropZone(QWidget *parent)
     , m_text(new QLabel(this))
 {
     setObjectName(QStringLiteral("macroDropZone"));
+    m_text->setObjectName(QStringLiteral("macroDropZoneText"));
     setAcceptDrops(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -81,11 +82,6 @@ void MacroDropZone::setTexts(const QString &idle, const QString &hovering)
     m_hoverText = hovering;
     setAccessibleName(idle);
     applyLook();
-}
-
-bool MacroDropZone::isHighlighted() const
-{
-    return m_highlight->isHovered();
 }
 
 void MacroDropZone::applyLook()
@@ -180,6 +176,7 @@ MacroEditor::MacroEditor(QWidget *parent)
     m_shortcuts->setObjectName(QStringLiteral("macroShortcuts"));
     m_shortcuts->setIcon(chromeIcon("hub_outlined"));
     m_shortcuts->setAccent(QColor::fromRgba(AppColors::green));
+    m_chipBox->setObjectName(QStringLiteral("macroShortcutChips"));
     m_chipLayout->setContentsMargins(0, 0, 0, 0);
     m_shortcuts->contentLayout()->addWidget(m_chipBox);
     m_shortcuts->contentLayout()->addWidget(m_dropZone);

@@ -54,16 +54,6 @@ public:
 
     void setInputs(Inputs inputs);
 
-    InspectorSectionCard *shortcutsCard() const { return m_shortcuts; }
-    std::vector<ActionReferenceShortcutChip *> chips() const { return m_chips; }
-    MacroDropZone *dropZone() const { return m_dropZone; }
-    InspectorSectionCard *sequenceCard() const { return m_sequence; }
-    InspectorSummaryChip *stepCount() const { return m_stepCount; }
-    QPushButton *addTaskButton() const { return m_addTask; }
-    QWidget *emptyState() const { return m_empty; }
-    int stepCardCount() const { return int(m_steps.size()); }
-    InspectorSectionCard *stepCard(int index) const { return m_steps.at(std::size_t(index)).card; }
-
 private:
     struct StepWidgets
     {
@@ -105,8 +95,6 @@ public:
 
     void setTexts(const QString &idle, const QString &hovering);
     void setOnDropped(std::function<void(const ActionDefinition &)> onDropped) { m_onDropped = std::move(onDropped); }
-    bool isHighlighted() const;
-    QLabel *text() const { return m_text; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,6 +3,7 @@
 // An action reference selector's parts as a user finds them: by object name.
 
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
+#include "support/named_child.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,9 +17,7 @@ namespace bruneld::test {
 template <typename T = QWidget>
 T *referencePart(const ActionReferenceSelector *selector, const char *name)
 {
-    T *found = selector ? selector->findChild<T *>(QLatin1String(name)) : nullptr;
-    EXPECT_NE(found, nullptr) << "no " << name;
-    return found;
+    return namedChild<T>(selector, QLatin1String(name));
 }
 
 inline QString referenceLabelOf(const ActionReferenceSelector *selector)
@@ -43,12 +42,15 @@ inline QWidget *referenceDropBoxOf(const ActionReferenceSelector *selector)
 {
     return referencePart(selector, "referenceDropBox");
 }
-// Whether the box's border is lit or easing into its lit look.
+// Whether a drop target's border is lit or easing into its lit look.
+inline bool dropTargetLit(const QWidget *target)
+{
+    auto *light = target ? target->findChild<QVariantAnimation *>() : nullptr;
+    return light && light->endValue().toDouble() == 1.0;
+}
 inline bool referenceLitOf(const ActionReferenceSelector *selector)
 {
-    QWidget *box = referenceDropBoxOf(selector);
-    auto *light = box ? box->findChild<QVariantAnimation *>() : nullptr;
-    return light && light->endValue().toDouble() == 1.0;
+    return dropTargetLit(referenceDropBoxOf(selector));
 }
 
 } // namespace bruneld::test

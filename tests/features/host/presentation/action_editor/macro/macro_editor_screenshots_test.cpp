@@ -4,6 +4,7 @@
 #include "app/app_fonts.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
 #include "features/host/presentation/action_editor/macro/macro_editor.h"
+#include "features/host/presentation/action_editor/macro/macro_on_screen.h"
 #include "test_paths.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
@@ -60,15 +61,18 @@ protected:
         auto *macro = find<MacroEditor>(QStringLiteral("macroEditor"));
         ASSERT_NE(macro, nullptr);
         EXPECT_TRUE(macro->isVisible());
-        EXPECT_TRUE(macro->shortcutsCard()->isVisible());
-        EXPECT_EQ(macro->chips().size(), 2u);
-        EXPECT_TRUE(macro->stepCard(0)->isVisible());
-        EXPECT_EQ(macro->sequenceCard()->title()->text(),
+        const MacroOnScreen shown(macro);
+        const std::vector<InspectorSectionCard *> steps = shown.stepCards();
+        ASSERT_FALSE(steps.empty());
+        EXPECT_TRUE(shown.shortcutsCard()->isVisible());
+        EXPECT_EQ(shown.chips().size(), 2u);
+        EXPECT_TRUE(steps[0]->isVisible());
+        EXPECT_EQ(shown.sequenceCard()->title()->text(),
                   japanese() ? QStringLiteral("タスクシーケンス") : QStringLiteral("Task Sequence"));
         if (japanese()) {
-            expectRealGlyphs(*macro->sequenceCard()->title());
-            expectRealGlyphs(*macro->shortcutsCard()->subtitle());
-            expectRealGlyphs(*macro->stepCard(0)->subtitle());
+            expectRealGlyphs(*shown.sequenceCard()->title());
+            expectRealGlyphs(*shown.shortcutsCard()->subtitle());
+            expectRealGlyphs(*steps[0]->subtitle());
         }
     }
 };

@@ -8,6 +8,7 @@
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
 #include "features/host/presentation/action_editor/fields/inspector_summary_chip.h"
 #include "features/host/presentation/action_editor/macro/macro_editor.h"
+#include "features/host/presentation/action_editor/macro/macro_on_screen.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/view_models/slot_grid.h"
 
@@ -53,6 +54,7 @@ protected:
         EXPECT_NE(found, nullptr);
         return found;
     }
+    MacroOnScreen onScreen() const { return MacroOnScreen(editor()); }
     Json tasks() const
     {
         const Json *found = findKey(stored().payload, "tasks");
@@ -110,16 +112,16 @@ TEST_F(MacroEditorTest, NoTasksShowsTheEmptyBoxAndAddTaskStoresAHotkeyStep)
 {
     for (const Json &payload : {Json::object(), Json{{"tasks", "not a list"}}}) {
         SCOPED_TRACE(payload.dump());
-        MacroEditor &macro = openMacro(payload);
-        EXPECT_FALSE(macro.emptyState()->isHidden());
-        EXPECT_EQ(macro.stepCount()->caption()->text(), QStringLiteral("Steps"));
-        EXPECT_EQ(macro.stepCount()->value()->text(), QStringLiteral("0"));
-        EXPECT_EQ(macro.sequenceCard()->title()->text(), QStringLiteral("Task Sequence"));
-        EXPECT_EQ(macro.stepCardCount(), 0);
-        QTest::mouseClick(macro.addTaskButton(), Qt::LeftButton);
+        openMacro(payload);
+        EXPECT_FALSE(onScreen().emptyState()->isHidden());
+        EXPECT_EQ(onScreen().stepCount()->caption()->text(), QStringLiteral("Steps"));
+        EXPECT_EQ(onScreen().stepCount()->value()->text(), QStringLiteral("0"));
+        EXPECT_EQ(onScreen().sequenceCard()->title()->text(), QStringLiteral("Task Sequence"));
+        EXPECT_TRUE(onScreen().stepCards().empty());
+        QTest::mouseClick(onScreen().addTaskButton(), Qt::LeftButton);
         EXPECT_EQ(tasks().dump(), R"([{"kind":"keystroke","value":""}])");
-        EXPECT_TRUE(editor()->emptyState()->isHidden());
-        EXPECT_EQ(editor()->stepCount()->value()->text(), QStringLiteral("1"));
+        EXPECT_TRUE(onScreen().emptyState()->isHidden());
+        EXPECT_EQ(onScreen().stepCount()->value()->text(), QStringLiteral("1"));
         EXPECT_EQ(card(1)->title()->text(), QStringLiteral("Step 1: Hotkey"));
     }
 }
@@ -234,7 +236,7 @@ TEST_F(MacroEditorTest, DeletingTheSecondOfThreeRenumbersTheThird)
     EXPECT_EQ(remove->toolTip(), QStringLiteral("Delete Step"));
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(tasks().dump(), R"([{"kind":"text","text":"one"},{"kind":"shell","command":"three"}])");
-    EXPECT_EQ(editor()->stepCardCount(), 2);
+    EXPECT_EQ(onScreen().stepCards().size(), 2u);
     EXPECT_EQ(card(2)->title()->text(), QStringLiteral("Step 2: Run Command"));
     EXPECT_EQ(card(2)->subtitle()->text(), QStringLiteral("Runs \"three\"."));
     EXPECT_EQ(card(3), nullptr);
@@ -242,28 +244,28 @@ TEST_F(MacroEditorTest, DeletingTheSecondOfThreeRenumbersTheThird)
 
 TEST_F(MacroEditorTest, ADroppedChipAndDoubleClicksAppendLinkedSteps)
 {
-    MacroEditor &macro = openMacro({{"tasks", Json::parse(R"([{"kind":"keystroke","value":"ctrl+c"}])")}},
-                                   {sampleAction("a2", "Paste"), sampleAction("a3", "Cut")});
-    EXPECT_FALSE(macro.shortcutsCard()->isHidden());
-    EXPECT_EQ(macro.shortcutsCard()->title()->text(), QStringLiteral("Action Shortcuts"));
-    ASSERT_EQ(macro.chips().size(), 2u);
-    EXPECT_EQ(macro.chips()[0]->action().id, "a2");
+    openMacro({{"tasks", Json::parse(R"([{"kind":"keystroke","value":"ctrl+c"}])")}},
+              {sampleAction("a2", "Paste"), sampleAction("a3", "Cut")});
+    EXPECT_FALSE(onScreen().shortcutsCard()->isHidden());
+    EXPECT_EQ(onScreen().shortcutsCard()->title()->text(), QStringLiteral("Action Shortcuts"));
+    ASSERT_EQ(onScreen().chips().size(), 2u);
+    EXPECT_EQ(onScreen().chips()[0]->action().id, "a2");
 
-    ActionReferenceShortcutChip *chip = macro.chips()[1];
+    ActionReferenceShortcutChip *chip = onScreen().chips()[1];
     bool entered = false;
     bool highlighted = false;
     chip->setStartDrag([&](QWidget *, QMimeData *data, const QPixmap &, QPoint) {
         std::unique_ptr<QMimeData> owned(data);
-        MacroDropZone *zone = editor()->dropZone();
+        QWidget *zone = onScreen().dropZone();
         const QPoint at = zone->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(zone, &enter);
         entered = enter.isAccepted();
-        highlighted = zone->isHighlighted();
-        EXPECT_EQ(zone->text()->text(), QStringLiteral("Release to append this action to the sequence."));
+        highlighted = onScreen().dropZoneLit();
+        EXPECT_EQ(onScreen().dropZoneText(), QStringLiteral("Release to append this action to the sequence."));
         QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(zone, &dropped);
-        EXPECT_FALSE(zone->isHighlighted());
+        EXPECT_FALSE(onScreen().dropZoneLit());
     });
     QTest::mousePress(chip, Qt::LeftButton, {}, QPoint(8, 8));
     QTest::mouseMove(chip, QPoint(40, 10));
@@ -275,41 +277,41 @@ TEST_F(MacroEditorTest, ADroppedChipAndDoubleClicksAppendLinkedSteps)
     EXPECT_EQ(card(2)->title()->text(), QStringLiteral("Step 2: Linked Action"));
     EXPECT_EQ(card(2)->subtitle()->text(), QStringLiteral("Reuse \"Cut\" as one step in this macro."));
 
-    QTest::mouseDClick(editor()->chips()[0], Qt::LeftButton);
-    QTest::mouseDClick(editor()->chips()[0], Qt::LeftButton);
+    QTest::mouseDClick(onScreen().chips()[0], Qt::LeftButton);
+    QTest::mouseDClick(onScreen().chips()[0], Qt::LeftButton);
     EXPECT_EQ(tasks().size(), 4u);
     EXPECT_EQ(tasks().at(2), tasks().at(3));
     EXPECT_EQ(tasks().at(3).dump(), R"({"kind":"actionRef","actionId":"a2"})");
-    EXPECT_EQ(editor()->stepCount()->value()->text(), QStringLiteral("4"));
+    EXPECT_EQ(onScreen().stepCount()->value()->text(), QStringLiteral("4"));
 }
 
 TEST_F(MacroEditorTest, ADisabledActionIsRefusedByTheDropZone)
 {
-    MacroEditor &macro = openMacro();
+    openMacro();
     std::unique_ptr<QMimeData> off(actionReferenceMimeData(disabled(sampleAction("a2", "Paste"))));
     bool entered = true;
-    drop(macro.dropZone(), *off, &entered);
+    drop(onScreen().dropZone(), *off, &entered);
     EXPECT_FALSE(entered);
-    EXPECT_FALSE(macro.dropZone()->isHighlighted());
-    auto *animation = macro.dropZone()->findChild<QVariantAnimation *>();
+    EXPECT_FALSE(onScreen().dropZoneLit());
+    auto *animation = onScreen().dropZone()->findChild<QVariantAnimation *>();
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->duration(), 180);
-    EXPECT_EQ(macro.dropZone()->text()->text(),
+    EXPECT_EQ(onScreen().dropZoneText(),
               QStringLiteral("Drop existing deck actions here to add them as linked steps."));
     EXPECT_TRUE(changes.empty());
     // The library's and the grid's drags are not for this target either.
     QMimeData other;
     other.setText(QStringLiteral("a2"));
-    drop(macro.dropZone(), other, &entered);
+    drop(onScreen().dropZone(), other, &entered);
     EXPECT_FALSE(entered);
     EXPECT_TRUE(changes.empty());
 }
 
 TEST_F(MacroEditorTest, WithoutReusableActionsThereIsNoShortcutCardAndLinkedStepsOfferOnlyNone)
 {
-    MacroEditor &macro = openMacro({{"tasks", Json::parse(R"([{"kind":"actionRef","actionId":"a2"}])")}},
-                                   {disabled(sampleAction("a2", "Paste")), buildEmptyActionSlot(2)});
-    EXPECT_TRUE(macro.shortcutsCard()->isHidden());
+    openMacro({{"tasks", Json::parse(R"([{"kind":"actionRef","actionId":"a2"}])")}},
+              {disabled(sampleAction("a2", "Paste")), buildEmptyActionSlot(2)});
+    EXPECT_TRUE(onScreen().shortcutsCard()->isHidden());
     auto *selector = card(1)->findChild<ActionReferenceSelector *>(QStringLiteral("task_actionId"));
     ASSERT_NE(selector, nullptr);
     EXPECT_EQ(referenceLabelOf(selector), QStringLiteral("Linked Action"));
@@ -332,10 +334,10 @@ TEST_F(MacroEditorTest, RandomActionShowsItsNoteAboveTheSameEditorInJapanese)
     for (QLabel *label : inspector->findChildren<QLabel *>())
         notes << label->text();
     EXPECT_TRUE(notes.contains(QStringLiteral("One task is chosen at random each time you press this key.")));
-    EXPECT_EQ(editor()->sequenceCard()->title()->text(), QStringLiteral("タスクシーケンス"));
+    EXPECT_EQ(onScreen().sequenceCard()->title()->text(), QStringLiteral("タスクシーケンス"));
     EXPECT_EQ(card(1)->title()->text(), QStringLiteral("ステップ 1: Volume"));
     EXPECT_EQ(card(1)->subtitle()->text(), QStringLiteral("システムミュートを切り替えます。"));
-    EXPECT_EQ(editor()->addTaskButton()->text(), QStringLiteral("タスクを追加"));
+    EXPECT_EQ(onScreen().addTaskButton()->text(), QStringLiteral("タスクを追加"));
 }
 
 TEST_F(MacroEditorTest, TypingKeepsTheFieldWhileEachKeystrokeIsStored)

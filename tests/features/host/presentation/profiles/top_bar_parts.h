@@ -1,0 +1,40 @@
+#pragma once
+
+// The profile top bar's parts as a user finds them: by object name.
+
+#include "app/elided_label.h"
+#include "features/host/presentation/profiles/profile_selector_popup.h"
+#include "support/named_child.h"
+
+#include <QMenu>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+
+namespace bruneld::test {
+
+inline QMenu *selectorMenuOf(const QWidget *bar)
+{
+    return namedChild<QMenu>(bar, QStringLiteral("profileSelectorMenu"));
+}
+// The shown name in full, also when the selector shows it cut.
+inline QString selectorNameOf(const QWidget *bar)
+{
+    auto *name = namedChild<ElidedLabel>(bar, QStringLiteral("selectedProfileName"));
+    return name ? name->fullText() : QString();
+}
+// The filtered list the selector opens when there are many profiles; none before the first.
+inline ProfileSelectorPopup *selectorPopupOf(const QWidget *bar)
+{
+    return bar ? bar->findChild<ProfileSelectorPopup *>(QStringLiteral("profileSelectorPopup")) : nullptr;
+}
+inline QToolButton *moreButtonOf(const QWidget *bar)
+{
+    return namedChild<QToolButton>(bar, QStringLiteral("profileMore"));
+}
+inline QMenu *moreMenuOf(const QWidget *bar)
+{
+    return namedChild<QMenu>(bar, QStringLiteral("profileMoreMenu"));
+}
+
+} // namespace bruneld::test
