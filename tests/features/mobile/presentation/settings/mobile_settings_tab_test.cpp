@@ -12,6 +12,7 @@
 #include "features/mobile/presentation/widgets/phone_message_bar.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
+#include "support/build_speed.h"
 #include "support/event_loop_watch.h"
 #include "support/recording_media_picker.h"
 #include "support/recording_url_opener.h"
@@ -239,7 +240,7 @@ TEST_F(MobileSettingsTabTest, AListOfManyProfilesMakesItsRowsAsTheyScrollIn)
             bar->setValue(bar->maximum());
             return card->row("p999") != nullptr;
         },
-        60000))
+        forThisBuild(60000)))
         << card->madeRowCount() << " rows made";
     EXPECT_EQ(card->madeRowCount(), 1000u);
     card->row("p999")->click();
