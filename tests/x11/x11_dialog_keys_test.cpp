@@ -37,9 +37,15 @@ protected:
     // One key pressed and released on the real keyboard, then the program's turn to take it.
     void press(const std::string &keysym)
     {
+        input.key(keysym, true);
+        release(keysym);
+    }
+
+    // Waited for too when it is a held modifier, or the next key's wait would end on it.
+    void release(const std::string &keysym)
+    {
         int seen = 0;
         ReleaseWatch watch(seen);
-        input.key(keysym, true);
         input.key(keysym, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return seen > 0; }, 10000)) << keysym << " never arrived";
         settle(5);
@@ -83,7 +89,7 @@ protected:
         // Shift+Tab goes back the same way, and Tab on to where the round began.
         input.key("Shift_L", true);
         press("Tab");
-        input.key("Shift_L", false);
+        release("Shift_L");
         EXPECT_EQ(QApplication::focusWidget(), visited.back());
         press("Tab");
         EXPECT_EQ(QApplication::focusWidget(), start);
