@@ -37,22 +37,19 @@ protected:
     // One key pressed and released on the real keyboard, then the program's turn to take it.
     void press(const std::string &keysym)
     {
-        int seen = 0;
-        ReleaseWatch watch(seen);
         input.key(keysym, true);
-        input.key(keysym, false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return seen > 0; }, 10000)) << keysym << " never arrived";
-        settle(5);
+        release(keysym);
     }
 
-    // A key let go on its own. Waited for, or the next press would take its release for its own
-    // and look before its key has arrived.
+    // A key let go, waited for: also a held modifier's, or the next press would take its release
+    // for its own and look before its key has arrived.
     void release(const std::string &keysym)
     {
         int seen = 0;
         ReleaseWatch watch(seen);
         input.key(keysym, false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return seen > 0; }, 10000)) << keysym << " never let go";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen > 0; }, 10000)) << keysym << " never arrived";
+        settle(5);
     }
 
     ModalCard *card(const QString &name) const

@@ -13,6 +13,7 @@
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "support/backdrop_frames.h"
 #include "features/host/presentation/profiles/top_bar_parts.h"
+#include "support/build_speed.h"
 #include "support/kept_picture_difference.h"
 #include "support/local_http_server.h"
 
@@ -547,7 +548,7 @@ TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
         // of the two pictures may be made before the other): compare once neither is made again.
         EXPECT_TRUE(waitUntil([&] {
             const int made = renders();
-            settle(20);
+            settle(forThisBuild(20)); // quiet for longer where each turn runs slower
             return renders() == made && !animating();
         }));
         EXPECT_LE(differenceFromFresh(), 2);
