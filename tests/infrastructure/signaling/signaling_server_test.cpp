@@ -593,6 +593,9 @@ TEST(SignalingServerLimitsTest, OneAddressOnlyEverClosesItsOwnConnections)
 
 TEST(SignalingServerLimitsTest, AChurnFloodFromOneAddressLeavesStatusAndThePhonesAnswered)
 {
+    // Under the flood the kernel drops a SYN now and then when the accept queue is full, and a
+    // dropped SYN is sent again after 1 s, then 3 s more: an answer may take that long.
+    constexpr int kFloodAnswerMs = 10000;
     test::LogCapture log;
     SignalingServer server(SignalingServer::Options{.preferredPort = 0, .listenAddress = "127.0.0.1"});
     server.start();
@@ -605,20 +608,21 @@ TEST(SignalingServerLimitsTest, AChurnFloodFromOneAddressLeavesStatusAndThePhone
     const auto openPhone = [&](QWebSocket &socket) {
         QSignalSpy connected(&socket, &QWebSocket::connected);
         socket.open(QUrl(QString::fromStdString(localUrl("ws", server.port()))));
-        if (!connected.wait(5000))
+        if (!connected.wait(kFloodAnswerMs))
             return false;
         const std::size_t before = asked.size();
         socket.sendTextMessage(QStringLiteral(R"({"t":"pairRequest","d":{}})"));
-        return QTest::qWaitFor([&] { return asked.size() > before; }, 5000);
+        return QTest::qWaitFor([&] { return asked.size() > before; }, kFloodAnswerMs);
     };
     // The phone being served, paired before the flood starts.
     QWebSocket served;
     ASSERT_TRUE(openPhone(served));
     server.send(asked.back(), SignalingMessage{SignalingType::pairAccepted});
 
-    // Twice the total bound held open, churned at 18,000 a second, for at most 20 s (for the
-    // release build: a slower build's server gets a flood as much slower, that lasts as long).
-    ChurnFlood flood(server.port(), "127.0.0.2", 320, 18'000 / test::buildSlowdown, 360'000, test::forThisBuild(20s));
+    // Twice the total bound held open, churned at 18,000 a second until the rounds below end, at
+    // most 60 s (a round can take seconds, and the flood must outlast them; a slower build's
+    // server gets a flood as much slower, that lasts as long).
+    ChurnFlood flood(server.port(), "127.0.0.2", 320, 18'000 / test::buildSlowdown, 1'080'000, test::forThisBuild(60s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return flood.connections() > 1000; }, 5000));
     // Without blocking the event loop: the server under test runs on it.
     const auto statusAnswers = [&] {
@@ -631,7 +635,7 @@ TEST(SignalingServerLimitsTest, AChurnFloodFromOneAddressLeavesStatusAndThePhone
                 received += socket.readAll();
                 return received.contains(R"({"status":"ok")");
             },
-            5000);
+            kFloodAnswerMs);
     };
     int statusAnswered = 0;
     int phonesAnswered = 0;
