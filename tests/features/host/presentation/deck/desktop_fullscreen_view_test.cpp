@@ -59,7 +59,7 @@ protected:
         runTask(host->addProfile(profile.copyWith({.isPrimary = false})));
         runTask(host->setActiveProfile(profile.id));
         openScreen(windowSize);
-        settle(20);
+        settleEvents();
         EXPECT_NE(screen->fullscreenView(), nullptr);
         return *screen->fullscreenView();
     }
@@ -79,7 +79,7 @@ protected:
         timers.advance(duration);
         QTest::mouseMove(from, start + QPoint(dx, 0));
         QTest::mouseRelease(from, Qt::LeftButton, {}, start + QPoint(dx, 0));
-        settle(10);
+        settleEvents();
     }
     QString barText() const
     {
@@ -98,7 +98,7 @@ TEST_F(DeckTest, ShowsThePrimaryProfileWhateverTheTabSelected)
     EXPECT_TRUE(view.hasFocus());
 
     runTask(host->setActiveProfile("no-such-profile"));
-    settle(20);
+    settleEvents();
     EXPECT_FALSE(view.view().hasProfile);
     auto *text = view.findChild<QLabel *>(QStringLiteral("noActiveProfile"));
     ASSERT_TRUE(text);
@@ -110,7 +110,7 @@ TEST_F(DeckTest, ShowsThePrimaryProfileWhateverTheTabSelected)
     QTest::keyClick(&view, Qt::Key_Escape);
     EXPECT_TRUE(settings.desktopFullscreen());
     QTest::mouseClick(fullscreenExitOf(&view), Qt::LeftButton);
-    settle(20);
+    settleEvents();
     EXPECT_FALSE(settings.desktopFullscreen());
     EXPECT_EQ(screen->fullscreenView(), nullptr);
 }
@@ -139,12 +139,12 @@ TEST_F(DeckTest, PagesChevronsChipsAndTheSwipe)
         drag(tile(view.view().tiles.back().action.id), swipe.dx, 1000ms);
         EXPECT_EQ(view.view().shownPage, swipe.page) << swipe.dx;
     }
-    settle(20);
+    settleEvents();
     EXPECT_TRUE(automation.lines().empty()) << "a swipe is no click";
 
     // The page stays while the deck does: refreshes keep it.
     runTask(host->updateProfile(host->activeProfile()->copyWith({.name = "Renamed"})));
-    settle(20);
+    settleEvents();
     EXPECT_EQ(view.view().shownPage, 1);
     EXPECT_EQ(view.pageIndex(), 1);
 }
@@ -205,7 +205,7 @@ TEST_F(DeckTest, SpannedAndEmptyTiles)
         EXPECT_EQ(empty->shownLabel(), QStringLiteral("Empty"));
         QTest::mouseClick(empty, Qt::LeftButton);
     }
-    settle(20);
+    settleEvents();
     EXPECT_TRUE(automation.lines().empty());
 
     QTest::mouseClick(bigTile, Qt::LeftButton);
@@ -224,7 +224,8 @@ TEST_F(DeckTest, TileSizeClassesFollowTheArea)
     EXPECT_FALSE(tile("a")->sizeClass().tight);
 
     window->resize(2000 + 64, 900);
-    settle(20);
+    EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(2000 + 64, 900); }));
+    settleEvents();
     const DeckGridGeometry &wide = deck()->grid()->geometry();
     EXPECT_EQ(wide.cellWidth, 220);
     EXPECT_NEAR(wide.grid.left(), deck()->grid()->width() - wide.grid.right(), 1e-9) << "centred";
@@ -274,12 +275,12 @@ TEST_F(DeckTest, EscapeLeavesOnceOnKeyDown)
 
     QTest::keyPress(&view, Qt::Key_Escape);
     EXPECT_FALSE(settings.desktopFullscreen());
-    settle(20);
+    settleEvents();
     EXPECT_EQ(deck(), nullptr);
     // The held key's repeats reach whatever has the focus now: the deck stays off.
     QKeyEvent held(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(screen, &held);
-    settle(20);
+    settleEvents();
     EXPECT_FALSE(settings.desktopFullscreen());
 }
 
@@ -292,11 +293,11 @@ TEST_F(DeckTest, AFinishedTimerTileTurnsRed)
     ASSERT_TRUE(liveContentOf(teaTile));
     EXPECT_FALSE(teaTile->isFinishedTimer());
     QTest::mouseClick(teaTile, Qt::LeftButton);
-    settle(20);
+    settleEvents();
     timers.advance(1s);
-    settle(20);
+    settleEvents();
     timers.advance(1s);
-    settle(20);
+    settleEvents();
     ASSERT_TRUE(waitUntil([&] { return tile("tea")->isFinishedTimer(); }));
     EXPECT_EQ(tile("tea"), teaTile) << "the tile is reused";
 }
@@ -346,18 +347,18 @@ TEST_F(DeckTest, ARefreshPaintsOnlyWhatChanged)
          ActionDefinition{.id = "price", .label = "Price", .kind = ActionKind::scraping}}));
     runTask(host->executeActionById("tea", std::string("live")));
     timers.advance(2s);
-    settle(30);
+    settleEvents();
 
     PaintCounter counter(deck());
     deck()->refresh();
     deck()->refresh();
-    settle(30);
+    settleEvents();
     EXPECT_TRUE(counter.paints.empty()) << counter.paints.size()
                                         << " widgets painted after refreshes that changed nothing";
 
     // A second of the running timer: its ring and number change, no other tile does.
     timers.advance(1s);
-    settle(30);
+    settleEvents();
     EXPECT_GT(counter.paints[liveContentOf(tile("tea"))], 0);
     for (const char *still : {"save", "dial", "stick", "pasta", "price"}) {
         EXPECT_EQ(counter.paints[tile(still)], 0) << still;
@@ -376,7 +377,7 @@ TEST_F(DeckTest, ARunningTimerRepaintsOnlyItsRingOnceASecond)
     // The start's easing and the window's first frames are over; the next second is 1 s away.
     for (int second = 0; second < 3; ++second) {
         timers.advance(1s);
-        settle(30);
+        settleEvents();
     }
     auto *ring = qobject_cast<TimerTile *>(liveContentOf(tile("tea")));
     ASSERT_TRUE(ring);
@@ -387,10 +388,10 @@ TEST_F(DeckTest, ARunningTimerRepaintsOnlyItsRingOnceASecond)
     for (int second = 0; second < 3; ++second) {
         counter.clear();
         timers.advance(500ms); // the tick comes at the second, so here nothing moves
-        settle(30);
+        settleEvents();
         EXPECT_TRUE(counter.paints.empty()) << counter.paints.size() << " widgets painted between two seconds";
         timers.advance(500ms);
-        settle(30);
+        settleEvents();
         EXPECT_EQ(counter.paints[ring], 1) << "one frame a second";
         EXPECT_TRUE(QRegion(ring->ringRect().toAlignedRect()).contains(counter.regions[ring].boundingRect()))
             << "only the ring and the time left";
@@ -422,7 +423,11 @@ TEST_F(DeckTest, AHiddenDeckRunsNoTileTimers)
                              [](const QByteArray &request) { return request.contains("/cards"); });
     };
     ASSERT_TRUE(waitUntil([&] { return pageFetches() == 1; }));
-    settle(30);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *shown = qobject_cast<ScrapingTile *>(liveContentOf(tile("cards")));
+        return shown && !shown->isFetching();
+    }));
+    settleEvents();
     auto *ticker = qobject_cast<TickerTile *>(liveContentOf(tile("lcd")));
     auto *cards = qobject_cast<ScrapingTile *>(liveContentOf(tile("cards")));
     ASSERT_TRUE(ticker && cards);
@@ -430,11 +435,13 @@ TEST_F(DeckTest, AHiddenDeckRunsNoTileTimers)
     EXPECT_TRUE(cards->hasRefreshTimer() && cards->hasRotationTimer());
 
     window->showMinimized();
-    settle(30);
+    EXPECT_TRUE(waitUntil([&] { return window->isMinimized(); }));
+    settleEvents();
     EXPECT_FALSE(ticker->isScrolling()) << "nothing moves while the deck cannot be seen";
     EXPECT_FALSE(cards->hasRefreshTimer() || cards->hasRotationTimer());
     timers.advance(60s);
-    settle(30);
+    settleEvents();
+    ASSERT_TRUE(waitUntil([&] { return !cards->isFetching(); })) << "a fetch that started has reached the server";
     EXPECT_EQ(pageFetches(), 1) << "no fetch while minimised";
 
     // Shown again: the refresh that fell due meanwhile comes at once.

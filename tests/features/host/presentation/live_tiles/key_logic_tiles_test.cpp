@@ -75,7 +75,7 @@ protected:
     void expectRuns(const std::string &line, int count)
     {
         EXPECT_TRUE(waitUntil([&] { return runsOf(line) >= count; }, 2000)) << line;
-        settle(20);
+        settleEvents();
         EXPECT_EQ(runsOf(line), count) << line;
     }
 
@@ -149,7 +149,7 @@ TEST_F(KeyLogicTileTest, WheelTakesTheShortWayAcrossTheLeftOfTheDial)
     EXPECT_NEAR(wheel->accumulatedDegrees(), degrees(to) - degrees(from) - 360, 1e-9);
     EXPECT_LT(wheel->accumulatedDegrees(), -2);
     QTest::mouseRelease(wheel, Qt::LeftButton, {}, at(centre, 1000, 178));
-    settle(20);
+    settleEvents();
     EXPECT_THAT(automation.lines(), IsEmpty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(KeyLogicTileTest, WheelStepsWithoutATargetAreSpentSilently)
     QTest::mouseMove(wheel, at(centre, 1000, -40));
     EXPECT_NEAR(wheel->accumulatedDegrees(), -4, 0.05);
     QTest::mouseRelease(wheel, Qt::LeftButton, {}, at(centre, 1000, -40));
-    settle(20);
+    settleEvents();
     EXPECT_THAT(automation.lines(), IsEmpty());
     EXPECT_THAT(haptics.calls, IsEmpty());
 }
@@ -175,7 +175,7 @@ TEST_F(KeyLogicTileTest, WheelClickSendsTapOnlyWithATapTarget)
     QTest::mouseClick(wheel, Qt::LeftButton, {}, wheel->squareRect().center().toPoint());
     timers.advance(100ms);
     EXPECT_GT(wheel->interaction(), 0.5) << "the click lights the dial";
-    settle(20);
+    settleEvents();
     EXPECT_THAT(automation.lines(), IsEmpty());
     EXPECT_THAT(haptics.calls, IsEmpty());
     // Released 260 ms after the click; back over 260 ms.
@@ -236,7 +236,7 @@ TEST_F(StickTileTest, SendsTheHeldDirectionAtOnceAndOnEveryRepeat)
 
     press(tile, {5, 0}); // 5 / 23.76 = 0.21, inside the dead zone of 0.26
     EXPECT_FALSE(tile->activeTrigger());
-    settle(20);
+    settleEvents();
     EXPECT_THAT(automation.lines(), IsEmpty());
 
     QTest::mouseMove(tile, (tile->squareRect().center() + QPointF(10, 0)).toPoint());
@@ -275,7 +275,7 @@ TEST_F(StickTileTest, ADirectionWithoutATargetShowsAndSendsNothing)
     EXPECT_EQ(tile->activeTrigger(), "up");
     EXPECT_FALSE(tile->isRepeating());
     timers.advance(500ms);
-    settle(20);
+    settleEvents();
     EXPECT_THAT(automation.lines(), IsEmpty());
     EXPECT_THAT(haptics.calls, IsEmpty());
 }
@@ -315,7 +315,7 @@ TEST_F(StickTileTest, AClickAlwaysGivesAMediumImpact)
     StickTile *tile = stick(Json::object());
     ASSERT_TRUE(tile);
     QTest::mouseClick(tile, Qt::LeftButton, {}, tile->squareRect().center().toPoint());
-    settle(20);
+    settleEvents();
     EXPECT_THAT(haptics.calls, ElementsAre("medium"));
     EXPECT_THAT(automation.lines(), IsEmpty());
 
@@ -364,7 +364,7 @@ TEST_F(StickTileTest, AHoldThatLosesThePointerStopsRepeating)
         for (ModalCard *card : ModalCard::openCards(window.get()))
             card->finish();
         delete tile;
-        settle(10);
+        settleEvents();
     }
 }
 

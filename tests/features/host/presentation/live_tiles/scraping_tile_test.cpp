@@ -79,7 +79,8 @@ TEST_F(ScrapingTileTest, UnconfiguredFetchesNothingAndStartsNoTimer)
     EXPECT_FALSE(scraping->isFetching());
     EXPECT_EQ(scraping->showing(), ScrapingTile::Showing::icon);
     timers.advance(60s);
-    settle(50);
+    settleEvents();
+    ASSERT_TRUE(settled(scraping)) << "a fetch that started has reached the server";
     EXPECT_EQ(requests(), 0);
 }
 
@@ -95,14 +96,16 @@ TEST_F(ScrapingTileTest, PeriodZeroFetchesOnceOnOpen)
     EXPECT_EQ(scraping->statusText(), QStringLiteral("Fetched on open"));
     EXPECT_FALSE(scraping->hasRefreshTimer());
     timers.advance(120s);
-    settle(50);
+    settleEvents();
+    ASSERT_TRUE(settled(scraping)) << "a fetch that started has reached the server";
     EXPECT_EQ(requests(), 1);
 
     // A new label or accent is no new setting: nothing is fetched again.
     LiveTileInputs relabelled = inputs(textPayload("/price"), "Stock");
     relabelled.accent = Qt::red;
     scraping->setInputs(relabelled);
-    settle(50);
+    settleEvents();
+    ASSERT_TRUE(settled(scraping)) << "a fetch that started has reached the server";
     EXPECT_EQ(requests(), 1);
     EXPECT_EQ(scraping->value(), QStringLiteral("1,234"));
 }

@@ -61,7 +61,7 @@ TEST_F(ProfilesTabTest, PageSwipesNeedMoreThan280PxPerSecond)
         timers.advance(100ms);
         QTest::mouseMove(area, start + QPoint(dx, 0));
         QTest::mouseRelease(area, Qt::LeftButton, {}, start + QPoint(dx, 0));
-        settle(5);
+        settleEvents();
         return grid().shownPage();
     };
     EXPECT_EQ(swipe(-28), 0) << "exactly -280 px/s";
@@ -100,7 +100,8 @@ TEST_F(ProfilesTabTest, TilesFollowTheCellGeometryAndANarrowViewScrolls)
     EXPECT_NEAR(single->pos().x() - big->pos().x(), 2 * (cell + 12), 1);
 
     window->resize(300, 700);
-    settle(20);
+    EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(300, 700); }));
+    settleEvents();
     EXPECT_EQ(grid().cellWidth(), 40) << "the narrowest cells before it scrolls";
     EXPECT_GT(grid().pageArea()->width(), grid().pageScroll()->viewport()->width());
     EXPECT_GT(grid().pageScroll()->horizontalScrollBar()->maximum(), 0) << "scrolls sideways";
@@ -158,7 +159,7 @@ TEST_F(ProfilesTabTest, TilesCarryTheirKeysNamesAndCursor)
     EXPECT_EQ(grid().openMenu(), nullptr);
 
     settings.setLanguage(AppLanguage::japanese);
-    settle();
+    settleEvents();
     EXPECT_EQ(tile(0)->accessibleName(), QStringLiteral("割り当て済みボタン 1: Copy"));
     EXPECT_EQ(tile(2)->accessibleName(), QStringLiteral("空きスロット 3"));
 }
@@ -175,11 +176,11 @@ TEST_F(ProfilesTabTest, DraggingATileMovesItUnlessItIsItsOwnSlot)
     timers.advance(GridTile::longPressDelay - 1ms);
     EXPECT_FALSE(TileDragController::of(tile(0)).isDragging());
     QTest::mouseRelease(tile(0), Qt::LeftButton, {}, tile(0)->rect().center());
-    settle(5);
+    settleEvents();
 
     dragTile(0, tile(0));
     EXPECT_EQ(stored("p1").actions, before.actions) << "its own slot refuses the drop";
-    settle();
+    settleEvents();
     EXPECT_EQ(store.saveCalls, saves);
 
     GridTile *source = tile(0);
@@ -195,12 +196,12 @@ TEST_F(ProfilesTabTest, DraggingATileMovesItUnlessItIsItsOwnSlot)
     EXPECT_TRUE(target->isDropHovered());
     // A refresh in mid-drag (a timer tick, a phone's edit) keeps the drag and its tiles.
     runTask(host->setActiveProfile("p1"));
-    settle();
+    settleEvents();
     EXPECT_TRUE(TileDragController::of(source).isDragging());
     EXPECT_EQ(grid().dragSourceSlot(), 0);
     EXPECT_EQ(tile(0), source);
     QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
-    settle(5);
+    settleEvents();
     EXPECT_EQ(stored("p1").actions[7].id, "a");
     EXPECT_TRUE(isEmptyActionSlot(stored("p1").actions[0]));
     EXPECT_EQ(selectedSlot(), 7);
@@ -252,7 +253,7 @@ TEST_F(ProfilesTabTest, TilesAreReusedAcrossRefreshesAndPages)
     EXPECT_EQ(grid().tileAtCell(0), first);
     EXPECT_EQ(first->inputs().action.id, "b");
     runTask(host->setActiveProfile("p1"));
-    settle();
+    settleEvents();
     EXPECT_EQ(grid().tileAtCell(0), first);
 }
 

@@ -233,7 +233,7 @@ protected:
     {
         openScreen(size);
         screen->setCurrentTab(HostHomeScreen::profilesTab);
-        settle(20);
+        settleEvents();
         tab = qobject_cast<ProfilesTab *>(screen->currentTabView());
         EXPECT_NE(tab, nullptr);
         return *tab;
@@ -336,7 +336,7 @@ protected:
         ASSERT_TRUE(TileDragController::of(source).isDragging());
         QTest::mouseMove(target, target->rect().center());
         QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
-        settle(10);
+        settleEvents();
     }
 
     QAction *menuEntry(QMenu *menu, const QString &text) const
@@ -374,6 +374,7 @@ struct FreshHostScreen final : ProfilesTabTest
     using ProfilesTabTest::paneKey;
     using ProfilesTabTest::selectedSlot;
     using ProfilesTabTest::settle;
+    using ProfilesTabTest::settleEvents;
     using ProfilesTabTest::store;
     using ProfilesTabTest::stored;
     using ProfilesTabTest::tab;

@@ -36,7 +36,7 @@ protected:
     {
         library().searchField()->clear();
         QTest::keyClicks(library().searchField(), query);
-        settle(10);
+        settleEvents();
     }
 };
 
@@ -46,7 +46,7 @@ TEST_F(ProfilesTabLibraryTest, ADoubleClickAndADraggedCardPlaceTheSelectedVarian
     openTab();
     click(tile(4));
     timers.advance(300ms);
-    settle(20);
+    settleEvents();
     ASSERT_EQ(paneKey(), QStringLiteral("inspect"));
     showOnly(QStringLiteral("hotkey"));
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
@@ -54,7 +54,7 @@ TEST_F(ProfilesTabLibraryTest, ADoubleClickAndADraggedCardPlaceTheSelectedVarian
     const ActionDefinition chosen = hotkeys->selectedTemplate();
 
     QTest::mouseDClick(hotkeys, Qt::LeftButton, {}, QPoint(20, 20));
-    settle(20);
+    settleEvents();
     const ActionDefinition placed = stored("p1").actions[4];
     EXPECT_EQ(placed.id.rfind("action-", 0), 0u) << placed.id;
     EXPECT_EQ(placed.label, chosen.label);
@@ -66,10 +66,10 @@ TEST_F(ProfilesTabLibraryTest, ADoubleClickAndADraggedCardPlaceTheSelectedVarian
     timers.advance(300ms);
     click(tile(7));
     timers.advance(300ms);
-    settle(20);
+    settleEvents();
     ASSERT_EQ(paneKey(), QStringLiteral("inspect"));
     timers.advance(300ms);
-    settle(20);
+    settleEvents();
     showOnly(QStringLiteral("hotkey"));
     hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
@@ -79,7 +79,7 @@ TEST_F(ProfilesTabLibraryTest, ADoubleClickAndADraggedCardPlaceTheSelectedVarian
     GridTile *target = tile(7);
     QTest::mouseMove(target, target->rect().center());
     QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
-    settle(20);
+    settleEvents();
     const ActionDefinition dropped = stored("p1").actions[7];
     EXPECT_EQ(dropped.id.rfind("action-", 0), 0u) << dropped.id;
     EXPECT_EQ(dropped.label, chosen.label);
@@ -107,7 +107,7 @@ TEST_F(ProfilesTabLibraryTest, AChipDraggedOntoASlotPlacesItsVariantAndTheCardKe
     QTest::mouseMove(target, target->rect().center());
     QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
     timers.advance(1s);
-    settle(20);
+    settleEvents();
     const ActionDefinition dropped = stored("p1").actions[6];
     EXPECT_EQ(dropped.id.rfind("action-", 0), 0u) << dropped.id;
     EXPECT_EQ(QString::fromStdString(dropped.label), variant);
@@ -125,7 +125,7 @@ TEST_F(ProfilesTabLibraryTest, ACardDroppedOnAnOccupiedTileReplacesItAndOffersUn
     const auto dropHotkeysOn = [&](int slot) {
         click(tile(4)); // an empty slot: the library shows
         timers.advance(300ms);
-        settle(20);
+        settleEvents();
         ASSERT_EQ(paneKey(), QStringLiteral("inspect"));
         ActionLibraryCard *hotkeys = nullptr;
         for (ActionLibraryCard *each : library().cards())
@@ -138,7 +138,7 @@ TEST_F(ProfilesTabLibraryTest, ACardDroppedOnAnOccupiedTileReplacesItAndOffersUn
         GridTile *target = tile(slot);
         QTest::mouseMove(target, target->rect().center());
         QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
-        settle(20);
+        settleEvents();
     };
     dropHotkeysOn(0);
     EXPECT_NE(stored("p1").actions[0].id, "a") << "the drop still replaces";
@@ -153,7 +153,7 @@ TEST_F(ProfilesTabLibraryTest, ACardDroppedOnAnOccupiedTileReplacesItAndOffersUn
     EXPECT_TRUE(
         window->grab().toImage().save(QStringLiteral(BRUNELD_BINARY_DIR "/screenshots/replace-undo-bar-en.png")));
     click(bar->actionButton());
-    settle(20);
+    settleEvents();
     EXPECT_EQ(stored("p1").actions[0], original) << "Undo puts the replaced action back";
     EXPECT_EQ(MessageBar::current(tab), nullptr);
 
@@ -161,7 +161,7 @@ TEST_F(ProfilesTabLibraryTest, ACardDroppedOnAnOccupiedTileReplacesItAndOffersUn
     dropHotkeysOn(7);
     EXPECT_EQ(MessageBar::current(tab), nullptr);
     settings.setLanguage(AppLanguage::japanese);
-    settle(20);
+    settleEvents();
     dropHotkeysOn(1);
     bar = MessageBar::current(tab);
     ASSERT_NE(bar, nullptr);
@@ -172,9 +172,9 @@ TEST_F(ProfilesTabLibraryTest, ACardDroppedOnAnOccupiedTileReplacesItAndOffersUn
     Profile edited = stored("p1");
     edited.actions[1] = action("c", "Later");
     runTask(host->updateProfile(edited));
-    settle(20);
+    settleEvents();
     click(bar->actionButton());
-    settle(20);
+    settleEvents();
     EXPECT_EQ(stored("p1").actions[1].id, "c");
 }
 
@@ -189,7 +189,7 @@ TEST_F(ProfilesTabLibraryTest, RefreshesKeepTheCardsAndALanguageChangeRetitlesTh
     EXPECT_EQ(card(QStringLiteral("Hotkeys")), hotkeys) << "a refresh that changed nothing keeps the card";
 
     settings.setLanguage(AppLanguage::japanese);
-    settle(20);
+    settleEvents();
     EXPECT_EQ(library().searchField()->placeholderText(), QStringLiteral("アクションを検索"));
     EXPECT_EQ(card(QStringLiteral("Hotkeys")), hotkeys) << "the same profiles keep the cards in either language";
 }

@@ -39,7 +39,7 @@ protected:
         ASSERT_NE(field, nullptr) << key;
         QTest::mouseClick(field->editor(), Qt::LeftButton);
         QTest::keyClicks(field->editor(), text);
-        settle(10);
+        settleEvents();
     }
 };
 
@@ -52,30 +52,30 @@ TEST_F(ProfilesTabMacroTest, AMacroBuiltInTheEditorRunsItsStepsInOrder)
     openTab();
     click(tile(0));
     timers.advance(300ms);
-    settle(20);
+    settleEvents();
     ASSERT_NE(editor(), nullptr);
 
     click(MacroOnScreen(editor()).addTaskButton());
-    settle(10);
+    settleEvents();
     typeStep(1, "value", QStringLiteral("ctrl+c"));
     ASSERT_EQ(MacroOnScreen(editor()).chips().size(), 1u);
     QTest::mouseDClick(MacroOnScreen(editor()).chips()[0], Qt::LeftButton);
-    settle(10);
+    settleEvents();
     click(MacroOnScreen(editor()).addTaskButton());
-    settle(10);
+    settleEvents();
     auto *kind = card(3)->findChild<QComboBox *>(QStringLiteral("taskKind"));
     ASSERT_NE(kind, nullptr);
     const int text = kind->findData(QStringLiteral("text"));
     kind->setCurrentIndex(text);
     Q_EMIT kind->activated(text);
-    settle(10);
+    settleEvents();
     ASSERT_NE(card(3), nullptr);
     auto *typed = card(3)->findChild<InspectorMultilineField *>(QStringLiteral("task_text"));
     ASSERT_NE(typed, nullptr);
     QWidget *input = typed->editor()->viewport();
     QTest::mouseClick(input, Qt::LeftButton);
     QTest::keyClicks(typed->editor(), QStringLiteral("hi"));
-    settle(10);
+    settleEvents();
 
     EXPECT_EQ(stored("p1").actions[0].payload.dump(),
               R"({"tasks":[{"kind":"keystroke","value":"ctrl+c"},{"kind":"actionRef","actionId":"b"},)"
@@ -93,7 +93,7 @@ TEST_F(ProfilesTabMacroTest, AMacroBuiltInTheEditorRunsItsStepsInOrder)
     auto running = run();
     for (int turn = 0; turn < 50 && !result; ++turn) {
         timers.advance(100ms);
-        settle(1);
+        settleEvents();
     }
     EXPECT_EQ(result, std::optional<std::string>("Macro executed: Macro"));
     EXPECT_EQ(automation.lines(),

@@ -50,7 +50,7 @@ TEST_F(ProfilesTabTest, ClearingASlotBeyondTheListPadsToTheEndOfItsPage)
     EXPECT_EQ(saved.actions[0].id, "a");
     EXPECT_TRUE(allPlaceholdersNumbered(saved));
     EXPECT_EQ(saved.updatedAt, timers.now());
-    settle();
+    settleEvents();
     EXPECT_EQ(store.profiles["p1"].actions.size(), 30u) << "the save reached the store";
 }
 
@@ -95,7 +95,7 @@ TEST_F(ProfilesTabTest, TheOnlyPageStaysAndAddingAPageShowsIt)
     EXPECT_EQ(bar.chipCount(), 1);
     const int saves = store.saveCalls;
     grid().widget().setInputs({}); // a stray call without a profile does nothing either
-    settle();
+    settleEvents();
     EXPECT_EQ(store.saveCalls, saves);
 
     QAction *second = menuEntry(selectorMenuOf(topBar()), QStringLiteral("Deck two"));
@@ -165,7 +165,7 @@ TEST_F(ProfilesTabTest, RunningASlotReportsOnlyScrapedTextAndFailures)
     ASSERT_TRUE(grid().tapPreview()) << "Tap Preview starts on";
 
     click(tile(1));
-    settle();
+    settleEvents();
     EXPECT_EQ(barText(), QString()) << "a keystroke that worked shows nothing";
     EXPECT_FALSE(automation.lines().empty());
     EXPECT_EQ(selectedSlot(), 1);
@@ -184,7 +184,7 @@ TEST_F(ProfilesTabTest, RunningASlotReportsOnlyScrapedTextAndFailures)
     click(grid().tapPreviewToggle());
     automation.clear();
     click(tile(1));
-    settle();
+    settleEvents();
     EXPECT_TRUE(automation.lines().empty());
     EXPECT_EQ(selectedSlot(), 1);
 }
@@ -201,7 +201,7 @@ TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)
         ASSERT_NE(remove, nullptr);
         ASSERT_TRUE(remove->isEnabled());
         remove->trigger();
-        fresh.settle(10);
+        fresh.settleEvents();
         const QList<ModalCard *> cards = ModalCard::openCards(fresh.window.get());
         ASSERT_EQ(cards.size(), 1);
         EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("yesNoText"))->text(),
@@ -212,7 +212,7 @@ TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)
             QTest::mouseClick(cards[0], Qt::LeftButton, {}, QPoint(3, 3));
         else
             click(cards[0]->findChild<QPushButton *>(QStringLiteral("yesNoConfirm")));
-        fresh.settle();
+        fresh.settleEvents();
         const bool removed = answer == Answer::confirm;
         EXPECT_EQ(fresh.host->profiles().size(), removed ? 1u : 2u);
         EXPECT_EQ(fresh.tab->selectedProfileId(), std::optional<std::string>(removed ? "p2" : "p1"));
@@ -231,11 +231,11 @@ TEST_F(ProfilesTabTest, AnotherTabAndBackKeepsTheSelectedProfileWhileTheHostHasI
     ASSERT_EQ(selectedSlot(), 0);
     const auto awayAndBack = [&](int away, bool removeMeanwhile) {
         screen->setCurrentTab(away);
-        settle(20);
+        settleEvents();
         if (removeMeanwhile)
             runTask(host->removeProfile("p2"));
         screen->setCurrentTab(HostHomeScreen::profilesTab);
-        settle(20);
+        settleEvents();
         tab = qobject_cast<ProfilesTab *>(screen->currentTabView());
         return tab != nullptr;
     };
@@ -258,7 +258,7 @@ TEST_F(ProfilesTabTest, TheChosenProfileIsShownAgainAfterARestartWhileTheHostHas
     QAction *second = menuEntry(selectorMenuOf(topBar()), QStringLiteral("Deck p2"));
     ASSERT_NE(second, nullptr);
     second->trigger();
-    settle();
+    settleEvents();
     // A new run: new settings read from the same file, a new window.
     std::vector<std::unique_ptr<UiSettingsState>> runs;
     const auto restart = [&] {
@@ -295,7 +295,7 @@ TEST_F(ProfilesTabTest, ASelectedProfileThatVanishedLeavesNothingToEdit)
     ASSERT_EQ(shownProfile()->id, "p2");
     // As when the profiles folder sync drops it: gone without the tab's doing.
     runTask(host->removeProfile("p2"));
-    settle();
+    settleEvents();
     EXPECT_EQ(shownProfile(), std::nullopt);
     EXPECT_FALSE(grid().hasProfile());
     EXPECT_EQ(grid().shownTiles().size(), 15u) << "the empty 3 x 5 grid";
@@ -319,7 +319,7 @@ TEST_F(ProfilesTabTest, TheSelectorFitsANewlyChosenLongerName)
     useProfiles({profile("s", 3, 5, {}), longer});
     openTab();
     menuEntry(selectorMenuOf(topBar()), QString::fromStdString(longer.name))->trigger();
-    settle();
+    settleEvents();
     auto *name = topBar()->findChild<QLabel *>(QStringLiteral("selectedProfileName"));
     ASSERT_NE(name, nullptr);
     ASSERT_EQ(name->text(), QString::fromStdString(longer.name));
@@ -355,10 +355,10 @@ TEST_F(ProfilesTabTest, APressOnTheProfileBarClearsTheSelection)
     click(tile(0));
     ASSERT_EQ(selectedSlot(), 0);
     click(grid().expandToggle()); // the grid's own controls are not "outside"
-    settle(10);
+    settleEvents();
     ASSERT_EQ(selectedSlot(), 0);
     QTest::mouseClick(topBar(), Qt::LeftButton, {}, QPoint(2, 2));
-    settle(10);
+    settleEvents();
     EXPECT_EQ(selectedSlot(), std::nullopt);
 }
 
@@ -380,17 +380,17 @@ TEST_F(ProfilesTabTest, BothSidePanesKeepUpWithTheHostsProfiles)
     entry->trigger();
     EXPECT_EQ(inspectPane()->inputs().profiles, host->profiles());
     runTask(std::move(early));
-    settle();
+    settleEvents();
 
     // The library pane is hidden while an action is selected; it catches up when it shows again.
     click(tile(0));
-    settle();
+    settleEvents();
     ASSERT_EQ(paneKey(), QStringLiteral("settings"));
     runTask(rename("p1", "Renamed while hidden"));
-    settle();
+    settleEvents();
     EXPECT_EQ(inspector()->inputs().profiles, host->profiles());
     click(tile(1));
-    settle();
+    settleEvents();
     ASSERT_EQ(paneKey(), QStringLiteral("inspect"));
     EXPECT_EQ(inspectPane()->inputs().profiles, host->profiles());
 }
@@ -423,7 +423,7 @@ TEST_F(ProfilesTabTest, ARunningTimerRepaintsOnlyItsRingInTheGrid)
     openTab();
     runTask(host->executeActionById("tea", std::string("p1")));
     timers.advance(1500ms); // the start's easing is over
-    settle(30);
+    settleEvents();
     GridTile *timerTile = tile(0);
     ASSERT_TRUE(timerTile);
     auto *ring = timerTile->findChild<TimerTile *>();
@@ -433,7 +433,7 @@ TEST_F(ProfilesTabTest, ARunningTimerRepaintsOnlyItsRingInTheGrid)
 
     PaintRecorder recorder(tab);
     timers.advance(1s);
-    settle(30);
+    settleEvents();
     ASSERT_FALSE(recorder.regions[ring].isEmpty()) << "the count moved";
     EXPECT_TRUE(QRegion(ringInTile).contains(recorder.regions[timerTile].boundingRect()))
         << "the tile's own picture stays; only what lies under the ring is drawn again";
@@ -447,7 +447,7 @@ TEST_F(ProfilesTabTest, ARunningTimerRepaintsOnlyItsRingInTheGrid)
     };
     const int made = pictures();
     timers.advance(1s);
-    settle(30);
+    settleEvents();
     EXPECT_EQ(ring->view().remainingSeconds, 57);
     EXPECT_EQ(pictures(), made);
 }

@@ -30,7 +30,7 @@ TEST_F(ProfilesTabInspectorTest, TypingInTheInspectorStoresEachKeystrokeInTheHos
     openTab();
     click(tile(0));
     timers.advance(300ms);
-    settle(20);
+    settleEvents();
     ASSERT_EQ(paneKey(), QStringLiteral("settings"));
 
     QLineEdit *title = editorOf(QStringLiteral("inspectorTitle"));
@@ -38,7 +38,7 @@ TEST_F(ProfilesTabInspectorTest, TypingInTheInspectorStoresEachKeystrokeInTheHos
     QTest::mouseClick(title, Qt::LeftButton);
     title->selectAll();
     QTest::keyClicks(title, QStringLiteral("Copy all "));
-    settle(20);
+    settleEvents();
     // Stored untrimmed after every key, and the field kept its focus and its text.
     EXPECT_EQ(stored("p1").actions[0].label, "Copy all ");
     EXPECT_EQ(editorOf(QStringLiteral("inspectorTitle")), title);
@@ -50,17 +50,17 @@ TEST_F(ProfilesTabInspectorTest, TypingInTheInspectorStoresEachKeystrokeInTheHos
     ASSERT_NE(doubleTap, nullptr);
     QTest::mouseClick(doubleTap, Qt::LeftButton);
     QTest::keyClicks(doubleTap, QStringLiteral(" b "));
-    settle(20);
+    settleEvents();
     EXPECT_EQ(stored("p1").actions[0].onDoubleTapActionId, std::optional<std::string>("b"));
     doubleTap->selectAll();
     QTest::keyClick(doubleTap, Qt::Key_Backspace);
-    settle(20);
+    settleEvents();
     EXPECT_EQ(stored("p1").actions[0].onDoubleTapActionId, std::nullopt);
 
     // Another slot: the same inspector shows the other action.
     click(tile(1));
     timers.advance(300ms);
-    settle(20);
+    settleEvents();
     EXPECT_EQ(inspector()->inputs().selectedSlotIndex, 1);
     EXPECT_EQ(editorOf(QStringLiteral("inspectorTitle"))->text(), QStringLiteral("Paste"));
     EXPECT_EQ(stored("p1").actions[0].label, "Copy all ");

@@ -45,7 +45,7 @@ protected:
         openTab();
         click(tile(0));
         timers.advance(300ms);
-        settle(20);
+        settleEvents();
         ASSERT_EQ(paneKey(), QStringLiteral("settings"));
     }
     // The host's copy of slot 0 replaced by a key-logic action of that payload.
@@ -61,7 +61,7 @@ protected:
     // holds, so the next edit builds on it.
     void catchUp()
     {
-        settle(20);
+        settleEvents();
         EXPECT_TRUE(waitUntil([this] { return inspector()->inputs().profile == stored("p1"); }, 3000));
     }
 
@@ -131,7 +131,7 @@ protected:
         auto *title = inspector()->findChild<InspectorField *>(QStringLiteral("inspectorTitle"));
         ASSERT_NE(title, nullptr);
         QTest::mouseClick(title->editor(), Qt::LeftButton);
-        settle(20);
+        settleEvents();
     }
 
     KeyLogicPresetChip *chip(const char *preset) const
@@ -168,7 +168,7 @@ protected:
         KeyLogicPresetChip *pressed = chip(preset);
         ASSERT_NE(pressed, nullptr) << preset;
         click(pressed);
-        settle(20);
+        settleEvents();
     }
 };
 
@@ -355,7 +355,8 @@ TEST_F(KeyLogicEditorTest, ConfirmationShowsThePresetAndOnlyApplyWrites)
             pressChip("zoom");
         ASSERT_NE(presetCard(), nullptr);
         dismiss();
-        settle(30);
+        EXPECT_TRUE(waitUntil([&] { return presetCard() == nullptr; }));
+        settleEvents();
         EXPECT_EQ(presetCard(), nullptr);
         EXPECT_EQ(stored("p1"), before);
     }
@@ -435,10 +436,10 @@ TEST_F(KeyLogicEditorTest, AnotherActionInTheSlotWhileAskingAppliesNothing)
     Profile changed = stored("p1");
     changed.actions[0] = action("other", "Other");
     runTask(host->updateProfile(changed));
-    settle(20);
+    settleEvents();
     ASSERT_NE(presetCard(), nullptr);
     click(presetCard()->findChild<QPushButton *>(QStringLiteral("keyLogicPresetApply")));
-    settle(30);
+    settleEvents();
     setLogSink({});
     EXPECT_EQ(stored("p1"), changed);
     const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string &line) {
