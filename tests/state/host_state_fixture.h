@@ -332,7 +332,8 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    // Real time passing, for what runs on wall-clock timers.
+    // A fixed real-time wait: kept where Qt animations run on the real clock, and in the X11 and
+    // screenshot tests not yet moved to the settles above.
     static void settle(int ms = 50) { QTest::qWait(ms); }
 
     // Everything each phone sent has been handled and what the host sent back has arrived.
