@@ -255,7 +255,7 @@ TEST(RichBackdropTest, FramesLeaveTheCardsOverItUnpainted)
     for (int i = 0, whole = int(backdrop->wholeFrames());
          i < RichBackdrop::wholeAreaAtLeastEvery && int(backdrop->wholeFrames()) == whole; ++i) {
         timers.advance(RichBackdrop::frameInterval);
-        QTest::qWait(1);
+        QCoreApplication::processEvents();
     }
     EXPECT_GT(outside->paints, outsidePaints);
     EXPECT_EQ(onCard->paints, onCardPaints);

@@ -100,7 +100,7 @@ TEST_F(DisplayTileTest, TickerFramesRepaintOnlyTheRowAndMatchAFreshDrawing)
     auto *tile = makeTile<TickerTile>(LiveTileKind::lcdTicker, tickerInputs({{"text", "Frames and rims"}}), {220, 80});
     ASSERT_TRUE(tile && tile->showsLabel());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // the first paint, before the frames are recorded
     struct PaintRegions : QObject
     {
         QRegion painted;
@@ -114,7 +114,7 @@ TEST_F(DisplayTileTest, TickerFramesRepaintOnlyTheRowAndMatchAFreshDrawing)
     tile->installEventFilter(&regions);
     for (int i = 0; i < 12; ++i) {
         timers.advance(33ms);
-        QTest::qWait(1);
+        QCoreApplication::processEvents(); // the frame's repaint
     }
     tile->removeEventFilter(&regions);
     ASSERT_FALSE(regions.painted.isEmpty());
