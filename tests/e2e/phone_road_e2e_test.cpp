@@ -409,7 +409,9 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     host->write("click Approve");
     ASSERT_TRUE(host->waitForLine("Clicked Approve", kWaitMs)) << host->output();
     ASSERT_TRUE(rectOf(*phone, "mobile-controller-deck")) << phone->output() << host->output();
-    // The pairing's pushes are logged before the host answers a hook command.
+    // The push is logged once its worker has handed it back, which may come after the phone shows
+    // the deck; a hook command's answer after that shows what else was queued by then.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return host->countLines("[Host] Pushed ") > 0; }, kWaitMs)) << host->output();
     EXPECT_TRUE(ask(*host, "frames", {"Backdrop frames "})) << host->output();
     EXPECT_EQ(host->countLines("[Host] Pushed "), 1) << "one pairing, one push\n" << host->output();
 
