@@ -8,9 +8,9 @@
 #     key line of the target window (x11_focus_window), the same kernel clock in both namespaces;
 #   the raw data-channel round trip over the same link (the test phone's heartbeats from 198.18.0.2);
 #   the phone's resident memory idle after its start and once the seed deck shows;
-#   the phone's idle CPU over 10 s on the Pair tab without a camera and once paired, on a page of
-#     static tiles, of gesture tiles (stick, wheel, trackpad), of an LCD ticker alone, and of a
-#     timer it has started.
+#   the phone's idle CPU over 18 s (a whole cycle of the backdrop, see bench/run) on the Pair tab
+#     without a camera and once paired, on a page of static tiles, of gesture tiles (stick, wheel,
+#     trackpad), of an LCD ticker alone, and of a timer it has started.
 
 [ -z "${BRUNELD_PHONE_SIDE_ERROR:-}" ] || fail "no phone namespace: $BRUNELD_PHONE_SIDE_ERROR"
 [ -n "${BRUNELD_ROAD_OUT:-}" ] || fail "no file for the road's figures"
@@ -89,7 +89,7 @@ phone_ticks() { awk '{print $14 + $15}' "/proc/$phone/stat"; }
 phone_idle_cpu() { # prints: CPU ms, wall ms
   local c0 t0 c1 t1
   c0=$(phone_ticks); t0=$(date +%s%N)
-  sleep 10
+  sleep 18 # a whole cycle of the backdrop's motion: see bench/run
   c1=$(phone_ticks); t1=$(date +%s%N)
   echo "$(((c1 - c0) * 1000 / $(getconf CLK_TCK))) $(((t1 - t0) / 1000000))"
 }
@@ -173,7 +173,7 @@ sleep 0.6 # the last tap's double-click interval is over
 road_taps act-road-linked l "$work/taps-linked.log"
 tap_load=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# Idle CPU of the phone over 10 s on each page, the window shown and nothing touched.
+# Idle CPU of the phone on each page, the window shown and nothing touched.
 phone_show_profile() { # PROFILE-ID TILE-ID: switches the deck and waits for the tile
   phone_tap mobile-nav-settings
   phone_tap settingsProfileToggle
