@@ -41,11 +41,9 @@ void *touchedBlock(std::size_t bytes)
 }
 #endif
 
-TEST(MemoryRelease, BlocksFreedAfterALargerOneAreStillHandedBack)
+#if MEMORY_RELEASE_TEST_GLIBC_HEAP
+void checkFreedBlocksStayReturnable()
 {
-#if !MEMORY_RELEASE_TEST_GLIBC_HEAP
-    GTEST_SKIP() << "glibc's allocator only";
-#else
     keepFreedBlocksReturnable();
     std::thread worker([] {
         std::free(touchedBlock(16 * 1024 * 1024));
@@ -65,6 +63,23 @@ TEST(MemoryRelease, BlocksFreedAfterALargerOneAreStillHandedBack)
         EXPECT_LE(mallinfo2().arena, before.arena + 2 * kReturnedBlockBytes) << "the arena kept its free top";
     });
     worker.join();
+}
+#endif
+
+TEST(MemoryRelease, BlocksFreedAfterALargerOneAreStillHandedBack)
+{
+#if !MEMORY_RELEASE_TEST_GLIBC_HEAP
+    GTEST_SKIP() << "glibc's allocator only";
+#else
+    // In a fresh process: in one that ran other tests first, the memory they freed answers the
+    // small blocks without the arena growing, and the figures say nothing.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            checkFreedBlocksStayReturnable();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 #endif
 }
 
