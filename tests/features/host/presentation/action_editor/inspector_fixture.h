@@ -117,6 +117,16 @@ protected:
         ADD_FAILURE() << "the layout keeps changing";
     }
 
+    // The scrolled body at least as tall as its content needs at its width: shorter, the layout
+    // squeezes fields below their minimum.
+    void expectBodyFits() const
+    {
+        const auto *body = find<QScrollArea>(QStringLiteral("actionInspectorBody"));
+        ASSERT_NE(body, nullptr);
+        const QWidget *content = body->widget();
+        EXPECT_GE(content->height(), content->heightForWidth(content->width()));
+    }
+
     const ActionDefinition &stored() const { return profile->actions[std::size_t(*selected)]; }
 
     template <typename T = QWidget>
