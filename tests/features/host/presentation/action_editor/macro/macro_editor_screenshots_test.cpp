@@ -62,9 +62,10 @@ protected:
 
         auto *macro = find<MacroEditor>(QStringLiteral("macroEditor"));
         ASSERT_NE(macro, nullptr);
+        const MacroOnScreen shown(macro);
+        const std::vector<InspectorSectionCard *> steps = shown.stepCards();
         // Each step's fields whole, the last one (a reference picker) too.
-        for (int i = 0; i < macro->stepCardCount(); ++i) {
-            const InspectorSectionCard *card = macro->stepCard(i);
+        for (const InspectorSectionCard *card : steps) {
             for (const InspectorForm *form : card->findChildren<InspectorForm *>()) {
                 for (const QWidget *field : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                     if (field->isVisible()) {
@@ -75,8 +76,6 @@ protected:
             }
         }
         EXPECT_TRUE(macro->isVisible());
-        const MacroOnScreen shown(macro);
-        const std::vector<InspectorSectionCard *> steps = shown.stepCards();
         ASSERT_FALSE(steps.empty());
         EXPECT_TRUE(shown.shortcutsCard()->isVisible());
         EXPECT_EQ(shown.chips().size(), 2u);
