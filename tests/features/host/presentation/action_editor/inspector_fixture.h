@@ -12,6 +12,7 @@
 #include "features/host/presentation/action_editor/inspector/drag_auto_scroll.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
+#include "support/layout_settle.h"
 #include "support/memory_credential_store.h"
 
 #include "features/host/presentation/host_window_doubles.h"
@@ -95,26 +96,22 @@ protected:
     }
     void refresh() { inspector->setInputs(inputs()); }
 
-    // Turns of the event loop, with the deletions asked for, until two in a row move, resize,
-    // show or hide nothing in the window: the layout passes a change asked for (wrapped texts
-    // finding their height among them) are done, and rows replaced have left the layout.
+    // The layout passes a change asked for done (wrapped texts finding their height among them),
+    // and rows replaced gone from the layout.
     void settleLayout() const
     {
-        const auto placed = [this] {
-            std::vector<std::pair<QRect, bool>> all;
-            for (const QWidget *widget : window->findChildren<QWidget *>())
-                all.emplace_back(widget->geometry(), widget->isVisible());
-            return all;
-        };
-        for (int pass = 0, still = 0; pass < 100; ++pass) {
-            const auto before = placed();
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            still = placed() == before ? still + 1 : 0;
-            if (still == 2)
-                return;
-        }
-        ADD_FAILURE() << "the layout keeps changing";
+        if (!settleLayoutOf(*window))
+            ADD_FAILURE() << "the layout keeps changing";
+    }
+
+    // The scrolled body at least as tall as its content needs at its width: shorter, the layout
+    // squeezes fields below their minimum.
+    void expectBodyFits() const
+    {
+        const auto *body = find<QScrollArea>(QStringLiteral("actionInspectorBody"));
+        ASSERT_NE(body, nullptr);
+        const QWidget *content = body->widget();
+        EXPECT_GE(content->height(), content->heightForWidth(content->width()));
     }
 
     const ActionDefinition &stored() const { return profile->actions[std::size_t(*selected)]; }

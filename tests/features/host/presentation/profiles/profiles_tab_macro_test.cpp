@@ -9,6 +9,7 @@
 #include "features/host/presentation/action_editor/macro/macro_editor.h"
 #include "features/host/presentation/action_editor/macro/macro_on_screen.h"
 #include "state/engine/action_engine.h"
+#include "support/layout_settle.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace bruneld::test {
 namespace {
@@ -41,18 +43,33 @@ protected:
         QTest::keyClicks(field->editor(), text);
         settleEvents();
     }
+    // A step's kind picked from its dropdown, as a user starts that step afresh.
+    void chooseKind(int number, const char *kind)
+    {
+        ASSERT_NE(card(number), nullptr);
+        auto *box = card(number)->findChild<QComboBox *>(QStringLiteral("taskKind"));
+        ASSERT_NE(box, nullptr);
+        const int index = box->findData(QString::fromLatin1(kind));
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+    }
+    // The tab over a profile of the macro with those steps and a keystroke, the macro selected.
+    void openMacro(Json tasks)
+    {
+        useProfiles({profile("p1", 3, 5,
+                             {{0, action("m", "Macro", ActionKind::macro, std::move(tasks))},
+                              {1, action("b", "Paste", ActionKind::keystroke, {{"value", "ctrl+v"}})}},
+                             15)});
+        openTab();
+        click(tile(0));
+        timers.advance(300ms);
+        settleEvents();
+    }
 };
 
 TEST_F(ProfilesTabMacroTest, AMacroBuiltInTheEditorRunsItsStepsInOrder)
 {
-    useProfiles({profile("p1", 3, 5,
-                         {{0, action("m", "Macro", ActionKind::macro, Json::object())},
-                          {1, action("b", "Paste", ActionKind::keystroke, {{"value", "ctrl+v"}})}},
-                         15)});
-    openTab();
-    click(tile(0));
-    timers.advance(300ms);
-    settleEvents();
+    openMacro(Json::object());
     ASSERT_NE(editor(), nullptr);
 
     click(MacroOnScreen(editor()).addTaskButton());
@@ -63,11 +80,7 @@ TEST_F(ProfilesTabMacroTest, AMacroBuiltInTheEditorRunsItsStepsInOrder)
     settleEvents();
     click(MacroOnScreen(editor()).addTaskButton());
     settleEvents();
-    auto *kind = card(3)->findChild<QComboBox *>(QStringLiteral("taskKind"));
-    ASSERT_NE(kind, nullptr);
-    const int text = kind->findData(QStringLiteral("text"));
-    kind->setCurrentIndex(text);
-    Q_EMIT kind->activated(text);
+    chooseKind(3, "text");
     settleEvents();
     ASSERT_NE(card(3), nullptr);
     auto *typed = card(3)->findChild<InspectorMultilineField *>(QStringLiteral("task_text"));
@@ -98,6 +111,25 @@ TEST_F(ProfilesTabMacroTest, AMacroBuiltInTheEditorRunsItsStepsInOrder)
     EXPECT_EQ(result, std::optional<std::string>("Macro executed: Macro"));
     EXPECT_EQ(automation.lines(),
               (std::vector<std::string>{"sendKeystroke(ctrl+c)", "sendKeystroke(ctrl+v)", "sendText(hi)"}));
+}
+
+// A step turned into a Timer while shown: the inspector's body grows with its fields, the last
+// one (a picker of the action to run after it) whole.
+TEST_F(ProfilesTabMacroTest, AStepTurnedIntoATimerShowsItsFieldsWhole)
+{
+    openMacro({{"tasks", Json::parse(R"([{"kind":"keystroke","value":"ctrl+c"},{"kind":"text","text":"hi"}])")}});
+    chooseKind(2, "timer");
+    ASSERT_TRUE(settleLayoutOf(*window));
+
+    auto *body = inspector()->findChild<QScrollArea *>(QStringLiteral("actionInspectorBody"));
+    ASSERT_NE(body, nullptr);
+    const QWidget *content = body->widget();
+    EXPECT_GE(content->height(), content->heightForWidth(content->width()));
+    ASSERT_NE(card(2), nullptr);
+    auto *picker = card(2)->findChild<QWidget *>(QStringLiteral("task_completionActionId"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_GE(picker->height(), picker->minimumSizeHint().height());
 }
 
 } // namespace

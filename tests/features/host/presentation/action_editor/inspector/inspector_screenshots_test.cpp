@@ -96,6 +96,7 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
     open(sampleProfile({action}), 0, {460, 1900});
     QCoreApplication::processEvents(); // the layout passes of the shown window
     EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("inspector"))));
+    expectBodyFits();
     auto *title = find<QLabel>(QStringLiteral("inspectorHeaderTitle"));
     EXPECT_EQ(title->text(), japanese() ? QStringLiteral("コピー") : QStringLiteral("Copy"));
     EXPECT_TRUE(title->isVisible());

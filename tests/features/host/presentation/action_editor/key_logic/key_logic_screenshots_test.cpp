@@ -59,6 +59,7 @@ TEST_P(KeyLogicScreenshots, SurfaceEditorWithItsPresets)
     scroll->verticalScrollBar()->setValue(behavior->mapTo(scroll->widget(), QPoint(0, 0)).y() - 8);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("keyLogic-") + QString::fromStdString(surface))));
+    expectBodyFits();
 
     auto *presets = find<KeyLogicPresetBlock>(QStringLiteral("keyLogicPresets"));
     if (surface == "button") {

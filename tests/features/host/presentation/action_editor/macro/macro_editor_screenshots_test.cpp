@@ -2,6 +2,7 @@
 // each is checked for what it must show, never pixel by pixel.
 
 #include "app/app_fonts.h"
+#include "features/host/presentation/action_editor/fields/inspector_form.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
 #include "features/host/presentation/action_editor/macro/macro_editor.h"
 #include "features/host/presentation/action_editor/macro/macro_on_screen.h"
@@ -57,12 +58,24 @@ protected:
         // The resize, then the wrapped texts at their final width.
         settleLayout();
         EXPECT_TRUE(window->grab().toImage().save(path(name)));
+        expectBodyFits();
 
         auto *macro = find<MacroEditor>(QStringLiteral("macroEditor"));
         ASSERT_NE(macro, nullptr);
-        EXPECT_TRUE(macro->isVisible());
         const MacroOnScreen shown(macro);
         const std::vector<InspectorSectionCard *> steps = shown.stepCards();
+        // Each step's fields whole, the last one (a reference picker) too.
+        for (const InspectorSectionCard *card : steps) {
+            for (const InspectorForm *form : card->findChildren<InspectorForm *>()) {
+                for (const QWidget *field : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                    if (field->isVisible()) {
+                        EXPECT_GE(field->height(), field->minimumSizeHint().height())
+                            << card->objectName().toStdString() << ' ' << field->objectName().toStdString();
+                    }
+                }
+            }
+        }
+        EXPECT_TRUE(macro->isVisible());
         ASSERT_FALSE(steps.empty());
         EXPECT_TRUE(shown.shortcutsCard()->isVisible());
         EXPECT_EQ(shown.chips().size(), 2u);
