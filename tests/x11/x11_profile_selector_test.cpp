@@ -51,7 +51,7 @@ protected:
 
     ProfileSelectorPopup *openList()
     {
-        QPushButton *selector = topBar()->selector();
+        QPushButton *selector = selectorOf(topBar());
         realClick(selector, selector->rect().center());
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return selectorPopupOf(topBar()) && selectorPopupOf(topBar())->isVisible(); }, 10000))

@@ -58,13 +58,13 @@ TEST_P(HostWindowFitTest, AVeryLongProfileNameIsCutOnOneRow)
     useProfiles({longer, profile("short", 3, 5, {})});
     openTab({1500, 960});
     ProfileTopBar *bar = topBar();
-    QPushButton *selector = bar->selector();
+    QPushButton *selector = selectorOf(bar);
     EXPECT_TRUE(inside(bar, selector)) << "the selector runs past the bar";
     for (QWidget *part : selector->findChildren<QWidget *>())
         EXPECT_TRUE(inside(selector, part)) << part->metaObject()->className() << " leaves the selector";
     auto *name = selector->findChild<ElidedLabel *>(QStringLiteral("selectedProfileName"));
     ASSERT_NE(name, nullptr);
-    EXPECT_TRUE(name->isElided());
+    EXPECT_NE(name->text(), name->fullText()) << "not cut";
     EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << "cut without an ellipsis";
     EXPECT_EQ(selectorNameOf(bar), QString::fromStdString(longer.name));
     EXPECT_LE(bar->height(), 72) << "the bar wraps onto more rows";
@@ -95,7 +95,7 @@ TEST_P(HostWindowFitTest, AVeryLongDeviceNameAndProfileNameAreCutInTheDeviceRow)
     ASSERT_NE(row, nullptr);
     auto *name = row->findChild<ElidedLabel *>(QStringLiteral("device-name"));
     ASSERT_NE(name, nullptr);
-    EXPECT_TRUE(name->isElided());
+    EXPECT_NE(name->text(), name->fullText()) << "not cut";
     EXPECT_TRUE(inside(row, name));
     auto *profiles = row->findChild<QComboBox *>(QStringLiteral("device-profile-mob-1"));
     ASSERT_NE(profiles, nullptr);

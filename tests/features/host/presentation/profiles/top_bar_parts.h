@@ -7,12 +7,17 @@
 #include "support/named_child.h"
 
 #include <QMenu>
+#include <QPushButton>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
 
 namespace bruneld::test {
 
+inline QPushButton *selectorOf(const QWidget *bar)
+{
+    return namedChild<QPushButton>(bar, QStringLiteral("profileSelector"));
+}
 inline QMenu *selectorMenuOf(const QWidget *bar)
 {
     return namedChild<QMenu>(bar, QStringLiteral("profileSelectorMenu"));
