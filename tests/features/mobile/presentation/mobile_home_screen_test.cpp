@@ -7,6 +7,7 @@
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 #include "features/mobile/presentation/widgets/busy_spinner.h"
 #include "features/mobile/presentation/widgets/phone_message_bar.h"
+#include "features/mobile/presentation/widgets/phone_message_bar_look.h"
 #include "platform/phone/qt_camera_frame_source.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
@@ -229,7 +230,7 @@ TEST_F(PhoneScreenTest, AHostThatGoesAwaySaysSoInTheRedBarAndTheDeckStays)
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
     EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("Connection to the host was lost"));
-    EXPECT_TRUE(PhoneMessageBar::current(screen)->isError());
+    EXPECT_TRUE(showsAsError(PhoneMessageBar::current(screen)));
     EXPECT_EQ(phone->profiles().size(), profiles);
 }
 
@@ -245,7 +246,7 @@ TEST_F(PhoneScreenTest, ASettingTheFolderRefusesIsLoggedAndSaidInTheRedBar)
     ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
     // The language holds for this run, so the bar speaks it.
     EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("設定を保存できませんでした"));
-    EXPECT_TRUE(PhoneMessageBar::current(screen)->isError());
+    EXPECT_TRUE(showsAsError(PhoneMessageBar::current(screen)));
 }
 
 TEST_F(PhoneScreenTest, AWebAddressIsIgnored)
@@ -335,7 +336,7 @@ TEST_F(PhoneScreenTest, EachEndingTheHostNamesHasItsOwnWords)
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
     EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("This phone was revoked on the host"));
-    EXPECT_TRUE(PhoneMessageBar::current(screen)->isError());
+    EXPECT_TRUE(showsAsError(PhoneMessageBar::current(screen)));
 }
 
 TEST_F(PhoneScreenTest, AnOfflineDeckSaysSoAndATapIsAnsweredWithNotConnected)

@@ -10,6 +10,7 @@
 #include "features/mobile/presentation/settings/settings_text_field.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 #include "features/mobile/presentation/widgets/phone_message_bar.h"
+#include "features/mobile/presentation/widgets/phone_message_bar_look.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 #include "support/build_speed.h"
@@ -71,7 +72,7 @@ protected:
         // A bar is polished as it is first shown, after its text is set.
         if (event->type() == QEvent::ChildPolished)
             if (auto *bar = qobject_cast<PhoneMessageBar *>(static_cast<QChildEvent *>(event)->child()))
-                entries.push_back({bar->text(), bar->isError()});
+                entries.push_back({bar->text(), showsAsError(bar)});
         return false;
     }
 };
