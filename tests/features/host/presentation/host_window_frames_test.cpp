@@ -76,7 +76,7 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
     // Only the backdrop moves.
     if (auto *pairing = screen->findChild<PairingTab *>())
         pairing->qrCard()->freezeScanLine(0.4);
-    RichBackdrop &backdrop = *screen->backdrop();
+    RichBackdrop &backdrop = *screen->findChild<RichBackdrop *>();
     ASSERT_TRUE(backdrop.isAnimating());
     settle(5);
 
@@ -140,7 +140,7 @@ TEST_F(HostScreenTest, TheScanLineRepaintsItsBandAloneAndLooksAsTheCardDrawnWhol
     startHosting();
     openScreen({1280, 800});
     settle(20);
-    screen->backdrop()->freezeAt(0.3);
+    screen->findChild<RichBackdrop *>()->freezeAt(0.3);
     QrCard *card = screen->findChild<PairingTab *>()->qrCard();
     auto *band = card->findChild<QWidget *>(QStringLiteral("pairingQrScanLine"));
     ASSERT_NE(band, nullptr);

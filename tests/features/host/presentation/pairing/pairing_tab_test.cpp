@@ -5,6 +5,7 @@
 #include "features/host/presentation/window/section_header.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
+#include "support/home_tabs.h"
 #include "support/qr_decode.h"
 
 namespace bruneld::test {
@@ -24,7 +25,7 @@ TEST(QrCodeImage, DecodesBackToTheText)
 class PairingTabTest : public HostScreenTest
 {
 protected:
-    PairingTab *pairingTab() const { return qobject_cast<PairingTab *>(screen->currentTabView()); }
+    PairingTab *pairingTab() const { return qobject_cast<PairingTab *>(hostTabView(screen)); }
 };
 
 TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)

@@ -17,6 +17,7 @@
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/profiles/grid_stepper.h"
+#include "support/home_tabs.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -232,9 +233,9 @@ protected:
     ProfilesTab &openTab(QSize size = {1500, 960})
     {
         openScreen(size);
-        screen->setCurrentTab(HostHomeScreen::profilesTab);
+        openHostTab(screen, HostHomeScreen::profilesTab);
         settleEvents();
-        tab = qobject_cast<ProfilesTab *>(screen->currentTabView());
+        tab = qobject_cast<ProfilesTab *>(hostTabView(screen));
         EXPECT_NE(tab, nullptr);
         return *tab;
     }

@@ -83,7 +83,7 @@ protected:
 
     QImage grabWindow()
     {
-        screen->backdrop()->freezeAt(0.35);
+        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
         timers.advance(1s); // every fade and look change at its end
         settle(20);
         return window->grab().toImage();
