@@ -31,7 +31,6 @@ public:
 
     bool showsPlaceholder() const { return m_placeholder; }
     InspectorSummaryChip *chip(int index) const { return m_chips[index]; }
-    TileIconView *tileIcon() const { return m_tileIcon; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
