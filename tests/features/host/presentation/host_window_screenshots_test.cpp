@@ -72,7 +72,7 @@ protected:
     {
         screen->findChild<RichBackdrop *>()->freezeAt(0.35);
         if (auto *pairing = qobject_cast<PairingTab *>(hostTabView(screen)))
-            pairing->qrCard()->freezeScanLine(0.0);
+            namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard"))->freezeScanLine(0.0);
         settle(20);
         const QImage picture = window->grab().toImage();
         EXPECT_TRUE(picture.save(path(name)));
