@@ -29,7 +29,6 @@ public:
     // Null action: the placeholder.
     void setInputs(const AppStrings &strings, const ActionDefinition *action, std::optional<int> slotIndex);
 
-    bool showsPlaceholder() const { return m_placeholder; }
     InspectorSummaryChip *chip(int index) const { return m_chips[index]; }
 
 protected:

@@ -63,7 +63,8 @@ TEST_F(ActionInspectorTest, PlaceholderWithoutAnEnabledActionInTheSlot)
         selected = row.slot;
         refresh();
         EXPECT_TRUE(showsPlaceholder()) << row.name;
-        EXPECT_TRUE(header()->showsPlaceholder()) << row.name;
+        // The header's placeholder: its caption as the title, no action title or chips.
+        EXPECT_FALSE(namedChild(header(), QStringLiteral("inspectorHeaderTitle"))->isVisibleTo(header())) << row.name;
         EXPECT_TRUE(find<QLabel>(QStringLiteral("inspectorPlaceholderText"))->isVisible()) << row.name;
         EXPECT_EQ(headerText("inspectorPlaceholderText"), QStringLiteral("Select a button to edit its settings."))
             << row.name;
