@@ -554,7 +554,7 @@ TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
         }));
         EXPECT_LE(differenceFromFresh(), 2);
     }
-    EXPECT_EQ(inspectPane()->hintChips()[2]->label(), QStringLiteral("ダブルクリックで配置"));
+    EXPECT_EQ(inspectPane()->findChildren<InspectHintChip *>()[2]->label(), QStringLiteral("ダブルクリックで配置"));
     EXPECT_EQ(selectorNameOf(topBar()), QStringLiteral("Renamed deck"));
     EXPECT_EQ(paneKey(), QStringLiteral("settings"));
 }

@@ -72,6 +72,21 @@ protected:
     }
 
     LibraryOnScreen library() const { return LibraryOnScreen(pane); }
+    QLabel *message() const { return pane->findChild<QLabel *>(QStringLiteral("inspectPaneMessage")); }
+    RiveAccentBadge *badge() const { return pane->findChild<RiveAccentBadge *>(); }
+    // The hint chips under the message, left to right.
+    std::vector<InspectHintChip *> hintChips() const
+    {
+        const QList<InspectHintChip *> chips = pane->findChildren<InspectHintChip *>();
+        return {chips.begin(), chips.end()};
+    }
+    // A short pane: its title in the smaller style.
+    bool compact() const
+    {
+        auto *title = pane->findChild<QLabel *>(QStringLiteral("inspectPaneTitle"));
+        EXPECT_NE(title, nullptr);
+        return title && title->font() == AppTheme::font(TextStyle::titleMedium);
+    }
     std::vector<QString> cardTitles() const
     {
         std::vector<QString> titles;
@@ -108,32 +123,32 @@ protected:
 
 TEST_F(ActionInspectPaneTest, TheHeaderTellsWhatTheSelectionAllows)
 {
-    EXPECT_EQ(pane->message()->text(),
+    EXPECT_EQ(message()->text(),
               QStringLiteral("Pick a category first, then drag or double-click to place an action."));
-    EXPECT_EQ(pane->hintChips().at(2)->label(), QStringLiteral("Select a slot"));
+    EXPECT_EQ(hintChips().at(2)->label(), QStringLiteral("Select a slot"));
     pane->setInputs({.profiles = {}, .selectedSlot = 0, .onPlace = {}});
-    EXPECT_EQ(pane->message()->text(),
+    EXPECT_EQ(message()->text(),
               QStringLiteral("Slot 1 is active. Choose a variant, then drag or double-click to place it."));
-    EXPECT_EQ(pane->hintChips().at(2)->label(), QStringLiteral("Double-click to place"));
+    EXPECT_EQ(hintChips().at(2)->label(), QStringLiteral("Double-click to place"));
 
     ASSERT_TRUE(settings.setLanguage(AppLanguage::japanese));
     pane->setInputs({.profiles = {}, .selectedSlot = 4, .onPlace = {}});
     EXPECT_EQ(
-        pane->message()->text(),
+        message()->text(),
         QStringLiteral("スロット 5 が選択中です。派生アクションを選び、ドラッグまたはダブルクリックで配置します。"));
     EXPECT_EQ(library().categoryChip("all")->label(), QStringLiteral("すべて"));
 
     // Regular layout shows hints and the badge; a short pane shows neither, a narrow one no badge.
-    EXPECT_FALSE(pane->isCompact());
-    EXPECT_TRUE(pane->hintChips().front()->isVisible());
-    EXPECT_TRUE(pane->badge()->isVisible());
+    EXPECT_FALSE(compact());
+    EXPECT_TRUE(hintChips().front()->isVisible());
+    EXPECT_TRUE(badge()->isVisible());
     pane->resize(420, 250);
-    EXPECT_TRUE(pane->isCompact());
-    EXPECT_FALSE(pane->hintChips().front()->isVisible());
-    EXPECT_FALSE(pane->badge()->isVisible());
+    EXPECT_TRUE(compact());
+    EXPECT_FALSE(hintChips().front()->isVisible());
+    EXPECT_FALSE(badge()->isVisible());
     pane->resize(300, 900);
-    EXPECT_FALSE(pane->isCompact());
-    EXPECT_FALSE(pane->badge()->isVisible());
+    EXPECT_FALSE(compact());
+    EXPECT_FALSE(badge()->isVisible());
 }
 
 TEST_F(ActionInspectPaneTest, SearchAndCategoryFilterTheCards)
@@ -297,11 +312,11 @@ TEST_P(ActionInspectPaneScreenshots, ThePaneWithTheLibrary)
     window.resize(440, 250);
     pane->resize(window.size());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(pane->isCompact());
+    EXPECT_TRUE(compact());
     EXPECT_TRUE(window.grab().toImage().save(shots + QStringLiteral("/inspect-pane-compact") + suffix));
     if (japanese) {
         expectRealGlyphs(*library().noMatchLabel());
-        expectRealGlyphs(*pane->message());
+        expectRealGlyphs(*message());
         auto *heading = library().findChild<QLabel *>(QStringLiteral("libraryCategoryTitle"));
         ASSERT_NE(heading, nullptr);
         expectRealGlyphs(*heading);
