@@ -242,6 +242,10 @@ protected:
 
     GridOnScreen grid() const { return GridOnScreen(tab->findChild<ActionGrid *>(QStringLiteral("actionGrid"))); }
     GridTile *tile(int slot) const { return grid().tileForSlot(slot); }
+    static QToolButton *menuButtonOf(const GridTile *tile)
+    {
+        return namedChild<QToolButton>(tile, QStringLiteral("tileMenuButton"));
+    }
 
     // The parts of the tab, by object name.
     ProfileTopBar *topBar() const { return tab->findChild<ProfileTopBar *>(QStringLiteral("profileTopBar")); }
