@@ -94,8 +94,8 @@ TEST_F(ProfilesTabLibraryTest, AChipDraggedOntoASlotPlacesItsVariantAndTheCardKe
     showOnly(QStringLiteral("hotkey"));
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
-    ASSERT_GE(hotkeys->variantChips().size(), 2u);
-    QPointer<ActionVariantChip> second = hotkeys->variantChips()[1];
+    ASSERT_GE(LibraryOnScreen::variantChipsOf(hotkeys).size(), 2u);
+    QPointer<ActionVariantChip> second = LibraryOnScreen::variantChipsOf(hotkeys)[1];
     const QString variant = second->label();
     const QPoint grab = second->rect().center();
     QTest::mousePress(second, Qt::LeftButton, {}, grab);

@@ -44,7 +44,6 @@ public:
 
     int selectedIndex() const { return m_selectedIndex; }
     const ActionDefinition &selectedTemplate() const;
-    const std::vector<ActionVariantChip *> &variantChips() const { return m_chips; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

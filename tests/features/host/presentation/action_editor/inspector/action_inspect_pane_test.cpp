@@ -193,7 +193,7 @@ TEST_F(ActionInspectPaneTest, CardsPlaceTheirSelectedVariantAndKeepItWhileListed
     type(QStringLiteral("hotkey"));
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
-    ASSERT_GE(hotkeys->variantChips().size(), 3u);
+    ASSERT_GE(LibraryOnScreen::variantChipsOf(hotkeys).size(), 3u);
     const ActionDefinition first = hotkeys->selectedTemplate();
 
     QTest::mouseDClick(hotkeys, Qt::LeftButton, {}, QPoint(20, 20));
@@ -202,7 +202,7 @@ TEST_F(ActionInspectPaneTest, CardsPlaceTheirSelectedVariantAndKeepItWhileListed
     EXPECT_TRUE(placed[0].id.starts_with("tmpl-"));
 
     // A tap selects only after the double-click interval.
-    ActionVariantChip *second = hotkeys->variantChips()[1];
+    ActionVariantChip *second = LibraryOnScreen::variantChipsOf(hotkeys)[1];
     QTest::mouseClick(second, Qt::LeftButton);
     EXPECT_EQ(hotkeys->selectedIndex(), 0);
     timers.advance(std::chrono::milliseconds(QApplication::doubleClickInterval() + 1));
@@ -211,16 +211,16 @@ TEST_F(ActionInspectPaneTest, CardsPlaceTheirSelectedVariantAndKeepItWhileListed
 
     // A double tap on another chip places that one and leaves the card's selection, also once
     // the double-click interval is over.
-    deliverDoubleClick(hotkeys->variantChips()[2]);
+    deliverDoubleClick(LibraryOnScreen::variantChipsOf(hotkeys)[2]);
     timers.advance(1s);
     ASSERT_EQ(placed.size(), 2u);
-    EXPECT_EQ(placed[1].label, hotkeys->variantChips()[2]->label().toStdString());
+    EXPECT_EQ(placed[1].label, LibraryOnScreen::variantChipsOf(hotkeys)[2]->label().toStdString());
     EXPECT_EQ(hotkeys->selectedIndex(), 1);
-    EXPECT_FALSE(hotkeys->variantChips()[2]->isSelected());
+    EXPECT_FALSE(LibraryOnScreen::variantChipsOf(hotkeys)[2]->isSelected());
     // A single tap afterwards still selects.
-    tap(hotkeys->variantChips()[0]);
+    tap(LibraryOnScreen::variantChipsOf(hotkeys)[0]);
     EXPECT_EQ(hotkeys->selectedIndex(), 0);
-    tap(hotkeys->variantChips()[1]);
+    tap(LibraryOnScreen::variantChipsOf(hotkeys)[1]);
 
     // A refresh keeps the card and its variant; filtered out and back, it starts afresh.
     pane->setInputs({.profiles = {}, .selectedSlot = 2, .onPlace = {}});
@@ -238,7 +238,7 @@ TEST_F(ActionInspectPaneTest, DraggingACardOrAChipHandsItsTemplateToTheDragStart
     type(QStringLiteral("hotkey"));
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
-    ASSERT_GE(hotkeys->variantChips().size(), 3u);
+    ASSERT_GE(LibraryOnScreen::variantChipsOf(hotkeys).size(), 3u);
     struct Drag
     {
         QWidget *source;
@@ -262,7 +262,7 @@ TEST_F(ActionInspectPaneTest, DraggingACardOrAChipHandsItsTemplateToTheDragStart
     EXPECT_EQ(drags[0].grab, QPoint(30, 30));
 
     // A chip drags its own variant, once, and its release is no tap: the card's selection stays.
-    ActionVariantChip *third = hotkeys->variantChips()[2];
+    ActionVariantChip *third = LibraryOnScreen::variantChipsOf(hotkeys)[2];
     drag(third, QPoint(5, 5));
     timers.advance(std::chrono::milliseconds(QApplication::doubleClickInterval() + 1));
     ASSERT_EQ(drags.size(), 2u);
