@@ -15,8 +15,6 @@ public:
 
     void setFullText(const QString &text);
     QString fullText() const { return m_fullText; }
-    // True while the shown text is cut.
-    bool isElided() const { return text() != m_fullText; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

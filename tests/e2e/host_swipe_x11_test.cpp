@@ -3,6 +3,7 @@
 // every move seen again by the parents of the widget under the pointer.
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "support/home_tabs.h"
 
 #include <gmock/gmock.h>
 
@@ -49,12 +50,12 @@ TEST_F(HostSwipeX11Test, AMouseDragTurnsTheTabAndTheEditorsPage)
     startHosting(false);
     openScreen({1100, 760});
     showOnDisplay();
-    ASSERT_EQ(screen->currentTab(), HostHomeScreen::pairingTab);
-    drag(screen->currentTabView(), -240);
-    ASSERT_TRUE(waitUntil([&] { return screen->currentTab() == HostHomeScreen::profilesTab; }))
+    ASSERT_EQ(hostTabShown(screen), HostHomeScreen::pairingTab);
+    drag(hostTabView(screen), -240);
+    ASSERT_TRUE(waitUntil([&] { return hostTabShown(screen) == HostHomeScreen::profilesTab; }))
         << "the Pairing tab stays after a fast drag to the left";
 
-    tab = qobject_cast<ProfilesTab *>(screen->currentTabView());
+    tab = qobject_cast<ProfilesTab *>(hostTabView(screen));
     ASSERT_NE(tab, nullptr);
     settle(100);
     ASSERT_EQ(grid().pageCount(), 10);

@@ -275,8 +275,8 @@ TEST_F(EditorInputTest, UndoOfAReplaceByARealDragPutsTheReplacedTileBack)
     timers.advance(30s);
     settle(5);
     ASSERT_EQ(MessageBar::current(tab), bar) << "the bar left under the pointer";
-    ASSERT_NE(bar->actionButton(), nullptr);
-    realClick(bar->actionButton());
+    ASSERT_NE(bar->findChild<QToolButton *>(QStringLiteral("messageBarAction")), nullptr);
+    realClick(bar->findChild<QToolButton *>(QStringLiteral("messageBarAction")));
     settle(20);
     EXPECT_EQ(stored("p1").actions[0], original) << "Undo puts the replaced action back";
     EXPECT_EQ(MessageBar::current(tab), nullptr);

@@ -51,7 +51,7 @@ protected:
 
     ProfileSelectorPopup *openList()
     {
-        QPushButton *selector = topBar()->selector();
+        QPushButton *selector = selectorOf(topBar());
         realClick(selector, selector->rect().center());
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return selectorPopupOf(topBar()) && selectorPopupOf(topBar())->isVisible(); }, 10000))
@@ -68,22 +68,22 @@ TEST_F(ProfileSelectorInputTest, TheLastOfFiveHundredIsReachedByScrollingAndAnyB
 {
     ProfileSelectorPopup *popup = openList();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->list()->count(), kCount - 1) << "every other profile is listed";
+    EXPECT_EQ(popupListOf(popup)->count(), kCount - 1) << "every other profile is listed";
     const QRect room = popup->screen()->availableGeometry();
     EXPECT_TRUE(room.contains(popup->frameGeometry())) << "the list runs off the screen";
-    EXPECT_EQ(popup->list()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(popupListOf(popup)->horizontalScrollBar()->maximum(), 0);
 
     // The wheel scrolls the list to its end, where a click chooses the last profile.
-    const QPoint over = popup->list()->viewport()->mapToGlobal(popup->list()->viewport()->rect().center());
+    const QPoint over = popupListOf(popup)->viewport()->mapToGlobal(popupListOf(popup)->viewport()->rect().center());
     input.moveTo(over.x(), over.y());
-    QScrollBar *bar = popup->list()->verticalScrollBar();
+    QScrollBar *bar = popupListOf(popup)->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     for (int round = 0; round < 400 && bar->value() < bar->maximum(); ++round) {
         input.wheel(5);
         settle(2);
     }
     ASSERT_EQ(bar->value(), bar->maximum()) << "the wheel did not reach the end";
-    QListWidget *list = popup->list();
+    QListWidget *list = popupListOf(popup);
     QListWidgetItem *last = list->item(list->count() - 1);
     const QRect lastRect = list->visualItemRect(last);
     ASSERT_TRUE(list->viewport()->rect().contains(lastRect.center()));
@@ -93,12 +93,12 @@ TEST_F(ProfileSelectorInputTest, TheLastOfFiveHundredIsReachedByScrollingAndAnyB
 
     // Typed into the filter, then Down and Return: the second match is chosen.
     popup = openList();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->filterField()->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popupFilterOf(popup)->hasFocus(); }, 5000));
     for (const char *key : {"p", "4", "2"})
         type(key);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->filterField()->text() == QStringLiteral("p42"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popupFilterOf(popup)->text() == QStringLiteral("p42"); }, 10000));
     // p42 and p420..p429.
-    EXPECT_EQ(popup->shownCount(), 11);
+    EXPECT_EQ(popupEntriesShown(popup), 11);
     type("Down");
     type("Return");
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownName() == "Deck p420"; }, 10000)) << shownName();
@@ -107,8 +107,8 @@ TEST_F(ProfileSelectorInputTest, TheLastOfFiveHundredIsReachedByScrollingAndAnyB
     popup = openList();
     for (const char *key : {"z", "z"})
         type(key);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->filterField()->text() == QStringLiteral("zz"); }, 10000));
-    EXPECT_EQ(popup->shownCount(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popupFilterOf(popup)->text() == QStringLiteral("zz"); }, 10000));
+    EXPECT_EQ(popupEntriesShown(popup), 0);
     type("Return");
     settle(5);
     EXPECT_EQ(shownName(), "Deck p420");

@@ -54,21 +54,13 @@ public:
     HostHomeScreen(AppStateScope &scope, HostWindowServices services, QWidget *parent = nullptr);
     ~HostHomeScreen() override;
 
-    int currentTab() const { return m_currentTab; }
-    void setCurrentTab(int index);
-    // The shown tab's view (PairingTab, the Profiles card or SettingsTab), null in full-window mode.
-    QWidget *currentTabView() const { return m_tabView; }
-    HostTabBar *tabBar() const { return m_tabBar; }
-    RichBackdrop *backdrop() const { return m_backdrop; }
-    DesktopFullscreenView *fullscreenView() const { return m_fullscreen; }
-    ModalCard *approvalCard() const { return m_approvalCard; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class Frame;
 
+    void setCurrentTab(int index);
     void refresh();
     void showBody(bool fullscreen);
     void showTabView(const HostDashboardSnapshot &snapshot);

@@ -26,7 +26,6 @@ public:
 
     void setSelected(int index);
     int selected() const { return m_selected; }
-    QAbstractButton *destination(int index) const { return m_buttons.at(static_cast<std::size_t>(index)); }
     // The labels follow the language setting.
     void refresh();
 

@@ -38,12 +38,11 @@ MobileHomeScreen::MobileHomeScreen(AppStateScope &scope, QWidget *parent) : QWid
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    m_backdrop = new RichBackdrop(nullptr, phoneBackdropColors(), &scope.timers());
-    m_sensors = new SensorWrapper(scope, m_backdrop, this);
-    outer->addWidget(m_sensors);
+    auto *backdrop = new RichBackdrop(nullptr, phoneBackdropColors(), &scope.timers());
+    outer->addWidget(new SensorWrapper(scope, backdrop, this));
 
     auto *frame = new QWidget;
-    m_backdrop->setContent(frame);
+    backdrop->setContent(frame);
     auto *frameLayout = new QVBoxLayout(frame);
     // The desktop has no system insets: the safe area is the whole window.
     frameLayout->setContentsMargins(0, 0, 0, 0);
@@ -85,16 +84,6 @@ MobileHomeScreen::~MobileHomeScreen()
 {
     m_keepAliveTimer.reset();
     m_lifecycle.reset();
-}
-
-WaitingApprovalDialog *MobileHomeScreen::approvalDialog() const
-{
-    return m_approvalDialog;
-}
-
-QWidget *MobileHomeScreen::currentTabView() const
-{
-    return m_tabs->currentWidget();
 }
 
 void MobileHomeScreen::selectTab(int index)

@@ -22,8 +22,6 @@ class ListenerToken;
 class MobileDeckNavigation;
 class MobileReading;
 class PairView;
-class RichBackdrop;
-class SensorWrapper;
 class MobileSettingsTab;
 class TimerHandle;
 class WaitingApprovalDialog;
@@ -41,19 +39,10 @@ public:
     explicit MobileHomeScreen(AppStateScope &scope, QWidget *parent = nullptr);
     ~MobileHomeScreen() override;
 
-    int tabIndex() const { return m_tabIndex; }
-    void selectTab(int index);
-
-    MobileDeckNavigation *navigation() const { return m_navigation; }
-    PairView *pairView() const { return m_pairView; }
-    MobileSettingsTab *settingsTab() const { return m_settingsTab; }
-    QWidget *currentTabView() const;
-    RichBackdrop *backdrop() const { return m_backdrop; }
-    SensorWrapper *sensorWrapper() const { return m_sensors; }
-    WaitingApprovalDialog *approvalDialog() const;
     bool hasKeepAliveTimer() const { return m_keepAliveTimer != nullptr; }
 
 private:
+    void selectTab(int index);
     void refresh();
     void followMobileState();
     void handleMobileStateEvent();
@@ -63,8 +52,6 @@ private:
     void showToast(const QString &text, int width, std::chrono::milliseconds duration);
 
     AppStateScope &m_scope;
-    RichBackdrop *m_backdrop = nullptr;
-    SensorWrapper *m_sensors = nullptr;
     QStackedLayout *m_tabs = nullptr;
     PairView *m_pairView = nullptr;
     MobileSettingsTab *m_settingsTab = nullptr;

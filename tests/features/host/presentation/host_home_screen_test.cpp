@@ -8,6 +8,7 @@
 
 #include "features/host/presentation/deck/fullscreen_parts.h"
 #include "features/host/presentation/host_screen_fixture.h"
+#include "support/home_tabs.h"
 
 #include <QLabel>
 #include <QSignalBlocker>
@@ -205,10 +206,10 @@ TEST_F(HostScreenTest, TheDialogOpensOverFullWindowMode)
     startHosting();
     settings.setDesktopFullscreen(true);
     openScreen();
-    ASSERT_NE(screen->fullscreenView(), nullptr);
-    EXPECT_TRUE(screen->fullscreenView()->isVisible());
-    EXPECT_FALSE(screen->backdrop()->isVisible());
-    EXPECT_EQ(screen->currentTabView(), nullptr);
+    ASSERT_NE(screen->findChild<DesktopFullscreenView *>(), nullptr);
+    EXPECT_TRUE(screen->findChild<DesktopFullscreenView *>()->isVisible());
+    EXPECT_FALSE(screen->findChild<RichBackdrop *>()->isVisible());
+    EXPECT_EQ(hostTabView(screen), nullptr);
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
@@ -216,12 +217,12 @@ TEST_F(HostScreenTest, TheDialogOpensOverFullWindowMode)
 
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
-    QTest::mouseClick(fullscreenExitOf(screen->fullscreenView()), Qt::LeftButton);
+    QTest::mouseClick(fullscreenExitOf(screen->findChild<DesktopFullscreenView *>()), Qt::LeftButton);
     settleEvents();
     EXPECT_FALSE(settings.desktopFullscreen());
-    EXPECT_EQ(screen->fullscreenView(), nullptr);
-    EXPECT_TRUE(screen->backdrop()->isVisible());
-    EXPECT_NE(screen->currentTabView(), nullptr);
+    EXPECT_EQ(screen->findChild<DesktopFullscreenView *>(), nullptr);
+    EXPECT_TRUE(screen->findChild<RichBackdrop *>()->isVisible());
+    EXPECT_NE(hostTabView(screen), nullptr);
 }
 
 TEST_F(HostScreenTest, MovesToProfilesOnceWhenADeviceIsFirstTrusted)
@@ -243,9 +244,9 @@ TEST_F(HostScreenTest, MovesToProfilesOnceWhenADeviceIsFirstTrusted)
         ownScope.setHost(fresh.host.get());
         ownScope.setTimers(fresh.timers);
         HostHomeScreen own(ownScope, {.fileDialogs = &dialogs, .urls = &urls});
-        EXPECT_EQ(own.currentTab(), HostHomeScreen::pairingTab) << "the window opens on Pairing";
+        EXPECT_EQ(hostTabShown(&own), HostHomeScreen::pairingTab) << "the window opens on Pairing";
         settleEvents();
-        EXPECT_EQ(own.currentTab(), row.tabAfterFirstFrame);
+        EXPECT_EQ(hostTabShown(&own), row.tabAfterFirstFrame);
     }
 
     // First trust moves once; back on Pairing a second approval moves no more.
@@ -254,20 +255,20 @@ TEST_F(HostScreenTest, MovesToProfilesOnceWhenADeviceIsFirstTrusted)
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return approvalButton("approveDevice") != nullptr; }));
-    EXPECT_EQ(screen->currentTab(), HostHomeScreen::pairingTab);
+    EXPECT_EQ(hostTabShown(screen), HostHomeScreen::pairingTab);
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return screen->currentTab() == HostHomeScreen::profilesTab; }));
-    EXPECT_EQ(screen->currentTabView()->objectName(), QStringLiteral("profilesTab"));
+    ASSERT_TRUE(waitUntil([&] { return hostTabShown(screen) == HostHomeScreen::profilesTab; }));
+    EXPECT_EQ(hostTabView(screen)->objectName(), QStringLiteral("profilesTab"));
 
     clickTab(HostHomeScreen::pairingTab);
-    EXPECT_NE(qobject_cast<PairingTab *>(screen->currentTabView()), nullptr);
+    EXPECT_NE(qobject_cast<PairingTab *>(hostTabView(screen)), nullptr);
     auto other = connectPhone();
     other->pair(token(), "mob-2", "Tablet");
     ASSERT_TRUE(waitUntil([&] { return approvalName() == QStringLiteral("Tablet"); }));
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     ASSERT_TRUE(other->waitFor(SignalingType::pairAccepted));
     settleEvents();
-    EXPECT_EQ(screen->currentTab(), HostHomeScreen::pairingTab);
+    EXPECT_EQ(hostTabShown(screen), HostHomeScreen::pairingTab);
 }
 
 TEST_F(HostScreenTest, FrameSizes)
@@ -286,8 +287,8 @@ TEST_F(HostScreenTest, FrameSizes)
         SCOPED_TRACE(std::to_string(row.window.width()) + "x" + std::to_string(row.window.height()));
         window->resize(row.window);
         settleEvents();
-        EXPECT_EQ(screen->tabBar()->geometry().left(), row.margin);
-        EXPECT_EQ(screen->tabBar()->button(0)->showsIcon(), row.icons);
+        EXPECT_EQ(namedChild<HostTabBar>(screen, QStringLiteral("hostTabBar"))->geometry().left(), row.margin);
+        EXPECT_EQ(qobject_cast<HostTabButton *>(hostTabButton(screen, 0))->showsIcon(), row.icons);
         EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("hostTabContent"))->geometry().right(),
                   row.window.width() - row.margin - 1);
     }
@@ -297,30 +298,30 @@ TEST_F(HostScreenTest, TabsAreMadeWhenShownAndDeletedWhenLeft)
 {
     startHosting();
     openScreen();
-    QPointer<QWidget> pairing = screen->currentTabView();
+    QPointer<QWidget> pairing = hostTabView(screen);
     clickTab(HostHomeScreen::settingsTab);
     settleEvents();
     EXPECT_TRUE(pairing.isNull());
-    EXPECT_NE(qobject_cast<SettingsTab *>(screen->currentTabView()), nullptr);
-    EXPECT_EQ(screen->tabBar()->current(), HostHomeScreen::settingsTab);
+    EXPECT_NE(qobject_cast<SettingsTab *>(hostTabView(screen)), nullptr);
+    EXPECT_EQ(namedChild<HostTabBar>(screen, QStringLiteral("hostTabBar"))->current(), HostHomeScreen::settingsTab);
 
     // A fast horizontal drag over the Settings content turns to the neighbouring tab.
-    QWidget *content = screen->currentTabView();
+    QWidget *content = hostTabView(screen);
     const QPoint start(content->width() / 2 - 100, 40);
     QTest::mousePress(content, Qt::LeftButton, {}, start);
     QTest::mouseMove(content, start + QPoint(60, 0), 40);
     QTest::mouseMove(content, start + QPoint(120, 0), 40);
     QTest::mouseRelease(content, Qt::LeftButton, {}, start + QPoint(200, 0), 40);
     settleEvents();
-    EXPECT_EQ(screen->currentTab(), HostHomeScreen::profilesTab);
+    EXPECT_EQ(hostTabShown(screen), HostHomeScreen::profilesTab);
     clickTab(HostHomeScreen::pairingTab);
     // A slow one does not.
-    content = screen->currentTabView();
+    content = hostTabView(screen);
     QTest::mousePress(content, Qt::LeftButton, {}, start);
     QTest::mouseMove(content, start - QPoint(60, 0), 400);
     QTest::mouseRelease(content, Qt::LeftButton, {}, start - QPoint(100, 0), 400);
     settleEvents();
-    EXPECT_EQ(screen->currentTab(), HostHomeScreen::pairingTab);
+    EXPECT_EQ(hostTabShown(screen), HostHomeScreen::pairingTab);
 }
 
 TEST_F(HostScreenTest, AFailedSaveShowsARedBarInPlainWordsUntilTheChangesAreSaved)

@@ -13,6 +13,7 @@
 #include "support/memory_credential_store.h"
 
 #include "features/host/presentation/host_window_doubles.h"
+#include "support/home_tabs.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -84,7 +85,7 @@ protected:
         return card ? card->findChild<QLabel *>(QStringLiteral("approvalDeviceDetail")) : nullptr;
     }
 
-    void clickTab(int index) { QTest::mouseClick(screen->tabBar()->button(index), Qt::LeftButton); }
+    void clickTab(int index) { openHostTab(screen, index); }
 
     QTemporaryDir settingsFolder;
     UiSettingsState settings;

@@ -11,6 +11,7 @@
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "features/host/presentation/profiles/top_bar_parts.h"
+#include "support/home_tabs.h"
 #include "support/language_param.h"
 
 #include <QComboBox>
@@ -33,7 +34,7 @@ protected:
 
     void take(const QString &name, QWidget *widget = nullptr)
     {
-        screen->backdrop()->freezeAt(0.35);
+        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
         settleEvents();
         const QString folder = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
@@ -58,13 +59,13 @@ TEST_P(HostWindowFitTest, AVeryLongProfileNameIsCutOnOneRow)
     useProfiles({longer, profile("short", 3, 5, {})});
     openTab({1500, 960});
     ProfileTopBar *bar = topBar();
-    QPushButton *selector = bar->selector();
+    QPushButton *selector = selectorOf(bar);
     EXPECT_TRUE(inside(bar, selector)) << "the selector runs past the bar";
     for (QWidget *part : selector->findChildren<QWidget *>())
         EXPECT_TRUE(inside(selector, part)) << part->metaObject()->className() << " leaves the selector";
     auto *name = selector->findChild<ElidedLabel *>(QStringLiteral("selectedProfileName"));
     ASSERT_NE(name, nullptr);
-    EXPECT_TRUE(name->isElided());
+    EXPECT_NE(name->text(), name->fullText()) << "not cut";
     EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << "cut without an ellipsis";
     EXPECT_EQ(selectorNameOf(bar), QString::fromStdString(longer.name));
     EXPECT_LE(bar->height(), 72) << "the bar wraps onto more rows";
@@ -91,16 +92,16 @@ TEST_P(HostWindowFitTest, AVeryLongDeviceNameAndProfileNameAreCutInTheDeviceRow)
     openScreen({900, 1200});
     clickTab(HostHomeScreen::settingsTab);
     settleEvents();
-    auto *row = screen->currentTabView()->findChild<DeviceRow *>(QStringLiteral("device-row-mob-1"));
+    auto *row = hostTabView(screen)->findChild<DeviceRow *>(QStringLiteral("device-row-mob-1"));
     ASSERT_NE(row, nullptr);
     auto *name = row->findChild<ElidedLabel *>(QStringLiteral("device-name"));
     ASSERT_NE(name, nullptr);
-    EXPECT_TRUE(name->isElided());
+    EXPECT_NE(name->text(), name->fullText()) << "not cut";
     EXPECT_TRUE(inside(row, name));
     auto *profiles = row->findChild<QComboBox *>(QStringLiteral("device-profile-mob-1"));
     ASSERT_NE(profiles, nullptr);
     EXPECT_LE(profiles->sizeHint().width(), 420) << "the profile box grows with the name";
-    auto *settingsScroll = screen->currentTabView()->findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
+    auto *settingsScroll = hostTabView(screen)->findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
     ASSERT_NE(settingsScroll, nullptr);
     EXPECT_EQ(settingsScroll->horizontalScrollBar()->maximum(), 0);
     take(QStringLiteral("long_device_name"));
@@ -113,9 +114,9 @@ TEST_P(HostWindowFitTest, ATinyWindowScrollsEveryTabOnlyVertically)
     startHosting(false);
     openScreen({400, 300});
     for (const int index : {HostHomeScreen::pairingTab, HostHomeScreen::profilesTab, HostHomeScreen::settingsTab}) {
-        screen->setCurrentTab(index);
+        openHostTab(screen, index);
         settleEvents();
-        QWidget *view = screen->currentTabView();
+        QWidget *view = hostTabView(screen);
         if (index == HostHomeScreen::settingsTab) {
             // Settings scrolls by itself; its language row wraps instead of widening the column.
             auto *language = view->findChild<QWidget *>(QStringLiteral("languageCard"));
@@ -143,7 +144,7 @@ TEST_P(HostWindowFitTest, ATinyWindowScrollsEveryTabOnlyVertically)
             take(QStringLiteral("tiny_profiles_grid"));
         }
     }
-    screen->setCurrentTab(HostHomeScreen::settingsTab);
+    openHostTab(screen, HostHomeScreen::settingsTab);
     take(QStringLiteral("tiny_settings"));
 }
 

@@ -11,6 +11,7 @@
 #include "support/image_difference.h"
 
 #include "shared/runtime/timer_source.h"
+#include "support/named_child.h"
 
 #include <QPaintEvent>
 #include <QScreen>
@@ -75,8 +76,8 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
     settle(20);
     // Only the backdrop moves.
     if (auto *pairing = screen->findChild<PairingTab *>())
-        pairing->qrCard()->freezeScanLine(0.4);
-    RichBackdrop &backdrop = *screen->backdrop();
+        namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard"))->freezeScanLine(0.4);
+    RichBackdrop &backdrop = *screen->findChild<RichBackdrop *>();
     ASSERT_TRUE(backdrop.isAnimating());
     settle(5);
 
@@ -140,8 +141,8 @@ TEST_F(HostScreenTest, TheScanLineRepaintsItsBandAloneAndLooksAsTheCardDrawnWhol
     startHosting();
     openScreen({1280, 800});
     settle(20);
-    screen->backdrop()->freezeAt(0.3);
-    QrCard *card = screen->findChild<PairingTab *>()->qrCard();
+    screen->findChild<RichBackdrop *>()->freezeAt(0.3);
+    QrCard *card = namedChild<QrCard>(screen, QStringLiteral("pairingQrCard"));
     auto *band = card->findChild<QWidget *>(QStringLiteral("pairingQrScanLine"));
     ASSERT_NE(band, nullptr);
     ASSERT_TRUE(band->isVisible());

@@ -11,6 +11,7 @@
 
 #include "features/host/presentation/host_screen_fixture.h"
 #include "support/glyph_check.h"
+#include "support/home_tabs.h"
 #include "support/language_param.h"
 #include "support/qr_decode.h"
 
@@ -69,9 +70,9 @@ protected:
 
     QImage take(const QString &name)
     {
-        screen->backdrop()->freezeAt(0.35);
-        if (auto *pairing = qobject_cast<PairingTab *>(screen->currentTabView()))
-            pairing->qrCard()->freezeScanLine(0.0);
+        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
+        if (auto *pairing = qobject_cast<PairingTab *>(hostTabView(screen)))
+            namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard"))->freezeScanLine(0.0);
         settle(20);
         const QImage picture = window->grab().toImage();
         EXPECT_TRUE(picture.save(path(name)));
@@ -85,7 +86,7 @@ TEST_P(HostWindowScreenshots, PairingSettingsAndTheApprovalDialog)
     clickTab(HostHomeScreen::pairingTab);
     const QImage pairing = take(QStringLiteral("pairing"));
     EXPECT_EQ(decodeQrCode(pairing), pairingSession(*host).qrData());
-    auto *title = screen->currentTabView()->findChild<QLabel *>(QStringLiteral("sectionTitle"));
+    auto *title = hostTabView(screen)->findChild<QLabel *>(QStringLiteral("sectionTitle"));
     ASSERT_NE(title, nullptr);
     if (GetParam() == AppLanguage::japanese)
         expectRealGlyphs(*title);
@@ -95,7 +96,7 @@ TEST_P(HostWindowScreenshots, PairingSettingsAndTheApprovalDialog)
     clickTab(HostHomeScreen::settingsTab);
     settle(20);
     take(QStringLiteral("settings"));
-    auto *roster = screen->currentTabView()->findChild<QWidget *>(QStringLiteral("device-row-mob-4"));
+    auto *roster = hostTabView(screen)->findChild<QWidget *>(QStringLiteral("device-row-mob-4"));
     ASSERT_NE(roster, nullptr);
     EXPECT_TRUE(roster->isVisible());
 

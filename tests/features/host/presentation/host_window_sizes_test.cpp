@@ -11,6 +11,7 @@
 
 #include "features/host/presentation/deck/fullscreen_parts.h"
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "support/home_tabs.h"
 #include "support/language_param.h"
 
 #include <QAbstractScrollArea>
@@ -66,8 +67,8 @@ protected:
 
     void take(const QString &name)
     {
-        if (screen->backdrop())
-            screen->backdrop()->freezeAt(0.35);
+        if (screen->findChild<RichBackdrop *>())
+            screen->findChild<RichBackdrop *>()->freezeAt(0.35);
         settleEvents();
         const QString folder = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
@@ -164,7 +165,7 @@ TEST_P(HostWindowSizesTest, EveryTabFitsWithoutSidewaysScrollOrCutControls)
                                                  {HostHomeScreen::profilesTab, "profiles"},
                                                  {HostHomeScreen::settingsTab, "settings"}};
     for (const auto &[index, name] : tabs) {
-        screen->setCurrentTab(index);
+        openHostTab(screen, index);
         settleEvents();
         expectNothingCut(QString::fromLatin1(name));
         take(QString::fromLatin1(name));

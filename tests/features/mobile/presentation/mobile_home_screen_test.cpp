@@ -7,12 +7,14 @@
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 #include "features/mobile/presentation/widgets/busy_spinner.h"
 #include "features/mobile/presentation/widgets/phone_message_bar.h"
+#include "features/mobile/presentation/widgets/phone_message_bar_look.h"
 #include "platform/phone/qt_camera_frame_source.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 
 #include "app/rich_backdrop.h"
 #include "features/mobile/presentation/deck/deck_panel.h"
+#include "support/home_tabs.h"
 #include "support/image_difference.h"
 
 #include <QCoreApplication>
@@ -48,12 +50,13 @@ TEST_F(PhoneScreenTest, AScannedCodeConnectsOnceAndApprovalSwitchesToTheControll
     // The camera stops while the block shows the connection.
     EXPECT_EQ(camera.state(), CameraState::stopped);
 
-    ASSERT_TRUE(waitUntil([&] { return screen->approvalDialog() && screen->approvalDialog()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return shown("waitingApprovalDialog"); }));
     EXPECT_EQ(blockTitle(), QStringLiteral("Waiting for approval…"));
     EXPECT_EQ(block().lineLabel()->text(),
               QStringLiteral("Ask the host to approve \"%1\"").arg(QString::fromStdString(host->hostIdentity().name)));
     EXPECT_TRUE(shown("mobile-cancel-button"));
-    EXPECT_FALSE(screen->approvalDialog()->isWindow()) << "a card inside the phone's window";
+    EXPECT_FALSE(find<WaitingApprovalDialog>("waitingApprovalDialog")->isWindow())
+        << "a card inside the phone's window";
     EXPECT_EQ(find<QLabel>("waitingApprovalTitle")->text(), QStringLiteral("Waiting for approval"));
 
     ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
@@ -65,9 +68,9 @@ TEST_F(PhoneScreenTest, AScannedCodeConnectsOnceAndApprovalSwitchesToTheControll
     EXPECT_TRUE(find<QLabel>("waitingApprovalCheck")->isVisible());
     runTask(host->approvePendingDevice());
     ASSERT_TRUE(waitUntilSynced(*phone));
-    ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kControllerTab; }));
-    EXPECT_EQ(screen->approvalDialog(), nullptr);
-    EXPECT_TRUE(screen->navigation()->destination(kControllerTab)->isChecked());
+    ASSERT_TRUE(waitUntil([&] { return phoneTabShown(screen) == kControllerTab; }));
+    EXPECT_EQ(find<WaitingApprovalDialog>("waitingApprovalDialog"), nullptr);
+    EXPECT_TRUE(phoneTabDestination(screen, kControllerTab)->isChecked());
 
     // Back on the Pair tab the block reads connected and offers a new scan, not Reconnect.
     click("mobile-nav-pair");
@@ -89,9 +92,9 @@ TEST_F(PhoneScreenTest, ApprovalOnTheSettingsTabKeepsTheSettingsTab)
     click("mobile-nav-settings");
     runTask(host->approvePendingDevice());
     ASSERT_TRUE(waitUntilSynced(*phone));
-    ASSERT_TRUE(waitUntil([&] { return screen->approvalDialog() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return find<WaitingApprovalDialog>("waitingApprovalDialog") == nullptr; }));
     settle();
-    EXPECT_EQ(screen->tabIndex(), kSettingsTab);
+    EXPECT_EQ(phoneTabShown(screen), kSettingsTab);
 }
 
 TEST_F(PhoneScreenTest, RejectionShowsTheRejectedBlockUntilTryAgain)
@@ -100,9 +103,9 @@ TEST_F(PhoneScreenTest, RejectionShowsTheRejectedBlockUntilTryAgain)
     scanAndWaitForApproval();
     host->rejectPendingDevice();
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::rejected; }));
-    ASSERT_TRUE(waitUntil([&] { return screen->approvalDialog() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return find<WaitingApprovalDialog>("waitingApprovalDialog") == nullptr; }));
     settle();
-    EXPECT_EQ(screen->tabIndex(), kPairTab);
+    EXPECT_EQ(phoneTabShown(screen), kPairTab);
     EXPECT_EQ(blockTitle(), QStringLiteral("Pairing rejected"));
     EXPECT_TRUE(shown("mobile-try-again-button"));
     EXPECT_FALSE(shown("mobile-cancel-button"));
@@ -123,21 +126,21 @@ TEST_F(PhoneScreenTest, CancelInTheDialogDisconnectsAndClosesOnlyThatDialog)
     other.setObjectName(QStringLiteral("otherDialog"));
     other.show();
     scanAndWaitForApproval();
-    QPointer<WaitingApprovalDialog> dialog = screen->approvalDialog();
+    QPointer<WaitingApprovalDialog> dialog = find<WaitingApprovalDialog>("waitingApprovalDialog");
     // A click outside the dialog, as the window system delivers it, does nothing.
-    QWidget *settingsButton = screen->navigation()->destination(kSettingsTab);
+    QWidget *settingsButton = phoneTabDestination(screen, kSettingsTab);
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
                       settingsButton->mapTo(window.get(), settingsButton->rect().center()));
     settle();
     EXPECT_TRUE(other.isVisible());
-    EXPECT_EQ(screen->tabIndex(), kPairTab);
+    EXPECT_EQ(phoneTabShown(screen), kPairTab);
     EXPECT_TRUE(dialog && dialog->isVisible());
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("waitingApprovalCancel")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
     settle();
     EXPECT_TRUE(other.isVisible());
-    EXPECT_EQ(screen->approvalDialog(), nullptr);
+    EXPECT_EQ(find<WaitingApprovalDialog>("waitingApprovalDialog"), nullptr);
     EXPECT_TRUE(block().showsPicture());
 }
 
@@ -146,12 +149,12 @@ TEST_F(PhoneScreenTest, CancelOnTheBlockDisconnectsAndTheCameraReturns)
     openScreen();
     scanAndWaitForApproval();
     // The dialog is modal for the window; the block's Cancel is reached once it is gone.
-    screen->approvalDialog()->hide();
+    find<WaitingApprovalDialog>("waitingApprovalDialog")->hide();
     click("mobile-cancel-button");
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     settle();
     EXPECT_TRUE(block().showsPicture());
-    EXPECT_FALSE(screen->pairView()->isBusy());
+    EXPECT_FALSE(find<PairView>("pairView")->isBusy());
 }
 
 TEST_F(PhoneScreenTest, AnExpiredCodeShowsTheLineUntilAValidOneConnects)
@@ -179,10 +182,10 @@ TEST_F(PhoneScreenTest, AnAttemptTheWatchdogEndsReturnsToThePairTabAndItsCodeWai
     openScreen();
     scanAndWaitForApproval();
     const std::string code = payload().toJson();
-    screen->selectTab(kSettingsTab);
+    openPhoneTab(screen, kSettingsTab);
     phoneTimers.advance(MobileSession::pairingWatchdog);
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
-    ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kPairTab && shown("pairErrorText"); }));
+    ASSERT_TRUE(waitUntil([&] { return phoneTabShown(screen) == kPairTab && shown("pairErrorText"); }));
     EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
               QStringLiteral("The host did not complete the pairing in time. Scan the code again."));
     ASSERT_TRUE(waitUntil([&] { return camera.state() == CameraState::live; }));
@@ -229,7 +232,7 @@ TEST_F(PhoneScreenTest, AHostThatGoesAwaySaysSoInTheRedBarAndTheDeckStays)
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
     EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("Connection to the host was lost"));
-    EXPECT_TRUE(PhoneMessageBar::current(screen)->isError());
+    EXPECT_TRUE(showsAsError(PhoneMessageBar::current(screen)));
     EXPECT_EQ(phone->profiles().size(), profiles);
 }
 
@@ -245,7 +248,7 @@ TEST_F(PhoneScreenTest, ASettingTheFolderRefusesIsLoggedAndSaidInTheRedBar)
     ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
     // The language holds for this run, so the bar speaks it.
     EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("設定を保存できませんでした"));
-    EXPECT_TRUE(PhoneMessageBar::current(screen)->isError());
+    EXPECT_TRUE(showsAsError(PhoneMessageBar::current(screen)));
 }
 
 TEST_F(PhoneScreenTest, AWebAddressIsIgnored)
@@ -256,7 +259,7 @@ TEST_F(PhoneScreenTest, AWebAddressIsIgnored)
     EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
     EXPECT_FALSE(shown("pairErrorText"));
     EXPECT_TRUE(block().showsPicture());
-    EXPECT_FALSE(screen->pairView()->isBusy());
+    EXPECT_FALSE(find<PairView>("pairView")->isBusy());
 }
 
 TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithTheLineThatSaysWhatToDo)
@@ -269,9 +272,9 @@ TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithTheLineThatSaysW
     PairingPayload refused = payload();
     refused.urls = {"wss://127.0.0.1:" + std::to_string(closedPort)};
     showCode(refused.toJson());
-    ASSERT_TRUE(waitUntil([&] { return screen->pairView()->isBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return find<PairView>("pairView")->isBusy(); }));
     EXPECT_EQ(blockTitle(), QStringLiteral("Connecting…"));
-    ASSERT_TRUE(waitUntil([&] { return !screen->pairView()->isBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !find<PairView>("pairView")->isBusy(); }));
     settle();
     EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
     EXPECT_TRUE(block().showsPicture());
@@ -292,7 +295,7 @@ TEST_F(PhoneScreenTest, TheRecentHostCardOffersReconnectToTheStoredHost)
     click("mobile-reconnect-button");
     // Trusted now: the host accepts it without asking.
     ASSERT_TRUE(waitUntilSynced(*phone));
-    ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kControllerTab; }));
+    ASSERT_TRUE(waitUntil([&] { return phoneTabShown(screen) == kControllerTab; }));
 }
 
 TEST_F(PhoneScreenTest, ReconnectWithoutAStoredTokenSaysToScanAgain)
@@ -335,7 +338,7 @@ TEST_F(PhoneScreenTest, EachEndingTheHostNamesHasItsOwnWords)
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     ASSERT_TRUE(waitUntil([&] { return PhoneMessageBar::current(screen) != nullptr; }));
     EXPECT_EQ(PhoneMessageBar::current(screen)->text(), QStringLiteral("This phone was revoked on the host"));
-    EXPECT_TRUE(PhoneMessageBar::current(screen)->isError());
+    EXPECT_TRUE(showsAsError(PhoneMessageBar::current(screen)));
 }
 
 TEST_F(PhoneScreenTest, AnOfflineDeckSaysSoAndATapIsAnsweredWithNotConnected)
@@ -343,7 +346,7 @@ TEST_F(PhoneScreenTest, AnOfflineDeckSaysSoAndATapIsAnsweredWithNotConnected)
     pairAndSync(*phone);
     runTask(phone->disconnect());
     openScreen();
-    screen->selectTab(kControllerTab);
+    openPhoneTab(screen, kControllerTab);
     settle();
     ASSERT_TRUE(shown("mobile-offline-strip"));
     EXPECT_EQ(find<QLabel>("mobile-offline-text")->text(), QStringLiteral("Not connected"));
@@ -359,13 +362,13 @@ TEST_F(PhoneScreenTest, AnOfflineDeckSaysSoAndATapIsAnsweredWithNotConnected)
 TEST_F(PhoneScreenTest, ANeverPairedPhonesDeckShowsTheWayToThePairTab)
 {
     openScreen();
-    screen->selectTab(kControllerTab);
+    openPhoneTab(screen, kControllerTab);
     settle();
     ASSERT_TRUE(shown("mobile-pair-hint"));
     EXPECT_EQ(find<QLabel>("mobile-pair-hint-text")->text(), QStringLiteral("Pair a host to see its deck"));
     EXPECT_FALSE(shown("mobile-offline-strip"));
     click("mobile-open-pair-tab-button");
-    EXPECT_EQ(screen->tabIndex(), kPairTab);
+    EXPECT_EQ(phoneTabShown(screen), kPairTab);
 }
 
 TEST_F(PhoneScreenTest, AHostConnectionThatCannotBeStoredIsToldOnce)
@@ -488,7 +491,7 @@ TEST_F(PhoneScreenTest, ShakesAndLiftsSendTheirActionsWithTheirVibrations)
 {
     pairAndSync(*phone);
     openScreen();
-    ASSERT_TRUE(screen->sensorWrapper()->isSensing());
+    ASSERT_TRUE(find<SensorWrapper>("sensorWrapper")->isSensing());
     motion.inject({0, 0, 19});
     EXPECT_EQ(haptics.calls, std::vector<std::string>{"vibrate 50 128"});
     ASSERT_TRUE(waitUntil([&] { return lastExecution(*phone).has_value(); }));
@@ -559,16 +562,19 @@ TEST_F(PhoneScreenTest, TheBackdropsFramesLeaveTheDeckAndTheBarUnpainted)
     const QList<QWidget *> tiles = panel->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^deck-tile-")));
     ASSERT_FALSE(tiles.isEmpty());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    RichBackdrop *backdrop = screen->backdrop();
+    auto *backdrop = screen->findChild<RichBackdrop *>();
+    ASSERT_NE(backdrop, nullptr);
+    auto *bar = find<MobileDeckNavigation>("mobileDeckNavigation");
+    ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(backdrop->isAnimating());
     settle();
     {
         const QRegion uncovered = backdrop->uncoveredRegion();
         EXPECT_FALSE(uncovered.contains(panel->mapTo(backdrop, panel->rect().center())));
-        EXPECT_FALSE(uncovered.contains(screen->navigation()->mapTo(backdrop, screen->navigation()->rect().center())));
+        EXPECT_FALSE(uncovered.contains(bar->mapTo(backdrop, bar->rect().center())));
         EXPECT_TRUE(uncovered.contains(panel->mapTo(backdrop, QPoint(-2, panel->height() / 2))));
     }
-    const PaintCounter *panelPaints = new PaintCounter(panel), *barPaints = new PaintCounter(screen->navigation());
+    const PaintCounter *panelPaints = new PaintCounter(panel), *barPaints = new PaintCounter(bar);
     std::vector<const PaintCounter *> tilePaints;
     for (QWidget *tile : tiles)
         tilePaints.push_back(new PaintCounter(tile));
@@ -587,9 +593,8 @@ TEST_F(PhoneScreenTest, TheBackdropsFramesLeaveTheDeckAndTheBarUnpainted)
     const auto area = [](const QWidget *widget) { return widget->width() * widget->height(); };
     EXPECT_LE(panelPaints->largestArea, area(panel) / 20);
     const int barMargins =
-        area(screen->navigation())
-        - (screen->navigation()->width() - 2 * MobileDeckNavigation::marginSide) * MobileDeckNavigation::barHeight;
-    EXPECT_LE(barPaints->largestArea, barMargins + area(screen->navigation()) / 20);
+        area(bar) - (bar->width() - 2 * MobileDeckNavigation::marginSide) * MobileDeckNavigation::barHeight;
+    EXPECT_LE(barPaints->largestArea, barMargins + area(bar) / 20);
 
     const QImage after = shown();
     const QImage fresh = window->grab().toImage().convertToFormat(after.format());
@@ -603,16 +608,17 @@ TEST_F(PhoneScreenTest, TheBackdropsFramesLeaveTheDeckAndTheBarUnpainted)
 TEST_F(PhoneScreenTest, TheNavigationBarSelectsTabsAndFullScreenDropsIt)
 {
     openScreen();
-    MobileDeckNavigation *navigation = screen->navigation();
-    EXPECT_EQ(navigation->destination(0)->text(), QStringLiteral("Pair"));
-    EXPECT_EQ(navigation->destination(1)->text(), QStringLiteral("Controller"));
-    EXPECT_EQ(navigation->destination(2)->text(), QStringLiteral("Settings"));
+    auto *navigation = find<MobileDeckNavigation>("mobileDeckNavigation");
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(phoneTabDestination(screen, 0)->text(), QStringLiteral("Pair"));
+    EXPECT_EQ(phoneTabDestination(screen, 1)->text(), QStringLiteral("Controller"));
+    EXPECT_EQ(phoneTabDestination(screen, 2)->text(), QStringLiteral("Settings"));
     EXPECT_EQ(navigation->height(), MobileDeckNavigation::barHeight + 20);
     for (int index : {2, 1, 0}) {
-        QTest::mouseClick(navigation->destination(index), Qt::LeftButton);
+        QTest::mouseClick(phoneTabDestination(screen, index), Qt::LeftButton);
         settle();
-        EXPECT_EQ(screen->tabIndex(), index);
-        EXPECT_TRUE(navigation->destination(index)->isChecked());
+        EXPECT_EQ(phoneTabShown(screen), index);
+        EXPECT_TRUE(phoneTabDestination(screen, index)->isChecked());
     }
     // The camera runs only on the Pair tab.
     EXPECT_EQ(camera.state(), CameraState::live);
@@ -624,14 +630,14 @@ TEST_F(PhoneScreenTest, TheNavigationBarSelectsTabsAndFullScreenDropsIt)
     EXPECT_TRUE(navigation->isVisible());
     click("mobile-nav-controller");
     EXPECT_FALSE(navigation->isVisible());
-    EXPECT_EQ(screen->currentTabView()->geometry().bottom(), screen->height() - 1);
+    EXPECT_EQ(phoneShownTabView(screen)->geometry().bottom(), screen->height() - 1);
     settings.setMobileControllerFullscreen(false);
     settle();
     EXPECT_TRUE(navigation->isVisible());
 
     settings.setLanguage(AppLanguage::japanese);
     settle();
-    EXPECT_EQ(navigation->destination(1)->text(), QStringLiteral("コントローラー"));
+    EXPECT_EQ(phoneTabDestination(screen, 1)->text(), QStringLiteral("コントローラー"));
 }
 
 TEST_F(PhoneScreenTest, ACameraThatFailsOrIsMissingTellsWhy)

@@ -157,7 +157,7 @@ protected:
         showCode(payload().toJson());
         ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::waitingApproval; }));
         ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-        ASSERT_TRUE(waitUntil([&] { return screen->approvalDialog() && screen->approvalDialog()->isVisible(); }));
+        ASSERT_TRUE(waitUntil([&] { return shown("waitingApprovalDialog"); }));
     }
 
     UiSettingsState settings;

@@ -11,6 +11,7 @@
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 #include "support/glyph_check.h"
+#include "support/home_tabs.h"
 #include "support/language_param.h"
 
 #include <QDir>
@@ -69,7 +70,7 @@ protected:
     QImage take(const QString &name) { return takeAs(QStringLiteral("phone_pair_") + name); }
     QImage takeAs(const QString &fullName)
     {
-        screen->backdrop()->freezeAt(0.35);
+        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
         block().reticle()->freezeAt(0.4);
         settle();
         QImage picture = window->grab().toImage();
@@ -164,7 +165,7 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
     phoneTimers.advance(1s);
     scanAndWaitForApproval();
     settle();
-    WaitingApprovalDialog *dialog = screen->approvalDialog();
+    WaitingApprovalDialog *dialog = find<WaitingApprovalDialog>("waitingApprovalDialog");
     // A card inside the phone's window over a scrim: no window of its own, no black corners.
     ASSERT_FALSE(dialog->isWindow());
     EXPECT_EQ(dialog->geometry(), screen->rect());
@@ -194,7 +195,7 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
     scanAndWaitForApproval();
     runTask(host->approvePendingDevice());
     ASSERT_TRUE(waitUntilSynced(*phone));
-    ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kControllerTab; }));
+    ASSERT_TRUE(waitUntil([&] { return phoneTabShown(screen) == kControllerTab; }));
     click("mobile-nav-pair");
     expectPanel(take(QStringLiteral("connected")), t("Connected", "接続済み"));
     EXPECT_TRUE(shown("mobile-scan-again-button"));
@@ -206,7 +207,7 @@ TEST_P(PhoneScreenshots, EveryMessageOfASessionThatEnded)
     camera.startsAs = CameraState::live;
     openScreen();
     camera.feed(deskPicture());
-    screen->selectTab(kControllerTab);
+    openPhoneTab(screen, kControllerTab);
     settle();
     EXPECT_TRUE(shown("mobile-pair-hint"));
     takeAs(QStringLiteral("phone_message_never_paired"));

@@ -25,7 +25,6 @@ public:
     LiveTileKind kind() const override { return LiveTileKind::lcdTicker; }
     void setInputs(const LiveTileInputs &inputs) override;
 
-    const DesktopLcdTicker &ticker() const { return m_ticker; }
     const DesktopTickerMarquee &marquee() const { return m_marquee; }
     bool showsLabel() const;
     QRectF panelRect() const;

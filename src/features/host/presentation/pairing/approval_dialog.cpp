@@ -143,20 +143,10 @@ void ApprovalDialog::setDeviceName(const QString &name)
     setTextIfChanged(m_name, name);
 }
 
-QString ApprovalDialog::deviceName() const
-{
-    return m_name->text();
-}
-
 void ApprovalDialog::setDeviceDetail(const QString &detail)
 {
     setTextIfChanged(m_detail, detail);
     m_detail->setVisible(!detail.isEmpty());
-}
-
-QString ApprovalDialog::deviceDetail() const
-{
-    return m_detail->text();
 }
 
 void ApprovalDialog::setDeviceCheck(const QString &code)
@@ -164,11 +154,6 @@ void ApprovalDialog::setDeviceCheck(const QString &code)
     m_checkCode = code;
     setTextIfChanged(m_check, code.isEmpty() ? QString() : m_checkTemplate.arg(code));
     m_check->setVisible(!code.isEmpty());
-}
-
-QString ApprovalDialog::deviceCheck() const
-{
-    return m_checkCode;
 }
 
 void ApprovalDialog::setArmed(bool armed)

@@ -20,13 +20,10 @@ public:
 
     void setTexts(const AppStrings &strings);
     void setDeviceName(const QString &name);
-    QString deviceName() const;
     // The device id and the request's address, below the name.
     void setDeviceDetail(const QString &detail);
-    QString deviceDetail() const;
     // The last characters of the device id, which the waiting phone shows too.
     void setDeviceCheck(const QString &code);
-    QString deviceCheck() const;
     // Disarmed, Approve and Reject take no click.
     void setArmed(bool armed);
 

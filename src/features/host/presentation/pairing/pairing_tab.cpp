@@ -101,11 +101,6 @@ PairingTab::PairingTab(AppStateScope &scope, QWidget *parent) : QWidget(parent),
     m_instructions = new InstructionList(m_card);
 }
 
-QWidget *PairingTab::instructions() const
-{
-    return m_instructions;
-}
-
 void PairingTab::showSnapshot(const HostDashboardSnapshot &snapshot)
 {
     const AppStrings strings = AppStrings::of(m_scope);

@@ -26,10 +26,6 @@ public:
 
     void showSnapshot(const HostDashboardSnapshot &snapshot);
 
-    QrCard *qrCard() const { return m_qrCard; }
-    SectionHeader *header() const { return m_header; }
-    QWidget *instructions() const;
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -80,14 +80,6 @@ void ProfileSelectorPopup::popUp(const QRect &anchorGlobal)
     m_filter->setFocus(Qt::PopupFocusReason);
 }
 
-int ProfileSelectorPopup::shownCount() const
-{
-    int count = 0;
-    for (int row = 0; row < m_list->count(); ++row)
-        count += !m_list->item(row)->isHidden();
-    return count;
-}
-
 bool ProfileSelectorPopup::eventFilter(QObject *watched, QEvent *event)
 {
     // Up and Down in the filter move through the list, so typing and choosing stay on the keyboard.

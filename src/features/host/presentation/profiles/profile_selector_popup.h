@@ -35,11 +35,6 @@ public:
     // Shows it under (or, without room there, over) `anchor`, the filter empty and focused.
     void popUp(const QRect &anchorGlobal);
 
-    QLineEdit *filterField() const { return m_filter; }
-    QListWidget *list() const { return m_list; }
-    // The entries the filter lets through, top to bottom.
-    int shownCount() const;
-
 Q_SIGNALS:
     void chosen(const QString &id);
 

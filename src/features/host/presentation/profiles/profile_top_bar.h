@@ -51,8 +51,6 @@ public:
 
     void setInputs(Inputs inputs);
 
-    QPushButton *selector() const { return m_selector; }
-
     int heightForWidth(int width) const override;
 
 protected:

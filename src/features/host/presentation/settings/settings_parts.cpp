@@ -60,11 +60,6 @@ QSize LanguageSelector::sizeHint() const
     return {english.width() + japanese.width(), std::max(english.height(), japanese.height())};
 }
 
-QPushButton *LanguageSelector::segment(AppLanguage language) const
-{
-    return language == AppLanguage::japanese ? m_japanese : m_english;
-}
-
 void LanguageSelector::setLanguage(AppLanguage language, const QString &english, const QString &japanese)
 {
     if (m_styled && language == m_language && english == m_english->text() && japanese == m_japanese->text())

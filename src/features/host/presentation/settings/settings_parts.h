@@ -22,7 +22,6 @@ public:
 
     // Exactly the current language is selected; the segment texts are in that language.
     void setLanguage(AppLanguage language, const QString &english, const QString &japanese);
-    QPushButton *segment(AppLanguage language) const;
     // The segments' own sizes as they are styled now, never a size kept from before their style.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -49,8 +49,6 @@ public:
 
     Kind kind() const { return m_kind; }
     bool isLasting() const { return !m_expiry; }
-    // The action's button, null without one.
-    QToolButton *actionButton() const { return m_action; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

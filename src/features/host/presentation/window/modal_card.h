@@ -39,7 +39,6 @@ public:
 
     QWidget *content() const { return m_content; }
     QFrame *card() const { return m_card; }
-    bool isDismissable() const { return m_options.dismissable; }
     bool isFinished() const { return m_finished; }
 
     // The controls Tab reaches, in reading order.

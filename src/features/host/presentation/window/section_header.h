@@ -16,7 +16,6 @@ public:
 
     void setTexts(const QString &eyebrow, const QString &title, const QString &body);
     QLabel *title() const { return m_title; }
-    QLabel *body() const { return m_body; }
 
 private:
     QLabel *m_eyebrow;

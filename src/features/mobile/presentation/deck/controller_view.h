@@ -45,10 +45,6 @@ public:
 
     static constexpr std::chrono::milliseconds unsentToastDuration{1500};
 
-    QWidget *offlineStrip() const { return m_offlineStrip; }
-    QWidget *pairHint() const { return m_pairHint; }
-    FullscreenToggleButton *fullscreenButton() const { return m_fullscreen; }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -40,7 +40,6 @@ public:
     QString shownText() const;
     const std::vector<FeedItem> &feedItems() const { return m_feedItems; }
     bool hasRefreshTimer() const { return m_refreshTimer != nullptr; }
-    TickerMarquee &marquee() const { return *m_marquee; }
     QColor accent() const;
     // Where the screen, the scrolling text and the label go in this tile now.
     TickerFaceLayout faceLayout() const;

@@ -42,7 +42,6 @@ PhoneMessageBar *PhoneMessageBar::show(QWidget *anchor, const QString &text, Pho
 
 PhoneMessageBar::PhoneMessageBar(QWidget *window, const QString &text, PhoneMessageOptions options, TimerSource &timers)
     : QLabel(text, window)
-    , m_error(options.error)
     , m_width(options.width)
 {
     setObjectName(QStringLiteral("phoneMessageBar"));
@@ -52,7 +51,7 @@ PhoneMessageBar::PhoneMessageBar(QWidget *window, const QString &text, PhoneMess
     QFont font = AppTheme::font(TextStyle::bodyLarge);
     font.setWeight(QFont::ExtraBold);
     setFont(font);
-    const QColor background = QColor::fromRgba(m_error ? errorColor : AppColors::messageBarBackground);
+    const QColor background = QColor::fromRgba(options.error ? errorColor : AppColors::messageBarBackground);
     setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 14px; padding: 12px 16px; }")
                       .arg(background.name()));
     setAttribute(Qt::WA_TransparentForMouseEvents);

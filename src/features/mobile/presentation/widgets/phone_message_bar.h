@@ -39,8 +39,6 @@ public:
 
     ~PhoneMessageBar() override;
 
-    bool isError() const { return m_error; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -48,7 +46,6 @@ private:
     PhoneMessageBar(QWidget *window, const QString &text, PhoneMessageOptions options, TimerSource &timers);
     void place();
 
-    bool m_error;
     std::optional<int> m_width;
     std::unique_ptr<TimerHandle> m_expiry;
 };

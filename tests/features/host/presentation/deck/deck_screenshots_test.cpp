@@ -96,7 +96,7 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
     runTask(host->setActiveProfile("prof-deck"));
     settings.setDesktopFullscreen(true);
     openScreen({1280, 820});
-    DesktopFullscreenView *deck = screen->fullscreenView();
+    DesktopFullscreenView *deck = screen->findChild<DesktopFullscreenView *>();
     ASSERT_NE(deck, nullptr);
 
     // Finish the short timer; let the scraping tile fetch.

@@ -60,10 +60,10 @@ protected:
         runTask(host->setActiveProfile(profile.id));
         openScreen(windowSize);
         settleEvents();
-        EXPECT_NE(screen->fullscreenView(), nullptr);
-        return *screen->fullscreenView();
+        EXPECT_NE(screen->findChild<DesktopFullscreenView *>(), nullptr);
+        return *screen->findChild<DesktopFullscreenView *>();
     }
-    DesktopFullscreenView *deck() const { return screen->fullscreenView(); }
+    DesktopFullscreenView *deck() const { return screen->findChild<DesktopFullscreenView *>(); }
     DesktopDeckTile *tile(const std::string &actionId) const
     {
         for (DesktopDeckTile *candidate : deck()->grid()->tiles())
@@ -112,7 +112,7 @@ TEST_F(DeckTest, ShowsThePrimaryProfileWhateverTheTabSelected)
     QTest::mouseClick(fullscreenExitOf(&view), Qt::LeftButton);
     settleEvents();
     EXPECT_FALSE(settings.desktopFullscreen());
-    EXPECT_EQ(screen->fullscreenView(), nullptr);
+    EXPECT_EQ(screen->findChild<DesktopFullscreenView *>(), nullptr);
 }
 
 TEST_F(DeckTest, PagesChevronsChipsAndTheSwipe)

@@ -5,6 +5,7 @@
 #include "features/host/presentation/window/section_header.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
+#include "support/home_tabs.h"
 #include "support/qr_decode.h"
 
 namespace bruneld::test {
@@ -24,7 +25,7 @@ TEST(QrCodeImage, DecodesBackToTheText)
 class PairingTabTest : public HostScreenTest
 {
 protected:
-    PairingTab *pairingTab() const { return qobject_cast<PairingTab *>(screen->currentTabView()); }
+    PairingTab *pairingTab() const { return qobject_cast<PairingTab *>(hostTabView(screen)); }
 };
 
 TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
@@ -33,7 +34,7 @@ TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
     openScreen();
     PairingTab *tab = pairingTab();
     ASSERT_NE(tab, nullptr);
-    QrCard *card = tab->qrCard();
+    QrCard *card = namedChild<QrCard>(tab, QStringLiteral("pairingQrCard"));
     EXPECT_EQ(card->code().toStdString(), pairingSession(*host).code);
     card->freezeScanLine(0.0);
     EXPECT_EQ(decodeQrCode(card->grab().toImage()), pairingSession(*host).qrData());
@@ -55,15 +56,15 @@ TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
     }
     EXPECT_GE(readable, 3) << "a few grabs find the code readable while the line crosses it";
 
-    const auto runningBefore = tab->qrCard()->runningTime();
+    const auto runningBefore = namedChild<QrCard>(tab, QStringLiteral("pairingQrCard"))->runningTime();
     const std::string oldData = pairingSession(*host).qrData();
-    card = tab->qrCard();
+    card = namedChild<QrCard>(tab, QStringLiteral("pairingQrCard"));
     card->freezeScanLine(0.0);
     timers.advance(1860s); // past the session's 30 minutes and the next expiry check
     ASSERT_NE(pairingSession(*host).qrData(), oldData);
     settleEvents();
     EXPECT_EQ(pairingTab(), tab) << "updated in place";
-    EXPECT_EQ(tab->qrCard(), card);
+    EXPECT_EQ(namedChild<QrCard>(tab, QStringLiteral("pairingQrCard")), card);
     EXPECT_EQ(card->code().toStdString(), pairingSession(*host).code);
     EXPECT_EQ(decodeQrCode(card->grab().toImage()), pairingSession(*host).qrData());
     EXPECT_GE(card->runningTime(), runningBefore);
@@ -73,7 +74,7 @@ TEST_F(PairingTabTest, TheSweepKeepsItsPhaseAcrossARenewal)
 {
     startHosting();
     openScreen();
-    QrCard *card = pairingTab()->qrCard();
+    QrCard *card = namedChild<QrCard>(pairingTab(), QStringLiteral("pairingQrCard"));
     timers.advance(1000ms);
     const auto before = card->runningTime();
     EXPECT_GT(before.count(), 900);
@@ -85,7 +86,7 @@ TEST_F(PairingTabTest, TheSweepKeepsItsPhaseAcrossARenewal)
     // Left and shown again, Pairing starts afresh.
     clickTab(HostHomeScreen::settingsTab);
     clickTab(HostHomeScreen::pairingTab);
-    EXPECT_EQ(pairingTab()->qrCard()->runningTime().count(), 0);
+    EXPECT_EQ(namedChild<QrCard>(pairingTab(), QStringLiteral("pairingQrCard"))->runningTime().count(), 0);
 }
 
 TEST(QrCardTest, AnEmptyTextShowsTheSixteenSquarePlaceholder)
@@ -175,13 +176,14 @@ TEST_F(PairingTabTest, ContentSizes)
         tab.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&tab));
         settleEvents();
-        EXPECT_EQ(tab.header()->isVisible(), row.header);
-        EXPECT_EQ(tab.instructions()->isVisible(), row.instructions);
-        const QRect card = tab.qrCard()->geometry();
-        EXPECT_EQ(row.header ? tab.header()->geometry().top() : card.top(), row.margin);
+        EXPECT_EQ(namedChild(&tab, QStringLiteral("pairingHeader"))->isVisible(), row.header);
+        EXPECT_EQ(namedChild(&tab, QStringLiteral("pairingInstructions"))->isVisible(), row.instructions);
+        const QRect card = namedChild<QrCard>(&tab, QStringLiteral("pairingQrCard"))->geometry();
+        EXPECT_EQ(row.header ? namedChild(&tab, QStringLiteral("pairingHeader"))->geometry().top() : card.top(),
+                  row.margin);
         if (row.instructions) {
             // Side by side, 6 : 4.
-            const QRect instructions = tab.instructions()->geometry();
+            const QRect instructions = namedChild(&tab, QStringLiteral("pairingInstructions"))->geometry();
             EXPECT_GT(instructions.left(), card.right());
             EXPECT_NEAR(double(card.width()) / instructions.width(), 1.5, 0.05);
         }

@@ -115,9 +115,9 @@ TEST_F(ProfilesTabTest, TileSizeClassesShowTheirParts)
                   {2, action("small", "Small")}})});
     openTab();
     GridTile *big = tile(0);
-    EXPECT_TRUE(big->menuButton()->isVisible());
+    EXPECT_TRUE(menuButtonOf(big)->isVisible());
     EXPECT_EQ(big->subtitleLines(), QStringList{QStringLiteral("with a subtitle")});
-    EXPECT_EQ(big->menuButton()->toolTip(), QStringLiteral("Button Menu"));
+    EXPECT_EQ(menuButtonOf(big)->toolTip(), QStringLiteral("Button Menu"));
 
     // The tight 70 x 60 cell, drawn by the same widget.
     GridTile *small = tile(2);
@@ -127,7 +127,7 @@ TEST_F(ProfilesTabTest, TileSizeClassesShowTheirParts)
     EXPECT_EQ(small->sizeClass().iconSize, 14);
     EXPECT_EQ(small->sizeClass().labelFontSize, 8);
     EXPECT_LE(small->labelLines().size(), 2);
-    EXPECT_FALSE(small->menuButton()->isVisibleTo(small));
+    EXPECT_FALSE(menuButtonOf(small)->isVisibleTo(small));
     EXPECT_LE(small->contentScale(), 1.0);
 }
 
@@ -150,7 +150,7 @@ TEST_F(ProfilesTabTest, TilesCarryTheirKeysNamesAndCursor)
     GridTile *off = tile(1);
     EXPECT_TRUE(off->inputs().isEmpty);
     EXPECT_EQ(off->objectName(), QStringLiteral("grid-tile-empty-slot-1-1"));
-    EXPECT_FALSE(off->menuButton()->isVisibleTo(off));
+    EXPECT_FALSE(menuButtonOf(off)->isVisibleTo(off));
     QTest::mousePress(off, Qt::LeftButton, {}, off->rect().center());
     timers.advance(600ms);
     EXPECT_FALSE(TileDragController::of(off).isDragging());

@@ -77,8 +77,8 @@ TEST_F(ExpandAndMenuTest, TheMenuListsMoveToPageOnlyWithOtherPages)
                  profile("three", 3, 5, {{16, spanned(action("b", "B"), 2, 2)}}, 45)});
     openTab();
     GridTile *single = tile(0);
-    ASSERT_TRUE(single->menuButton()->isVisible());
-    click(single->menuButton());
+    ASSERT_TRUE(menuButtonOf(single)->isVisible());
+    click(menuButtonOf(single));
     ASSERT_NE(grid().openMenu(), nullptr);
     EXPECT_EQ(menuTexts(grid().openMenu()), (QStringList{QStringLiteral("Edit"), QStringLiteral("Clear Slot")}));
     grid().openMenu()->close();
@@ -127,7 +127,7 @@ TEST_F(ExpandAndMenuTest, ClearSlotEmptiesEveryCellOfA2x2TileAndEditSelects)
     EXPECT_EQ(selectedSlot(), 3);
     EXPECT_EQ(paneKey(), QStringLiteral("settings"));
 
-    click(tile(0)->menuButton());
+    click(menuButtonOf(tile(0)));
     menuEntry(grid().openMenu(), QStringLiteral("Clear Slot"))->trigger();
     const Profile saved = stored("p1");
     for (int slot : {0, 1, 5, 6}) {

@@ -17,6 +17,7 @@
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/profiles/grid_stepper.h"
+#include "support/home_tabs.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -232,15 +233,19 @@ protected:
     ProfilesTab &openTab(QSize size = {1500, 960})
     {
         openScreen(size);
-        screen->setCurrentTab(HostHomeScreen::profilesTab);
+        openHostTab(screen, HostHomeScreen::profilesTab);
         settleEvents();
-        tab = qobject_cast<ProfilesTab *>(screen->currentTabView());
+        tab = qobject_cast<ProfilesTab *>(hostTabView(screen));
         EXPECT_NE(tab, nullptr);
         return *tab;
     }
 
     GridOnScreen grid() const { return GridOnScreen(tab->findChild<ActionGrid *>(QStringLiteral("actionGrid"))); }
     GridTile *tile(int slot) const { return grid().tileForSlot(slot); }
+    static QToolButton *menuButtonOf(const GridTile *tile)
+    {
+        return namedChild<QToolButton>(tile, QStringLiteral("tileMenuButton"));
+    }
 
     // The parts of the tab, by object name.
     ProfileTopBar *topBar() const { return tab->findChild<ProfileTopBar *>(QStringLiteral("profileTopBar")); }

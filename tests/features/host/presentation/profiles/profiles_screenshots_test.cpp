@@ -83,7 +83,7 @@ protected:
 
     QImage grabWindow()
     {
-        screen->backdrop()->freezeAt(0.35);
+        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
         timers.advance(1s); // every fade and look change at its end
         settle(20);
         return window->grab().toImage();
@@ -161,7 +161,7 @@ TEST_P(ProfilesScreenshots, GridLooks)
     click(grid().tapPreviewToggle());
     click(grid().expandToggle());
     click(tile(5));
-    click(tile(5)->menuButton());
+    click(menuButtonOf(tile(5)));
     QMenu *menu = grid().openMenu();
     ASSERT_NE(menu, nullptr);
     // Another window showing closes the menu: what it offers is read now.
@@ -215,7 +215,7 @@ TEST_P(ProfilesScreenshots, GridLooks)
     }
     EXPECT_TRUE(grid().expandButton("expandRight")->isVisible());
     EXPECT_FALSE(tile(1)->subtitleLines().isEmpty());
-    EXPECT_FALSE(tile(4)->menuButton()->isVisibleTo(tile(4))) << "empty: no menu";
+    EXPECT_FALSE(menuButtonOf(tile(4))->isVisibleTo(tile(4))) << "empty: no menu";
     EXPECT_EQ(entries.first(), text("Edit", "編集"));
     expectRealGlyphs(tile(5)->labelLines().join(QString()), tileLabelFont());
     if (japanese()) {

@@ -94,8 +94,8 @@ TEST_F(ProfilesTabLibraryTest, AChipDraggedOntoASlotPlacesItsVariantAndTheCardKe
     showOnly(QStringLiteral("hotkey"));
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
-    ASSERT_GE(hotkeys->variantChips().size(), 2u);
-    QPointer<ActionVariantChip> second = hotkeys->variantChips()[1];
+    ASSERT_GE(LibraryOnScreen::variantChipsOf(hotkeys).size(), 2u);
+    QPointer<ActionVariantChip> second = LibraryOnScreen::variantChipsOf(hotkeys)[1];
     const QString variant = second->label();
     const QPoint grab = second->rect().center();
     QTest::mousePress(second, Qt::LeftButton, {}, grab);
@@ -145,14 +145,15 @@ TEST_F(ProfilesTabLibraryTest, ACardDroppedOnAnOccupiedTileReplacesItAndOffersUn
     MessageBar *bar = MessageBar::current(tab);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(), QStringLiteral("Replaced \"Copy\"."));
-    ASSERT_NE(bar->actionButton(), nullptr);
-    EXPECT_EQ(bar->actionButton()->text(), QStringLiteral("Undo"));
-    EXPECT_TRUE(bar->actionButton()->isVisible());
-    EXPECT_LE(bar->actionButton()->geometry().right(), bar->width()) << "inside the bar";
+    ASSERT_NE(bar->findChild<QToolButton *>(QStringLiteral("messageBarAction")), nullptr);
+    EXPECT_EQ(bar->findChild<QToolButton *>(QStringLiteral("messageBarAction"))->text(), QStringLiteral("Undo"));
+    EXPECT_TRUE(bar->findChild<QToolButton *>(QStringLiteral("messageBarAction"))->isVisible());
+    EXPECT_LE(bar->findChild<QToolButton *>(QStringLiteral("messageBarAction"))->geometry().right(), bar->width())
+        << "inside the bar";
     QDir().mkpath(QStringLiteral(BRUNELD_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(
         window->grab().toImage().save(QStringLiteral(BRUNELD_BINARY_DIR "/screenshots/replace-undo-bar-en.png")));
-    click(bar->actionButton());
+    click(bar->findChild<QToolButton *>(QStringLiteral("messageBarAction")));
     settleEvents();
     EXPECT_EQ(stored("p1").actions[0], original) << "Undo puts the replaced action back";
     EXPECT_EQ(MessageBar::current(tab), nullptr);
@@ -166,14 +167,14 @@ TEST_F(ProfilesTabLibraryTest, ACardDroppedOnAnOccupiedTileReplacesItAndOffersUn
     bar = MessageBar::current(tab);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(), QStringLiteral("「Paste」を置き換えました。"));
-    EXPECT_EQ(bar->actionButton()->text(), QStringLiteral("元に戻す"));
+    EXPECT_EQ(bar->findChild<QToolButton *>(QStringLiteral("messageBarAction"))->text(), QStringLiteral("元に戻す"));
     EXPECT_TRUE(
         window->grab().toImage().save(QStringLiteral(BRUNELD_BINARY_DIR "/screenshots/replace-undo-bar-ja.png")));
     Profile edited = stored("p1");
     edited.actions[1] = action("c", "Later");
     runTask(host->updateProfile(edited));
     settleEvents();
-    click(bar->actionButton());
+    click(bar->findChild<QToolButton *>(QStringLiteral("messageBarAction")));
     settleEvents();
     EXPECT_EQ(stored("p1").actions[1].id, "c");
 }

@@ -11,9 +11,10 @@
 #include "features/host/presentation/window/modal_card.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
-#include "support/backdrop_frames.h"
 #include "features/host/presentation/profiles/top_bar_parts.h"
+#include "support/backdrop_frames.h"
 #include "support/build_speed.h"
+#include "support/home_tabs.h"
 #include "support/kept_picture_difference.h"
 #include "support/local_http_server.h"
 
@@ -230,13 +231,13 @@ TEST_F(ProfilesTabTest, AnotherTabAndBackKeepsTheSelectedProfileWhileTheHostHasI
     click(tile(0));
     ASSERT_EQ(selectedSlot(), 0);
     const auto awayAndBack = [&](int away, bool removeMeanwhile) {
-        screen->setCurrentTab(away);
+        openHostTab(screen, away);
         settleEvents();
         if (removeMeanwhile)
             runTask(host->removeProfile("p2"));
-        screen->setCurrentTab(HostHomeScreen::profilesTab);
+        openHostTab(screen, HostHomeScreen::profilesTab);
         settleEvents();
-        tab = qobject_cast<ProfilesTab *>(screen->currentTabView());
+        tab = qobject_cast<ProfilesTab *>(hostTabView(screen));
         return tab != nullptr;
     };
     for (const int away : {int(HostHomeScreen::pairingTab), int(HostHomeScreen::settingsTab)}) {
@@ -553,7 +554,7 @@ TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
         }));
         EXPECT_LE(differenceFromFresh(), 2);
     }
-    EXPECT_EQ(inspectPane()->hintChips()[2]->label(), QStringLiteral("ダブルクリックで配置"));
+    EXPECT_EQ(inspectPane()->findChildren<InspectHintChip *>()[2]->label(), QStringLiteral("ダブルクリックで配置"));
     EXPECT_EQ(selectorNameOf(topBar()), QStringLiteral("Renamed deck"));
     EXPECT_EQ(paneKey(), QStringLiteral("settings"));
 }

@@ -4,6 +4,7 @@
 #include "features/host/presentation/settings/settings_parts.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
+#include "support/home_tabs.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -50,7 +51,7 @@ protected:
         openScreen();
         clickTab(HostHomeScreen::settingsTab);
         settleEvents();
-        auto *tab = qobject_cast<SettingsTab *>(screen->currentTabView());
+        auto *tab = qobject_cast<SettingsTab *>(hostTabView(screen));
         EXPECT_NE(tab, nullptr);
         return *tab;
     }
@@ -58,7 +59,7 @@ protected:
     template <typename T>
     T *find(const QString &name) const
     {
-        return screen->currentTabView()->findChild<T *>(name);
+        return hostTabView(screen)->findChild<T *>(name);
     }
     QString text(QWidget *parent, const char *name) const
     {
@@ -174,11 +175,11 @@ TEST_F(SettingsTabTest, ALanguageSwitchChangesEveryTextAtTheNextRefresh)
     EXPECT_FALSE(english->isChecked());
     EXPECT_EQ(english->text(), QStringLiteral("英語"));
     EXPECT_EQ(japanese->text(), QStringLiteral("日本語"));
-    EXPECT_EQ(screen->tabBar()->button(0)->text(), QStringLiteral("ペアリング"));
-    EXPECT_EQ(screen->tabBar()->button(1)->text(), QStringLiteral("プロファイル"));
-    EXPECT_EQ(screen->tabBar()->button(2)->text(), QStringLiteral("設定"));
+    EXPECT_EQ(hostTabButton(screen, 0)->text(), QStringLiteral("ペアリング"));
+    EXPECT_EQ(hostTabButton(screen, 1)->text(), QStringLiteral("プロファイル"));
+    EXPECT_EQ(hostTabButton(screen, 2)->text(), QStringLiteral("設定"));
     clickTab(HostHomeScreen::pairingTab);
-    EXPECT_EQ(screen->currentTabView()->findChild<QLabel *>("sectionTitle")->text(),
+    EXPECT_EQ(hostTabView(screen)->findChild<QLabel *>("sectionTitle")->text(),
               QStringLiteral("スマートフォンをペアリング"));
 }
 

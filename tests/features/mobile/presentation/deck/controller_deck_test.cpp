@@ -164,16 +164,16 @@ TEST_F(ControllerDeckTest, FullScreenHidesThePagerButHorizontalSwipesStillTurnPa
     useDeck(keys(5), 1, 2);
     connectAndShow();
     ASSERT_TRUE(pager()->isVisible());
-    EXPECT_EQ(view->fullscreenButton()->objectName(), "mobile-fullscreen-button");
-    QTest::mouseClick(view->fullscreenButton(), Qt::LeftButton);
+    EXPECT_EQ(view->findChild<FullscreenToggleButton *>()->objectName(), "mobile-fullscreen-button");
+    QTest::mouseClick(view->findChild<FullscreenToggleButton *>(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(settings.mobileControllerFullscreen());
-    EXPECT_EQ(view->fullscreenButton()->objectName(), "mobile-fullscreen-exit-button");
+    EXPECT_EQ(view->findChild<FullscreenToggleButton *>()->objectName(), "mobile-fullscreen-exit-button");
     EXPECT_FALSE(pager()->isVisible());
     EXPECT_EQ(deck().panel()->height(), deck().height()) << "the panel takes the pager's room";
     fastLeft();
     EXPECT_EQ(deck().currentPage(), 1);
-    QTest::mouseClick(view->fullscreenButton(), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<FullscreenToggleButton *>(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(settings.mobileControllerFullscreen());
     EXPECT_TRUE(pager()->isVisible());
@@ -206,7 +206,7 @@ TEST_F(ControllerDeckTest, TheFullScreenButtonCoversNoTile)
     for (const QSize size : {QSize(390, 844), QSize(844, 390)}) {
         showDeck(size);
         for (int round = 0; round < 2; ++round) {
-            QWidget *button = view->fullscreenButton();
+            QWidget *button = view->findChild<FullscreenToggleButton *>();
             const QRect buttonRect(button->mapTo(view, QPoint(0, 0)), button->size());
             int tiles = 0;
             for (DeckTileView *tile : deck().findChildren<DeckTileView *>()) {

@@ -13,6 +13,7 @@
 #include "features/mobile/view_models/action_card_model.h"
 #include "state/seeds/seed_workspace.h"
 
+#include "features/mobile/presentation/tiles/lcd_ticker_parts.h"
 #include "support/glyph_check.h"
 #include "support/local_http_server.h"
 
@@ -142,11 +143,11 @@ TEST_P(ControllerScreenshots, SeedDeck)
         auto *ticker = qobject_cast<LcdTickerCard *>(deck.tileFor("act-adv-002c"));
         ASSERT_TRUE(ticker);
         EXPECT_TRUE(ticker->isVisible());
-        EXPECT_TRUE(ticker->marquee().isVisible()) << "a screen too small for its text";
+        EXPECT_TRUE(marqueeOf(ticker).isVisible()) << "a screen too small for its text";
         EXPECT_EQ(ticker->shownText(), QStringLiteral("QUILLET   NEXT STOP: CREATIVE CONTROL"));
-        expectRealGlyphs(ticker->shownText(), ticker->marquee().font());
+        expectRealGlyphs(ticker->shownText(), marqueeOf(ticker).font());
         // The scrolling text is drawn: pixels of the accent in the black screen.
-        const QImage screen = ticker->marquee().grab().toImage();
+        const QImage screen = marqueeOf(ticker).grab().toImage();
         int lit = 0;
         for (int y = 0; y < screen.height(); ++y)
             for (int x = 0; x < screen.width(); ++x)

@@ -6,6 +6,7 @@
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 
 #include "features/mobile/presentation/deck/deck_fixture.h"
+#include "features/mobile/presentation/tiles/lcd_ticker_parts.h"
 #include "support/local_http_server.h"
 #include "support/recording_url_opener.h"
 
@@ -84,15 +85,15 @@ TEST_F(LcdTickerTapTest, AHeadlineWithAWebLinkOpensItAndSendsNothing)
     ASSERT_TRUE(web && script);
     ASSERT_TRUE(waitUntil([&] { return !web->feedItems().empty() && !script->feedItems().empty(); }));
 
-    const std::optional<QPoint> link = linkPoint(web->marquee());
+    const std::optional<QPoint> link = linkPoint(marqueeOf(web));
     ASSERT_TRUE(link);
-    tap(&web->marquee(), *link);
+    tap(&marqueeOf(web), *link);
     EXPECT_EQ(opener.opened, std::vector<QUrl>{QUrl(QStringLiteral("https://news.test/a?b=1&c=2"))});
     EXPECT_TRUE(executedAfterSettling().empty());
 
     // Any other link reads as none: nothing opens and the tap reaches the tile.
-    EXPECT_FALSE(linkPoint(script->marquee()));
-    tap(&script->marquee(), script->marquee().rect().center());
+    EXPECT_FALSE(linkPoint(marqueeOf(script)));
+    tap(&marqueeOf(script), marqueeOf(script).rect().center());
     ASSERT_TRUE(waitUntil([&] { return !executedLabels().empty(); }));
     EXPECT_EQ(executedAfterSettling(), (Labels{"Script"}));
     EXPECT_EQ(opener.opened.size(), 1u);

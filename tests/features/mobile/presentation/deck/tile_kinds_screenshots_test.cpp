@@ -14,6 +14,7 @@
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 
+#include "features/mobile/presentation/tiles/lcd_ticker_parts.h"
 #include "support/glyph_check.h"
 #include "support/local_http_server.h"
 
@@ -146,9 +147,9 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
     const QRectF badgeInTile = QRectF(badge->geometry()).translated(-QPointF(ticker->pos()));
     EXPECT_FALSE(face.text.intersects(badgeInTile));
     expectFaceApart(QRectF(ticker->rect()), face.screen, face.label, "ticker label");
-    EXPECT_TRUE(ticker->marquee().isVisible());
-    expectRealGlyphs(ticker->shownText(), ticker->marquee().font());
-    const QImage screen = ticker->marquee().grab().toImage();
+    EXPECT_TRUE(marqueeOf(ticker).isVisible());
+    expectRealGlyphs(ticker->shownText(), marqueeOf(ticker).font());
+    const QImage screen = marqueeOf(ticker).grab().toImage();
     int lit = 0;
     for (int y = 0; y < screen.height(); ++y)
         for (int x = 0; x < screen.width(); ++x)

@@ -10,10 +10,12 @@
 #include "features/mobile/presentation/settings/settings_text_field.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 #include "features/mobile/presentation/widgets/phone_message_bar.h"
+#include "features/mobile/presentation/widgets/phone_message_bar_look.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 #include "support/build_speed.h"
 #include "support/event_loop_watch.h"
+#include "support/home_tabs.h"
 #include "support/recording_media_picker.h"
 #include "support/recording_url_opener.h"
 #include "support/scripted_clipboard.h"
@@ -71,7 +73,7 @@ protected:
         // A bar is polished as it is first shown, after its text is set.
         if (event->type() == QEvent::ChildPolished)
             if (auto *bar = qobject_cast<PhoneMessageBar *>(static_cast<QChildEvent *>(event)->child()))
-                entries.push_back({bar->text(), bar->isError()});
+                entries.push_back({bar->text(), showsAsError(bar)});
         return false;
     }
 };
@@ -145,9 +147,11 @@ protected:
     {
         openScreen();
         messages.watch(window.get());
-        screen->selectTab(kSettingsTab);
+        openPhoneTab(screen, kSettingsTab);
         settle();
-        return *screen->settingsTab();
+        auto *tab = find<MobileSettingsTab>("mobileSettingsTab");
+        EXPECT_NE(tab, nullptr);
+        return *tab;
     }
     // A new screen over the same state: what the stored values look like to a fresh tab.
     MobileSettingsTab &reopenSettings()
@@ -161,7 +165,7 @@ protected:
     {
         pairAndSync(*phone);
         settle();
-        screen->selectTab(kSettingsTab);
+        openPhoneTab(screen, kSettingsTab);
         settle();
     }
 
@@ -189,7 +193,10 @@ protected:
         return int(std::count(log.lines().begin(), log.lines().end(), "[Mobile] Requested profile re-sync from host"));
     }
 
-    QString headerSubtitle() const { return rowSubtitleOf(profileCardOf(screen->settingsTab()).headerRow())->text(); }
+    QString headerSubtitle() const
+    {
+        return rowSubtitleOf(profileCardOf(find<MobileSettingsTab>("mobileSettingsTab")).headerRow())->text();
+    }
 
     QTemporaryDir received;
     QTemporaryDir source;
@@ -213,7 +220,7 @@ TEST_F(MobileSettingsTabTest, ProfilesSectionCountsExpandsAndSwitchesWithItsToas
 
     phone->restoreProfiles({profile("p1", "Edit"), profile("p2", "Stream"), profile("p3", "Music")}, "p1");
     settle();
-    const ProfileCardOnScreen card = profileCardOf(screen->settingsTab());
+    const ProfileCardOnScreen card = profileCardOf(find<MobileSettingsTab>("mobileSettingsTab"));
     EXPECT_EQ(rowTitleOf(card.headerRow())->text(), "Edit");
     EXPECT_EQ(card.toggleButton()->text(), "Expand");
     EXPECT_EQ(card.row("p2"), nullptr);
@@ -246,8 +253,8 @@ TEST_F(MobileSettingsTabTest, ProfilesSectionCountsExpandsAndSwitchesWithItsToas
     EXPECT_EQ(card.row("p2"), nullptr);
     // Leaving the tab folds the list again.
     click("settingsProfileToggle");
-    screen->selectTab(kControllerTab);
-    screen->selectTab(kSettingsTab);
+    openPhoneTab(screen, kControllerTab);
+    openPhoneTab(screen, kSettingsTab);
     settle();
     EXPECT_EQ(card.toggleButton()->text(), "Expand") << "folded";
     EXPECT_EQ(card.row("p2"), nullptr);
@@ -603,7 +610,7 @@ TEST_F(MobileSettingsTabTest, AFailedUploadAndAnUploadThatOutlivesTheTab)
     click("settingsSendImageRow");
     picker.answer(PickedMedia{.name = "late.png", .path = writeFile(QStringLiteral("late.png"), 600'000)});
     ASSERT_TRUE(waitUntil([&] { return messages.has("Preparing late.png (586 KB)"); }));
-    screen->selectTab(kControllerTab);
+    openPhoneTab(screen, kControllerTab);
     ASSERT_TRUE(waitUntil([&] { return receivedFile(QStringLiteral("late.png")).size() == 600'000; }));
     settle();
     EXPECT_FALSE(messages.has("Sent late.png"));

@@ -10,6 +10,7 @@
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 #include "support/glyph_check.h"
+#include "support/home_tabs.h"
 #include "support/language_param.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ protected:
 
     QImage take(const QString &name)
     {
-        screen->backdrop()->freezeAt(0.35);
+        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
         settle();
         const QImage picture = window->grab().toImage();
         EXPECT_EQ(picture.size(), QSize(390, 844));
@@ -83,11 +84,12 @@ TEST_P(SettingsScreenshots, TopOfTheTabAndTheTransferSection)
 {
     openScreen();
     pairAndSync(*phone);
-    ASSERT_TRUE(waitUntil([&] { return screen->tabIndex() == kControllerTab; }));
-    screen->selectTab(kSettingsTab);
+    ASSERT_TRUE(waitUntil([&] { return phoneTabShown(screen) == kControllerTab; }));
+    openPhoneTab(screen, kSettingsTab);
     settle();
 
-    auto *scroll = screen->settingsTab()->findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
+    auto *scroll =
+        find<MobileSettingsTab>("mobileSettingsTab")->findChild<QScrollArea *>(QStringLiteral("settingsScroll"));
     // Nothing sticks out sideways: the phone scrolls only up and down.
     EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
     const QImage top = take(QStringLiteral("top"));

@@ -2,6 +2,7 @@
 
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 
+#include "features/mobile/presentation/tiles/lcd_ticker_parts.h"
 #include "features/mobile/presentation/tiles/tile_fixture.h"
 #include "support/local_http_server.h"
 
@@ -45,8 +46,8 @@ TEST_F(LcdTickerCardTest, CustomTextScrollsWithoutATimer)
     EXPECT_FALSE(ticker.hasRefreshTimer());
     EXPECT_EQ(timers.activeTimerCount(), 0);
     // Each repetition ends with the separator too.
-    EXPECT_DOUBLE_EQ(ticker.marquee().segmentWidth(),
-                     QFontMetricsF(ticker.marquee().font()).horizontalAdvance(ticker.shownText() + bullet));
+    EXPECT_DOUBLE_EQ(marqueeOf(&ticker).segmentWidth(),
+                     QFontMetricsF(marqueeOf(&ticker).font()).horizontalAdvance(ticker.shownText() + bullet));
 
     ticker.setPreview(preview("lcdTicker", Json{{"source", "custom"}, {"text", "  "}}, "Label"));
     EXPECT_EQ(ticker.shownText(), QStringLiteral("Label"));

@@ -1,4 +1,5 @@
 #include "features/mobile/presentation/widgets/phone_message_bar.h"
+#include "features/mobile/presentation/widgets/phone_message_bar_look.h"
 
 #include "app/app_theme.h"
 #include "shared/runtime/timer_source.h"
@@ -27,12 +28,12 @@ TEST(PhoneMessageBar, ANewMessageReplacesTheShownOneAndEachExpiresOnItsClock)
     EXPECT_EQ(first->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
     EXPECT_EQ(first->font().weight(), QFont::ExtraBold);
     EXPECT_EQ(first->width(), 390 - 2 * PhoneMessageBar::margin);
-    EXPECT_FALSE(first->isError());
+    EXPECT_FALSE(test::showsAsError(first));
 
     PhoneMessageBar *second = PhoneMessageBar::show(anchor, QStringLiteral("Could not send"),
                                                     {.duration = 3s, .width = 220, .error = true}, timers);
     EXPECT_EQ(PhoneMessageBar::current(anchor), second);
-    EXPECT_TRUE(second->isError());
+    EXPECT_TRUE(test::showsAsError(second));
     EXPECT_EQ(second->width(), 220);
     EXPECT_EQ(second->geometry().left(), (window.width() - 220) / 2);
     EXPECT_TRUE(second->styleSheet().contains(QStringLiteral("#d75a44"))) << second->styleSheet().toStdString();

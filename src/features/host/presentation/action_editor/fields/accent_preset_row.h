@@ -69,7 +69,6 @@ public:
     void setInputs(const QString &caption, QRgb selected, std::function<void(QRgb preset)> onChanged);
 
     QLabel *caption() const { return m_caption; }
-    AccentSwatchStrip *swatches() const { return m_swatches; }
 
 private:
     QLabel *m_caption;

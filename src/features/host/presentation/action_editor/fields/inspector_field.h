@@ -36,7 +36,6 @@ public:
     QLabel *caption() const { return m_caption; }
     // Shown in red under the field while the text does not pass; hidden without a check.
     void setCheck(Check check);
-    QLabel *problem() const { return m_problem; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

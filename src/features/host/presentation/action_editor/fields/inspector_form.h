@@ -61,9 +61,6 @@ public:
 
     void setElements(std::vector<InspectorElement> elements);
 
-    int count() const { return int(m_widgets.size()); }
-    QWidget *widgetAt(int index) const { return m_widgets.at(std::size_t(index)).widget; }
-
 private:
     struct Placed
     {

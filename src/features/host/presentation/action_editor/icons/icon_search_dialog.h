@@ -38,11 +38,6 @@ public:
     static ModalCard *open(QWidget *anchor, AppStateScope &scope, HttpFetchLimits limits,
                            std::function<void(const QString &imageUrl)> chosen);
 
-    IconSearchDialogState &state() { return *m_state; }
-    QLineEdit *searchField() const { return m_field; }
-    // The grid's cells, in result order.
-    const std::vector<QWidget *> &cells() const { return m_cells; }
-
 private:
     IconSearchDialog(AppStateScope &scope, HttpFetchLimits limits);
     void render();

@@ -43,11 +43,6 @@ public:
     // Where a card dragged out of the library goes (the window's drag controller).
     void setOnDragStart(ActionLibraryCard::DragStart onDragStart);
 
-    bool isCompact() const { return m_compact; }
-    QLabel *message() const { return m_message; }
-    const std::vector<InspectHintChip *> &hintChips() const { return m_hints; }
-    RiveAccentBadge *badge() const { return m_badge; }
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -29,9 +29,7 @@ public:
     // Null action: the placeholder.
     void setInputs(const AppStrings &strings, const ActionDefinition *action, std::optional<int> slotIndex);
 
-    bool showsPlaceholder() const { return m_placeholder; }
     InspectorSummaryChip *chip(int index) const { return m_chips[index]; }
-    TileIconView *tileIcon() const { return m_tileIcon; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -16,7 +16,6 @@ class KeyLogicPresetChip final : public QAbstractButton
 public:
     KeyLogicPresetChip(const QString &label, std::function<void()> onPressed, QWidget *parent = nullptr);
 
-    void setOnPressed(std::function<void()> onPressed) { m_onPressed = std::move(onPressed); }
     QSize sizeHint() const override;
 
 protected:

@@ -44,8 +44,6 @@ public:
 
     int selectedIndex() const { return m_selectedIndex; }
     const ActionDefinition &selectedTemplate() const;
-    bool isHovered() const { return m_hovered; }
-    const std::vector<ActionVariantChip *> &variantChips() const { return m_chips; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,6 +4,7 @@
 #include "features/host/presentation/action_editor/fields/inspector_focus_guard.h"
 #include "features/host/presentation/action_editor/fields/inspector_form.h"
 #include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
+#include "support/named_child.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <vector>
 
 namespace bruneld {
 namespace {
@@ -159,26 +161,39 @@ TEST_F(InspectorFieldsTest, DropdownShowsEachNewValueAndReportsPicksOnly)
     EXPECT_EQ(picks, (std::vector<std::optional<QString>>{QStringLiteral("true")}));
 }
 
+// The form's rows top to bottom, as laid out.
+std::vector<QWidget *> rowsOf(const QWidget *form)
+{
+    std::vector<QWidget *> rows;
+    for (int i = 0; i < form->layout()->count(); ++i)
+        if (QWidget *row = form->layout()->itemAt(i)->widget())
+            rows.push_back(row);
+    return rows;
+}
+
 TEST_F(InspectorFieldsTest, FormKeepsWidgetsOfTheSameShapeAndReplacesOthers)
 {
     auto *form = place(new InspectorForm);
     auto noop = [](const QString &) {};
     form->setElements({InspectorElement::field(QStringLiteral("A"), QStringLiteral("1"), noop),
                        InspectorElement::field(QStringLiteral("B"), QStringLiteral("2"), noop)});
-    QWidget *first = form->widgetAt(0);
-    QWidget *second = form->widgetAt(1);
+    ASSERT_EQ(rowsOf(form).size(), 2u);
+    QWidget *first = rowsOf(form)[0];
+    QWidget *second = rowsOf(form)[1];
     static_cast<InspectorField *>(first)->editor()->setFocus();
     form->setElements({InspectorElement::field(QStringLiteral("A"), QStringLiteral("1b"), noop),
                        InspectorElement::multilineField(QStringLiteral("B"), QStringLiteral("2"), noop),
                        InspectorElement::dropdown(QStringLiteral("C"), QStringLiteral("x"), {}, {})});
-    EXPECT_EQ(form->count(), 3);
-    EXPECT_EQ(form->widgetAt(0), first);
+    std::vector<QWidget *> rows = rowsOf(form);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], first);
     EXPECT_TRUE(static_cast<InspectorField *>(first)->editor()->hasFocus());
-    EXPECT_NE(form->widgetAt(1), second);
-    EXPECT_NE(qobject_cast<InspectorMultilineField *>(form->widgetAt(1)), nullptr);
+    EXPECT_NE(rows[1], second);
+    EXPECT_NE(qobject_cast<InspectorMultilineField *>(rows[1]), nullptr);
     form->setElements({InspectorElement::field(QStringLiteral("Other"), QString(), noop)});
-    EXPECT_EQ(form->count(), 1);
-    EXPECT_NE(form->widgetAt(0), first);
+    rows = rowsOf(form);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0], first);
     form->setElements({});
     EXPECT_FALSE(form->isVisible());
 }
@@ -186,6 +201,8 @@ TEST_F(InspectorFieldsTest, FormKeepsWidgetsOfTheSameShapeAndReplacesOthers)
 TEST_F(InspectorFieldsTest, AccentRowMarksExactlyTheEqualPreset)
 {
     auto *row = place(new AccentPresetRow);
+    auto *swatches = test::namedChild<AccentSwatchStrip>(row, QStringLiteral("accentPresetSwatches"));
+    ASSERT_NE(swatches, nullptr);
     std::vector<QRgb> picks;
     auto record = [&picks](QRgb preset) { picks.push_back(preset); };
     const struct
@@ -201,34 +218,34 @@ TEST_F(InspectorFieldsTest, AccentRowMarksExactlyTheEqualPreset)
     };
     for (const auto &r : rows) {
         row->setInputs(QStringLiteral("Accent Color"), r.accent, record);
-        EXPECT_EQ(row->swatches()->selectedIndex(), r.selected) << r.name;
+        EXPECT_EQ(swatches->selectedIndex(), r.selected) << r.name;
         // The rings animate over 180 ms, then the marked one is thick and every other thin.
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 for (int i = 0; i < 7; ++i)
-                    if (row->swatches()->ringWidth(i) != (i == r.selected ? 2.5 : 1.0))
+                    if (swatches->ringWidth(i) != (i == r.selected ? 2.5 : 1.0))
                         return false;
                 return true;
             },
             2000))
             << r.name;
     }
-    QTest::mouseClick(row->swatches(), Qt::LeftButton, {}, row->swatches()->swatchRect(3).center());
+    QTest::mouseClick(swatches, Qt::LeftButton, {}, swatches->swatchRect(3).center());
     EXPECT_EQ(picks, std::vector<QRgb>{0xFFE1A13C});
     // From the keyboard: the keys start on the marked swatch and wrap around.
     row->setInputs(QStringLiteral("Accent Color"), 0xFF326DFF, record);
-    row->swatches()->setFocus();
-    QTest::keyClick(row->swatches(), Qt::Key_Right);
-    QTest::keyClick(row->swatches(), Qt::Key_Space);
-    QTest::keyClick(row->swatches(), Qt::Key_Left);
-    QTest::keyClick(row->swatches(), Qt::Key_Left);
-    QTest::keyClick(row->swatches(), Qt::Key_Left);
-    QTest::keyClick(row->swatches(), Qt::Key_Return);
+    swatches->setFocus();
+    QTest::keyClick(swatches, Qt::Key_Right);
+    QTest::keyClick(swatches, Qt::Key_Space);
+    QTest::keyClick(swatches, Qt::Key_Left);
+    QTest::keyClick(swatches, Qt::Key_Left);
+    QTest::keyClick(swatches, Qt::Key_Left);
+    QTest::keyClick(swatches, Qt::Key_Return);
     EXPECT_EQ(picks, (std::vector<QRgb>{0xFFE1A13C, 0xFF19A96B, 0xFF2D3748}));
     picks.resize(1);
     // A press between swatches picks nothing.
-    const QRect a = row->swatches()->swatchRect(0);
-    QTest::mouseClick(row->swatches(), Qt::LeftButton, {}, a.topLeft());
+    const QRect a = swatches->swatchRect(0);
+    QTest::mouseClick(swatches, Qt::LeftButton, {}, a.topLeft());
     EXPECT_EQ(picks.size(), 1u);
 }
 

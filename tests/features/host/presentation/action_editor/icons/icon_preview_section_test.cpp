@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "features/host/presentation/action_editor/icons/icon_search_parts.h"
 #include "features/host/presentation/host_window_doubles.h"
 #include "features/host/presentation/tile_fixtures.h"
 #include "support/local_http_server.h"
@@ -309,30 +310,30 @@ TEST_F(IconPreviewSectionTest, SearchOpensWithControllerAndAChosenIconKeepsTheRi
     QTest::mouseClick(libraryButton(), Qt::LeftButton);
     IconSearchDialog *search = dialog();
     ASSERT_NE(search, nullptr);
-    EXPECT_EQ(search->searchField()->text(), QStringLiteral("controller"));
+    EXPECT_EQ(iconSearchFieldOf(search)->text(), QStringLiteral("controller"));
     EXPECT_TRUE(search->findChild<QProgressBar *>(QStringLiteral("iconSearchProgress"))->isVisible());
     EXPECT_FALSE(search->findChild<QPushButton *>(QStringLiteral("iconSearchButton"))->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search->cells().size() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return iconSearchCellsOf(search).size() == 4; }, 5000));
     EXPECT_FALSE(search->findChild<QProgressBar *>(QStringLiteral("iconSearchProgress"))->isVisible());
     ASSERT_FALSE(server.requests().isEmpty());
     EXPECT_TRUE(server.requests().first().startsWith("GET /?s=controller&lang=en HTTP/1.1\r\n"));
     EXPECT_TRUE(server.requests().first().contains("\r\nUser-Agent: Mozilla/5.0"));
 
-    auto *first = static_cast<IconSearchResultCell *>(search->cells()[0]);
-    auto *second = static_cast<IconSearchResultCell *>(search->cells()[1]);
+    auto *first = iconSearchCellsOf(search)[0];
+    auto *second = iconSearchCellsOf(search)[1];
     EXPECT_TRUE(QTest::qWaitFor([&] { return first->pictureReady() && second->showsBrokenMark(); }, 5000));
     EXPECT_EQ(first->result().title, QStringLiteral("Icon 1"));
 
     // A failed search keeps the icons and says so in red.
-    search->searchField()->setText(QStringLiteral("broken"));
-    QTest::keyClick(search->searchField(), Qt::Key_Return);
+    iconSearchFieldOf(search)->setText(QStringLiteral("broken"));
+    QTest::keyClick(iconSearchFieldOf(search), Qt::Key_Return);
     auto *message = search->findChild<QLabel *>(QStringLiteral("iconSearchMessage"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return message->isVisible(); }, 5000));
     EXPECT_EQ(message->text(), QStringLiteral("Could not reach ICOOON MONO right now."));
-    EXPECT_EQ(search->cells().size(), 4u);
+    EXPECT_EQ(iconSearchCellsOf(search).size(), 4u);
     EXPECT_TRUE(changes.empty());
 
-    QTest::mouseClick(search->cells()[2], Qt::LeftButton);
+    QTest::mouseClick(iconSearchCellsOf(search)[2], Qt::LeftButton);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].imagePath, server.url(QStringLiteral("/i/3.png")).toStdString());
     EXPECT_EQ(changes[0].rivePath, std::optional<std::string>("/keep.riv"));
@@ -348,16 +349,16 @@ TEST_F(IconPreviewSectionTest, UseUrlAndCancel)
     QTest::mouseClick(libraryButton(), Qt::LeftButton);
     IconSearchDialog *search = dialog();
     ASSERT_NE(search, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search->cells().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return iconSearchCellsOf(search).size() == 1; }, 5000));
     auto *useUrl = search->findChild<QPushButton *>(QStringLiteral("iconSearchUseUrl"));
     EXPECT_EQ(useUrl->text(), QStringLiteral("URL を使う"));
-    search->searchField()->setText(QStringLiteral("no scheme.png"));
+    iconSearchFieldOf(search)->setText(QStringLiteral("no scheme.png"));
     QTest::mouseClick(useUrl, Qt::LeftButton);
     auto *message = search->findChild<QLabel *>(QStringLiteral("iconSearchMessage"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return message->isVisible(); }, 5000));
     EXPECT_EQ(message->text(), QStringLiteral("画像 URL または ICOOON MONO のページ URL を入力してください。"));
 
-    search->searchField()->setText(QStringLiteral(" https://pictures.example/pad.PNG?x=1 "));
+    iconSearchFieldOf(search)->setText(QStringLiteral(" https://pictures.example/pad.PNG?x=1 "));
     QTest::mouseClick(useUrl, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.empty(); }, 5000));
     EXPECT_EQ(changes[0].imagePath, std::optional<std::string>("https://pictures.example/pad.PNG?x=1"));

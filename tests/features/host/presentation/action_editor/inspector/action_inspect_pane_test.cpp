@@ -72,6 +72,21 @@ protected:
     }
 
     LibraryOnScreen library() const { return LibraryOnScreen(pane); }
+    QLabel *message() const { return pane->findChild<QLabel *>(QStringLiteral("inspectPaneMessage")); }
+    RiveAccentBadge *badge() const { return pane->findChild<RiveAccentBadge *>(); }
+    // The hint chips under the message, left to right.
+    std::vector<InspectHintChip *> hintChips() const
+    {
+        const QList<InspectHintChip *> chips = pane->findChildren<InspectHintChip *>();
+        return {chips.begin(), chips.end()};
+    }
+    // A short pane: its title in the smaller style.
+    bool compact() const
+    {
+        auto *title = pane->findChild<QLabel *>(QStringLiteral("inspectPaneTitle"));
+        EXPECT_NE(title, nullptr);
+        return title && title->font() == AppTheme::font(TextStyle::titleMedium);
+    }
     std::vector<QString> cardTitles() const
     {
         std::vector<QString> titles;
@@ -108,32 +123,32 @@ protected:
 
 TEST_F(ActionInspectPaneTest, TheHeaderTellsWhatTheSelectionAllows)
 {
-    EXPECT_EQ(pane->message()->text(),
+    EXPECT_EQ(message()->text(),
               QStringLiteral("Pick a category first, then drag or double-click to place an action."));
-    EXPECT_EQ(pane->hintChips().at(2)->label(), QStringLiteral("Select a slot"));
+    EXPECT_EQ(hintChips().at(2)->label(), QStringLiteral("Select a slot"));
     pane->setInputs({.profiles = {}, .selectedSlot = 0, .onPlace = {}});
-    EXPECT_EQ(pane->message()->text(),
+    EXPECT_EQ(message()->text(),
               QStringLiteral("Slot 1 is active. Choose a variant, then drag or double-click to place it."));
-    EXPECT_EQ(pane->hintChips().at(2)->label(), QStringLiteral("Double-click to place"));
+    EXPECT_EQ(hintChips().at(2)->label(), QStringLiteral("Double-click to place"));
 
     ASSERT_TRUE(settings.setLanguage(AppLanguage::japanese));
     pane->setInputs({.profiles = {}, .selectedSlot = 4, .onPlace = {}});
     EXPECT_EQ(
-        pane->message()->text(),
+        message()->text(),
         QStringLiteral("スロット 5 が選択中です。派生アクションを選び、ドラッグまたはダブルクリックで配置します。"));
     EXPECT_EQ(library().categoryChip("all")->label(), QStringLiteral("すべて"));
 
     // Regular layout shows hints and the badge; a short pane shows neither, a narrow one no badge.
-    EXPECT_FALSE(pane->isCompact());
-    EXPECT_TRUE(pane->hintChips().front()->isVisible());
-    EXPECT_TRUE(pane->badge()->isVisible());
+    EXPECT_FALSE(compact());
+    EXPECT_TRUE(hintChips().front()->isVisible());
+    EXPECT_TRUE(badge()->isVisible());
     pane->resize(420, 250);
-    EXPECT_TRUE(pane->isCompact());
-    EXPECT_FALSE(pane->hintChips().front()->isVisible());
-    EXPECT_FALSE(pane->badge()->isVisible());
+    EXPECT_TRUE(compact());
+    EXPECT_FALSE(hintChips().front()->isVisible());
+    EXPECT_FALSE(badge()->isVisible());
     pane->resize(300, 900);
-    EXPECT_FALSE(pane->isCompact());
-    EXPECT_FALSE(pane->badge()->isVisible());
+    EXPECT_FALSE(compact());
+    EXPECT_FALSE(badge()->isVisible());
 }
 
 TEST_F(ActionInspectPaneTest, SearchAndCategoryFilterTheCards)
@@ -178,7 +193,7 @@ TEST_F(ActionInspectPaneTest, CardsPlaceTheirSelectedVariantAndKeepItWhileListed
     type(QStringLiteral("hotkey"));
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
-    ASSERT_GE(hotkeys->variantChips().size(), 3u);
+    ASSERT_GE(LibraryOnScreen::variantChipsOf(hotkeys).size(), 3u);
     const ActionDefinition first = hotkeys->selectedTemplate();
 
     QTest::mouseDClick(hotkeys, Qt::LeftButton, {}, QPoint(20, 20));
@@ -187,7 +202,7 @@ TEST_F(ActionInspectPaneTest, CardsPlaceTheirSelectedVariantAndKeepItWhileListed
     EXPECT_TRUE(placed[0].id.starts_with("tmpl-"));
 
     // A tap selects only after the double-click interval.
-    ActionVariantChip *second = hotkeys->variantChips()[1];
+    ActionVariantChip *second = LibraryOnScreen::variantChipsOf(hotkeys)[1];
     QTest::mouseClick(second, Qt::LeftButton);
     EXPECT_EQ(hotkeys->selectedIndex(), 0);
     timers.advance(std::chrono::milliseconds(QApplication::doubleClickInterval() + 1));
@@ -196,16 +211,16 @@ TEST_F(ActionInspectPaneTest, CardsPlaceTheirSelectedVariantAndKeepItWhileListed
 
     // A double tap on another chip places that one and leaves the card's selection, also once
     // the double-click interval is over.
-    deliverDoubleClick(hotkeys->variantChips()[2]);
+    deliverDoubleClick(LibraryOnScreen::variantChipsOf(hotkeys)[2]);
     timers.advance(1s);
     ASSERT_EQ(placed.size(), 2u);
-    EXPECT_EQ(placed[1].label, hotkeys->variantChips()[2]->label().toStdString());
+    EXPECT_EQ(placed[1].label, LibraryOnScreen::variantChipsOf(hotkeys)[2]->label().toStdString());
     EXPECT_EQ(hotkeys->selectedIndex(), 1);
-    EXPECT_FALSE(hotkeys->variantChips()[2]->isSelected());
+    EXPECT_FALSE(LibraryOnScreen::variantChipsOf(hotkeys)[2]->isSelected());
     // A single tap afterwards still selects.
-    tap(hotkeys->variantChips()[0]);
+    tap(LibraryOnScreen::variantChipsOf(hotkeys)[0]);
     EXPECT_EQ(hotkeys->selectedIndex(), 0);
-    tap(hotkeys->variantChips()[1]);
+    tap(LibraryOnScreen::variantChipsOf(hotkeys)[1]);
 
     // A refresh keeps the card and its variant; filtered out and back, it starts afresh.
     pane->setInputs({.profiles = {}, .selectedSlot = 2, .onPlace = {}});
@@ -223,7 +238,7 @@ TEST_F(ActionInspectPaneTest, DraggingACardOrAChipHandsItsTemplateToTheDragStart
     type(QStringLiteral("hotkey"));
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
-    ASSERT_GE(hotkeys->variantChips().size(), 3u);
+    ASSERT_GE(LibraryOnScreen::variantChipsOf(hotkeys).size(), 3u);
     struct Drag
     {
         QWidget *source;
@@ -247,7 +262,7 @@ TEST_F(ActionInspectPaneTest, DraggingACardOrAChipHandsItsTemplateToTheDragStart
     EXPECT_EQ(drags[0].grab, QPoint(30, 30));
 
     // A chip drags its own variant, once, and its release is no tap: the card's selection stays.
-    ActionVariantChip *third = hotkeys->variantChips()[2];
+    ActionVariantChip *third = LibraryOnScreen::variantChipsOf(hotkeys)[2];
     drag(third, QPoint(5, 5));
     timers.advance(std::chrono::milliseconds(QApplication::doubleClickInterval() + 1));
     ASSERT_EQ(drags.size(), 2u);
@@ -297,11 +312,11 @@ TEST_P(ActionInspectPaneScreenshots, ThePaneWithTheLibrary)
     window.resize(440, 250);
     pane->resize(window.size());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(pane->isCompact());
+    EXPECT_TRUE(compact());
     EXPECT_TRUE(window.grab().toImage().save(shots + QStringLiteral("/inspect-pane-compact") + suffix));
     if (japanese) {
         expectRealGlyphs(*library().noMatchLabel());
-        expectRealGlyphs(*pane->message());
+        expectRealGlyphs(*message());
         auto *heading = library().findChild<QLabel *>(QStringLiteral("libraryCategoryTitle"));
         ASSERT_NE(heading, nullptr);
         expectRealGlyphs(*heading);

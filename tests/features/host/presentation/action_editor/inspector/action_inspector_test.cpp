@@ -8,6 +8,7 @@
 #include "features/host/presentation/action_editor/inspector/action_inspector_header.h"
 
 #include "features/host/presentation/action_editor/inspector_fixture.h"
+#include "support/named_child.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -62,7 +63,8 @@ TEST_F(ActionInspectorTest, PlaceholderWithoutAnEnabledActionInTheSlot)
         selected = row.slot;
         refresh();
         EXPECT_TRUE(showsPlaceholder()) << row.name;
-        EXPECT_TRUE(header()->showsPlaceholder()) << row.name;
+        // The header's placeholder: its caption as the title, no action title or chips.
+        EXPECT_FALSE(namedChild(header(), QStringLiteral("inspectorHeaderTitle"))->isVisibleTo(header())) << row.name;
         EXPECT_TRUE(find<QLabel>(QStringLiteral("inspectorPlaceholderText"))->isVisible()) << row.name;
         EXPECT_EQ(headerText("inspectorPlaceholderText"), QStringLiteral("Select a button to edit its settings."))
             << row.name;
@@ -241,7 +243,8 @@ TEST_F(ActionInspectorTest, HapticPickThroughThePopup)
 TEST_F(ActionInspectorTest, SwatchClickStoresThePresetItself)
 {
     open(sampleProfile({sampleAction("a1", "Copy")}), 0);
-    AccentSwatchStrip *swatches = find<AccentPresetRow>(QStringLiteral("accentPresetRow"))->swatches();
+    AccentSwatchStrip *swatches = namedChild<AccentSwatchStrip>(
+        find<AccentPresetRow>(QStringLiteral("accentPresetRow")), QStringLiteral("accentPresetSwatches"));
     EXPECT_EQ(swatches->selectedIndex(), 1); // 0xFF326DFF
     QTest::mouseClick(swatches, Qt::LeftButton, {}, swatches->swatchRect(5).center());
     ASSERT_EQ(changes.size(), 1u);
@@ -255,7 +258,8 @@ TEST_F(ActionInspectorTest, EditsInOneTurnBuildOnEachOtherBeforeTheOwnerRefreshe
     open(sampleProfile({sampleAction("a1", "Copy")}), 0);
     QLineEdit *title = editorOf("inspectorTitle");
     typeInto(title, QStringLiteral("X"));
-    AccentSwatchStrip *swatches = find<AccentPresetRow>(QStringLiteral("accentPresetRow"))->swatches();
+    AccentSwatchStrip *swatches = namedChild<AccentSwatchStrip>(
+        find<AccentPresetRow>(QStringLiteral("accentPresetRow")), QStringLiteral("accentPresetSwatches"));
     QTest::mouseClick(swatches, Qt::LeftButton, {}, swatches->swatchRect(2).center());
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[1].second.label, "CopyX");

@@ -78,8 +78,10 @@ TEST_F(FieldChecksTest, EachFieldSaysWhyATypedTextIsNotStoredOrCannotRun)
         ASSERT_FALSE(changes.empty());
         const Json &payload = changes.back().second.payload;
         EXPECT_EQ(payload.contains(row.key) ? payload[row.key] : Json(), row.stored);
-        EXPECT_EQ(field->problem()->isVisibleTo(field), !row.problem.isEmpty());
-        EXPECT_EQ(field->problem()->text(), row.problem);
+        auto *problem = field->findChild<QLabel *>(QStringLiteral("inspectorFieldProblem"));
+        ASSERT_NE(problem, nullptr);
+        EXPECT_EQ(problem->isVisibleTo(field), !row.problem.isEmpty());
+        EXPECT_EQ(problem->text(), row.problem);
         changes.clear();
     }
 }

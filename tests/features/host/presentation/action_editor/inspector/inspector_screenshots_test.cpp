@@ -13,6 +13,7 @@
 #include "features/host/presentation/window/modal_card.h"
 #include "test_paths.h"
 
+#include "features/host/presentation/action_editor/icons/icon_search_parts.h"
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 #include "features/host/presentation/action_editor/key_capture/key_dialog_parts.h"
 #include "features/host/presentation/tile_fixtures.h"
@@ -135,10 +136,10 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
     ASSERT_NE(search, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            if (search->cells().size() != 6)
+            if (iconSearchCellsOf(search).size() != 6)
                 return false;
-            for (QWidget *cell : search->cells())
-                if (!static_cast<IconSearchResultCell *>(cell)->pictureReady())
+            for (IconSearchResultCell *cell : iconSearchCellsOf(search))
+                if (!cell->pictureReady())
                     return false;
             return true;
         },

@@ -71,6 +71,13 @@ public:
         return listed;
     }
 
+    // A card's variant chips, left to right.
+    static std::vector<ActionVariantChip *> variantChipsOf(const ActionLibraryCard *card)
+    {
+        const QList<ActionVariantChip *> chips = card->findChildren<ActionVariantChip *>();
+        return {chips.begin(), chips.end()};
+    }
+
 private:
     ActionLibrary *m_library;
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+// Whether a message bar shows as an error, as a user sees it: in the error red.
+
+#include "features/mobile/presentation/widgets/phone_message_bar.h"
+
+#include <QColor>
+
+namespace bruneld::test {
+
+inline bool showsAsError(const PhoneMessageBar *bar)
+{
+    return bar && bar->styleSheet().contains(QColor::fromRgba(PhoneMessageBar::errorColor).name());
+}
+
+} // namespace bruneld::test
