@@ -5,9 +5,9 @@
 // 18-second cycle that runs forward and back.
 //
 // Painted cheaply: the gradient, the one layer that covers every pixel, is drawn into an image
-// once per size and again only when its turn has moved by a visible step; the thin layers are
-// drawn over it into a frame image that is made once per moment of the motion, so a child's
-// own repaint over the backdrop copies from it. Frames come at the rate the motion needs and stop
+// once per size and again only when its turn has moved by a visible step; each paint copies it
+// straight into the window's pixels and draws the thin layers over it there (elsewhere, as in a
+// grab, into a frame image made once per moment of the motion and copied). Frames come at the rate the motion needs and stop
 // while the backdrop is hidden, its window minimised, not exposed or fully covered by other
 // windows.
 
