@@ -13,7 +13,8 @@ CardFrame::CardFrame(QWidget *parent) : QFrame(parent)
     // A one-pixel frame keeps the contents inside the border.
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
-    markBackdropCover(this, AppTheme::cardRadius);
+    // The fill is drawn on the rectangle itself: its edges cover the backdrop whole.
+    markBackdropCover(this, AppTheme::cardRadius, {}, false, true);
 }
 
 void CardFrame::paintBackground(QPainter &painter, const QRectF &rect)

@@ -118,6 +118,7 @@ namespace {
 const char *const kCoverRadius = "backdropCoverRadius";
 const char *const kCoverInset = "backdropCoverInset";
 const char *const kCoverTraced = "backdropCoverTraced";
+const char *const kCoverSolidEdges = "backdropCoverSolidEdges";
 
 // The corner radius of a widget that covers the backdrop, or a negative number.
 qreal coverRadius(const QWidget &widget)
@@ -149,13 +150,14 @@ void subtractCovers(const QWidget &parent, QPoint offset, const QRect &clip, QRe
         }
         const QRect rect = placed.marginsRemoved(child->property(kCoverInset).value<QMargins>());
         // The rounded corners show what lies behind; a pixel in from every edge for the
-        // antialiased border.
+        // antialiased border unless the fill reaches the edges whole.
         const int corner = std::max(1, int(std::ceil(radius)));
-        QRegion covered(rect.adjusted(1, corner, -1, -corner));
+        const int edge = child->property(kCoverSolidEdges).toBool() ? 0 : 1;
+        QRegion covered(rect.adjusted(edge, corner, -edge, -corner));
         if (child->property(kCoverTraced).toBool()) {
             // Row by row along the arcs, so that what lies on the cover near its corners (the
             // phone's tiles in the panel) is left out of the frames too.
-            for (int row = 1; row < corner; ++row) {
+            for (int row = edge; row < corner; ++row) {
                 const double above = radius - row; // from the arc's centre to the row's outer edge
                 const int inset =
                     int(std::ceil(radius - std::sqrt(std::max(0.0, radius * radius - above * above)))) + 1;
@@ -163,7 +165,7 @@ void subtractCovers(const QWidget &parent, QPoint offset, const QRect &clip, QRe
                 covered += QRect(rect.left() + inset, rect.bottom() - row, rect.width() - 2 * inset, 1);
             }
         } else {
-            covered += rect.adjusted(corner, 1, -corner, -1);
+            covered += rect.adjusted(corner, edge, -corner, -edge);
         }
         region -= covered & visible;
     }
@@ -624,11 +626,12 @@ private:
     qreal m_ribbonsRatio = 0;
 };
 
-void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset, bool tracedCorners)
+void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset, bool tracedCorners, bool solidEdges)
 {
     widget->setProperty(kCoverRadius, cornerRadius);
     widget->setProperty(kCoverInset, QVariant::fromValue(inset));
     widget->setProperty(kCoverTraced, tracedCorners);
+    widget->setProperty(kCoverSolidEdges, solidEdges);
 }
 
 bool coversBackdrop(const QWidget &widget)
