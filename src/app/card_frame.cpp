@@ -13,7 +13,8 @@ CardFrame::CardFrame(QWidget *parent) : QFrame(parent)
     // A one-pixel frame keeps the contents inside the border.
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
-    markBackdropCover(this, AppTheme::cardRadius);
+    // The fill is drawn on the rectangle itself: its edges cover the backdrop whole.
+    markBackdropCover(this, AppTheme::cardRadius, {}, false, true);
 }
 
 void CardFrame::paintBackground(QPainter &painter, const QRectF &rect)
@@ -38,12 +39,10 @@ void CardFrame::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRectF bounds = rect();
-    // A rectangle at a time: under a single rectangle Qt copies the picture straight, under a
-    // region of several (the corners the backdrop repaints) it blends span by span.
-    for (const QRect &part : event->region()) {
-        painter.setClipRect(part);
-        m_background.draw(painter, bounds, 0, [&bounds](QPainter &picture) { paintBackground(picture, bounds); });
-    }
+    // Copied a rectangle of the region at a time (the corners the backdrop repaints): a blit of
+    // the whole picture under the region's clip walks every row of the card.
+    m_background.draw(
+        painter, bounds, 0, [&bounds](QPainter &picture) { paintBackground(picture, bounds); }, event->region());
 }
 
 } // namespace bruneld

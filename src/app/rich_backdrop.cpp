@@ -10,6 +10,7 @@
 
 #include <QEasingCurve>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace bruneld {
@@ -116,6 +118,7 @@ namespace {
 const char *const kCoverRadius = "backdropCoverRadius";
 const char *const kCoverInset = "backdropCoverInset";
 const char *const kCoverTraced = "backdropCoverTraced";
+const char *const kCoverSolidEdges = "backdropCoverSolidEdges";
 
 // The corner radius of a widget that covers the backdrop, or a negative number.
 qreal coverRadius(const QWidget &widget)
@@ -147,13 +150,14 @@ void subtractCovers(const QWidget &parent, QPoint offset, const QRect &clip, QRe
         }
         const QRect rect = placed.marginsRemoved(child->property(kCoverInset).value<QMargins>());
         // The rounded corners show what lies behind; a pixel in from every edge for the
-        // antialiased border.
+        // antialiased border unless the fill reaches the edges whole.
         const int corner = std::max(1, int(std::ceil(radius)));
-        QRegion covered(rect.adjusted(1, corner, -1, -corner));
+        const int edge = child->property(kCoverSolidEdges).toBool() ? 0 : 1;
+        QRegion covered(rect.adjusted(edge, corner, -edge, -corner));
         if (child->property(kCoverTraced).toBool()) {
             // Row by row along the arcs, so that what lies on the cover near its corners (the
             // phone's tiles in the panel) is left out of the frames too.
-            for (int row = 1; row < corner; ++row) {
+            for (int row = edge; row < corner; ++row) {
                 const double above = radius - row; // from the arc's centre to the row's outer edge
                 const int inset =
                     int(std::ceil(radius - std::sqrt(std::max(0.0, radius * radius - above * above)))) + 1;
@@ -161,7 +165,7 @@ void subtractCovers(const QWidget &parent, QPoint offset, const QRect &clip, QRe
                 covered += QRect(rect.left() + inset, rect.bottom() - row, rect.width() - 2 * inset, 1);
             }
         } else {
-            covered += rect.adjusted(corner, 1, -corner, -1);
+            covered += rect.adjusted(corner, edge, -corner, -edge);
         }
         region -= covered & visible;
     }
@@ -175,10 +179,10 @@ void subtractCovers(const QWidget &parent, QPoint offset, const QRect &clip, QRe
 class InkStrokes
 {
 public:
-    // Strokes touch only the pixels within `area` (inside the image).
-    InkStrokes(QImage &image, QRgb ink, const QRect &area)
-        : m_bits(image.bits())
-        , m_stride(image.bytesPerLine())
+    // Strokes touch only the pixels within `area` (inside the picture); `bits` is its top left.
+    InkStrokes(uchar *bits, qsizetype stride, QRgb ink, const QRect &area)
+        : m_bits(bits)
+        , m_stride(stride)
         , m_area(area)
         , m_red(qRed(ink))
         , m_green(qGreen(ink))
@@ -280,6 +284,12 @@ public:
     void paint(QPainter &painter, QSizeF size, double t, const QRegion &region)
     {
         const qreal ratio = painter.device()->devicePixelRatioF();
+        if (const std::optional<Canvas> window = windowCanvas(painter, ratio)) {
+            // Made straight in the window's own pixels: one copy of each instead of two.
+            const QRegion wanted = QTransform::fromScale(ratio, ratio).map(region);
+            makeFrame(size, ratio, t, wanted, *window, painter);
+            return;
+        }
         if (size != m_frameSize || ratio != m_frameRatio || t != m_frameT || m_frame.isNull()) {
             m_made = QRegion();
             m_frameSize = size;
@@ -292,7 +302,12 @@ public:
                 QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio).toAlignedRect();
         const QRegion missing = wanted - m_made;
         if (!missing.isEmpty()) {
-            makeFrame(size, ratio, t, missing);
+            const QSize pixels = (size * ratio).toSize();
+            if (m_frame.size() != pixels)
+                m_frame = QImage(pixels, QImage::Format_RGB32);
+            m_frame.setDevicePixelRatio(ratio);
+            QPainter frame(&m_frame);
+            makeFrame(size, ratio, t, missing, Canvas{m_frame.bits(), m_frame.bytesPerLine(), m_frame.rect()}, frame);
             m_made += missing;
         }
         drawPictureInRegion(painter, m_frame, region);
@@ -310,6 +325,39 @@ private:
     };
 
     static constexpr int shadeCount = 1024;
+
+    // Pixels a frame is made in: RGB32 or opaque premultiplied ARGB32, `bits` at the backdrop's
+    // top left device pixel.
+    struct Canvas
+    {
+        uchar *bits = nullptr;
+        qsizetype stride = 0;
+        QRect bounds; // the pixels it has, from the backdrop's top left
+    };
+
+    // The window's own pixels under `painter` where they can be written directly: Qt's raster
+    // engine on an image (the backing store), on whole device pixels. None on anything else (a
+    // grab, a scaled painter), which is then given copies of a frame image.
+    static std::optional<Canvas> windowCanvas(QPainter &painter, qreal ratio)
+    {
+        QPaintEngine *engine = painter.paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+            || engine->paintDevice()->devType() != QInternal::Image || ratio != std::round(ratio))
+            return std::nullopt;
+        auto &image = *static_cast<QImage *>(engine->paintDevice());
+        // Shared, its pixels would be copied on the first write and the painter's left behind.
+        if ((image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+            || !image.isDetached())
+            return std::nullopt;
+        const QTransform placed = painter.deviceTransform();
+        const QPointF origin(placed.dx(), placed.dy());
+        if (placed.type() > QTransform::TxScale || placed.m11() != ratio || placed.m22() != ratio
+            || origin != QPointF(origin.toPoint()) || origin.x() < 0 || origin.y() < 0)
+            return std::nullopt;
+        const QPoint at = origin.toPoint();
+        return Canvas{image.bits() + qsizetype(at.y()) * image.bytesPerLine() + at.x() * sizeof(QRgb),
+                      image.bytesPerLine(), QRect(-at, image.size())};
+    }
 
     // The gradient's colours from its start to its end as Qt's raster engine keeps them: a fill
     // whose pixel centres fall on the entries one by one. The frames then show the pixels its
@@ -411,11 +459,12 @@ private:
     }
 
     // Row by row and column by column, so that the frame is walked through memory in order
-    // rather than once per line. `painter` is open on the frame, unclipped and untransformed.
-    void paintLayers(const Moment &moment, qreal ratio, const QRect &area, QPainter &painter)
+    // rather than once per line. `painter` is open on the canvas's pixels in the backdrop's
+    // logical coordinates, with no clip of its own.
+    void paintLayers(const Moment &moment, qreal ratio, const QRect &area, Canvas canvas, QPainter &painter)
     {
         using namespace backdrop;
-        InkStrokes strokes(m_frame, AppColors::ink, area);
+        InkStrokes strokes(canvas.bits, canvas.stride, AppColors::ink, area);
 
         // The shallow lines are measured column by column but walked row by row with the rest:
         // each crosses a row within about 1 / fall columns, found from the line's equation.
@@ -424,7 +473,7 @@ private:
         const auto offset = std::size_t(area.left()) * sizeof(QRgb);
         const auto rowBytes = std::size_t(area.width()) * sizeof(QRgb);
         for (int row = area.top(); row <= area.bottom(); ++row) {
-            std::memcpy(m_frame.scanLine(row) + offset, m_gradient.constScanLine(row) + offset, rowBytes);
+            std::memcpy(canvas.bits + row * canvas.stride + offset, m_gradient.constScanLine(row) + offset, rowBytes);
             // Only the lines that can reach the area's columns on this row (the starts ascend);
             // a pixel of margin either side, as a line beyond the area touches nothing in it.
             const double along = slant * (row + 0.5);
@@ -470,10 +519,11 @@ private:
     // between steps copy it.
     void makeGradient(const Moment &moment, QSizeF size, qreal ratio, const QRegion &wanted)
     {
-        if (m_gradient.size() != m_frame.size() || size != m_gradientSize || ratio != m_gradientRatio
+        const QSize device = (size * ratio).toSize();
+        if (m_gradient.size() != device || size != m_gradientSize || ratio != m_gradientRatio
             || moment.gradientStep != m_gradientStep) {
-            if (m_gradient.size() != m_frame.size())
-                m_gradient = QImage(m_frame.size(), QImage::Format_RGB32);
+            if (m_gradient.size() != device)
+                m_gradient = QImage(device, QImage::Format_RGB32);
             m_gradientMade = QRegion();
             m_gradientSize = size;
             m_gradientRatio = ratio;
@@ -493,13 +543,11 @@ private:
         m_gradientMade += missing;
     }
 
-    void makeFrame(QSizeF size, qreal ratio, double t, const QRegion &missing)
+    // Every layer at t where `missing` says (device pixels within the backdrop), drawn into the
+    // canvas and through `painter` (open on the same pixels).
+    void makeFrame(QSizeF size, qreal ratio, double t, const QRegion &missing, Canvas canvas, QPainter &painter)
     {
-        const QSize pixels = (size * ratio).toSize();
-        if (m_frame.size() != pixels)
-            m_frame = QImage(pixels, QImage::Format_RGB32);
-        m_frame.setDevicePixelRatio(ratio);
-        const QRect device = m_frame.rect();
+        const QRect device = QRect(QPoint(0, 0), (size * ratio).toSize()) & canvas.bounds;
         const Moment layers = moment(size.width(), size.height(), ratio, t, device.width(), missing);
         makeGradient(layers, size, ratio, missing & device);
         // The band's gradient spans the whole area, so it shows most near mid-height.
@@ -508,13 +556,14 @@ private:
         band.setColorAt(0, Qt::transparent);
         band.setColorAt(0.5, withAlpha(AppColors::ink, 0.035));
         band.setColorAt(1, Qt::transparent);
-        QPainter painter(&m_frame);
+        painter.save();
         for (const QRect &wanted : missing) {
             const QRect area = wanted & device;
             if (area.isEmpty())
                 continue;
             painter.setRenderHint(QPainter::Antialiasing, false);
-            paintLayers(layers, ratio, area, painter);
+            painter.setClipping(false);
+            paintLayers(layers, ratio, area, canvas, painter);
             const QRectF logical(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio);
             if (!layers.band.intersects(logical))
                 continue;
@@ -522,6 +571,7 @@ private:
             painter.setClipRect(logical);
             painter.fillRect(layers.band, band);
         }
+        painter.restore();
     }
 
     const std::array<Ribbon, 2> &ribbons(double w, double h, qreal ratio)
@@ -576,11 +626,12 @@ private:
     qreal m_ribbonsRatio = 0;
 };
 
-void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset, bool tracedCorners)
+void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset, bool tracedCorners, bool solidEdges)
 {
     widget->setProperty(kCoverRadius, cornerRadius);
     widget->setProperty(kCoverInset, QVariant::fromValue(inset));
     widget->setProperty(kCoverTraced, tracedCorners);
+    widget->setProperty(kCoverSolidEdges, solidEdges);
 }
 
 bool coversBackdrop(const QWidget &widget)

@@ -5,9 +5,9 @@
 // 18-second cycle that runs forward and back.
 //
 // Painted cheaply: the gradient, the one layer that covers every pixel, is drawn into an image
-// once per size and again only when its turn has moved by a visible step; the thin layers are
-// drawn over it into a frame image that is made once per moment of the motion, so a child's
-// own repaint over the backdrop copies from it. Frames come at the rate the motion needs and stop
+// once per size and again only when its turn has moved by a visible step; each paint copies it
+// straight into the window's pixels and draws the thin layers over it there (elsewhere, as in a
+// grab, into a frame image made once per moment of the motion and copied). Frames come at the rate the motion needs and stop
 // while the backdrop is hidden, its window minimised, not exposed or fully covered by other
 // windows.
 
@@ -59,7 +59,11 @@ bool repaintsWholeArea(int framesSinceWhole, double shift);
 // opacity (94 %) or more, with corners of `cornerRadius`. What moves behind it changes its pixels by about one colour
 // level, so the backdrop's frames leave it and its children unpainted. With `tracedCorners` the
 // covered part follows the corners' arcs row by row rather than stopping a radius short of them.
-void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset = {}, bool tracedCorners = false);
+// Its outermost pixels are left to the frames, as a border drawn half a pixel in shows the
+// backdrop through them, unless `solidEdges` says its fill reaches them whole (drawn on the
+// rectangle itself), so that the scan band's rows do not repaint the cover's sides.
+void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset = {}, bool tracedCorners = false,
+                       bool solidEdges = false);
 bool coversBackdrop(const QWidget &widget);
 
 class RichBackdrop final : public QWidget

@@ -404,6 +404,36 @@ TEST(RichBackdropTest, TheKeptUncoveredRegionFollowsTheCovers)
     }
 }
 
+// A cover's outermost pixels stay in the frames (a border half a pixel in shows the backdrop
+// through them) unless its fill reaches them whole; its rounded corners stay either way.
+TEST(RichBackdropTest, ACoverLeavesItsEdgesToTheFramesUnlessItsFillReachesThem)
+{
+    RichBackdrop backdrop;
+    backdrop.resize(400, 140);
+    auto *content = new QWidget;
+    backdrop.setContent(content);
+    const auto cover = [content](int x, bool traced, bool solid) {
+        auto *widget = new QWidget(content);
+        widget->setGeometry(x, 10, 100, 100);
+        markBackdropCover(widget, 8, {}, traced, solid);
+    };
+    cover(10, false, false);
+    cover(150, false, true);
+    cover(290, true, true);
+    const QRegion uncovered = backdrop.uncoveredRegion();
+    const struct
+    {
+        QPoint at;
+        bool painted;
+    } points[] = {
+        {{10, 60}, true},   {{60, 10}, true},   {{11, 60}, false},  {{60, 11}, false}, {{10, 10}, true},
+        {{150, 60}, false}, {{200, 10}, false}, {{249, 60}, false}, {{150, 10}, true}, {{157, 17}, true},
+        {{290, 60}, false}, {{340, 10}, false}, {{340, 109}, false}, {{290, 10}, true}, {{292, 18}, false},
+    };
+    for (const auto &point : points)
+        EXPECT_EQ(uncovered.contains(point.at), point.painted) << point.at.x() << ", " << point.at.y();
+}
+
 TEST(RichBackdropTest, ScreenshotShowsTheLayersAndMovesWithTime)
 {
     RichBackdrop backdrop;

@@ -186,7 +186,9 @@ void HostHomeScreen::showTabView(const HostDashboardSnapshot &snapshot)
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             scroll->setWidgetResizable(true);
-            scroll->setStyleSheet(QStringLiteral("QScrollArea#hostTabScroll { background: transparent; }"));
+            // No fill of its own, and no style sheet: one would paint its transparent background
+            // wherever the backdrop's frames reach under the tab.
+            scroll->setAutoFillBackground(false);
             scroll->viewport()->setAutoFillBackground(false);
             scroll->setWidget(m_tabView);
             m_tabView->setAutoFillBackground(false);

@@ -40,6 +40,20 @@ double sweepProgress(std::chrono::milliseconds running)
 
 } // namespace
 
+namespace scanline {
+
+double placedTop(double top, double ratio)
+{
+    return std::round(top * ratio * 4) / (ratio * 4);
+}
+
+bool redraws(double shownTop, double top, double ratio)
+{
+    return std::abs(top - shownTop) * ratio >= 1.0;
+}
+
+} // namespace scanline
+
 // The band the scan line sweeps, painted on its own: it lies on the card's opaque dark fill and
 // the square, so its frames repaint none of what lies under the card (the tab's card, the
 // backdrop), which cost more than the strips themselves.
@@ -54,13 +68,14 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
         painter.translate(-pos());
-        painter.drawImage(QPointF(0, 0), m_card.picture());
+        // Only the strips asked for: the card's pixels are copied rectangle by rectangle.
+        drawPictureInRegion(painter, m_card.picture(), event->region().translated(pos()));
         painter.setRenderHint(QPainter::Antialiasing);
-        m_card.paintScanLine(painter, m_card.squareRect(), m_card.scale());
+        m_card.paintScanLine(painter);
     }
 
 private:
@@ -137,9 +152,9 @@ void QrCard::resizeEvent(QResizeEvent *)
 // the card's rounded corners); elsewhere the card paints the line itself.
 void QrCard::placeScanLayer()
 {
-    const QRect band = (scanLineRect(0.0) | scanLineRect(1.0)) & rect();
     const QImage &card = picture();
     const double ratio = card.devicePixelRatio();
+    const QRect band = (scanLineRect(0.0, ratio) | scanLineRect(1.0, ratio)) & rect();
     const QRect pixels =
         QRect(QPoint(int(std::floor(band.left() * ratio)), int(std::floor(band.top() * ratio))),
               QPoint(int(std::ceil((band.right() + 1) * ratio)) - 1, int(std::ceil((band.bottom() + 1) * ratio)) - 1))
@@ -162,7 +177,7 @@ void QrCard::freezeScanLine(double progress)
 {
     m_frozen = true;
     m_frames.reset();
-    moveScanLine(std::clamp(progress, 0.0, 1.0));
+    moveScanLine(std::clamp(progress, 0.0, 1.0), true);
 }
 
 void QrCard::updateFrames()
@@ -189,27 +204,39 @@ void QrCard::advance()
 
 // Only the strips the bar leaves and enters are painted again: everything under the card (the
 // backdrop, the tab's card) repaints with it, so the whole square would cost far more.
-void QrCard::moveScanLine(double progress)
+void QrCard::moveScanLine(double progress, bool exactly)
 {
-    if (progress == m_progress)
-        return;
-    const QRect before = scanLineRect(m_progress);
     m_progress = progress;
-    const QRegion strips = QRegion(before) | scanLineRect(progress);
+    const double ratio = devicePixelRatioF();
+    const QRectF shown = barRect(m_shown, ratio), bar = barRect(progress, ratio);
+    if (shown == bar)
+        m_shown = progress; // drawn the same
+    if (m_shown == progress || (!exactly && !scanline::redraws(shown.top(), bar.top(), ratio)))
+        return;
+    const QRect before = scanLineRect(m_shown, ratio);
+    m_shown = progress;
+    const QRect after = scanLineRect(progress, ratio);
+    // Mostly the two overlap: one rectangle, fewer for Qt to walk than a region of three.
+    const QRegion strips =
+        before.adjusted(0, -1, 0, 1).intersects(after) ? QRegion(before | after) : QRegion(before) | after;
     if (m_scanLayer->isVisible())
         m_scanLayer->update(strips.translated(-m_scanLayer->pos()));
     else
         update(strips);
 }
 
-QRect QrCard::scanLineRect(double progress) const
+QRectF QrCard::barRect(double progress, double ratio) const
 {
     const double s = scale();
     const QRectF square = squareRect();
-    const QRectF bar(square.left() + 8 * s, square.top() + square.height() * progress - 2 * s, square.width() - 16 * s,
-                     4 * s);
+    const double top = scanline::placedTop(square.top() + square.height() * progress - 2 * s, ratio);
+    return QRectF(square.left() + 8 * s, top, square.width() - 16 * s, 4 * s);
+}
+
+QRect QrCard::scanLineRect(double progress, double ratio) const
+{
     // Antialiasing reaches a pixel beyond the bar.
-    return bar.toAlignedRect().adjusted(-2, -2, 2, 2);
+    return barRect(progress, ratio).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 // The card without its scan line, made again only when its size or content changes: the line's
@@ -234,7 +261,7 @@ void QrCard::paintEvent(QPaintEvent *)
     if (m_scanLayer->isVisible())
         return;
     painter.setRenderHint(QPainter::Antialiasing);
-    paintScanLine(painter, squareRect(), scale());
+    paintScanLine(painter);
 }
 
 void QrCard::paintCard(QPainter &painter) const
@@ -298,19 +325,24 @@ void QrCard::paintSquare(QPainter &painter, const QRectF &square, double s) cons
     painter.drawRoundedRect(square, 12 * s, 12 * s);
 }
 
-// The scan line over the whole square.
-void QrCard::paintScanLine(QPainter &painter, const QRectF &square, double s) const
+// The scan line over the whole square: a blit of the bar drawn once per size and quarter of a
+// pixel, as its gradient fill cost more than the rest of a frame's painting.
+void QrCard::paintScanLine(QPainter &painter) const
 {
-    const double w = square.width(), h = square.height();
-    const QRectF bar(square.left() + 8 * s, square.top() + h * m_progress - 2 * s, w - 16 * s, 4 * s);
-    QLinearGradient gradient(bar.topLeft(), bar.topRight());
-    gradient.setColorAt(0.0, Qt::transparent);
-    gradient.setColorAt(0.35, QColor::fromRgba(AppColors::primary));
-    gradient.setColorAt(0.65, QColor::fromRgba(kBlue));
-    gradient.setColorAt(1.0, Qt::transparent);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+    const QRectF bar = barRect(m_shown, painter.device()->devicePixelRatioF());
+    const QRectF bounds = bar.adjusted(-1, -1, 1, 1); // with the antialiased edge
+    const double top = painter.deviceTransform().map(bounds.topLeft()).y();
+    const auto quarter = std::size_t(std::lround((top - std::floor(top)) * 4)) % m_bars.size();
+    m_bars[quarter].draw(painter, bounds, bar.size(), [bar](QPainter &drawing) {
+        QLinearGradient gradient(bar.topLeft(), bar.topRight());
+        gradient.setColorAt(0.0, Qt::transparent);
+        gradient.setColorAt(0.35, QColor::fromRgba(AppColors::primary));
+        gradient.setColorAt(0.65, QColor::fromRgba(kBlue));
+        gradient.setColorAt(1.0, Qt::transparent);
+        drawing.setPen(Qt::NoPen);
+        drawing.setBrush(gradient);
+        drawing.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+    });
 }
 
 void QrCard::paintCode(QPainter &painter, const QRectF &square, double s) const

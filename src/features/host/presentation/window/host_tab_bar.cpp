@@ -79,7 +79,7 @@ HostTabBar::HostTabBar(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("hostTabBar"));
     setFixedHeight(barHeight);
     // Traced along its corners, so that its end buttons are left out of the frames too.
-    markBackdropCover(this, cornerRadius, {}, true);
+    markBackdropCover(this, cornerRadius, {}, true, true);
     for (int i = 0; i < tabCount; ++i) {
         auto *button = new HostTabButton(kIcons[std::size_t(i)], this);
         button->setObjectName(QStringLiteral("hostTab-") + QLatin1String(kNames[std::size_t(i)]));

@@ -144,6 +144,30 @@ TEST(QrCardTest, ItsKeptPictureFollowsCodeTextAndSize)
     EXPECT_EQ(card.grab().toImage(), drawn("QU-BBBB", "second payload", QSize(200, 260), 0.7));
 }
 
+// The scan line's frames: placed on quarters of a device pixel, drawn again once the bar has
+// moved a device pixel or more.
+TEST(QrCardTest, TheBarIsDrawnAgainOnceItMovedADevicePixel)
+{
+    struct Case
+    {
+        double top, ratio, placed;
+    };
+    for (const Case &c : {Case{10.0, 1, 10.0}, Case{10.1, 1, 10.0}, Case{10.13, 1, 10.25}, Case{10.6, 1, 10.5},
+                          Case{10.9, 1, 11.0}, Case{10.1, 2, 10.125}, Case{10.2, 2, 10.25}, Case{-1.05, 1, -1.0}})
+        EXPECT_DOUBLE_EQ(scanline::placedTop(c.top, c.ratio), c.placed) << c.top << " at " << c.ratio;
+
+    struct Move
+    {
+        double shown, top, ratio;
+        bool redraws;
+    };
+    for (const Move &m : {Move{10, 10, 1, false}, Move{10, 10.75, 1, false}, Move{10, 11, 1, true},
+                          Move{10, 9.25, 1, false}, Move{10, 9, 1, true}, Move{10, 15.25, 1, true},
+                          Move{10, 10.5, 2, true}, Move{10, 10.25, 2, false}})
+        EXPECT_EQ(scanline::redraws(m.shown, m.top, m.ratio), m.redraws)
+            << m.shown << " to " << m.top << " at " << m.ratio;
+}
+
 TEST(QrCardTest, ScaledDownToFitNeverUp)
 {
     ManualTimerSource timers;
