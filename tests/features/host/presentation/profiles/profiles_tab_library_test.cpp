@@ -1,6 +1,7 @@
 // The action library as the Profiles tab hosts it: a double-click and a card dragged onto the
 // grid both place the card's selected variant, as a fresh copy.
 
+#include "app/app_fonts.h"
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/library_on_screen.h"
 #include "features/host/presentation/action_editor/library/action_library.h"
@@ -24,6 +25,8 @@ using namespace std::chrono_literals;
 class ProfilesTabLibraryTest : public ProfilesTabTest
 {
 protected:
+    // The undo bar's screenshots show the window in its own fonts and icons, as the program does.
+    static void SetUpTestSuite() { loadAppFonts(); }
     LibraryOnScreen library() const { return LibraryOnScreen(inspectPane()); }
     ActionLibraryCard *card(const QString &title) const
     {
