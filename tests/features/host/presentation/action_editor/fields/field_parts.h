@@ -1,15 +1,17 @@
 #pragma once
 
-// The inspector's section cards, summary chips and switch rows as a user reads them: their
-// labels, icon and switch by object name. Only a card's own parts count, not those of the cards
+// The inspector's section cards, summary chips, switch rows and multi-line fields as a user reads
+// them: their labels, icon, switch and editor by object name. Only a card's own parts count, not those of the cards
 // in its content (a macro's step cards sit inside its sequence card).
 
+#include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
 #include "features/host/presentation/action_editor/fields/inspector_summary_chip.h"
 #include "features/host/presentation/action_editor/fields/inspector_switch_row.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
 
@@ -54,6 +56,15 @@ inline MaterialIconView *chipIcon(const InspectorSummaryChip *chip)
 inline InspectorSwitch *rowSwitch(const InspectorSwitchRow *row)
 {
     return ownPart<InspectorSwitch>(row, "rowSwitch");
+}
+
+inline QLabel *multilineCaption(const InspectorMultilineField *field)
+{
+    return ownPart<QLabel>(field, "multilineCaption");
+}
+inline QPlainTextEdit *multilineEditor(const InspectorMultilineField *field)
+{
+    return ownPart<QPlainTextEdit>(field, "multilineEditor");
 }
 
 } // namespace bruneld::test
