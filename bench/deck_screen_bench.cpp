@@ -191,7 +191,8 @@ void BM_HeldWheelFrame(benchmark::State &state)
 {
     DeckRig rig;
     WheelTile *wheel = nullptr;
-    for (DesktopDeckTile *tile : rig.deck->grid()->tiles())
+    for (DesktopDeckTile *tile :
+         rig.deck->findChild<DesktopFullscreenGrid *>(QStringLiteral("fullscreenGrid"))->tiles())
         if (tile->action().id == "dial")
             wheel = tile->findChild<WheelTile *>(QString(), Qt::FindDirectChildrenOnly);
     if (!wheel) {

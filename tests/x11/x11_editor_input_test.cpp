@@ -2,6 +2,7 @@
 // inside the Profiles tab's side pane, and keys released in another order than pressed.
 
 #include "app/app_theme.h"
+#include "features/host/presentation/action_editor/fields/field_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
@@ -397,8 +398,8 @@ TEST_F(TextFieldInputTest, EveryFieldTakesPastesUndoRedoTypingAndCompositionWhil
             if (field->label() == row.label && field->isVisible())
                 editor = field->editor();
         for (auto *field : inspector()->findChildren<InspectorMultilineField *>())
-            if (field->label() == row.label && field->isVisible())
-                editor = field->editor();
+            if (multilineCaption(field)->text() == row.label && field->isVisible())
+                editor = multilineEditor(field);
         ASSERT_NE(editor, nullptr);
         inspector()->findChild<QScrollArea *>(QStringLiteral("actionInspectorBody"))->ensureWidgetVisible(editor);
         settle(5);
@@ -475,12 +476,12 @@ TEST_F(TextFieldInputTest, TextDraggedIntoAMultiLineFieldWhileTheInspectorRefres
     // Pressed on the selected word and carried over, as a mouse does.
     const QPoint from =
         globalAt(source.viewport(), source.cursorRect(QTextCursor(source.document())).center()) + QPoint(12, 0);
-    const QPoint to = globalCenter(target->editor()->viewport());
+    const QPoint to = globalCenter(multilineEditor(target)->viewport());
     std::thread hand = dragBy(from, to);
-    const bool dropped =
-        QTest::qWaitFor([&] { return target->editor()->toPlainText().contains(QStringLiteral("dragged")); }, 10000);
+    const bool dropped = QTest::qWaitFor(
+        [&] { return multilineEditor(target)->toPlainText().contains(QStringLiteral("dragged")); }, 10000);
     hand.join();
-    EXPECT_TRUE(dropped) << target->editor()->toPlainText().toStdString();
+    EXPECT_TRUE(dropped) << multilineEditor(target)->toPlainText().toStdString();
     settle(10);
     refresher.stop();
     EXPECT_NE(stored("p1").actions[0].payload.value("text", std::string()).find("dragged"), std::string::npos);

@@ -121,6 +121,7 @@ DesktopFullscreenView::DesktopFullscreenView(AppStateScope &scope, QWidget *pare
     column->addWidget(m_name);
     column->addSpacing(16);
     m_grid = new DesktopFullscreenGrid(scope, m_deck);
+    m_grid->setObjectName(QStringLiteral("fullscreenGrid"));
     m_grid->setOnTap([this](const ActionDefinition &action) { executeAction(action); });
     m_grid->setOnSwipe(
         [this](double velocity) { setPageIndex(deckPageAfterSwipe(m_view.shownPage, m_view.pageCount, velocity)); });

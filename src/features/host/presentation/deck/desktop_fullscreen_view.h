@@ -36,7 +36,6 @@ public:
 
     int pageIndex() const { return m_pageIndex; }
     const DesktopDeckView &view() const { return m_view; }
-    DesktopFullscreenGrid *grid() const { return m_grid; }
 
     // Runs the action of the active profile and reports it in a message bar; an empty one does
     // nothing.

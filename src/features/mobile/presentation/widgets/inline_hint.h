@@ -16,7 +16,6 @@ class InlineHint final : public QWidget
 public:
     InlineHint(std::string_view iconLigature, QWidget *parent = nullptr);
     void setText(const QString &text);
-    QLabel *label() const { return m_text; }
 
 private:
     QLabel *m_text;

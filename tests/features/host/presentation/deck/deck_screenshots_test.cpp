@@ -105,7 +105,7 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
     settle(50);
     timers.advance(1s);
     const auto tileOf = [&](const std::string &id) -> DesktopDeckTile * {
-        for (DesktopDeckTile *tile : deck->grid()->tiles())
+        for (DesktopDeckTile *tile : fullscreenGridOf(deck)->tiles())
             if (tile->action().id == id)
                 return tile;
         return nullptr;
@@ -119,7 +119,7 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
     settle(20);
 
     std::set<LiveTileKind> kinds;
-    for (DesktopDeckTile *tile : deck->grid()->tiles())
+    for (DesktopDeckTile *tile : fullscreenGridOf(deck)->tiles())
         if (liveContentOf(tile))
             kinds.insert(liveContentOf(tile)->kind());
     EXPECT_EQ(kinds, (std::set<LiveTileKind>{LiveTileKind::wheel, LiveTileKind::stick, LiveTileKind::timer,

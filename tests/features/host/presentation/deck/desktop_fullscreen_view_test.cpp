@@ -66,7 +66,7 @@ protected:
     DesktopFullscreenView *deck() const { return screen->findChild<DesktopFullscreenView *>(); }
     DesktopDeckTile *tile(const std::string &actionId) const
     {
-        for (DesktopDeckTile *candidate : deck()->grid()->tiles())
+        for (DesktopDeckTile *candidate : fullscreenGridOf(deck())->tiles())
             if (candidate->action().id == actionId)
                 return candidate;
         return nullptr;
@@ -189,16 +189,16 @@ TEST_F(DeckTest, SpannedAndEmptyTiles)
     ActionDefinition blank = key("blank", "f3");
     blank.label = "  ";
     DesktopFullscreenView &view = open(deckProfile("spans", {big, key("under", "f4"), off, blank}));
-    const DeckGridGeometry &geometry = view.grid()->geometry();
+    const DeckGridGeometry &geometry = fullscreenGridOf(&view)->geometry();
     DesktopDeckTile *bigTile = tile("big");
     ASSERT_TRUE(bigTile);
     EXPECT_EQ(bigTile->size(), QSize(int(2 * geometry.cellWidth + 12), int(2 * geometry.cellHeight + 12)));
     for (int covered : {1, 5, 6})
-        EXPECT_EQ(view.grid()->tileAtCell(covered), nullptr) << covered;
+        EXPECT_EQ(fullscreenGridOf(&view)->tileAtCell(covered), nullptr) << covered;
     EXPECT_EQ(tile("under"), nullptr) << "hidden under the span";
 
     for (int cell : {2, 3}) {
-        DesktopDeckTile *empty = view.grid()->tileAtCell(cell);
+        DesktopDeckTile *empty = fullscreenGridOf(&view)->tileAtCell(cell);
         ASSERT_TRUE(empty);
         EXPECT_TRUE(empty->isEmpty());
         EXPECT_FALSE(empty->isClickable());
@@ -218,17 +218,17 @@ TEST_F(DeckTest, TileSizeClassesFollowTheArea)
 {
     // 436 px of grid area with 5 columns: 77.6 px cells, compact but not tight.
     DesktopFullscreenView &narrow = open(deckProfile("narrow", {key("a", "a")}), {436 + 64, 600});
-    EXPECT_DOUBLE_EQ(narrow.grid()->width(), 436);
-    EXPECT_NEAR(narrow.grid()->geometry().cellWidth, 77.6, 1e-9);
+    EXPECT_DOUBLE_EQ(fullscreenGridOf(&narrow)->width(), 436);
+    EXPECT_NEAR(fullscreenGridOf(&narrow)->geometry().cellWidth, 77.6, 1e-9);
     EXPECT_TRUE(tile("a")->sizeClass().compact);
     EXPECT_FALSE(tile("a")->sizeClass().tight);
 
     window->resize(2000 + 64, 900);
     EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(2000 + 64, 900); }));
     settleEvents();
-    const DeckGridGeometry &wide = deck()->grid()->geometry();
+    const DeckGridGeometry &wide = fullscreenGridOf(deck())->geometry();
     EXPECT_EQ(wide.cellWidth, 220);
-    EXPECT_NEAR(wide.grid.left(), deck()->grid()->width() - wide.grid.right(), 1e-9) << "centred";
+    EXPECT_NEAR(wide.grid.left(), fullscreenGridOf(deck())->width() - wide.grid.right(), 1e-9) << "centred";
     EXPECT_GT(wide.grid.left(), 100);
     EXPECT_EQ(tile("a")->width(), 220);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The fullscreen deck's exit and page bar as a user finds them: by object name.
+// The fullscreen deck's grid, exit and page bar as a user finds them: by object name.
 
+#include "features/host/presentation/deck/desktop_fullscreen_grid.h"
 #include "support/named_child.h"
 
 #include <QList>
@@ -13,6 +14,10 @@
 
 namespace bruneld::test {
 
+inline DesktopFullscreenGrid *fullscreenGridOf(const QWidget *view)
+{
+    return namedChild<DesktopFullscreenGrid>(view, QStringLiteral("fullscreenGrid"));
+}
 // The way out on show: the Esc button over the deck, or the no-profile page's button.
 inline QPushButton *fullscreenExitOf(const QWidget *view)
 {

@@ -2,6 +2,7 @@
 // order on the host.
 
 #include "features/host/presentation/action_editor/action_reference/action_reference_shortcut_chip.h"
+#include "features/host/presentation/action_editor/fields/field_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
@@ -85,9 +86,11 @@ TEST_F(ProfilesTabMacroTest, AMacroBuiltInTheEditorRunsItsStepsInOrder)
     ASSERT_NE(card(3), nullptr);
     auto *typed = card(3)->findChild<InspectorMultilineField *>(QStringLiteral("task_text"));
     ASSERT_NE(typed, nullptr);
-    QWidget *input = typed->editor()->viewport();
+    QPlainTextEdit *typedEditor = multilineEditor(typed);
+    ASSERT_NE(typedEditor, nullptr);
+    QWidget *input = typedEditor->viewport();
     QTest::mouseClick(input, Qt::LeftButton);
-    QTest::keyClicks(typed->editor(), QStringLiteral("hi"));
+    QTest::keyClicks(typedEditor, QStringLiteral("hi"));
     settleEvents();
 
     EXPECT_EQ(stored("p1").actions[0].payload.dump(),

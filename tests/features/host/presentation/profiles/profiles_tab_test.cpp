@@ -17,6 +17,7 @@
 #include "support/home_tabs.h"
 #include "support/kept_picture_difference.h"
 #include "support/local_http_server.h"
+#include "support/named_child.h"
 
 #include <QAbstractAnimation>
 #include <QLabel>
@@ -554,7 +555,9 @@ TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
         }));
         EXPECT_LE(differenceFromFresh(), 2);
     }
-    EXPECT_EQ(inspectPane()->findChildren<InspectHintChip *>()[2]->label(), QStringLiteral("ダブルクリックで配置"));
+    EXPECT_EQ(namedChild<QLabel>(inspectPane()->findChildren<InspectHintChip *>()[2], QStringLiteral("hintChipLabel"))
+                  ->text(),
+              QStringLiteral("ダブルクリックで配置"));
     EXPECT_EQ(selectorNameOf(topBar()), QStringLiteral("Renamed deck"));
     EXPECT_EQ(paneKey(), QStringLiteral("settings"));
 }

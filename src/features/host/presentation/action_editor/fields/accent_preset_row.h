@@ -68,8 +68,6 @@ public:
 
     void setInputs(const QString &caption, QRgb selected, std::function<void(QRgb preset)> onChanged);
 
-    QLabel *caption() const { return m_caption; }
-
 private:
     QLabel *m_caption;
     AccentSwatchStrip *m_swatches;

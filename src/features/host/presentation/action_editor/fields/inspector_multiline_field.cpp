@@ -31,6 +31,8 @@ InspectorMultilineField::InspectorMultilineField(const QString &label, const QSt
     , m_value(value)
     , m_onChanged(std::move(onChanged))
 {
+    m_caption->setObjectName(QStringLiteral("multilineCaption"));
+    m_editor->setObjectName(QStringLiteral("multilineEditor"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -65,11 +67,6 @@ void InspectorMultilineField::setInputs(const QString &label, const QString &val
     m_value = value;
     if (!m_editor->hasFocus())
         showValue();
-}
-
-QString InspectorMultilineField::label() const
-{
-    return m_caption->text();
 }
 
 void InspectorMultilineField::showValue()

@@ -26,9 +26,7 @@ public:
 
     void setInputs(const QString &label, const QString &value, OnChanged onChanged);
 
-    QString label() const;
     const QString &value() const { return m_value; }
-    QPlainTextEdit *editor() const { return m_editor; }
     // The lines the field is high enough for now.
     int visibleLines() const { return m_visibleLines; }
 

@@ -50,6 +50,10 @@ InspectorSectionCard::InspectorSectionCard(std::string_view iconLigature, QWidge
     , m_content(new QVBoxLayout)
 {
     static_cast<IconTile *>(m_iconTile)->accent = m_accent;
+    m_iconTile->setObjectName(QStringLiteral("sectionIconTile"));
+    m_icon->setObjectName(QStringLiteral("sectionIcon"));
+    m_title->setObjectName(QStringLiteral("sectionTitle"));
+    m_subtitle->setObjectName(QStringLiteral("sectionSubtitle"));
     m_icon->move(10, 10);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16 + shadowRoom);

@@ -28,12 +28,10 @@ public:
     void setAccent(const QColor &accent);
     // Another icon, in any style (the ligature must outlive the card, as literals do).
     void setIcon(const MaterialIcon &icon);
-    MaterialIconView *icon() const { return m_icon; }
 
     // The section's content goes here.
     QVBoxLayout *contentLayout() const { return m_content; }
-    QLabel *title() const { return m_title; }
-    QLabel *subtitle() const { return m_subtitle; }
+    // Painted only (the icon square's tint and the card's wash), so read here.
     const QColor &accent() const { return m_accent; }
 
 protected:

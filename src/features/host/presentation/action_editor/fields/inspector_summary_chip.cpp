@@ -18,6 +18,9 @@ InspectorSummaryChip::InspectorSummaryChip(std::string_view iconLigature, QWidge
     , m_caption(new QLabel(this))
     , m_value(new QLabel(this))
 {
+    m_icon->setObjectName(QStringLiteral("chipIcon"));
+    m_caption->setObjectName(QStringLiteral("chipCaption"));
+    m_value->setObjectName(QStringLiteral("chipValue"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 6, 12, 6);
     layout->setSpacing(8);
@@ -52,6 +55,7 @@ void InspectorSummaryChip::setIcon(std::string_view iconLigature)
         return;
     m_ligature = iconLigature;
     auto *next = new MaterialIconView(iconLigature, 14, QColor::fromRgba(AppColors::primary), false, this);
+    next->setObjectName(QStringLiteral("chipIcon"));
     // The layout hands back the item that held the old icon: it is ours to free.
     delete layout()->replaceWidget(m_icon, next);
     delete m_icon;

@@ -26,10 +26,6 @@ public:
     void setIcon(std::string_view iconLigature);
     void setIcon(const MaterialIcon &icon);
 
-    QLabel *caption() const { return m_caption; }
-    QLabel *value() const { return m_value; }
-    std::string_view iconLigature() const { return m_ligature; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 

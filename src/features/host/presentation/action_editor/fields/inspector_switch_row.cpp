@@ -56,6 +56,7 @@ InspectorSwitchRow::InspectorSwitchRow(const QString &title, const QString &subt
     layout->addLayout(texts, 1);
     layout->addWidget(m_switch, 0, Qt::AlignVCenter);
     m_switch->setAccessibleName(title);
+    m_switch->setObjectName(QStringLiteral("rowSwitch"));
     // The switch shows the owner's state: a click asks for the other one and the owner's
     // setInputs shows it.
     connect(m_switch, &QAbstractButton::clicked, this, [this] { report(); });
@@ -65,11 +66,6 @@ void InspectorSwitchRow::setInputs(bool on, OnToggled onToggled)
 {
     m_onToggled = std::move(onToggled);
     m_switch->setChecked(on);
-}
-
-QString InspectorSwitchRow::title() const
-{
-    return m_title->text();
 }
 
 void InspectorSwitchRow::report()

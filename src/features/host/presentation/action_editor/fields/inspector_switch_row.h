@@ -36,9 +36,6 @@ public:
 
     void setInputs(bool on, OnToggled onToggled);
 
-    InspectorSwitch *toggle() const { return m_switch; }
-    QString title() const;
-
 protected:
     // A click anywhere on the row flips the switch, as on a settings row.
     void mousePressEvent(QMouseEvent *event) override;

@@ -29,8 +29,6 @@ public:
     // Null action: the placeholder.
     void setInputs(const AppStrings &strings, const ActionDefinition *action, std::optional<int> slotIndex);
 
-    InspectorSummaryChip *chip(int index) const { return m_chips[index]; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 

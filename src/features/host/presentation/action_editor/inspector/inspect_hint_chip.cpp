@@ -17,6 +17,7 @@ InspectHintChip::InspectHintChip(std::string_view iconLigature, const QString &l
     layout->setSpacing(5);
     layout->addWidget(new MaterialIconView(iconLigature, 15, QColor::fromRgba(AppColors::primary), false, this));
     m_label = new QLabel(label, this);
+    m_label->setObjectName(QStringLiteral("hintChipLabel"));
     m_label->setFont(AppTheme::font(TextStyle::labelMedium));
     layout->addWidget(m_label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -26,11 +27,6 @@ void InspectHintChip::setLabel(const QString &label)
 {
     m_label->setText(label);
     updateGeometry(); // the row lays the chip out again at its new width
-}
-
-QString InspectHintChip::label() const
-{
-    return m_label->text();
 }
 
 void InspectHintChip::resizeEvent(QResizeEvent *event)

@@ -16,7 +16,6 @@ class InspectHintChip final : public QWidget
 public:
     InspectHintChip(std::string_view iconLigature, const QString &label, QWidget *parent = nullptr);
     void setLabel(const QString &label);
-    QString label() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,4 +1,5 @@
 #include "features/host/presentation/action_editor/fields/accent_preset_row.h"
+#include "features/host/presentation/action_editor/fields/field_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_focus_guard.h"
@@ -108,7 +109,7 @@ TEST_F(InspectorFieldsTest, MultilineFieldGrowsFromTwoToFourLinesThenScrolls)
 {
     auto record = [this](const QString &text) { reported.push_back(text); };
     auto *field = place(new InspectorMultilineField(QStringLiteral("Body"), QString(), record));
-    QPlainTextEdit *editor = field->editor();
+    QPlainTextEdit *editor = test::multilineEditor(field);
     button->setFocus();
     const int twoLines = editor->height();
     EXPECT_EQ(field->visibleLines(), 2);

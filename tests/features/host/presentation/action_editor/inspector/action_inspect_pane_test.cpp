@@ -15,6 +15,7 @@
 
 #include "support/glyph_check.h"
 #include "support/language_param.h"
+#include "support/named_child.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,11 @@ protected:
         const QList<InspectHintChip *> chips = pane->findChildren<InspectHintChip *>();
         return {chips.begin(), chips.end()};
     }
+    QString hintChipText(std::size_t index) const
+    {
+        auto *text = namedChild<QLabel>(hintChips().at(index), QStringLiteral("hintChipLabel"));
+        return text ? text->text() : QString();
+    }
     // A short pane: its title in the smaller style.
     bool compact() const
     {
@@ -125,11 +131,11 @@ TEST_F(ActionInspectPaneTest, TheHeaderTellsWhatTheSelectionAllows)
 {
     EXPECT_EQ(message()->text(),
               QStringLiteral("Pick a category first, then drag or double-click to place an action."));
-    EXPECT_EQ(hintChips().at(2)->label(), QStringLiteral("Select a slot"));
+    EXPECT_EQ(hintChipText(2), QStringLiteral("Select a slot"));
     pane->setInputs({.profiles = {}, .selectedSlot = 0, .onPlace = {}});
     EXPECT_EQ(message()->text(),
               QStringLiteral("Slot 1 is active. Choose a variant, then drag or double-click to place it."));
-    EXPECT_EQ(hintChips().at(2)->label(), QStringLiteral("Double-click to place"));
+    EXPECT_EQ(hintChipText(2), QStringLiteral("Double-click to place"));
 
     ASSERT_TRUE(settings.setLanguage(AppLanguage::japanese));
     pane->setInputs({.profiles = {}, .selectedSlot = 4, .onPlace = {}});

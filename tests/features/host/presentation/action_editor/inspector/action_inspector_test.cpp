@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 
 #include "features/host/presentation/action_editor/fields/accent_preset_row.h"
+#include "features/host/presentation/action_editor/fields/field_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
@@ -38,7 +39,7 @@ protected:
     QString headerText(const char *name) const { return find<QLabel>(QString::fromLatin1(name))->text(); }
     QString chipValue(const char *name) const
     {
-        return find<InspectorSummaryChip>(QString::fromLatin1(name))->value()->text();
+        return test::chipValue(find<InspectorSummaryChip>(QString::fromLatin1(name)))->text();
     }
 };
 
@@ -97,9 +98,9 @@ TEST_F(ActionInspectorTest, HeaderSumsTheActionUpInBothLanguages)
     EXPECT_EQ(chipValue("inspectorChipSlot"), QStringLiteral("1"));
     EXPECT_EQ(chipValue("inspectorChipType"), QStringLiteral("Hotkey"));
     EXPECT_EQ(chipValue("inspectorChipVisual"), QStringLiteral("Rive"));
-    EXPECT_EQ(find<InspectorSummaryChip>(QStringLiteral("inspectorChipVisual"))->iconLigature(), "animation");
+    EXPECT_EQ(chipIcon(find<InspectorSummaryChip>(QStringLiteral("inspectorChipVisual")))->ligature(), "animation");
     EXPECT_EQ(chipValue("inspectorChipHaptic"), QStringLiteral("heavy"));
-    EXPECT_EQ(find<InspectorSectionCard>(QStringLiteral("inspectorBehavior"))->subtitle()->text(),
+    EXPECT_EQ(sectionSubtitle(find<InspectorSectionCard>(QStringLiteral("inspectorBehavior")))->text(),
               headerText("inspectorHeaderSummary"));
 
     settings.setLanguage(AppLanguage::japanese);
@@ -108,10 +109,10 @@ TEST_F(ActionInspectorTest, HeaderSumsTheActionUpInBothLanguages)
     EXPECT_EQ(headerText("inspectorHeaderCaption"), QStringLiteral("ボタン設定"));
     EXPECT_EQ(headerText("inspectorHeaderSlot"), QStringLiteral("設定 [スロット 1]"));
     EXPECT_EQ(headerText("inspectorHeaderTitle"), QStringLiteral(" Spaced ")); // as stored
-    EXPECT_EQ(find<InspectorSummaryChip>(QStringLiteral("inspectorChipType"))->caption()->text(),
+    EXPECT_EQ(chipCaption(find<InspectorSummaryChip>(QStringLiteral("inspectorChipType")))->text(),
               QStringLiteral("種類"));
     EXPECT_EQ(chipValue("inspectorChipType"), QStringLiteral("Hotkey")); // English in both languages
-    EXPECT_EQ(find<InspectorSectionCard>(QStringLiteral("inspectorGestures"))->title()->text(),
+    EXPECT_EQ(sectionTitle(find<InspectorSectionCard>(QStringLiteral("inspectorGestures")))->text(),
               QStringLiteral("ジェスチャー (任意)"));
     EXPECT_EQ(find<QPushButton>(QStringLiteral("clearSlotButton"))->text(), QStringLiteral("スロットをクリア"));
 }

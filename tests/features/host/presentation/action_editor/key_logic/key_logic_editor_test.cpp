@@ -5,6 +5,7 @@
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
 #include "features/host/presentation/action_editor/action_reference/reference_selector_parts.h"
+#include "features/host/presentation/action_editor/fields/field_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_switch_row.h"
@@ -299,18 +300,18 @@ TEST_F(KeyLogicEditorTest, TapToClickSwitchWritesTheBoolean)
     openWith({{"controlSurface", "trackpad"}});
     auto *row = control<InspectorSwitchRow>("tapToClick");
     ASSERT_NE(row, nullptr);
-    EXPECT_TRUE(row->toggle()->isChecked()) << "on while absent";
+    EXPECT_TRUE(rowSwitch(row)->isChecked()) << "on while absent";
     EXPECT_FALSE(storedPayload().contains("tapToClick"));
-    click(row->toggle());
+    click(rowSwitch(row));
     catchUp();
     EXPECT_EQ(storedPayload()["tapToClick"], false);
-    EXPECT_FALSE(control<InspectorSwitchRow>("tapToClick")->toggle()->isChecked());
+    EXPECT_FALSE(rowSwitch(control<InspectorSwitchRow>("tapToClick"))->isChecked());
     // A click on the row's text flips it as well.
     auto *again = control<InspectorSwitchRow>("tapToClick");
     QTest::mouseClick(again, Qt::LeftButton, {}, QPoint(8, again->height() / 2));
     catchUp();
     EXPECT_EQ(storedPayload()["tapToClick"], true);
-    EXPECT_TRUE(control<InspectorSwitchRow>("tapToClick")->toggle()->isChecked());
+    EXPECT_TRUE(rowSwitch(control<InspectorSwitchRow>("tapToClick"))->isChecked());
 }
 
 TEST_F(KeyLogicEditorTest, ChipsFollowTheSurface)

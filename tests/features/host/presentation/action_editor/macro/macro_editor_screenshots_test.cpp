@@ -2,6 +2,7 @@
 // each is checked for what it must show, never pixel by pixel.
 
 #include "app/app_fonts.h"
+#include "features/host/presentation/action_editor/fields/field_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_form.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
 #include "features/host/presentation/action_editor/macro/macro_editor.h"
@@ -80,12 +81,12 @@ protected:
         EXPECT_TRUE(shown.shortcutsCard()->isVisible());
         EXPECT_EQ(shown.chips().size(), 2u);
         EXPECT_TRUE(steps[0]->isVisible());
-        EXPECT_EQ(shown.sequenceCard()->title()->text(),
+        EXPECT_EQ(sectionTitle(shown.sequenceCard())->text(),
                   japanese() ? QStringLiteral("タスクシーケンス") : QStringLiteral("Task Sequence"));
         if (japanese()) {
-            expectRealGlyphs(*shown.sequenceCard()->title());
-            expectRealGlyphs(*shown.shortcutsCard()->subtitle());
-            expectRealGlyphs(*steps[0]->subtitle());
+            expectRealGlyphs(*sectionTitle(shown.sequenceCard()));
+            expectRealGlyphs(*sectionSubtitle(shown.shortcutsCard()));
+            expectRealGlyphs(*sectionSubtitle(steps[0]));
         }
     }
 };

@@ -3,6 +3,7 @@
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_shortcut_chip.h"
 #include "features/host/presentation/action_editor/action_reference/reference_selector_parts.h"
+#include "features/host/presentation/action_editor/fields/field_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
@@ -114,24 +115,24 @@ TEST_F(MacroEditorTest, NoTasksShowsTheEmptyBoxAndAddTaskStoresAHotkeyStep)
         SCOPED_TRACE(payload.dump());
         openMacro(payload);
         EXPECT_FALSE(onScreen().emptyState()->isHidden());
-        EXPECT_EQ(onScreen().stepCount()->caption()->text(), QStringLiteral("Steps"));
-        EXPECT_EQ(onScreen().stepCount()->value()->text(), QStringLiteral("0"));
-        EXPECT_EQ(onScreen().sequenceCard()->title()->text(), QStringLiteral("Task Sequence"));
+        EXPECT_EQ(chipCaption(onScreen().stepCount())->text(), QStringLiteral("Steps"));
+        EXPECT_EQ(chipValue(onScreen().stepCount())->text(), QStringLiteral("0"));
+        EXPECT_EQ(sectionTitle(onScreen().sequenceCard())->text(), QStringLiteral("Task Sequence"));
         EXPECT_TRUE(onScreen().stepCards().empty());
         QTest::mouseClick(onScreen().addTaskButton(), Qt::LeftButton);
         EXPECT_EQ(tasks().dump(), R"([{"kind":"keystroke","value":""}])");
         EXPECT_TRUE(onScreen().emptyState()->isHidden());
-        EXPECT_EQ(onScreen().stepCount()->value()->text(), QStringLiteral("1"));
-        EXPECT_EQ(card(1)->title()->text(), QStringLiteral("Step 1: Hotkey"));
+        EXPECT_EQ(chipValue(onScreen().stepCount())->text(), QStringLiteral("1"));
+        EXPECT_EQ(sectionTitle(card(1))->text(), QStringLiteral("Step 1: Hotkey"));
     }
 }
 
 TEST_F(MacroEditorTest, AStepWithoutKindOrNoObjectShowsAsAHotkeyStep)
 {
     openMacro({{"tasks", Json::parse(R"([{"value":"ctrl+c"}, 5])")}});
-    EXPECT_EQ(card(1)->title()->text(), QStringLiteral("Step 1: Hotkey"));
-    EXPECT_EQ(card(1)->subtitle()->text(), QStringLiteral("Send ctrl+c to the active app."));
-    EXPECT_EQ(card(2)->title()->text(), QStringLiteral("Step 2: Hotkey"));
+    EXPECT_EQ(sectionTitle(card(1))->text(), QStringLiteral("Step 1: Hotkey"));
+    EXPECT_EQ(sectionSubtitle(card(1))->text(), QStringLiteral("Send ctrl+c to the active app."));
+    EXPECT_EQ(sectionTitle(card(2))->text(), QStringLiteral("Step 2: Hotkey"));
     EXPECT_EQ(stepEditor(1, "value")->text(), QStringLiteral("ctrl+c"));
     EXPECT_EQ(stepEditor(2, "value")->text(), QString());
     typeInto(stepEditor(2, "value"), QStringLiteral("x"));
@@ -146,8 +147,8 @@ TEST_F(MacroEditorTest, ChoosingAKindReplacesTheStepEvenTheSameKind)
     chooseKind(1, QStringLiteral("timer"));
     EXPECT_EQ(tasks().dump(),
               R"([{"kind":"timer","duration":60,"label":"","resetMode":"auto","completionActionId":""}])");
-    EXPECT_EQ(card(1)->title()->text(), QStringLiteral("Step 1: Timer"));
-    EXPECT_EQ(card(1)->subtitle()->text(), QStringLiteral("Wait for 60 seconds, then continue."));
+    EXPECT_EQ(sectionTitle(card(1))->text(), QStringLiteral("Step 1: Timer"));
+    EXPECT_EQ(sectionSubtitle(card(1))->text(), QStringLiteral("Wait for 60 seconds, then continue."));
     EXPECT_NE(card(1)->findChild<ActionReferenceSelector *>(QStringLiteral("task_completionActionId")), nullptr);
     chooseKind(1, QStringLiteral("profileSwitch"));
     EXPECT_EQ(tasks().dump(), R"([{"kind":"profileSwitch","value":"p1"}])");
@@ -211,10 +212,10 @@ TEST_F(MacroEditorTest, AKindOutsideTheListShowsItsOwnNameAndTheHotkeyField)
 {
     openMacro({{"tasks", Json::parse(R"([{"kind":"sensorAction","value":"shake"}])")}});
     InspectorSectionCard *step = card(1);
-    EXPECT_EQ(step->title()->text(), QStringLiteral("Step 1: sensorAction"));
+    EXPECT_EQ(sectionTitle(step)->text(), QStringLiteral("Step 1: sensorAction"));
     EXPECT_EQ(step->accent().rgba(), 0xFF00A7A0u);
-    EXPECT_EQ(step->icon()->ligature(), "keyboard");
-    EXPECT_EQ(step->icon()->style(), MaterialIconStyle::outlined);
+    EXPECT_EQ(sectionIcon(step)->ligature(), "keyboard");
+    EXPECT_EQ(sectionIcon(step)->style(), MaterialIconStyle::outlined);
     EXPECT_EQ(step->findChild<QComboBox *>(QStringLiteral("taskKind"))->currentIndex(), -1);
     EXPECT_EQ(stepEditor(1, "value")->text(), QStringLiteral("shake"));
 }
@@ -223,8 +224,8 @@ TEST_F(MacroEditorTest, ALongTextShowsCutInsideTheQuotes)
 {
     const std::string text = "Hello\n" + std::string(35, 'x'); // 41 units, a line feed among them
     openMacro({{"tasks", Json::array({Json{{"kind", "text"}, {"text", text}}})}});
-    EXPECT_EQ(card(1)->subtitle()->text(), QStringLiteral("Types \"Hello ") + QString(33, QLatin1Char('x'))
-                                               + QStringLiteral("...\" into the active app."));
+    EXPECT_EQ(sectionSubtitle(card(1))->text(), QStringLiteral("Types \"Hello ") + QString(33, QLatin1Char('x'))
+                                                    + QStringLiteral("...\" into the active app."));
 }
 
 TEST_F(MacroEditorTest, DeletingTheSecondOfThreeRenumbersTheThird)
@@ -237,8 +238,8 @@ TEST_F(MacroEditorTest, DeletingTheSecondOfThreeRenumbersTheThird)
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_EQ(tasks().dump(), R"([{"kind":"text","text":"one"},{"kind":"shell","command":"three"}])");
     EXPECT_EQ(onScreen().stepCards().size(), 2u);
-    EXPECT_EQ(card(2)->title()->text(), QStringLiteral("Step 2: Run Command"));
-    EXPECT_EQ(card(2)->subtitle()->text(), QStringLiteral("Runs \"three\"."));
+    EXPECT_EQ(sectionTitle(card(2))->text(), QStringLiteral("Step 2: Run Command"));
+    EXPECT_EQ(sectionSubtitle(card(2))->text(), QStringLiteral("Runs \"three\"."));
     EXPECT_EQ(card(3), nullptr);
 }
 
@@ -247,7 +248,7 @@ TEST_F(MacroEditorTest, ADroppedChipAndDoubleClicksAppendLinkedSteps)
     openMacro({{"tasks", Json::parse(R"([{"kind":"keystroke","value":"ctrl+c"}])")}},
               {sampleAction("a2", "Paste"), sampleAction("a3", "Cut")});
     EXPECT_FALSE(onScreen().shortcutsCard()->isHidden());
-    EXPECT_EQ(onScreen().shortcutsCard()->title()->text(), QStringLiteral("Action Shortcuts"));
+    EXPECT_EQ(sectionTitle(onScreen().shortcutsCard())->text(), QStringLiteral("Action Shortcuts"));
     ASSERT_EQ(onScreen().chips().size(), 2u);
     EXPECT_EQ(onScreen().chips()[0]->action().id, "a2");
 
@@ -274,15 +275,15 @@ TEST_F(MacroEditorTest, ADroppedChipAndDoubleClicksAppendLinkedSteps)
     EXPECT_TRUE(entered);
     EXPECT_TRUE(highlighted);
     EXPECT_EQ(tasks().dump(), R"([{"kind":"keystroke","value":"ctrl+c"},{"kind":"actionRef","actionId":"a3"}])");
-    EXPECT_EQ(card(2)->title()->text(), QStringLiteral("Step 2: Linked Action"));
-    EXPECT_EQ(card(2)->subtitle()->text(), QStringLiteral("Reuse \"Cut\" as one step in this macro."));
+    EXPECT_EQ(sectionTitle(card(2))->text(), QStringLiteral("Step 2: Linked Action"));
+    EXPECT_EQ(sectionSubtitle(card(2))->text(), QStringLiteral("Reuse \"Cut\" as one step in this macro."));
 
     QTest::mouseDClick(onScreen().chips()[0], Qt::LeftButton);
     QTest::mouseDClick(onScreen().chips()[0], Qt::LeftButton);
     EXPECT_EQ(tasks().size(), 4u);
     EXPECT_EQ(tasks().at(2), tasks().at(3));
     EXPECT_EQ(tasks().at(3).dump(), R"({"kind":"actionRef","actionId":"a2"})");
-    EXPECT_EQ(onScreen().stepCount()->value()->text(), QStringLiteral("4"));
+    EXPECT_EQ(chipValue(onScreen().stepCount())->text(), QStringLiteral("4"));
 }
 
 TEST_F(MacroEditorTest, ADisabledActionIsRefusedByTheDropZone)
@@ -319,7 +320,8 @@ TEST_F(MacroEditorTest, WithoutReusableActionsThereIsNoShortcutCardAndLinkedStep
     EXPECT_EQ(referenceComboOf(selector)->itemText(0), QStringLiteral("Choose an existing action"));
     EXPECT_FALSE(referenceEmptyNoteOf(selector)->isHidden());
     // The stored id stays and the summary falls back.
-    EXPECT_EQ(card(1)->subtitle()->text(), QStringLiteral("Call another existing deck action from within this macro."));
+    EXPECT_EQ(sectionSubtitle(card(1))->text(),
+              QStringLiteral("Call another existing deck action from within this macro."));
     EXPECT_EQ(tasks().dump(), R"([{"kind":"actionRef","actionId":"a2"}])");
 }
 
@@ -334,9 +336,9 @@ TEST_F(MacroEditorTest, RandomActionShowsItsNoteAboveTheSameEditorInJapanese)
     for (QLabel *label : inspector->findChildren<QLabel *>())
         notes << label->text();
     EXPECT_TRUE(notes.contains(QStringLiteral("One task is chosen at random each time you press this key.")));
-    EXPECT_EQ(onScreen().sequenceCard()->title()->text(), QStringLiteral("タスクシーケンス"));
-    EXPECT_EQ(card(1)->title()->text(), QStringLiteral("ステップ 1: Volume"));
-    EXPECT_EQ(card(1)->subtitle()->text(), QStringLiteral("システムミュートを切り替えます。"));
+    EXPECT_EQ(sectionTitle(onScreen().sequenceCard())->text(), QStringLiteral("タスクシーケンス"));
+    EXPECT_EQ(sectionTitle(card(1))->text(), QStringLiteral("ステップ 1: Volume"));
+    EXPECT_EQ(sectionSubtitle(card(1))->text(), QStringLiteral("システムミュートを切り替えます。"));
     EXPECT_EQ(onScreen().addTaskButton()->text(), QStringLiteral("タスクを追加"));
 }
 
@@ -355,7 +357,7 @@ TEST_F(MacroEditorTest, TypingKeepsTheFieldWhileEachKeystrokeIsStored)
     EXPECT_TRUE(url->hasFocus());
     EXPECT_EQ(url->text(), QStringLiteral("https://a.example "));
     EXPECT_EQ(tasks().at(1).dump(), R"({"kind":"webAccess","url":"https://a.example"})");
-    EXPECT_EQ(card(2)->subtitle()->text(), QStringLiteral("Open https://a.example in the browser."));
+    EXPECT_EQ(sectionSubtitle(card(2))->text(), QStringLiteral("Open https://a.example in the browser."));
 }
 
 } // namespace
