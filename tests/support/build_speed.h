@@ -25,4 +25,11 @@ constexpr int forThisBuild(int releaseBoundMs)
     return releaseBoundMs * buildSlowdown;
 }
 
+// An amount of work sized to keep something busy for a while in the release build, cut so that
+// it keeps it busy about as long in this build.
+constexpr int workForThisBuild(int releaseAmount)
+{
+    return releaseAmount / buildSlowdown;
+}
+
 } // namespace bruneld::test

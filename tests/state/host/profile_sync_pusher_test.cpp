@@ -55,8 +55,9 @@ TEST(ProfileSyncPusher, WorkerDeliversOnTheGuiThreadInOrderAndTheLatestWins)
         onGuiThread = onGuiThread && QThread::currentThread() == qApp->thread();
         names.push_back(nameIn(text.joined()));
     };
-    // A large first request keeps the worker busy while the others queue behind it.
-    pusher.push(bundleNamed("first", 50000), 42, "connected", fromEpochMs(1), deliver);
+    // A large first request keeps the worker busy while the others queue behind it (and its
+    // decoding here is most of the test's time).
+    pusher.push(bundleNamed("first", test::workForThisBuild(50000)), 42, "connected", fromEpochMs(1), deliver);
     QThread::msleep(100);
     for (int i = 0; i < 20; ++i)
         pusher.push(bundleNamed("edit " + std::to_string(i)), 43 + i, "profileUpdated", fromEpochMs(2), deliver);

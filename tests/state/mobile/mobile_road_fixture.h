@@ -50,6 +50,10 @@ protected:
             for (const std::string &line : log.lines())
                 std::cerr << line << '\n';
         settleHost();
+        // A connect still under way hears of its client's end from a posted event: delivered
+        // here, its coroutine ends instead of staying suspended (and leaked) past the test.
+        phone.reset();
+        settleEvents();
     }
 
     // The host's background saves finish before it goes: what the phone sent reaches it first.
