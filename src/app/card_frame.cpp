@@ -38,12 +38,11 @@ void CardFrame::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRectF bounds = rect();
-    // A rectangle at a time: under a single rectangle Qt copies the picture straight, under a
-    // region of several (the corners the backdrop repaints) it blends span by span.
-    for (const QRect &part : event->region()) {
-        painter.setClipRect(part);
-        m_background.draw(painter, bounds, 0, [&bounds](QPainter &picture) { paintBackground(picture, bounds); });
-    }
+    // Copied where the paint asks, tall rectangles one by one and the rows of rounded corners
+    // the backdrop repaints a few dozen at a time: a clip and a blit for each row cost more than
+    // the copying.
+    m_background.draw(
+        painter, bounds, 0, [&bounds](QPainter &picture) { paintBackground(picture, bounds); }, event->region());
 }
 
 } // namespace bruneld
