@@ -56,12 +56,12 @@ bool repaintsWholeArea(int framesSinceWhole, double shift);
 } // namespace backdrop
 
 // Marks a widget that covers the backdrop: it fills its rectangle less `inset` at the card's
-// opacity (94 %) or more, with corners of `cornerRadius`. What moves behind it changes its pixels by about one colour
-// level, so the backdrop's frames leave it and its children unpainted. With `tracedCorners` the
-// covered part follows the corners' arcs row by row rather than stopping a radius short of them.
-// Its outermost pixels are left to the frames, as a border drawn half a pixel in shows the
-// backdrop through them, unless `solidEdges` says its fill reaches them whole (drawn on the
-// rectangle itself), so that the scan band's rows do not repaint the cover's sides.
+// opacity (94 %) or more, with corners of `cornerRadius`. What moves behind it changes its pixels
+// by about one colour level, so the backdrop's frames leave it and its children unpainted. With
+// `tracedCorners` the covered part follows the corners' arcs row by row rather than stopping a
+// radius short of them. Its outermost pixels are left to the frames, as a border drawn half a
+// pixel in shows the backdrop through them, unless `solidEdges` says its fill reaches them whole
+// (drawn on the rectangle itself), so that the scan band's rows do not repaint the cover's sides.
 void markBackdropCover(QWidget *widget, qreal cornerRadius, QMargins inset = {}, bool tracedCorners = false,
                        bool solidEdges = false);
 bool coversBackdrop(const QWidget &widget);

@@ -4,6 +4,7 @@
 #include "app/app_theme.h"
 #include "app/card_frame.h"
 #include "app/kept_picture_effect.h"
+#include "app/rich_backdrop.h"
 #include "features/mobile/presentation/camera_block.h"
 #include "features/mobile/presentation/widgets/glyph_icon.h"
 #include "features/mobile/presentation/widgets/inline_hint.h"
@@ -27,6 +28,9 @@ namespace {
 QFrame *card(QWidget *parent)
 {
     auto *frame = new CardFrame(parent);
+    // Covered up to the corners' arcs: the camera block and the texts reach into the corners'
+    // squares, and each backdrop frame would repaint them there.
+    markBackdropCover(frame, AppTheme::cardRadius, {}, true, true);
     return frame;
 }
 

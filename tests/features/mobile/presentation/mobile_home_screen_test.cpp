@@ -12,10 +12,14 @@
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 
+#include "app/card_frame.h"
+#include "app/kept_picture_effect.h"
 #include "app/rich_backdrop.h"
 #include "features/mobile/presentation/deck/deck_panel.h"
+#include "support/backdrop_frames.h"
 #include "support/home_tabs.h"
 #include "support/image_difference.h"
+#include "support/kept_picture_difference.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -603,6 +607,91 @@ TEST_F(PhoneScreenTest, TheBackdropsFramesLeaveTheDeckAndTheBarUnpainted)
     // The margin beside the panel shows the motion.
     const QRect margin(0, panel->mapTo(window.get(), QPoint(0, 0)).y(), 8, panel->height());
     EXPECT_GT(largestDifference(before.copy(margin), after.copy(margin)), 0);
+}
+
+// The kept pictures in view on a tab: the texts that lie straight on the backdrop.
+std::vector<KeptPictureEffect *> keptPictures(QWidget &tab)
+{
+    std::vector<KeptPictureEffect *> pictures;
+    for (QWidget *widget : tab.findChildren<QWidget *>())
+        if (auto *picture = qobject_cast<KeptPictureEffect *>(widget->graphicsEffect());
+            picture && widget->isVisible() && !widget->visibleRegion().isEmpty())
+            pictures.push_back(picture);
+    return pictures;
+}
+
+int renders(const std::vector<KeptPictureEffect *> &pictures)
+{
+    int sum = 0;
+    for (const KeptPictureEffect *picture : pictures)
+        sum += picture->renders();
+    return sum;
+}
+
+// The Pair and Settings tabs' cards cover the backdrop up to their corners' arcs, so its frames
+// draw no text and no camera block on them, not even near their corners (a row reaching into a
+// corner gets a sliver it draws nothing on); the headings and titles on the backdrop are blits of
+// kept pictures. The window stays within a few colour levels of a picture drawn afresh.
+TEST_F(PhoneScreenTest, TheBackdropsFramesRepaintNothingOnThePairOrSettingsCards)
+{
+    camera.startsAs = CameraState::noCamera;
+    pairAndSync(*phone);
+    openScreen();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    RichBackdrop *backdrop = screen->findChild<RichBackdrop *>();
+    for (const char *tabName : {"mobile-nav-settings", "mobile-nav-pair"}) {
+        SCOPED_TRACE(tabName);
+        click(tabName);
+        QWidget *tab = phoneShownTabView(screen);
+        ASSERT_TRUE(backdrop->isAnimating());
+        advanceWholeFrames(phoneTimers, *backdrop, 2); // the tab's first pictures are made
+        std::vector<std::pair<QWidget *, const PaintCounter *>> onCards;
+        for (CardFrame *card : tab->findChildren<CardFrame *>())
+            if (card->isVisible() && card->visibleRegion().boundingRect().height() > 40)
+                for (QWidget *child : card->findChildren<QWidget *>())
+                    if (child->isVisible())
+                        onCards.emplace_back(child, new PaintCounter(child));
+        ASSERT_GE(onCards.size(), 10u);
+        const std::vector<KeptPictureEffect *> pictures = keptPictures(*tab);
+        ASSERT_GE(pictures.size(), 2u);
+        const int made = renders(pictures);
+
+        const std::uint64_t frames = backdrop->paintedFrames();
+        advanceWholeFrames(phoneTimers, *backdrop, 6);
+        EXPECT_GE(backdrop->paintedFrames() - frames, std::uint64_t(6));
+        for (const auto &[child, paints] : onCards) {
+            const bool draws = qobject_cast<QLabel *>(child) || qobject_cast<CameraBlock *>(child);
+            EXPECT_LE(paints->largestArea, draws ? 0 : 40)
+                << child->metaObject()->className() << " " << child->objectName().toStdString();
+        }
+        EXPECT_EQ(renders(pictures), made);
+        EXPECT_LE(differenceFromDrawnAfresh(*window, pictures), 3);
+    }
+}
+
+// A heading's new text shows at once: its picture is made again.
+TEST_F(PhoneScreenTest, TheSettingsHeadingsShowANewLanguageAtOnce)
+{
+    pairAndSync(*phone);
+    openScreen();
+    click("mobile-nav-settings");
+    RichBackdrop *backdrop = screen->findChild<RichBackdrop *>();
+    advanceWholeFrames(phoneTimers, *backdrop, 2);
+    const std::vector<KeptPictureEffect *> pictures = keptPictures(*phoneShownTabView(screen));
+    ASSERT_GE(pictures.size(), 2u);
+    std::vector<int> made;
+    for (const KeptPictureEffect *picture : pictures)
+        made.push_back(picture->renders());
+
+    settings.setLanguage(AppLanguage::japanese);
+    settle();
+    advanceWholeFrames(phoneTimers, *backdrop, 1);
+    EXPECT_EQ(find<QLabel>("settingsProfilesHeading")->text(), QStringLiteral("プロファイル"));
+    EXPECT_EQ(find<QLabel>("settingsAppHeading")->text(), QStringLiteral("アプリ"));
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        EXPECT_GT(pictures[i]->renders(), made[i])
+            << static_cast<QWidget *>(pictures[i]->parent())->objectName().toStdString();
+    EXPECT_LE(differenceFromDrawnAfresh(*window, pictures), 3);
 }
 
 TEST_F(PhoneScreenTest, TheNavigationBarSelectsTabsAndFullScreenDropsIt)

@@ -1,6 +1,8 @@
 #include "features/mobile/presentation/settings/settings_controls.h"
 
 #include "app/app_theme.h"
+#include "app/kept_picture_effect.h"
+#include "app/rich_backdrop.h"
 #include "features/mobile/presentation/widgets/glyph_icon.h"
 
 #include <QButtonGroup>
@@ -48,11 +50,17 @@ QLabel *sectionHeading(QWidget *parent, const char *name)
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; padding: 10px 6px 0px 6px; }")
                              .arg(QColor::fromRgba(AppColors::muted).name()));
+    // It lies straight on the moving backdrop: kept as a picture, the backdrop's frames cost it
+    // a blit instead of its text drawn again.
+    KeptPictureEffect::keep(*label);
     return label;
 }
 
 SettingsCard::SettingsCard(QWidget *parent) : CardFrame(parent), m_layout(new QVBoxLayout(this))
 {
+    // Covered up to the corners' arcs: the rows reach into the corners' squares, and each
+    // backdrop frame would repaint the ones there.
+    markBackdropCover(this, AppTheme::cardRadius, {}, true, true);
     m_layout->setContentsMargins(4, 4, 4, 4);
     m_layout->setSpacing(0);
 }
