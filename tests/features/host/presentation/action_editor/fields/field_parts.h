@@ -1,8 +1,8 @@
 #pragma once
 
 // The inspector's section cards, summary chips, switch rows and multi-line fields as a user reads
-// them: their labels, icon, switch and editor by object name. Only a card's own parts count, not those of the cards
-// in its content (a macro's step cards sit inside its sequence card).
+// them: their labels, icon, switch and editor by object name. Only a card's own parts count, not
+// those of the cards in its content (a macro's step cards sit inside its sequence card).
 
 #include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
