@@ -78,11 +78,6 @@ void SettingsCard::addRow(QWidget *row)
     updateDividers();
 }
 
-void SettingsCard::removeRow(QWidget *row)
-{
-    removeRows({row});
-}
-
 void SettingsCard::removeRows(const std::vector<QWidget *> &rows)
 {
     if (rows.empty())

@@ -35,7 +35,6 @@ class SettingsCard final : public CardFrame
 public:
     explicit SettingsCard(QWidget *parent = nullptr);
     void addRow(QWidget *row);
-    void removeRow(QWidget *row);
     // Many at once, in time linear in the card's rows.
     void removeRows(const std::vector<QWidget *> &rows);
     // Dividers follow the rows' visibility.

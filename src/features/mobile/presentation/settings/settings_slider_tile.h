@@ -33,8 +33,6 @@ public:
     void setOnChanged(std::function<void(double)> onChanged) { m_onChanged = std::move(onChanged); }
 
     QSlider *slider() const { return m_slider; }
-    QLabel *subtitleLabel() const { return m_subtitle; }
-    QLabel *trailingLabel() const { return m_trailing; }
 
 private:
     SliderScale m_scale;

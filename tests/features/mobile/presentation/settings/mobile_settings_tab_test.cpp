@@ -16,6 +16,7 @@
 #include "support/build_speed.h"
 #include "support/event_loop_watch.h"
 #include "support/home_tabs.h"
+#include "support/named_child.h"
 #include "support/recording_media_picker.h"
 #include "support/recording_url_opener.h"
 #include "support/scripted_clipboard.h"
@@ -345,7 +346,8 @@ TEST_F(MobileSettingsTabTest, EveryAppControlChangesItsSettingAndShowsTheStoredV
     click("settingsKeepAlive-15");
     EXPECT_EQ(settings.backgroundKeepAliveMinutes(), 15);
     settle();
-    EXPECT_EQ(find<SettingsSliderTile>("settingsIconHeight")->trailingLabel()->text(), "90%");
+    EXPECT_EQ(namedChild<QLabel>(find<SettingsSliderTile>("settingsIconHeight"), QStringLiteral("value"))->text(),
+              "90%");
 
     // Fill on: the height slider stops and says why instead of its value.
     click("settingsFill");
@@ -353,8 +355,8 @@ TEST_F(MobileSettingsTabTest, EveryAppControlChangesItsSettingAndShowsTheStoredV
     settle();
     auto *height = find<SettingsSliderTile>("settingsIconHeight");
     EXPECT_FALSE(height->slider()->isEnabled());
-    EXPECT_EQ(height->subtitleLabel()->text(), "Automatic while fill is enabled");
-    EXPECT_EQ(height->trailingLabel()->text(), "");
+    EXPECT_EQ(namedChild<QLabel>(height, QStringLiteral("subtitle"))->text(), "Automatic while fill is enabled");
+    EXPECT_EQ(namedChild<QLabel>(height, QStringLiteral("value"))->text(), "");
     height->slider()->setValue(9);
     EXPECT_NEAR(settings.mobileControllerIconHeightScale(), 0.9, 1e-9);
 
@@ -370,7 +372,8 @@ TEST_F(MobileSettingsTabTest, EveryAppControlChangesItsSettingAndShowsTheStoredV
     EXPECT_TRUE(find<QPushButton>("settingsAlignment-2")->isChecked());
     EXPECT_TRUE(find<ToggleSwitch>("settingsFill")->isChecked());
     EXPECT_EQ(find<QSlider>("settingsIconSpacing-slider")->value(), 7);
-    EXPECT_EQ(find<SettingsSliderTile>("settingsIconSpacing")->trailingLabel()->text(), "140%");
+    EXPECT_EQ(namedChild<QLabel>(find<SettingsSliderTile>("settingsIconSpacing"), QStringLiteral("value"))->text(),
+              "140%");
     EXPECT_EQ(find<QSlider>("settingsIconHeight-slider")->value(), 2);
     EXPECT_FALSE(find<QSlider>("settingsIconHeight-slider")->isEnabled());
     EXPECT_TRUE(find<QPushButton>("settingsKeepAlive-15")->isChecked());
