@@ -39,8 +39,6 @@ public:
     explicit MobileHomeScreen(AppStateScope &scope, QWidget *parent = nullptr);
     ~MobileHomeScreen() override;
 
-    bool hasKeepAliveTimer() const { return m_keepAliveTimer != nullptr; }
-
 private:
     void selectTab(int index);
     void refresh();

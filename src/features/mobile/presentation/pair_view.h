@@ -34,14 +34,10 @@ public:
     // The tab rebuilt with a new snapshot.
     void setSnapshot(const MobileDashboardSnapshot &snapshot);
 
-    bool isBusy() const { return m_busy; }
     const std::optional<QString> &errorText() const { return m_errorText; }
 
     // Shown in the error line until the next scan or a fresh start.
     void showError(const QString &text);
-
-    // One decoded frame: the raw bytes of each code in it.
-    void onDetect(const std::vector<std::string> &codes);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -51,6 +47,8 @@ private:
     void render();
     void updateCamera();
     void onFrame(const QImage &frame);
+    // One decoded frame: the raw bytes of each code in it.
+    void onDetect(const std::vector<std::string> &codes);
     void disconnectFromHost(bool clearError);
 
     AppStateScope &m_scope;

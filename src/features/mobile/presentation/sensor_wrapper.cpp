@@ -26,11 +26,6 @@ SensorWrapper::~SensorWrapper()
         m_service->stop();
 }
 
-bool SensorWrapper::isSensing() const
-{
-    return m_service && m_service->isRunning();
-}
-
 void SensorWrapper::showEvent(QShowEvent *)
 {
     if (m_started || !m_service)

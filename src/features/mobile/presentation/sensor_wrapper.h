@@ -24,8 +24,6 @@ public:
     SensorWrapper(AppStateScope &scope, QWidget *content, QWidget *parent = nullptr);
     ~SensorWrapper() override;
 
-    bool isSensing() const;
-
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -3,7 +3,6 @@
 
 #include "features/mobile/presentation/mobile_deck_navigation.h"
 #include "features/mobile/presentation/scanner_reticle.h"
-#include "features/mobile/presentation/sensor_wrapper.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 #include "features/mobile/presentation/widgets/busy_spinner.h"
 #include "features/mobile/presentation/widgets/phone_message_bar.h"
@@ -158,7 +157,7 @@ TEST_F(PhoneScreenTest, CancelOnTheBlockDisconnectsAndTheCameraReturns)
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     settle();
     EXPECT_TRUE(block().showsPicture());
-    EXPECT_FALSE(find<PairView>("pairView")->isBusy());
+    EXPECT_FALSE(shown("mobile-cancel-button")) << "not connecting any more";
 }
 
 TEST_F(PhoneScreenTest, AnExpiredCodeShowsTheLineUntilAValidOneConnects)
@@ -263,7 +262,7 @@ TEST_F(PhoneScreenTest, AWebAddressIsIgnored)
     EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
     EXPECT_FALSE(shown("pairErrorText"));
     EXPECT_TRUE(block().showsPicture());
-    EXPECT_FALSE(find<PairView>("pairView")->isBusy());
+    EXPECT_FALSE(shown("mobile-cancel-button")) << "not connecting any more";
 }
 
 TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithTheLineThatSaysWhatToDo)
@@ -276,9 +275,9 @@ TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithTheLineThatSaysW
     PairingPayload refused = payload();
     refused.urls = {"wss://127.0.0.1:" + std::to_string(closedPort)};
     showCode(refused.toJson());
-    ASSERT_TRUE(waitUntil([&] { return find<PairView>("pairView")->isBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return shown("mobile-cancel-button"); }));
     EXPECT_EQ(blockTitle(), QStringLiteral("Connecting…"));
-    ASSERT_TRUE(waitUntil([&] { return !find<PairView>("pairView")->isBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !shown("mobile-cancel-button"); }));
     settle();
     EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
     EXPECT_TRUE(block().showsPicture());
@@ -412,12 +411,14 @@ TEST_F(PhoneScreenTest, KeepAliveKeepsTheSessionForItsMinutesInTheBackground)
     phoneTimers.advance(4min);
     lifecycle.emitState(AppLifecycleState::resumed);
     EXPECT_TRUE(log.contains("[Mobile] App resumed — cancelled background disconnect"));
-    EXPECT_FALSE(screen->hasKeepAliveTimer());
     phoneTimers.advance(2min);
+    EXPECT_FALSE(log.containsPrefix("[Mobile] Background keep-alive expired"));
     EXPECT_EQ(phone->status(), ConnectionStatus::connected);
 
+    // Inactive (a call, the app switcher) starts no countdown; hidden does.
     lifecycle.emitState(AppLifecycleState::inactive);
-    EXPECT_FALSE(screen->hasKeepAliveTimer());
+    phoneTimers.advance(5min);
+    EXPECT_FALSE(log.containsPrefix("[Mobile] Background keep-alive expired"));
     lifecycle.emitState(AppLifecycleState::hidden);
     phoneTimers.advance(5min);
     EXPECT_TRUE(log.contains("[Mobile] Background keep-alive expired (5 min) — disconnecting"));
@@ -435,8 +436,9 @@ TEST_F(PhoneScreenTest, KeepAliveOfZeroDisconnectsAtOnce)
     settings.setBackgroundKeepAliveMinutes(0);
     settle();
     openScreen();
+    const int timers = phoneTimers.activeTimerCount();
     lifecycle.emitState(AppLifecycleState::paused);
-    EXPECT_FALSE(screen->hasKeepAliveTimer());
+    EXPECT_EQ(phoneTimers.activeTimerCount(), timers) << "no countdown";
     EXPECT_FALSE(log.containsPrefix("[Mobile] App paused"));
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
 }
@@ -495,7 +497,6 @@ TEST_F(PhoneScreenTest, ShakesAndLiftsSendTheirActionsWithTheirVibrations)
 {
     pairAndSync(*phone);
     openScreen();
-    ASSERT_TRUE(find<SensorWrapper>("sensorWrapper")->isSensing());
     motion.inject({0, 0, 19});
     EXPECT_EQ(haptics.calls, std::vector<std::string>{"vibrate 50 128"});
     ASSERT_TRUE(waitUntil([&] { return lastExecution(*phone).has_value(); }));
