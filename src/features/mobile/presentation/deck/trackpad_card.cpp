@@ -122,11 +122,6 @@ void KeyLogicTrackpadCard::setPreview(const ActionButtonPreview &preview)
     update();
 }
 
-bool KeyLogicTrackpadCard::secondaryClickPending() const
-{
-    return m_pendingSecondaryClickTimer && m_pendingSecondaryClickTimer->isActive();
-}
-
 double KeyLogicTrackpadCard::pulse() const
 {
     if (!m_pulse.isRunning())

@@ -40,7 +40,6 @@ public:
     QString status() const;
     // Where the icon, the label and the status go inside the frame now.
     TileFace face() const;
-    bool secondaryClickPending() const;
     const MagicTrackpadStateMachine &recogniser() const { return *m_trackpad; }
     double pulse() const;
     // How often the kept picture was made, for tests.

@@ -146,7 +146,6 @@ TEST_F(TrackpadCardTest, TwoFingerTapsBecomeASecondaryClickLaterOrOneSmartZoom)
     const QPointF left = at(0.4, 0.5), right = at(0.6, 0.5);
     fingerTap({left, right});
     EXPECT_EQ(card->status(), "RIGHT CLICK");
-    EXPECT_TRUE(card->secondaryClickPending());
     phoneTimers.advance(299ms);
     EXPECT_TRUE(hostInput().empty());
     phoneTimers.advance(1ms);
@@ -157,9 +156,9 @@ TEST_F(TrackpadCardTest, TwoFingerTapsBecomeASecondaryClickLaterOrOneSmartZoom)
     phoneTimers.advance(100ms);
     fingerTap({left, right});
     EXPECT_EQ(card->status(), "SMART ZOOM");
-    EXPECT_FALSE(card->secondaryClickPending());
     phoneTimers.advance(1s);
-    EXPECT_EQ(hostInput(), std::vector<std::string>{"sendMouseAction(smartZoom, 1)"});
+    EXPECT_EQ(hostInput(), std::vector<std::string>{"sendMouseAction(smartZoom, 1)"})
+        << "the first tap's click dropped";
 
     // A disabled tile still shows the two-finger tap at once, and sends nothing.
     updatePad(padPayload(), false);
