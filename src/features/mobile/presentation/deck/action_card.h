@@ -36,16 +36,10 @@ public:
     // and edge bar over 220 ms, both on the scope's clock.
     double pressScaleProgress() const { return m_pressScale.value(); }
     double pressDecorationProgress() const { return m_pressDecoration.value(); }
-    // Taps on a scraping tile so far; its content fetches again on each.
-    int scrapeRefreshTick() const { return m_scrapeRefreshTick; }
     // Whether the synced image failed and the fallback icon shows.
     bool showsFallbackIcon() const;
     // The image as it is drawn (after scaling, cropping and tint); null while none.
     const QImage &drawnImage() const;
-    SyncedImageLayout imageLayout() const;
-    // The face views of scraping actions and Rive files; null for other tiles.
-    ScrapingTileContent *scrapingContent() const { return m_scrapingContent; }
-    RiveFilePreview *rivePreview() const { return m_rivePreview; }
     // The label's type: white bold 10 px.
     static QFont labelFont();
     // Where the icon and the label go in the tile's box, in the box's coordinates.
@@ -69,6 +63,7 @@ private:
     void handleLongPress();
     void handleVerticalDragEnd(double velocity);
     void handleHorizontalDragEnd(double velocity);
+    SyncedImageLayout imageLayout() const;
     void refreshImage();
     void refreshTint();
     void syncFaceViews();
@@ -98,6 +93,7 @@ private:
     QColor m_accent;
     std::function<void()> m_tapCallback;
     bool m_pressed = false;
+    // Taps on a scraping tile so far; its face view fetches again on each.
     int m_scrapeRefreshTick = 0;
     double m_verticalDragDistance = 0;
     PointerDrag m_drag;
@@ -110,6 +106,7 @@ private:
     SyncedImageKey m_imageKey;
     std::optional<SyncedImage> m_image;
     QImage m_drawnImage;
+    // The face views of scraping actions and Rive files; null for other tiles.
     ScrapingTileContent *m_scrapingContent = nullptr;
     RiveFilePreview *m_rivePreview = nullptr;
 

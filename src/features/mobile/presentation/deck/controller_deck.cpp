@@ -199,12 +199,6 @@ DeckTileView *ControllerDeck::tileFor(const std::string &actionId) const
     return found == m_tiles.end() ? nullptr : found->second.view.data();
 }
 
-SpanBadge *ControllerDeck::badgeFor(const std::string &actionId) const
-{
-    const auto found = m_tiles.find(actionId);
-    return found == m_tiles.end() ? nullptr : found->second.badge.data();
-}
-
 void ControllerDeck::onControlPointerDown(const std::string &actionId, int pointer)
 {
     const auto found = m_tiles.find(actionId);

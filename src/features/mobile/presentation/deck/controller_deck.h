@@ -62,8 +62,6 @@ public:
     DeckPanel *panel() const { return m_panel; }
     // The tile of an action on the current page, or null.
     DeckTileView *tileFor(const std::string &actionId) const;
-    SpanBadge *badgeFor(const std::string &actionId) const;
-    bool swipeSuppressed() const { return m_swipes.suppressed(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

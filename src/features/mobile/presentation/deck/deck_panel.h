@@ -33,8 +33,6 @@ public:
     // to one of them (the pager appearing or going) only copies a ready picture. Pictures of
     // other sizes are dropped.
     void prepareBackgrounds(const std::vector<QSize> &sizes);
-    // The panel's background at a size and pixel ratio, as it is drawn.
-    static QImage renderBackground(QSize size, double ratio);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +41,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The panel's background at a size and pixel ratio, as it is drawn.
+    static QImage renderBackground(QSize size, double ratio);
+
     Handlers m_handlers;
     struct Background
     {

@@ -1,6 +1,7 @@
 // The phone's action tile on a real session: what each gesture sends to the host, the haptics it
 // plays, and what it draws.
 
+#include "features/mobile/presentation/deck/action_card_parts.h"
 #include "features/mobile/presentation/deck/deck_fixture.h"
 
 #include <QBuffer>
@@ -82,9 +83,20 @@ TEST_F(ActionCardTest, QuickTapsOnATileWithoutADoubleTapLinkAreAPressEach)
     twoTaps(card("act-logic"));
     ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 4; }));
     EXPECT_EQ(keystrokes().back(), "sendKeystroke(f3)");
+    // The scraping tile's face fetches again as each tap lands. Each goes in once the last fetch
+    // is back (one under way takes no second), still 150 ms apart by the events' times.
     ActionCard *scrape = card("act-scrape");
-    twoTaps(scrape);
-    EXPECT_EQ(scrape->scrapeRefreshTick(), 2);
+    ScrapingTileContent *scraped = scrapingFaceOf(scrape);
+    ASSERT_TRUE(scraped);
+    const QPoint middle = scrape->rect().center();
+    ASSERT_TRUE(waitUntil([&] { return !scraped->isLoading(); }));
+    QTest::mousePress(scrape, Qt::LeftButton, {}, middle, 500);
+    QTest::mouseRelease(scrape, Qt::LeftButton, {}, middle, 40);
+    EXPECT_TRUE(scraped->isLoading()) << "the first tap";
+    ASSERT_TRUE(waitUntil([&] { return !scraped->isLoading(); }));
+    QTest::mousePress(scrape, Qt::LeftButton, {}, middle, 110);
+    QTest::mouseRelease(scrape, Qt::LeftButton, {}, middle, 40);
+    EXPECT_TRUE(scraped->isLoading()) << "the second tap";
     twoTaps(card("act-timer"));
     EXPECT_EQ(keystrokesAfterSettling().size(), 4u);
     const auto runs = [&](const std::string &label) {
@@ -335,17 +347,18 @@ TEST_F(ActionCardTest, SyncedImagesFitTintAndFallBack)
     ActionCard *margins = card("act-tall");
     ASSERT_TRUE(cover && margins);
     ASSERT_TRUE(waitUntil([&] { return !cover->drawnImage().isNull() && !margins->drawnImage().isNull(); }));
-    EXPECT_EQ(cover->imageLayout().fit, ImageFit::cover);
-    EXPECT_EQ(cover->imageLayout().box, QRectF(QPointF(0, 0), QSizeF(cover->size())));
+    // A tile of 4 x 4 cells or more: the 2:1 picture covers the whole tile, cropped.
     const QSizeF coverSize = cover->drawnImage().deviceIndependentSize();
     EXPECT_NEAR(coverSize.width(), cover->width(), 1.0) << "cropped to fill";
     EXPECT_NEAR(coverSize.height(), cover->height(), 1.0);
     EXPECT_EQ(cover->drawnImage().pixelColor(2, 2), QColor(Qt::red)) << "not tinted";
 
-    EXPECT_EQ(margins->imageLayout().fit, ImageFit::contain);
-    EXPECT_EQ(margins->imageLayout().box.left(), 6);
+    // A smaller one: the whole picture inside 6 px margins.
     const QImage &tinted = margins->drawnImage();
-    EXPECT_LT(tinted.deviceIndependentSize().height(), margins->height() - 30) << "contain keeps the aspect";
+    const QSizeF marginsSize = tinted.deviceIndependentSize();
+    EXPECT_NEAR(marginsSize.width(), margins->width() - 12, 1.0);
+    EXPECT_NEAR(marginsSize.width() / marginsSize.height(), 2.0, 0.05) << "contain keeps the aspect";
+    EXPECT_LT(marginsSize.height(), margins->height() - 30);
     const QColor shade = tinted.pixelColor(tinted.width() / 2, tinted.height() / 2);
     EXPECT_GT(shade.blue(), shade.red()) << "source-in in the blue accent";
 

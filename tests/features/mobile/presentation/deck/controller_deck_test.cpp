@@ -7,6 +7,7 @@
 #include "features/mobile/presentation/deck/page_pager_row.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 
+#include "features/mobile/presentation/deck/action_card_parts.h"
 #include "support/build_speed.h"
 
 #include <QCoreApplication>
@@ -239,13 +240,17 @@ TEST_F(ControllerDeckTest, AFingerOnAControlSurfaceRefusesDeckSwipes)
 
     // Held for the whole swipe.
     touch(wheel, QEvent::TouchBegin, QEventPoint::Pressed);
-    EXPECT_TRUE(deck().swipeSuppressed());
     fastLeft();
     EXPECT_EQ(deck().currentPage(), 0);
     fastUp();
     EXPECT_EQ(activeProfile().id, phone->profiles().front()->id);
     touch(wheel, QEvent::TouchEnd, QEventPoint::Released);
-    EXPECT_FALSE(deck().swipeSuppressed());
+    fastLeft();
+    EXPECT_EQ(deck().currentPage(), 1) << "lifted: the deck swipes again";
+    swipePanel({60, 0}, 3, 10);
+    ASSERT_EQ(deck().currentPage(), 0);
+    wheel = dynamic_cast<TestControlSurfaceTile *>(deck().tileFor("act-wheel"));
+    ASSERT_TRUE(wheel);
 
     // Put down during the swipe and lifted before its end.
     QWidget *panel = deck().panel();
@@ -264,11 +269,11 @@ TEST_F(ControllerDeckTest, AFingerOnAControlSurfaceRefusesDeckSwipes)
     settle();
     EXPECT_GT(wheel->moves, 0);
     EXPECT_EQ(deck().currentPage(), 0);
-    EXPECT_FALSE(deck().swipeSuppressed());
 
     fastLeft();
     EXPECT_EQ(deck().currentPage(), 1) << "free again";
-    EXPECT_FALSE(deck().swipeSuppressed()) << "the wheel's page is gone, and with it its fingers";
+    swipePanel({60, 0}, 3, 10);
+    EXPECT_EQ(deck().currentPage(), 0) << "the wheel's page is gone, and with it its fingers";
 }
 
 // A half turn on the deck's own wheel, driven through the window from the press, is ten steps
@@ -346,18 +351,18 @@ TEST_F(ControllerDeckTest, PageIndicatorAndSpanBadge)
     phone->switchProfile(phone->profiles().front()->id);
     settleSwitch();
 
-    SpanBadge *badge = deck().badgeFor("act-spanned");
+    SpanBadge *badge = spanBadgeOn(deck().tileFor("act-spanned"));
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->text(), "2×3");
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->pos(), deck().tileFor("act-spanned")->pos() + QPoint(10, 10));
-    EXPECT_FALSE(deck().badgeFor("act-more"));
+    EXPECT_FALSE(spanBadgeOn(deck().tileFor("act-more")));
     EXPECT_NEAR(deck().tileFor("act-spanned")->width(), 2 * deck().tileFor("act-more")->width() + 12, 1)
         << "two cells and the gap between";
 }
 
 // The panel's kept backgrounds follow its size: one prepared on a worker, one drawn on demand
-// and one prepared while another was shown all match a fresh drawing.
+// and one prepared while another was shown all look like a panel made at that size.
 TEST(DeckPanelTest, KeptBackgroundsMatchAFreshDrawingAfterResizes)
 {
     QWidget window;
@@ -368,11 +373,18 @@ TEST(DeckPanelTest, KeptBackgroundsMatchAFreshDrawingAfterResizes)
     window.show();
     const auto matchesFreshDrawing = [&]() -> std::string {
         const double ratio = panel->devicePixelRatioF();
-        QImage shown(panel->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        shown.setDevicePixelRatio(ratio);
-        shown.fill(Qt::transparent);
-        panel->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
-        const QImage fresh = DeckPanel::renderBackground(panel->size(), ratio);
+        const auto drawn = [ratio](DeckPanel &drawnPanel) {
+            QImage image(drawnPanel.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            drawnPanel.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+            return image;
+        };
+        const QImage shown = drawn(*panel);
+        // Nothing prepared: it draws its background as it paints.
+        DeckPanel made({}, &window);
+        made.resize(panel->size());
+        const QImage fresh = drawn(made);
         if (shown.size() != fresh.size())
             return "size differs";
         for (int y = 0; y < shown.height(); ++y)

@@ -13,6 +13,7 @@
 #include "features/mobile/view_models/action_card_model.h"
 #include "state/seeds/seed_workspace.h"
 
+#include "features/mobile/presentation/deck/action_card_parts.h"
 #include "features/mobile/presentation/tiles/lcd_ticker_parts.h"
 #include "support/glyph_check.h"
 #include "support/local_http_server.h"
@@ -91,7 +92,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
     // Content tiles on the page have their text before the picture is taken.
     ScrapingTileContent *weather = nullptr;
     if (auto *tile = qobject_cast<ActionCard *>(deck.tileFor("act-adv-005")))
-        weather = tile->scrapingContent();
+        weather = scrapingFaceOf(tile);
     if (weather) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->isLoading(); }, 5000));
     }
@@ -134,7 +135,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
     EXPECT_EQ(label->text(), japanese ? QStringLiteral("ページ 1 / 2") : QStringLiteral("Page 1 / 2"));
     expectRealGlyphs(*label);
 
-    SpanBadge *badge = deck.badgeFor("act-shot-wide");
+    SpanBadge *badge = spanBadgeOn(deck.tileFor("act-shot-wide"));
     ASSERT_TRUE(badge);
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->text(), QStringLiteral("2×2"));

@@ -14,6 +14,7 @@
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 
+#include "features/mobile/presentation/deck/action_card_parts.h"
 #include "features/mobile/presentation/tiles/lcd_ticker_parts.h"
 #include "support/glyph_check.h"
 #include "support/local_http_server.h"
@@ -94,8 +95,8 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
     auto *pad = qobject_cast<KeyLogicTrackpadCard *>(deck.tileFor("act-pad"));
     auto *knob = qobject_cast<VolumeKnobCard *>(deck.tileFor("act-knob"));
     ASSERT_TRUE(key && timer && weather && ticker && stick && wheel && pad && knob);
-    ASSERT_TRUE(weather->scrapingContent());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->scrapingContent()->isLoading(); }, 5000));
+    ASSERT_TRUE(scrapingFaceOf(weather));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scrapingFaceOf(weather)->isLoading(); }, 5000));
     stage.settle();
 
     EXPECT_TRUE(stage.save(QStringLiteral("phone_tile_kinds_%1x%2_%3rows_%4.png")
@@ -116,7 +117,7 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
         }
     }
     // The scraped value keeps a line of its own above the label.
-    ScrapingTileContent &content = *weather->scrapingContent();
+    ScrapingTileContent &content = *scrapingFaceOf(weather);
     EXPECT_EQ(content.value(), QStringLiteral("18"));
     const ScrapingFaceLayout scraping = content.faceLayout();
     EXPECT_GE(scraping.content.height(), kScrapingMinimumContent);
@@ -142,7 +143,7 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
 
     // The ticker's text scrolls in real glyphs, clear of the span badge and of its label.
     const TickerFaceLayout face = ticker->faceLayout();
-    SpanBadge *badge = deck.badgeFor("act-ticker");
+    SpanBadge *badge = spanBadgeOn(ticker);
     ASSERT_TRUE(badge);
     const QRectF badgeInTile = QRectF(badge->geometry()).translated(-QPointF(ticker->pos()));
     EXPECT_FALSE(face.text.intersects(badgeInTile));

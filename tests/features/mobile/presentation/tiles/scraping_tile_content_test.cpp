@@ -4,6 +4,7 @@
 #include "features/mobile/presentation/tiles/rive_file_preview.h"
 #include "features/mobile/view_models/phone_scraping_view.h"
 
+#include "features/mobile/presentation/deck/action_card_parts.h"
 #include "features/mobile/presentation/tiles/tile_fixture.h"
 #include "support/local_http_server.h"
 
@@ -330,7 +331,7 @@ TEST_F(ScrapingTileContentTest, TheActionTileShowsItAndFetchesAgainOnATap)
     tile.setGeometry(0, 0, 180, 180);
     tile.setPreview(preview("scraping", textPayload("/value")));
     deckPanel->show();
-    content = tile.scrapingContent();
+    content = scrapingFaceOf(&tile);
     ASSERT_TRUE(content);
     // The value ends above the label the tile draws under it.
     ASSERT_EQ(tile.face().labelLines, 1);
@@ -339,16 +340,15 @@ TEST_F(ScrapingTileContentTest, TheActionTileShowsItAndFetchesAgainOnATap)
     ASSERT_TRUE(settled());
     EXPECT_EQ(content->value(), QStringLiteral("42"));
     QTest::mouseClick(&tile, Qt::LeftButton, {}, tile.rect().center());
-    EXPECT_EQ(tile.scrapeRefreshTick(), 1);
-    EXPECT_TRUE(settleUntil([&] { return requests() == 2; }));
+    EXPECT_TRUE(settleUntil([&] { return requests() == 2; })) << "the tap fetches again";
 
     // Another kind with a Rive file: the animation preview in its place.
     ActionButtonPreview animated = preview("keystroke", Json::object());
     animated.rivePath = folder.filePath(QStringLiteral("none.riv")).toStdString();
     tile.setPreview(animated);
-    EXPECT_FALSE(tile.scrapingContent());
-    ASSERT_TRUE(tile.rivePreview());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tile.rivePreview()->showsFallbackIcon(); }, 3000));
+    EXPECT_FALSE(scrapingFaceOf(&tile));
+    ASSERT_TRUE(riveFaceOf(&tile));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return riveFaceOf(&tile)->showsFallbackIcon(); }, 3000));
 }
 
 TEST(PhoneScrapingStatusTest, IdleRowsWaitForTaps)
