@@ -38,7 +38,6 @@ public:
 
     // What scrolls now: the last refresh's text, or the fallback while it has none.
     QString shownText() const;
-    const std::vector<FeedItem> &feedItems() const { return m_feedItems; }
     bool hasRefreshTimer() const { return m_refreshTimer != nullptr; }
     QColor accent() const;
     // Where the screen, the scrolling text and the label go in this tile now.

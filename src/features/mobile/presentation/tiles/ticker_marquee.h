@@ -44,8 +44,6 @@ public:
     bool isScrolling() const;
     int loopMs() const;
     double shiftAt(double value) const;
-    // Where the row is drawn now: the shift on whole device pixels.
-    double drawnShift() const;
     // The headline under a point of the widget at the current shift, if it has a link.
     std::optional<QString> linkAt(QPointF point) const;
 
@@ -59,6 +57,8 @@ protected:
 
 private:
     void measure();
+    // Where the row is drawn now: the shift on whole device pixels.
+    double drawnShift() const;
 
     Inputs m_inputs;
     bool m_hasInputs = false;

@@ -83,7 +83,10 @@ TEST_F(LcdTickerTapTest, AHeadlineWithAWebLinkOpensItAndSendsNothing)
     LcdTickerCard *web = tickerTile("act-web");
     LcdTickerCard *script = tickerTile("act-script");
     ASSERT_TRUE(web && script);
-    ASSERT_TRUE(waitUntil([&] { return !web->feedItems().empty() && !script->feedItems().empty(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return web->shownText().startsWith(QString::fromUtf8(title))
+               && script->shownText().startsWith(QString::fromUtf8(title));
+    }));
 
     const std::optional<QPoint> link = linkPoint(marqueeOf(web));
     ASSERT_TRUE(link);

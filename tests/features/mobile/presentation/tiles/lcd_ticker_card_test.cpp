@@ -69,7 +69,7 @@ TEST_F(LcdTickerCardTest, FeedsRefreshOnTheirPeriod)
             Json{{"source", "rss"}, {"rssUrl", server.url("/feed").toStdString()}, {"refreshMinutes", row.minutes}});
         ASSERT_TRUE(settleUntil([&] { return ticker.hasRefreshTimer(); }));
         EXPECT_EQ(ticker.shownText(), "One" + bullet + "Two");
-        EXPECT_EQ(ticker.feedItems().front().url, QStringLiteral("https://n.test/a?x=1&y=2"));
+        EXPECT_EQ(linksAcross(marqueeOf(&ticker)), std::set<QString>{QStringLiteral("https://n.test/a?x=1&y=2")});
         timers.advance(row.period - 1s);
         // The clock runs its timers inside advance(): a refresh begun there drops the timer.
         EXPECT_TRUE(ticker.hasRefreshTimer());
@@ -161,7 +161,7 @@ TEST_F(LcdTickerCardTest, TheNewestRefreshOwnsTheTextAndTheTimer)
     // Back to a custom text: its text shows, not the last headlines.
     ticker.setPreview(preview("lcdTicker", Json{{"source", "custom"}, {"text", "Plain"}}));
     EXPECT_EQ(ticker.shownText(), QStringLiteral("Plain"));
-    EXPECT_TRUE(ticker.feedItems().empty());
+    EXPECT_TRUE(linksAcross(marqueeOf(&ticker)).empty()) << "the headlines are gone";
     EXPECT_EQ(timers.activeTimerCount(), 0);
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace bruneld::test {
@@ -18,6 +20,16 @@ inline TickerMarquee &marqueeOf(const QWidget *card)
     if (!marquee)
         throw std::runtime_error("no lcd-ticker-marquee");
     return *marquee;
+}
+
+// The links a tap on the row would open, anywhere across it now.
+inline std::set<QString> linksAcross(const TickerMarquee &marquee)
+{
+    std::set<QString> links;
+    for (int x = 0; x < marquee.width(); x += 2)
+        if (const std::optional<QString> link = marquee.linkAt(QPointF(x, marquee.height() / 2.0)))
+            links.insert(*link);
+    return links;
 }
 
 } // namespace bruneld::test
