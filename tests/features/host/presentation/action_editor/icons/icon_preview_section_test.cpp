@@ -59,7 +59,6 @@ protected:
         AppTheme::apply(*window);
         auto *layout = new QVBoxLayout(window.get());
         section = new IconPreviewSection(scope, dialogs, window.get());
-        section->setSearchLimits({.timeLimit = 3s});
         layout->addWidget(section);
         layout->addStretch(1);
         show(std::move(action));

@@ -129,7 +129,6 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
     selected = 0;
     refresh();
     window->resize(760, 760);
-    inspector->setIconSearchLimits({.timeLimit = 3s});
     QTest::mouseClick(find<QToolButton>(QStringLiteral("iconLibraryButton")), Qt::LeftButton);
     IconSearchDialog *search = nullptr;
     for (ModalCard *card : openCards(window.get()))
