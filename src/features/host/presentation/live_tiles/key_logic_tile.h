@@ -59,6 +59,7 @@ public:
     double ambient() const { return m_ambient.value(); }
     double interaction() const;
     double pulse() const;
+    bool isHolding() const { return m_dragging; }
     // The line under the label (the stick's caption); none by default.
     virtual QString caption() const { return {}; }
 

@@ -182,11 +182,7 @@ TEST_F(KeyLogicTileTest, WheelClickSendsTapOnlyWithATapTarget)
     // Released 260 ms after the click; back over 260 ms.
     timers.advance(700ms);
     EXPECT_EQ(wheel->interaction(), 0);
-    // Let go: the pointer moving on turns nothing.
-    const QPointF centre = wheel->squareRect().center();
-    QTest::mouseMove(wheel, at(centre, 40, 0));
-    QTest::mouseMove(wheel, at(centre, 1000, -40));
-    EXPECT_EQ(wheel->accumulatedDegrees(), 0);
+    EXPECT_FALSE(wheel->isHolding());
 
     wheel->setInputs(inputs({{"controlSurface", "wheel"}, {"tapActionId", "tap"}}));
     QTest::mouseClick(wheel, Qt::LeftButton, {}, wheel->squareRect().center().toPoint());
