@@ -201,6 +201,7 @@ TEST_F(DeckTest, SpannedAndEmptyTiles)
         DesktopDeckTile *empty = fullscreenGridOf(&view)->tileAtCell(cell);
         ASSERT_TRUE(empty);
         EXPECT_TRUE(empty->isEmpty());
+        EXPECT_FALSE(empty->isClickable());
         EXPECT_EQ(empty->accessibleName(), QStringLiteral("Empty"));
         QTest::mouseClick(empty, Qt::LeftButton);
     }
