@@ -17,7 +17,9 @@ CardFrame::CardFrame(QWidget *parent) : QFrame(parent)
     markBackdropCover(this, AppTheme::cardRadius, {}, false, true);
 }
 
-void CardFrame::paintBackground(QPainter &painter, const QRectF &rect)
+namespace {
+
+void paintBackground(QPainter &painter, const QRectF &rect)
 {
     QColor fill(Qt::white);
     fill.setAlphaF(float(AppTheme::cardOpacity));
@@ -34,6 +36,8 @@ void CardFrame::paintBackground(QPainter &painter, const QRectF &rect)
     painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), inner, inner);
     painter.restore();
 }
+
+} // namespace
 
 void CardFrame::paintEvent(QPaintEvent *event)
 {

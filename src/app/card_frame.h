@@ -17,9 +17,6 @@ class CardFrame : public QFrame
 public:
     explicit CardFrame(QWidget *parent = nullptr);
 
-    // Draws the card's background over `rect` from scratch, for tests and pictures.
-    static void paintBackground(QPainter &painter, const QRectF &rect);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 

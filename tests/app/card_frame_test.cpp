@@ -6,21 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
 #include <array>
 
 namespace bruneld {
 namespace {
-
-QImage freshCard(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    CardFrame::paintBackground(painter, QRectF(QPointF(0, 0), size));
-    return image;
-}
 
 // The widget over nothing, its own pixels only.
 QImage drawn(QWidget &widget, const QRegion &region = {})
@@ -31,16 +21,27 @@ QImage drawn(QWidget &widget, const QRegion &region = {})
     return image;
 }
 
-// The kept background follows the card's size, and a repaint of a few corners copies the same
-// pixels as the whole.
+// A card made at that size and drawn once: nothing kept from another size.
+QImage freshCard(QSize size)
+{
+    CardFrame card;
+    card.resize(size);
+    return drawn(card);
+}
+
+// The kept background follows the card's size, there and back, and a repaint of a few corners
+// copies the same pixels as the whole.
 TEST(CardFrameTest, ItsKeptBackgroundFollowsItsSize)
 {
     CardFrame card;
     card.resize(300, 200);
-    EXPECT_EQ(test::largestDifference(drawn(card), freshCard(QSize(300, 200))), 0);
+    drawn(card);
     card.resize(420, 160);
     const QImage whole = drawn(card);
     EXPECT_EQ(test::largestDifference(whole, freshCard(QSize(420, 160))), 0);
+    card.resize(300, 200);
+    EXPECT_EQ(test::largestDifference(drawn(card), freshCard(QSize(300, 200))), 0);
+    card.resize(420, 160);
     const QRegion region = QRegion(0, 0, 30, 30) + QRegion(390, 130, 30, 30);
     const QImage corners = drawn(card, region);
     for (const QRect &rect : region)

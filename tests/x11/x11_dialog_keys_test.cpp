@@ -7,6 +7,7 @@
 #include "features/host/presentation/window/ask_yes_no.h"
 #include "features/host/presentation/window/modal_card.h"
 
+#include "features/host/presentation/open_cards.h"
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "x_test_input.h"
 
@@ -54,7 +55,7 @@ protected:
 
     ModalCard *card(const QString &name) const
     {
-        for (ModalCard *open : ModalCard::openCards(window.get()))
+        for (ModalCard *open : openCards(window.get()))
             if (open->objectName() == name)
                 return open;
         return nullptr;
@@ -174,14 +175,14 @@ TEST_F(DialogKeysTest, TheDeleteQuestionAnswersByKeysAndEscapeKeepsTheProfile)
     ASSERT_EQ(QApplication::focusWidget(), question->findChild<QPushButton *>(QStringLiteral("yesNoCancel")));
     expectTabInReadingOrder(question);
     press("Escape");
-    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_TRUE(openCards(window.get()).isEmpty());
     EXPECT_EQ(host->profiles().size(), 2u);
 
     // Return on the focused Cancel keeps it too; Tab to Delete and Return deletes.
     ask();
     settle(5);
     press("Return");
-    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_TRUE(openCards(window.get()).isEmpty());
     EXPECT_EQ(host->profiles().size(), 2u);
     question = ask();
     settle(5);
@@ -189,7 +190,7 @@ TEST_F(DialogKeysTest, TheDeleteQuestionAnswersByKeysAndEscapeKeepsTheProfile)
     ASSERT_EQ(QApplication::focusWidget(), question->findChild<QPushButton *>(QStringLiteral("yesNoConfirm")));
     press("Return");
     settle();
-    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_TRUE(openCards(window.get()).isEmpty());
     EXPECT_EQ(host->profiles().size(), 1u);
 }
 
@@ -207,7 +208,7 @@ TEST_F(DialogKeysTest, ReturnInTheProfileNameSavesWithTheDefaultButtonAndEscapeC
     EXPECT_EQ(QApplication::focusWidget(), name) << "the first field in reading order takes the focus";
     expectTabInReadingOrder(dialog);
     press("Escape");
-    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_TRUE(openCards(window.get()).isEmpty());
     EXPECT_EQ(host->profiles().size(), 1u);
 
     dialog = ProfileEditorDialog::open(tab, scope, std::nullopt);
@@ -217,7 +218,7 @@ TEST_F(DialogKeysTest, ReturnInTheProfileNameSavesWithTheDefaultButtonAndEscapeC
     press("Return");
     ASSERT_TRUE(waitUntil([&] { return host->profiles().size() == 2; }));
     EXPECT_EQ(host->profiles().back().name, "keys");
-    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_TRUE(openCards(window.get()).isEmpty());
 }
 
 TEST_F(DialogKeysTest, TheActionDialogWalksInReadingOrderAndReturnAddsTheAction)

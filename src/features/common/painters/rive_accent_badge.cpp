@@ -25,7 +25,7 @@ RiveAccentBadge::RiveAccentBadge(int size, QString asset, QWidget *parent, std::
     , m_asset(std::move(asset))
     , m_decoder(decoder ? std::move(decoder) : createRiveDecoder())
 {
-    setBadgeSize(size);
+    setFixedSize(size, size);
     m_frames = new QTimer(this);
     m_frames->setInterval(16);
     connect(m_frames, &QTimer::timeout, this, [this] {
@@ -39,11 +39,6 @@ RiveAccentBadge::~RiveAccentBadge()
 {
     m_frames->stop();
     m_animation.reset(); // the animation before the decoder that made it
-}
-
-void RiveAccentBadge::setBadgeSize(int size)
-{
-    setFixedSize(size, size);
 }
 
 void RiveAccentBadge::showEvent(QShowEvent *event)

@@ -26,8 +26,6 @@ public:
                              std::unique_ptr<RiveDecoder> decoder = nullptr);
     ~RiveAccentBadge() override;
 
-    // Another size keeps the load already made.
-    void setBadgeSize(int size);
     Phase phase() const { return m_phase; }
 
 protected:

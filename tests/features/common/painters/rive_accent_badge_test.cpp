@@ -48,7 +48,7 @@ TEST(RiveAccentBadgeTest, MissingAssetShowsTheStaticIconAndSaysSo)
     EXPECT_EQ(log.lines[0].rfind("[RiveAccentBadge] Falling back to static badge: ", 0), 0u) << log.lines[0];
     EXPECT_GT(drawnPixels(badge.grab().toImage()), 20);
 
-    badge.setBadgeSize(60); // keeps the load
+    badge.setFixedSize(60, 60); // keeps the load
     EXPECT_EQ(badge.size(), QSize(60, 60));
     EXPECT_EQ(badge.phase(), RiveAccentBadge::Phase::fallback);
     EXPECT_EQ(log.lines.size(), 1u);

@@ -10,6 +10,7 @@
 #include "features/host/presentation/host_screen_fixture.h"
 #include "support/home_tabs.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
@@ -271,6 +272,32 @@ TEST_F(HostScreenTest, MovesToProfilesOnceWhenADeviceIsFirstTrusted)
     EXPECT_EQ(hostTabShown(screen), HostHomeScreen::pairingTab);
 }
 
+// The button's own pixels, over nothing.
+QImage drawnButton(QWidget &button)
+{
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// Whether the Pairing tab's button draws its icon: it shows what a button with the icon (and
+// the same label, state and size) shows, and not what one without it shows.
+void expectPairingButtonIcon(QAbstractButton *shown, bool icon)
+{
+    const auto twin = [&](bool withIcon) {
+        HostTabButton button("qr_code_2", nullptr);
+        button.setText(shown->text());
+        button.setSelected(qobject_cast<HostTabButton *>(shown)->isSelected());
+        button.setShowsIcon(withIcon);
+        button.resize(shown->size());
+        return drawnButton(button);
+    };
+    const QImage drawn = drawnButton(*shown);
+    EXPECT_EQ(drawn, twin(icon));
+    EXPECT_NE(drawn, twin(!icon));
+}
+
 TEST_F(HostScreenTest, FrameSizes)
 {
     struct Row
@@ -288,7 +315,7 @@ TEST_F(HostScreenTest, FrameSizes)
         window->resize(row.window);
         settleEvents();
         EXPECT_EQ(namedChild<HostTabBar>(screen, QStringLiteral("hostTabBar"))->geometry().left(), row.margin);
-        EXPECT_EQ(qobject_cast<HostTabButton *>(hostTabButton(screen, 0))->showsIcon(), row.icons);
+        expectPairingButtonIcon(hostTabButton(screen, 0), row.icons);
         EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("hostTabContent"))->geometry().right(),
                   row.window.width() - row.margin - 1);
     }

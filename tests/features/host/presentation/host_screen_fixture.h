@@ -13,6 +13,7 @@
 #include "support/memory_credential_store.h"
 
 #include "features/host/presentation/host_window_doubles.h"
+#include "features/host/presentation/open_cards.h"
 #include "support/home_tabs.h"
 
 #include <QLabel>
@@ -56,7 +57,7 @@ protected:
 
     ModalCard *approvalCard() const
     {
-        for (ModalCard *card : ModalCard::openCards(window.get()))
+        for (ModalCard *card : openCards(window.get()))
             if (card->objectName() == QStringLiteral("approvalDialog"))
                 return card;
         return nullptr;
@@ -64,7 +65,7 @@ protected:
     int approvalCardCount() const
     {
         int count = 0;
-        for (ModalCard *card : ModalCard::openCards(window.get()))
+        for (ModalCard *card : openCards(window.get()))
             count += card->objectName() == QStringLiteral("approvalDialog");
         return count;
     }

@@ -47,10 +47,6 @@ public:
     bool isClickable() const { return !m_empty && m_onTap != nullptr; }
     QColor accent() const { return m_accent; }
     DeckTileSizeClass sizeClass() const;
-    // The label as drawn ("Empty" for empty tiles) and whether the subtitle shows.
-    QString shownLabel() const;
-    bool showsSubtitle() const;
-    QRectF innerRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -81,6 +77,10 @@ private:
         bool operator==(const PictureKey &) const = default;
     };
 
+    // The label as drawn ("Empty" for empty tiles), also the tile's accessible name.
+    QString shownLabel() const;
+    bool showsSubtitle() const;
+    QRectF innerRect() const;
     Look targetLook() const;
     Look shownLook() const;
     void paintTile(QPainter &painter, const Look &look);

@@ -24,7 +24,6 @@ public:
     void setShowsIcon(bool shows);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
-    bool showsIcon() const { return m_showsIcon; }
     QSize sizeHint() const override;
 
 protected:

@@ -48,7 +48,6 @@ public:
     ~MessageBar() override;
 
     Kind kind() const { return m_kind; }
-    bool isLasting() const { return !m_expiry; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,6 +58,7 @@ private:
     MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource *expiryTimers, Action action);
     static MessageBar *replace(QWidget *anchor, const QString &text, Kind kind, TimerSource *expiryTimers,
                                Action action);
+    bool isLasting() const { return !m_expiry; }
     void place();
     void expireAfter(std::chrono::milliseconds wait);
 

@@ -86,19 +86,6 @@ ModalCard::ModalCard(QWidget *window, QWidget *content, Options options)
     m_card->installEventFilter(this);
 }
 
-QList<ModalCard *> ModalCard::openCards(const QWidget *anyWidgetOfWindow)
-{
-    QList<ModalCard *> cards;
-    if (!anyWidgetOfWindow)
-        return cards;
-    const QWidget *window = anyWidgetOfWindow->window();
-    // Children in stacking order, bottom first.
-    for (QObject *child : window->children())
-        if (auto *card = qobject_cast<ModalCard *>(child); card && !card->m_finished)
-            cards.append(card);
-    return cards;
-}
-
 void ModalCard::finish(const QVariant &result)
 {
     if (m_finished)

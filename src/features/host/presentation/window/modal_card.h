@@ -41,12 +41,6 @@ public:
     QFrame *card() const { return m_card; }
     bool isFinished() const { return m_finished; }
 
-    // The controls Tab reaches, in reading order.
-    QList<QWidget *> focusChain() const;
-
-    // The open cards of a window, bottom to top.
-    static QList<ModalCard *> openCards(const QWidget *anyWidgetOfWindow);
-
 Q_SIGNALS:
     void finished(const QVariant &result);
 
@@ -62,6 +56,8 @@ protected:
 private:
     ModalCard(QWidget *window, QWidget *content, Options options);
     void placeCard();
+    // The controls Tab reaches, in reading order.
+    QList<QWidget *> focusChain() const;
 
     Options m_options;
     QFrame *m_card = nullptr;

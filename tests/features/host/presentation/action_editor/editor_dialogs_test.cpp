@@ -14,6 +14,7 @@
 #include "state/host_state_fixture.h"
 #include "state/settings/ui_settings_state.h"
 
+#include "features/host/presentation/open_cards.h"
 #include "support/glyph_check.h"
 #include "support/language_param.h"
 
@@ -153,7 +154,7 @@ protected:
     template <typename Dialog>
     Dialog *top() const
     {
-        const auto cards = ModalCard::openCards(window.get());
+        const auto cards = openCards(window.get());
         return cards.isEmpty() ? nullptr : qobject_cast<Dialog *>(cards.last()->content());
     }
 
@@ -232,7 +233,7 @@ TEST_F(EditorDialogsTest, NewProfileStartsEmptyAndCreatesThroughAddProfile)
     EXPECT_FALSE(dialog.emptyText()->isVisibleTo(dialog.widget));
 
     click(dialog.saveButton());
-    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty()) << "closes at once";
+    EXPECT_TRUE(openCards(window.get()).isEmpty()) << "closes at once";
     ASSERT_TRUE(waitUntil([&] { return host->profiles().size() == before + 1; }));
     const Profile created = host->profiles().back();
     EXPECT_TRUE(std::regex_match(created.id, std::regex("prof-[0-9a-f]{8}"))) << created.id;
@@ -296,15 +297,15 @@ TEST_F(EditorDialogsTest, DeleteMovesLaterEntriesUpAndCancelKeepsTheStoredProfil
 
     click(dialog.cancelButton());
     settleEvents();
-    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_TRUE(openCards(window.get()).isEmpty());
     EXPECT_EQ(seedProfile("prof-004"), stored);
 
     // A press outside counts as Cancel too.
     ProfileDialogOnScreen again = openProfile(stored);
     click(again.removeButton(0));
-    QTest::mouseClick(ModalCard::openCards(window.get()).last(), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(openCards(window.get()).last(), Qt::LeftButton, {}, QPoint(3, 3));
     settleEvents();
-    EXPECT_TRUE(ModalCard::openCards(window.get()).isEmpty());
+    EXPECT_TRUE(openCards(window.get()).isEmpty());
     EXPECT_EQ(seedProfile("prof-004"), stored);
 }
 
@@ -478,7 +479,7 @@ TEST_P(EditorDialogScreenshots, ProfileAndActionDialogs)
 {
     ProfileDialogOnScreen dialog = openProfile(seedProfile("prof-004"));
     settleEvents();
-    const QRect body = ModalCard::openCards(window.get()).last()->card()->geometry();
+    const QRect body = openCards(window.get()).last()->card()->geometry();
     EXPECT_LE(body.width(), ProfileEditorDialog::maxWidth);
     EXPECT_LE(body.height(), ProfileEditorDialog::maxHeight);
     EXPECT_FALSE(dialog.actionRows().empty());
@@ -493,7 +494,7 @@ TEST_P(EditorDialogScreenshots, ProfileAndActionDialogs)
     click(dialog.editButton(0));
     settleEvents();
     ASSERT_TRUE(topAction());
-    EXPECT_LE(ModalCard::openCards(window.get()).last()->card()->width(), ActionEditorDialog::maxWidth);
+    EXPECT_LE(openCards(window.get()).last()->card()->width(), ActionEditorDialog::maxWidth);
     EXPECT_EQ(topAction()->title()->text(), "Edit action") << "English in both languages";
     EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("action-editor"))));
 

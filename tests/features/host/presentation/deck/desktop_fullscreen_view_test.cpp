@@ -202,7 +202,7 @@ TEST_F(DeckTest, SpannedAndEmptyTiles)
         ASSERT_TRUE(empty);
         EXPECT_TRUE(empty->isEmpty());
         EXPECT_FALSE(empty->isClickable());
-        EXPECT_EQ(empty->shownLabel(), QStringLiteral("Empty"));
+        EXPECT_EQ(empty->accessibleName(), QStringLiteral("Empty"));
         QTest::mouseClick(empty, Qt::LeftButton);
     }
     settleEvents();

@@ -5,6 +5,7 @@
 #include "features/host/presentation/window/modal_card.h"
 
 #include "features/host/presentation/live_tiles/live_tile_fixture.h"
+#include "features/host/presentation/open_cards.h"
 
 #include <gmock/gmock.h>
 
@@ -361,7 +362,7 @@ TEST_F(StickTileTest, AHoldThatLosesThePointerStopsRepeating)
         timers.advance(1s);
         expectRuns(right, 1);
         QTest::mouseRelease(tile, Qt::LeftButton);
-        for (ModalCard *card : ModalCard::openCards(window.get()))
+        for (ModalCard *card : openCards(window.get()))
             card->finish();
         delete tile;
         settleEvents();

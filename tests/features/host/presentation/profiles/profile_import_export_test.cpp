@@ -10,6 +10,7 @@
 #include "state/host_state_fixture.h"
 
 #include "features/host/presentation/host_window_doubles.h"
+#include "features/host/presentation/open_cards.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ protected:
     void exportChoosing(const char *button, std::optional<std::string> selected, std::optional<QString> file)
     {
         flows.exportProfiles(std::move(selected));
-        const QList<ModalCard *> cards = ModalCard::openCards(&tab);
+        const QList<ModalCard *> cards = openCards(&tab);
         ASSERT_EQ(cards.size(), 1);
         QTest::mouseClick(cards.front()->findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
         settleEvents();
@@ -146,9 +147,8 @@ TEST_F(ProfileImportExportTest, TheProposedNameAndTheScopeFollowTheChoice)
     };
     for (const Case &each : cases) {
         flows.exportProfiles(each.selected);
-        QTest::mouseClick(
-            ModalCard::openCards(&tab).front()->findChild<QPushButton *>(QString::fromLatin1(each.button)),
-            Qt::LeftButton);
+        QTest::mouseClick(openCards(&tab).front()->findChild<QPushButton *>(QString::fromLatin1(each.button)),
+                          Qt::LeftButton);
         settleEvents();
         ASSERT_EQ(dialogs.requests.size(), 1u) << each.button;
         EXPECT_EQ(dialogs.requests.front().defaultName, each.name);
@@ -172,9 +172,9 @@ TEST_F(ProfileImportExportTest, CancelAndTheScrimAskForNoFile)
     exportChoosing("exportCancel", host->profiles().front().id, std::nullopt);
     EXPECT_TRUE(dialogs.requests.empty());
     flows.exportProfiles(std::nullopt);
-    QTest::mouseClick(ModalCard::openCards(&tab).front(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(openCards(&tab).front(), Qt::LeftButton, {}, QPoint(2, 2));
     settleEvents();
-    EXPECT_TRUE(ModalCard::openCards(&tab).isEmpty());
+    EXPECT_TRUE(openCards(&tab).isEmpty());
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_EQ(MessageBar::current(&tab), nullptr);
 }

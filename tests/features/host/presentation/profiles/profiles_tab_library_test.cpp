@@ -54,7 +54,7 @@ TEST_F(ProfilesTabLibraryTest, ADoubleClickAndADraggedCardPlaceTheSelectedVarian
     showOnly(QStringLiteral("hotkey"));
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
-    const ActionDefinition chosen = hotkeys->selectedTemplate();
+    const ActionDefinition chosen = LibraryOnScreen::catalogueTemplate("Hotkeys", hotkeys->selectedIndex());
 
     QTest::mouseDClick(hotkeys, Qt::LeftButton, {}, QPoint(20, 20));
     settleEvents();

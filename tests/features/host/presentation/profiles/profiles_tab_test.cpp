@@ -10,6 +10,7 @@
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/window/modal_card.h"
 
+#include "features/host/presentation/open_cards.h"
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "features/host/presentation/profiles/top_bar_parts.h"
 #include "support/backdrop_frames.h"
@@ -204,7 +205,7 @@ TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)
         ASSERT_TRUE(remove->isEnabled());
         remove->trigger();
         fresh.settleEvents();
-        const QList<ModalCard *> cards = ModalCard::openCards(fresh.window.get());
+        const QList<ModalCard *> cards = openCards(fresh.window.get());
         ASSERT_EQ(cards.size(), 1);
         EXPECT_EQ(cards[0]->findChild<QLabel *>(QStringLiteral("yesNoText"))->text(),
                   QStringLiteral("Delete \"Deck p1\" from this desktop and connected mobile controllers?"));

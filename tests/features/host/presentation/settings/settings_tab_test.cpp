@@ -4,6 +4,7 @@
 #include "features/host/presentation/settings/settings_parts.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
+#include "features/host/presentation/open_cards.h"
 #include "support/home_tabs.h"
 
 #include <QComboBox>
@@ -265,7 +266,7 @@ TEST_F(SettingsTabTest, RevokeAsksFirst)
     SettingsTab &tab = openSettings();
     DeviceRow *row = deviceRow(tab, "mob-1");
     const auto yesNo = [&] {
-        const auto cards = ModalCard::openCards(window.get());
+        const auto cards = openCards(window.get());
         return cards.isEmpty() ? nullptr : cards.back();
     };
     click(revokeButton(row));

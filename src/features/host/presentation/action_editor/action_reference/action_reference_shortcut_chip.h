@@ -25,7 +25,6 @@ class ActionReferenceShortcutChip final : public QWidget
 public:
     // Runs the drag and returns when it ends; takes the data. The default is QDrag::exec.
     using StartDrag = std::function<void(QWidget *source, QMimeData *data, const QPixmap &image, QPoint hotSpot)>;
-    static StartDrag defaultStartDrag();
 
     ActionReferenceShortcutChip(const ActionDefinition &action,
                                 std::function<void(const ActionDefinition &)> onDoubleTap, QWidget *parent = nullptr);
@@ -35,8 +34,6 @@ public:
 
     const ActionDefinition &action() const { return m_action; }
     bool isDragging() const { return m_dragging; }
-    // The opacity the chip is drawn with: faded while its drag runs.
-    double drawnOpacity() const { return m_dragging ? 0.45 : 1.0; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -46,6 +43,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    static StartDrag defaultStartDrag();
     void applyLook();
     void startDrag(QPoint grab);
     void setDragging(bool dragging);

@@ -82,9 +82,9 @@ void InspectorMultilineField::showValue()
 void InspectorMultilineField::fitHeight()
 {
     const int lines = int(m_editor->document()->documentLayout()->documentSize().height());
-    m_visibleLines = std::clamp(lines, minimumLines, maximumLines);
+    const int visibleLines = std::clamp(lines, minimumLines, maximumLines);
     const int frame = 2 * m_editor->frameWidth() + 2 * (spacing + 2) + int(m_editor->document()->documentMargin() * 2);
-    m_editor->setFixedHeight(m_visibleLines * m_editor->fontMetrics().lineSpacing() + frame);
+    m_editor->setFixedHeight(visibleLines * m_editor->fontMetrics().lineSpacing() + frame);
 }
 
 bool InspectorMultilineField::eventFilter(QObject *watched, QEvent *event)

@@ -27,8 +27,6 @@ public:
     void setInputs(const QString &label, const QString &value, OnChanged onChanged);
 
     const QString &value() const { return m_value; }
-    // The lines the field is high enough for now.
-    int visibleLines() const { return m_visibleLines; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -42,7 +40,6 @@ private:
     QString m_value;
     OnChanged m_onChanged;
     bool m_settingText = false;
-    int m_visibleLines = minimumLines;
 };
 
 } // namespace bruneld

@@ -9,6 +9,7 @@
 #include "features/host/presentation/window/host_file_dialogs.h"
 #include "features/host/presentation/window/modal_card.h"
 #include "shared/media/material_icons.h"
+#include "shared/scraping/http_fetch.h"
 #include "state/app_state_scope.h"
 
 #include <QCheckBox>
@@ -220,7 +221,7 @@ void IconPreviewSection::openIconSearch()
 {
     if (m_searchCard && !m_searchCard->isFinished())
         return;
-    m_searchCard = IconSearchDialog::open(this, m_scope, m_searchLimits, [this](const QString &imageUrl) {
+    m_searchCard = IconSearchDialog::open(this, m_scope, HttpFetchLimits{}, [this](const QString &imageUrl) {
         // Built on the action shown when the pick arrives: edits made meanwhile stay.
         hand(actionWithSearchedImage(m_action, imageUrl));
     });

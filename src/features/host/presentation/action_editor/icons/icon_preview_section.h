@@ -7,7 +7,6 @@
 #include "app/app_strings.h"
 #include "domain/action_definition.h"
 #include "features/host/presentation/action_editor/icons/icon_preview_media.h"
-#include "shared/scraping/http_fetch.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,7 +38,6 @@ public:
 
     void setInputs(const ActionDefinition &action, OnChanged onChanged);
     void setFileDialogs(HostFileDialogs &fileDialogs) { m_fileDialogs = &fileDialogs; }
-    void setSearchLimits(HttpFetchLimits limits) { m_searchLimits = limits; }
 
     const ActionDefinition &action() const { return m_action; }
 
@@ -52,7 +50,6 @@ private:
 
     AppStateScope &m_scope;
     HostFileDialogs *m_fileDialogs;
-    HttpFetchLimits m_searchLimits{};
     ActionDefinition m_action;
     OnChanged m_onChanged;
     QToolButton *m_libraryButton;

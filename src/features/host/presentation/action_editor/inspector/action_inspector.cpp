@@ -189,11 +189,6 @@ void ActionInspector::setAppIconExtractor(AppIconExtractor &extractor)
     m_appIcons = &extractor;
 }
 
-void ActionInspector::setIconSearchLimits(HttpFetchLimits limits)
-{
-    m_iconPreview->setSearchLimits(limits);
-}
-
 void ActionInspector::setInputs(Inputs inputs)
 {
     m_inputs = std::move(inputs);

@@ -2,7 +2,6 @@
 
 #include "domain/action_definition.h"
 #include "domain/profile.h"
-#include "shared/scraping/http_fetch.h"
 
 #include <QWidget>
 
@@ -56,8 +55,6 @@ public:
     void setFileDialogs(HostFileDialogs &fileDialogs);
     // Where "Extract App Icon" looks and writes: the system's unless the owner gives another.
     void setAppIconExtractor(AppIconExtractor &extractor);
-    // The icon search's request limits (tests shorten them).
-    void setIconSearchLimits(HttpFetchLimits limits);
 
 private:
     // The slot's action when it is there and enabled.

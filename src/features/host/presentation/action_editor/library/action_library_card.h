@@ -43,7 +43,6 @@ public:
     void setOnDragStart(DragStart onDragStart) { m_onDragStart = std::move(onDragStart); }
 
     int selectedIndex() const { return m_selectedIndex; }
-    const ActionDefinition &selectedTemplate() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -56,6 +55,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    const ActionDefinition &selectedTemplate() const;
     void selectVariant(int index);
     void showVariant(bool animate);
     void rebuildChips();

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDragEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMimeData>
 #include <QVariantAnimation>
@@ -222,6 +223,13 @@ TEST_F(ActionReferencesTest, PickingAndThenTheNoneItemWritesAndRemovesTheKey)
     EXPECT_EQ(stored().payload, (Json{{"isOn", true}}));
 }
 
+// The opacity a widget is drawn with: its opacity effect's, if it has one.
+double drawnOpacity(const QWidget &widget)
+{
+    const auto *effect = qobject_cast<QGraphicsOpacityEffect *>(widget.graphicsEffect());
+    return effect && effect->isEnabled() ? effect->opacity() : 1.0;
+}
+
 TEST_F(ActionReferencesTest, AChipDroppedOnASelectorWritesItsIdAtOnce)
 {
     open(sampleProfile({toggleAction(), sampleAction("a2", "Paste")}), 0);
@@ -238,7 +246,7 @@ TEST_F(ActionReferencesTest, AChipDroppedOnASelectorWritesItsIdAtOnce)
         EXPECT_EQ(source, &chip);
         EXPECT_FALSE(image.isNull());
         EXPECT_EQ(hotSpot, QPoint(10, 10));
-        fadedTo = chip.drawnOpacity();
+        fadedTo = drawnOpacity(chip);
         carried = data->data(QString::fromLatin1(actionReferenceMimeType)).toStdString();
         ActionReferenceSelector *target = selector("offActionId");
         const DragResult result = dragOnto(referenceDropBoxOf(target), *data);
@@ -253,7 +261,7 @@ TEST_F(ActionReferencesTest, AChipDroppedOnASelectorWritesItsIdAtOnce)
     QTest::mouseRelease(&chip, Qt::LeftButton, {}, QPoint(60, 14));
     EXPECT_EQ(drags, 1);
     EXPECT_EQ(fadedTo, 0.45);
-    EXPECT_EQ(chip.drawnOpacity(), 1.0);
+    EXPECT_EQ(drawnOpacity(chip), 1.0);
     EXPECT_EQ(carried, sampleAction("far", "Elsewhere").toJson().dump());
     // Not a candidate: the selector shows the none item and the hint while the key holds the id.
     EXPECT_EQ(referenceComboOf(selector("offActionId"))->currentIndex(), 0);

@@ -111,26 +111,28 @@ TEST_F(InspectorFieldsTest, MultilineFieldGrowsFromTwoToFourLinesThenScrolls)
     auto *field = place(new InspectorMultilineField(QStringLiteral("Body"), QString(), record));
     QPlainTextEdit *editor = test::multilineEditor(field);
     button->setFocus();
+    // Empty, the field is already as high as two lines: the second line makes it no higher, and
+    // each line after that adds one line's height until the fourth.
     const int twoLines = editor->height();
-    EXPECT_EQ(field->visibleLines(), 2);
+    const int lineHeight = editor->fontMetrics().lineSpacing();
     QTest::mouseClick(editor, Qt::LeftButton);
     QTest::keyClicks(editor, QStringLiteral("a"));
     QTest::keyClick(editor, Qt::Key_Return); // a line break, not a submit
     QTest::keyClicks(editor, QStringLiteral("b"));
     EXPECT_EQ(reported.back(), QStringLiteral("a\nb"));
-    EXPECT_EQ(field->visibleLines(), 2);
+    EXPECT_EQ(editor->height(), twoLines);
+    EXPECT_EQ(editor->verticalScrollBar()->maximum(), 0) << "both lines show";
     for (const char *line : {"c", "d"}) {
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::keyClicks(editor, QString::fromLatin1(line));
     }
-    EXPECT_EQ(field->visibleLines(), 4);
     const int fourLines = editor->height();
-    EXPECT_GT(fourLines, twoLines);
+    EXPECT_EQ(fourLines, twoLines + 2 * lineHeight);
+    EXPECT_EQ(editor->verticalScrollBar()->maximum(), 0) << "all four lines show";
     for (const char *line : {"e", "f", "g"}) {
         QTest::keyClick(editor, Qt::Key_Return);
         QTest::keyClicks(editor, QString::fromLatin1(line));
     }
-    EXPECT_EQ(field->visibleLines(), 4);
     EXPECT_EQ(editor->height(), fourLines);
     EXPECT_GT(editor->verticalScrollBar()->maximum(), 0);
 
@@ -141,7 +143,7 @@ TEST_F(InspectorFieldsTest, MultilineFieldGrowsFromTwoToFourLinesThenScrolls)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("stored"));
     EXPECT_EQ(editor->textCursor().position(), 6);
-    EXPECT_EQ(field->visibleLines(), 2);
+    EXPECT_EQ(editor->height(), twoLines);
 }
 
 TEST_F(InspectorFieldsTest, DropdownShowsEachNewValueAndReportsPicksOnly)

@@ -14,6 +14,7 @@
 
 #include "features/host/presentation/action_editor/icons/icon_search_parts.h"
 #include "features/host/presentation/host_window_doubles.h"
+#include "features/host/presentation/open_cards.h"
 #include "features/host/presentation/tile_fixtures.h"
 #include "support/local_http_server.h"
 #include "support/run_task.h"
@@ -58,7 +59,6 @@ protected:
         AppTheme::apply(*window);
         auto *layout = new QVBoxLayout(window.get());
         section = new IconPreviewSection(scope, dialogs, window.get());
-        section->setSearchLimits({.timeLimit = 3s});
         layout->addWidget(section);
         layout->addStretch(1);
         show(std::move(action));
@@ -126,7 +126,7 @@ protected:
 
     IconSearchDialog *dialog() const
     {
-        for (ModalCard *card : ModalCard::openCards(window.get()))
+        for (ModalCard *card : openCards(window.get()))
             if (auto *found = qobject_cast<IconSearchDialog *>(card->content()))
                 return found;
         return nullptr;

@@ -200,7 +200,7 @@ TEST_F(ActionInspectPaneTest, CardsPlaceTheirSelectedVariantAndKeepItWhileListed
     ActionLibraryCard *hotkeys = card(QStringLiteral("Hotkeys"));
     ASSERT_NE(hotkeys, nullptr);
     ASSERT_GE(LibraryOnScreen::variantChipsOf(hotkeys).size(), 3u);
-    const ActionDefinition first = hotkeys->selectedTemplate();
+    const ActionDefinition first = LibraryOnScreen::catalogueTemplate("Hotkeys", hotkeys->selectedIndex());
 
     QTest::mouseDClick(hotkeys, Qt::LeftButton, {}, QPoint(20, 20));
     ASSERT_EQ(placed.size(), 1u);
@@ -264,7 +264,7 @@ TEST_F(ActionInspectPaneTest, DraggingACardOrAChipHandsItsTemplateToTheDragStart
     drag(hotkeys, QPoint(30, 30));
     ASSERT_EQ(drags.size(), 1u);
     EXPECT_EQ(drags[0].source, hotkeys);
-    EXPECT_EQ(drags[0].templateAction, hotkeys->selectedTemplate());
+    EXPECT_EQ(drags[0].templateAction, LibraryOnScreen::catalogueTemplate("Hotkeys", hotkeys->selectedIndex()));
     EXPECT_EQ(drags[0].grab, QPoint(30, 30));
 
     // A chip drags its own variant, once, and its release is no tap: the card's selection stays.
@@ -274,7 +274,8 @@ TEST_F(ActionInspectPaneTest, DraggingACardOrAChipHandsItsTemplateToTheDragStart
     ASSERT_EQ(drags.size(), 2u);
     EXPECT_EQ(drags[1].source, third);
     EXPECT_EQ(drags[1].templateAction.label, third->label().toStdString());
-    EXPECT_NE(drags[1].templateAction, hotkeys->selectedTemplate());
+    EXPECT_EQ(drags[1].templateAction, LibraryOnScreen::catalogueTemplate("Hotkeys", 2));
+    EXPECT_NE(drags[1].templateAction, LibraryOnScreen::catalogueTemplate("Hotkeys", hotkeys->selectedIndex()));
     EXPECT_EQ(drags[1].grab, QPoint(5, 5));
     EXPECT_EQ(hotkeys->selectedIndex(), 0);
     // A press that barely moves is still a tap.

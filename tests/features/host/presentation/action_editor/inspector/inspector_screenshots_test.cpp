@@ -16,6 +16,7 @@
 #include "features/host/presentation/action_editor/icons/icon_search_parts.h"
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 #include "features/host/presentation/action_editor/key_capture/key_dialog_parts.h"
+#include "features/host/presentation/open_cards.h"
 #include "features/host/presentation/tile_fixtures.h"
 #include "support/glyph_check.h"
 #include "support/language_param.h"
@@ -128,10 +129,9 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
     selected = 0;
     refresh();
     window->resize(760, 760);
-    inspector->setIconSearchLimits({.timeLimit = 3s});
     QTest::mouseClick(find<QToolButton>(QStringLiteral("iconLibraryButton")), Qt::LeftButton);
     IconSearchDialog *search = nullptr;
-    for (ModalCard *card : ModalCard::openCards(window.get()))
+    for (ModalCard *card : openCards(window.get()))
         search = search ? search : qobject_cast<IconSearchDialog *>(card->content());
     ASSERT_NE(search, nullptr);
     ASSERT_TRUE(QTest::qWaitFor(

@@ -6,6 +6,7 @@
 #include "features/host/presentation/action_editor/library/action_library.h"
 #include "features/host/presentation/action_editor/library/action_library_card.h"
 #include "features/host/presentation/action_editor/library/action_variant_chip.h"
+#include "features/host/view_models/action_templates.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -76,6 +77,17 @@ public:
     {
         const QList<ActionVariantChip *> chips = card->findChildren<ActionVariantChip *>();
         return {chips.begin(), chips.end()};
+    }
+
+    // The catalogue's template behind a group's variant, to compare with what a card hands on.
+    static ActionDefinition catalogueTemplate(const std::string &groupTitle, int variant,
+                                              const std::vector<Profile> &profiles = {})
+    {
+        for (const ActionLibraryEntry &entry : buildActionLibraryEntries(profiles))
+            if (entry.title == groupTitle)
+                return entry.templates.at(std::size_t(variant)).templateAction;
+        ADD_FAILURE() << "no group " << groupTitle;
+        return {};
     }
 
 private:

@@ -15,6 +15,7 @@
 #include "shared/runtime/log.h"
 #include "state/engine/action_engine.h"
 
+#include "features/host/presentation/open_cards.h"
 #include "features/host/presentation/profiles/profiles_fixture.h"
 
 #include <QComboBox>
@@ -150,7 +151,7 @@ protected:
     }
     ModalCard *presetCard() const
     {
-        for (ModalCard *card : ModalCard::openCards(window.get()))
+        for (ModalCard *card : openCards(window.get()))
             if (card->objectName() == QStringLiteral("keyLogicPresetCard"))
                 return card;
         return nullptr;
