@@ -173,6 +173,49 @@ TEST_F(HostScreenTest, TheScanLineRepaintsItsBandAloneAndLooksAsTheCardDrawnWhol
     }
 }
 
+// A repaint pass of the window costs about as much as what it paints: with the scan line and the
+// backdrop both moving, the Pairing tab makes at most 25 a second, the backdrop's frames inside
+// the scan line's.
+TEST_F(HostScreenTest, ThePairingTabRepaintsAtMost25TimesASecond)
+{
+    startHosting();
+    openScreen({1280, 800});
+    settle(20);
+    QrCard *card = namedChild<QrCard>(screen, QStringLiteral("pairingQrCard"));
+    RichBackdrop &backdrop = *screen->findChild<RichBackdrop *>();
+    ASSERT_TRUE(card->isAnimating());
+    ASSERT_TRUE(backdrop.isAnimating());
+    QCoreApplication::processEvents();
+
+    class Passes final : public QObject
+    {
+    public:
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::UpdateRequest;
+            return false;
+        }
+    } passes;
+    window->installEventFilter(&passes);
+    FramePaints recorded;
+    const double backdropAt = backdrop.progress();
+    // Two seconds in steps finer than any frame interval: every due frame gets a pass of its own
+    // unless it shares one.
+    for (int ms = 0; ms < 2000; ms += 5) {
+        timers.advance(std::chrono::milliseconds(5));
+        QCoreApplication::processEvents();
+    }
+    window->removeEventFilter(&passes);
+    auto *band = card->findChild<QWidget *>(QStringLiteral("pairingQrScanLine"));
+    EXPECT_LE(passes.count, 51);
+    EXPECT_GE(recorded.paints[band].size(), std::size_t(30));
+    EXPECT_NE(backdrop.progress(), backdropAt);
+    EXPECT_GE(recorded.paints[&backdrop].size(), std::size_t(5));
+}
+
 // Where the band would reach the card's rounded corners (a tiny card) the card draws the line.
 TEST(QrCardTest, ATinyCardDrawsItsScanLineItself)
 {

@@ -240,7 +240,7 @@ QRect QrCard::scanLineRect(double progress, double ratio) const
 }
 
 // The card without its scan line, made again only when its size or content changes: the line's
-// frames repaint strips of it thirty times a second.
+// frames repaint strips of it 25 times a second.
 const QImage &QrCard::picture()
 {
     const double ratio = devicePixelRatioF();

@@ -43,8 +43,10 @@ class QrCard final : public QWidget
 
 public:
     static constexpr std::chrono::milliseconds sweep{2400};
-    // The bar moves up to about 150 px/s: 30 frames a second keep its steps under 5 px.
-    static constexpr std::chrono::milliseconds frameInterval{33};
+    // The bar moves up to about 150 px/s: 25 frames a second keep its steps under 6 px. Each frame
+    // is a repaint pass of the whole window, whose fixed cost is most of the tab's idle time; the
+    // backdrop's frames share every other one (so about 12 a second while the card shows).
+    static constexpr std::chrono::milliseconds frameInterval{40};
     static constexpr int contentWidth = 304;
     static constexpr int squareSize = 224;
 
