@@ -45,12 +45,14 @@ protected:
         input.click(at.x(), at.y());
         ASSERT_TRUE(arrived(releases, 0)) << "the click never arrived";
     }
+    // Waited for by its press, which the list acts on: a release after the press has closed the
+    // list may reach no window at all.
     void type(const std::string &keysym)
     {
-        EventCount releases(QEvent::KeyRelease);
+        EventCount presses(QEvent::KeyPress);
         input.key(keysym, true);
         input.key(keysym, false);
-        ASSERT_TRUE(arrived(releases, 0)) << keysym << " never arrived";
+        ASSERT_TRUE(arrived(presses, 0)) << keysym << " never arrived";
     }
 
     ProfileSelectorPopup *openList()
