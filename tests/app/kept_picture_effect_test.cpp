@@ -118,15 +118,8 @@ protected:
     // what a change asked for (a resize's relayout included) has been painted.
     void settle()
     {
-        for (int frame = 0; frame < 50; ++frame) {
-            const int renders = effect->renders();
-            const int paints = behind->paints;
-            behind->update();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return behind->paints > paints; }, 5000));
-            if (effect->renders() == renders)
-                return;
-        }
-        FAIL() << "the group keeps making its picture again";
+        ASSERT_TRUE(test::paintUntilPicturesRest(*behind, [this] { return effect->renders(); }))
+            << "the group keeps making its picture again";
     }
     // Another moment behind the whole group, and no change in it.
     void moveBehind()

@@ -4,6 +4,7 @@
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "support/home_tabs.h"
+#include "x11/input_arrival.h"
 
 #include <gmock/gmock.h>
 
@@ -26,6 +27,7 @@ protected:
         ASSERT_NE(widget, nullptr);
         const QPoint from = widget->mapToGlobal(widget->rect().center());
         const QPoint to = from + QPoint(dx, 0);
+        EventCount releases(QEvent::MouseButtonRelease);
         QProcess tool;
         tool.start(QStringLiteral(BRUNELD_XPOINTER),
                    {QStringLiteral("drag"), QString::number(from.x()), QString::number(from.y()),
@@ -33,14 +35,14 @@ protected:
         // The program's events are handled while the tool runs.
         ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 20000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-        settle(100);
+        ASSERT_TRUE(arrived(releases, 0)) << "the drag's release never arrived";
     }
 
     void showOnDisplay()
     {
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        settle(200);
+        settleEvents();
     }
 };
 
@@ -57,7 +59,7 @@ TEST_F(HostSwipeX11Test, AMouseDragTurnsTheTabAndTheEditorsPage)
 
     tab = qobject_cast<ProfilesTab *>(hostTabView(screen));
     ASSERT_NE(tab, nullptr);
-    settle(100);
+    settleEvents();
     ASSERT_EQ(grid().pageCount(), 10);
     drag(grid().pageArea(), -240);
     EXPECT_TRUE(waitUntil([&] { return grid().shownPage() == 1; })) << "the grid stays on its first page";

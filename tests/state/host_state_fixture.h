@@ -332,10 +332,6 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    // A fixed real-time wait: kept where Qt animations run on the real clock, and in the X11 and
-    // screenshot tests not yet moved to the settles above.
-    static void settle(int ms = 50) { QTest::qWait(ms); }
-
     // Everything each phone sent has been handled and what the host sent back has arrived.
     template <typename... Phones>
     static void settleWith(Phones &...phones)

@@ -9,6 +9,7 @@
 
 #include "features/host/presentation/open_cards.h"
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "input_arrival.h"
 #include "x_test_input.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +47,10 @@ protected:
     // for its own and look before its key has arrived.
     void release(const std::string &keysym)
     {
-        int seen = 0;
-        ReleaseWatch watch(seen);
+        EventCount releases(QEvent::KeyRelease);
         input.key(keysym, false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return seen > 0; }, 10000)) << keysym << " never arrived";
-        settle(5);
+        ASSERT_TRUE(arrived(releases, 0)) << keysym << " never arrived";
+        settleEvents();
     }
 
     ModalCard *card(const QString &name) const
@@ -97,24 +97,6 @@ protected:
         EXPECT_EQ(QApplication::focusWidget(), start);
     }
 
-    class ReleaseWatch final : public QObject
-    {
-    public:
-        explicit ReleaseWatch(int &seen) : m_seen(seen) { qApp->installEventFilter(this); }
-        ~ReleaseWatch() override { qApp->removeEventFilter(this); }
-
-    protected:
-        bool eventFilter(QObject *object, QEvent *event) override
-        {
-            if (event->type() == QEvent::KeyRelease && object->isWindowType())
-                ++m_seen;
-            return false;
-        }
-
-    private:
-        int &m_seen;
-    };
-
     testing::XTestInput input;
 };
 
@@ -125,7 +107,7 @@ TEST_F(DialogKeysTest, ReturnOnTheFocusedApproveApprovesAndTabGoesRejectThenAppr
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return approvalButton("approveDevice") != nullptr; }));
-    settle(10);
+    settleEvents();
     EXPECT_EQ(QApplication::focusWidget(), approvalButton("rejectDevice")) << "reading order starts on the left";
     expectTabInReadingOrder(approvalCard());
     press("Escape");
@@ -134,7 +116,7 @@ TEST_F(DialogKeysTest, ReturnOnTheFocusedApproveApprovesAndTabGoesRejectThenAppr
     ASSERT_EQ(QApplication::focusWidget(), approvalButton("approveDevice"));
     press("Return");
     ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
-    settle();
+    settleEvents();
     EXPECT_EQ(approvalCardCount(), 0);
 }
 
@@ -145,7 +127,7 @@ TEST_F(DialogKeysTest, KeypadEnterOnTheFocusedRejectRejects)
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return approvalButton("rejectDevice") != nullptr; }));
-    settle(10);
+    settleEvents();
     ASSERT_EQ(QApplication::focusWidget(), approvalButton("rejectDevice"));
     press("KP_Enter");
     ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
@@ -171,7 +153,7 @@ TEST_F(DialogKeysTest, TheDeleteQuestionAnswersByKeysAndEscapeKeepsTheProfile)
                         });
     };
     ModalCard *question = ask();
-    settle(5);
+    settleEvents();
     ASSERT_EQ(QApplication::focusWidget(), question->findChild<QPushButton *>(QStringLiteral("yesNoCancel")));
     expectTabInReadingOrder(question);
     press("Escape");
@@ -180,16 +162,16 @@ TEST_F(DialogKeysTest, TheDeleteQuestionAnswersByKeysAndEscapeKeepsTheProfile)
 
     // Return on the focused Cancel keeps it too; Tab to Delete and Return deletes.
     ask();
-    settle(5);
+    settleEvents();
     press("Return");
     EXPECT_TRUE(openCards(window.get()).isEmpty());
     EXPECT_EQ(host->profiles().size(), 2u);
     question = ask();
-    settle(5);
+    settleEvents();
     press("Tab");
     ASSERT_EQ(QApplication::focusWidget(), question->findChild<QPushButton *>(QStringLiteral("yesNoConfirm")));
     press("Return");
-    settle();
+    settleEvents();
     EXPECT_TRUE(openCards(window.get()).isEmpty());
     EXPECT_EQ(host->profiles().size(), 1u);
 }
@@ -202,7 +184,7 @@ TEST_F(DialogKeysTest, ReturnInTheProfileNameSavesWithTheDefaultButtonAndEscapeC
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
     ModalCard *dialog = ProfileEditorDialog::open(tab, scope, std::nullopt);
-    settle(5);
+    settleEvents();
     auto *name = dialog->findChild<QLineEdit *>();
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(QApplication::focusWidget(), name) << "the first field in reading order takes the focus";
@@ -212,7 +194,7 @@ TEST_F(DialogKeysTest, ReturnInTheProfileNameSavesWithTheDefaultButtonAndEscapeC
     EXPECT_EQ(host->profiles().size(), 1u);
 
     dialog = ProfileEditorDialog::open(tab, scope, std::nullopt);
-    settle(5);
+    settleEvents();
     for (const char *letter : {"k", "e", "y", "s"})
         press(letter);
     press("Return");
@@ -227,7 +209,7 @@ TEST_F(DialogKeysTest, TheActionDialogWalksInReadingOrderAndReturnAddsTheAction)
     std::optional<std::optional<ActionDefinition>> answer;
     ModalCard *dialog =
         ActionEditorDialog::open(screen, std::nullopt, [&](std::optional<ActionDefinition> made) { answer = made; });
-    settle(5);
+    settleEvents();
     expectTabInReadingOrder(dialog);
     for (const char *letter : {"g", "o"})
         press(letter);

@@ -22,6 +22,7 @@
 #include "features/host/presentation/action_editor/key_capture/key_dialog_parts.h"
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "support/memory_credential_store.h"
+#include "input_arrival.h"
 #include "x_test_input.h"
 
 #include <gtest/gtest.h>
@@ -55,28 +56,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Counts the events of one type the application delivers, to wait until real input has arrived.
-class EventCount final : public QObject
-{
-public:
-    explicit EventCount(QEvent::Type type) : m_type(type) { qApp->installEventFilter(this); }
-    ~EventCount() override { qApp->removeEventFilter(this); }
-    int seen() const { return m_seen; }
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        // Once per event, at the window that the X server delivered it to.
-        if (event->type() == m_type && object->isWindowType())
-            ++m_seen;
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    int m_seen = 0;
-};
-
 QPoint globalAt(const QWidget *widget, QPoint local)
 {
     return widget->mapToGlobal(local);
@@ -85,15 +64,6 @@ QPoint globalAt(const QWidget *widget, QPoint local)
 QPoint globalCenter(const QWidget *widget)
 {
     return globalAt(widget, widget->rect().center());
-}
-
-// Waits until the input has reached the program and the turns of the loop it queued have run.
-bool arrived(const EventCount &count, int before)
-{
-    const bool ok = QTest::qWaitFor([&] { return count.seen() > before; }, 10000);
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    return ok;
 }
 
 // A mouse drag from `from` to `to`, on a thread of its own with a display of its own: a drag runs
@@ -149,7 +119,7 @@ protected:
     {
         realClick(tile(slot));
         timers.advance(300ms);
-        settle(20);
+        settleEvents();
         ASSERT_EQ(selectedSlot(), slot);
     }
     InspectorDropdownField *dropdown(const QString &label) const
@@ -261,24 +231,24 @@ TEST_F(EditorInputTest, UndoOfAReplaceByARealDragPutsTheReplacedTileBack)
     const bool replaced = QTest::qWaitFor([&] { return stored("p1").actions[0].id != "a"; }, 10000);
     hand.join();
     ASSERT_TRUE(replaced) << "the drop did not replace the tile";
-    settle(20);
+    settleEvents();
     MessageBar *bar = MessageBar::current(tab);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->text(), QStringLiteral("Replaced \"Copy\"."));
     // Read, then acted on a while later.
     timers.advance(8s);
-    settle(5);
+    settleEvents();
     ASSERT_EQ(MessageBar::current(tab), bar) << "the bar left before it could be read";
     // The pointer resting on it keeps it.
     const QPoint onBar = globalAt(bar, QPoint(20, bar->height() / 2));
     input.moveTo(onBar.x(), onBar.y());
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->underMouse(); }, 10000));
     timers.advance(30s);
-    settle(5);
+    settleEvents();
     ASSERT_EQ(MessageBar::current(tab), bar) << "the bar left under the pointer";
     ASSERT_NE(bar->findChild<QToolButton *>(QStringLiteral("messageBarAction")), nullptr);
     realClick(bar->findChild<QToolButton *>(QStringLiteral("messageBarAction")));
-    settle(20);
+    settleEvents();
     EXPECT_EQ(stored("p1").actions[0], original) << "Undo puts the replaced action back";
     EXPECT_EQ(MessageBar::current(tab), nullptr);
     EXPECT_EQ(selectedSlot(), 0);
@@ -330,7 +300,7 @@ protected:
         for (auto key = keys.rbegin(); key != keys.rend(); ++key)
             input.key(*key, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return releases.seen() >= int(keys.size()); }, 10000)) << keys.back();
-        settle(5);
+        settleEvents();
     }
     void pasteFromAnOwnerThatQuit()
     {
@@ -402,7 +372,7 @@ TEST_F(TextFieldInputTest, EveryFieldTakesPastesUndoRedoTypingAndCompositionWhil
                 editor = multilineEditor(field);
         ASSERT_NE(editor, nullptr);
         inspector()->findChild<QScrollArea *>(QStringLiteral("actionInspectorBody"))->ensureWidgetVisible(editor);
-        settle(5);
+        settleEvents();
         realClick(editor);
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
         const QString before = editorText(editor);
@@ -438,11 +408,11 @@ TEST_F(TextFieldInputTest, EveryFieldTakesPastesUndoRedoTypingAndCompositionWhil
         // An input method composes a character, then commits it.
         QInputMethodEvent composing(QStringLiteral("か"), {});
         QCoreApplication::sendEvent(editor, &composing);
-        settle(5);
+        settleEvents();
         QInputMethodEvent committed;
         committed.setCommitString(QStringLiteral("漢"));
         QCoreApplication::sendEvent(editor, &committed);
-        settle(5);
+        settleEvents();
         refresher.stop();
         EXPECT_EQ(stored(), before + QStringLiteral(" pastedx漢"));
         EXPECT_GT(m_refreshes, 0);
@@ -458,7 +428,7 @@ TEST_F(TextFieldInputTest, TextDraggedIntoAMultiLineFieldWhileTheInspectorRefres
     auto *target = inspector()->findChild<InspectorMultilineField *>(QStringLiteral("payload_text"));
     ASSERT_NE(target, nullptr);
     inspector()->findChild<QScrollArea *>(QStringLiteral("actionInspectorBody"))->ensureWidgetVisible(target);
-    settle(5);
+    settleEvents();
     // Another window's text, selected there: its drag carries rich text besides the plain.
     QPlainTextEdit source;
     source.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -482,7 +452,7 @@ TEST_F(TextFieldInputTest, TextDraggedIntoAMultiLineFieldWhileTheInspectorRefres
         [&] { return multilineEditor(target)->toPlainText().contains(QStringLiteral("dragged")); }, 10000);
     hand.join();
     EXPECT_TRUE(dropped) << multilineEditor(target)->toPlainText().toStdString();
-    settle(10);
+    settleEvents();
     refresher.stop();
     EXPECT_NE(stored("p1").actions[0].payload.value("text", std::string()).find("dragged"), std::string::npos);
 }

@@ -6,6 +6,7 @@
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "features/host/presentation/profiles/top_bar_parts.h"
+#include "input_arrival.h"
 #include "x_test_input.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +41,18 @@ protected:
     {
         const QPoint at = widget->mapToGlobal(local);
         input.moveTo(at.x() - 3, at.y());
+        EventCount releases(QEvent::MouseButtonRelease);
         input.click(at.x(), at.y());
-        settle(10);
+        ASSERT_TRUE(arrived(releases, 0)) << "the click never arrived";
     }
+    // Waited for by its press, which the list acts on: a release after the press has closed the
+    // list may reach no window at all.
     void type(const std::string &keysym)
     {
+        EventCount presses(QEvent::KeyPress);
         input.key(keysym, true);
         input.key(keysym, false);
+        ASSERT_TRUE(arrived(presses, 0)) << keysym << " never arrived";
     }
 
     ProfileSelectorPopup *openList()
@@ -79,8 +85,9 @@ TEST_F(ProfileSelectorInputTest, TheLastOfFiveHundredIsReachedByScrollingAndAnyB
     QScrollBar *bar = popupListOf(popup)->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     for (int round = 0; round < 400 && bar->value() < bar->maximum(); ++round) {
+        EventCount wheels(QEvent::Wheel);
         input.wheel(5);
-        settle(2);
+        ASSERT_TRUE(arrived(wheels, 0)) << "the wheel never arrived";
     }
     ASSERT_EQ(bar->value(), bar->maximum()) << "the wheel did not reach the end";
     QListWidget *list = popupListOf(popup);
@@ -110,7 +117,6 @@ TEST_F(ProfileSelectorInputTest, TheLastOfFiveHundredIsReachedByScrollingAndAnyB
     ASSERT_TRUE(QTest::qWaitFor([&] { return popupFilterOf(popup)->text() == QStringLiteral("zz"); }, 10000));
     EXPECT_EQ(popupEntriesShown(popup), 0);
     type("Return");
-    settle(5);
     EXPECT_EQ(shownName(), "Deck p420");
     type("Escape");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 5000));

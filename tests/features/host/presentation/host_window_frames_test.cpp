@@ -73,13 +73,13 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
     startHosting();
     openScreen({1280, 800});
     clickTab(GetParam());
-    settle(20);
+    settleEvents();
     // Only the backdrop moves.
     if (auto *pairing = screen->findChild<PairingTab *>())
         namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard"))->freezeScanLine(0.4);
     RichBackdrop &backdrop = *screen->findChild<RichBackdrop *>();
     ASSERT_TRUE(backdrop.isAnimating());
-    settle(5);
+    settleEvents();
 
     const QRegion uncovered = backdrop.uncoveredRegion();
     ASSERT_FALSE(uncovered.isEmpty());
@@ -140,14 +140,14 @@ TEST_F(HostScreenTest, TheScanLineRepaintsItsBandAloneAndLooksAsTheCardDrawnWhol
 {
     startHosting();
     openScreen({1280, 800});
-    settle(20);
+    settleEvents();
     screen->findChild<RichBackdrop *>()->freezeAt(0.3);
     QrCard *card = namedChild<QrCard>(screen, QStringLiteral("pairingQrCard"));
     auto *band = card->findChild<QWidget *>(QStringLiteral("pairingQrScanLine"));
     ASSERT_NE(band, nullptr);
     ASSERT_TRUE(band->isVisible());
     ASSERT_TRUE(card->isAnimating());
-    settle(5);
+    settleEvents();
 
     FramePaints recorded;
     const double progress = card->scanProgress();
@@ -164,10 +164,10 @@ TEST_F(HostScreenTest, TheScanLineRepaintsItsBandAloneAndLooksAsTheCardDrawnWhol
     for (const double place : {0.0, 0.02, 0.5, 0.97, 1.0}) {
         card->freezeScanLine(place);
         band->show();
-        settle(2);
+        settleEvents();
         const QImage split = window->grab().toImage();
         band->hide();
-        settle(2);
+        settleEvents();
         const QImage whole = window->grab().toImage();
         EXPECT_EQ(split, whole) << "at " << place;
     }

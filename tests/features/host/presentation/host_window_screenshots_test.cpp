@@ -73,7 +73,7 @@ protected:
         screen->findChild<RichBackdrop *>()->freezeAt(0.35);
         if (auto *pairing = qobject_cast<PairingTab *>(hostTabView(screen)))
             namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard"))->freezeScanLine(0.0);
-        settle(20);
+        settleEvents();
         const QImage picture = window->grab().toImage();
         EXPECT_TRUE(picture.save(path(name)));
         return picture;
@@ -94,7 +94,7 @@ TEST_P(HostWindowScreenshots, PairingSettingsAndTheApprovalDialog)
     // Tall enough for the whole column of cards.
     window->resize(1100, 1760);
     clickTab(HostHomeScreen::settingsTab);
-    settle(20);
+    settleEvents();
     take(QStringLiteral("settings"));
     auto *roster = hostTabView(screen)->findChild<QWidget *>(QStringLiteral("device-row-mob-4"));
     ASSERT_NE(roster, nullptr);
@@ -105,7 +105,7 @@ TEST_P(HostWindowScreenshots, PairingSettingsAndTheApprovalDialog)
     auto phone = connectPhone();
     phone->pair(token(), "mob-9", GetParam() == AppLanguage::japanese ? "田中のスマホ" : "Kim's phone");
     ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
-    settle(20);
+    settleEvents();
     take(QStringLiteral("approval"));
     auto *dialogTitle = approvalCard()->findChild<QLabel *>(QStringLiteral("approvalTitle"));
     ASSERT_NE(dialogTitle, nullptr);

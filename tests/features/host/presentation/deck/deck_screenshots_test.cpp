@@ -102,7 +102,7 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
     // Finish the short timer; let the scraping tile fetch.
     runTask(host->executeActionById("tea", std::string("prof-deck")));
     timers.advance(1s);
-    settle(50);
+    settleEvents();
     timers.advance(1s);
     const auto tileOf = [&](const std::string &id) -> DesktopDeckTile * {
         for (DesktopDeckTile *tile : fullscreenGridOf(deck)->tiles())
@@ -116,7 +116,7 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
     }));
     // Let the lights and the fades come to rest.
     timers.advance(1s);
-    settle(20);
+    settleEvents();
 
     std::set<LiveTileKind> kinds;
     for (DesktopDeckTile *tile : fullscreenGridOf(deck)->tiles())

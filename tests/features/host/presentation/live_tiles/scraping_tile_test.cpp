@@ -131,7 +131,9 @@ TEST_F(ScrapingTileTest, APeriodRefreshesOnTheClockAndSkipsTicksDuringAFetch)
         ASSERT_TRUE(waitUntil([&] { return requests() == 4 + tick; }));
         ASSERT_TRUE(settled(scraping));
     }
-    settle(100);
+    // A skipped tick shows nowhere here: a fetch it started would be a request coming over TCP
+    // from Qt's network thread, so the server is given a quiet while to see none.
+    QTest::qWait(100);
     EXPECT_EQ(requests(), 5);
     EXPECT_TRUE(hanging->isFetching());
     EXPECT_EQ(hanging->statusText(), QStringLiteral("取得中..."));
@@ -147,7 +149,9 @@ TEST_F(ScrapingTileTest, ASettingsChangeDuringAFetchDropsItsResultAndFetchesAnew
     ASSERT_TRUE(waitUntil([&] { return slow->requests().size() == 1; }));
 
     scraping->setInputs(inputs(textPayload("/price")));
-    settle(50);
+    // A second fetch would be a request coming over TCP from Qt's network thread, with no sign on
+    // this side: the server is given a quiet while to see none.
+    QTest::qWait(50);
     EXPECT_EQ(requests(), 0) << "never two fetches at a time";
     EXPECT_EQ(scraping->statusText(), QStringLiteral("Fetching..."));
 
@@ -267,7 +271,7 @@ TEST_F(ScrapingTileTest, CardPicturesLoadOverTheWebOnly)
     ASSERT_EQ(local->cards().size(), 1u);
     ASSERT_TRUE(QString::fromStdString(local->cards().front().imageUrl).startsWith("file:"));
     EXPECT_EQ(local->showing(), ScrapingTile::Showing::card);
-    settle(100);
+    settleEvents(); // a file is read on this side, through queued events and the pool
     EXPECT_FALSE(local->showsCardPicture()) << "the dark box with the icon";
 }
 

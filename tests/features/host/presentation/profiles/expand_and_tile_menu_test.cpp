@@ -93,7 +93,7 @@ TEST_F(ExpandAndMenuTest, TheMenuListsMoveToPageOnlyWithOtherPages)
     grid().openMenu()->close();
 
     settings.setLanguage(AppLanguage::japanese);
-    settle();
+    settleEvents();
     click(tile(16), Qt::RightButton);
     EXPECT_EQ(menuTexts(grid().openMenu()),
               (QStringList{QStringLiteral("編集"), QStringLiteral("スロットをクリア"), QStringLiteral("---"),

@@ -378,7 +378,6 @@ struct FreshHostScreen final : ProfilesTabTest
     using ProfilesTabTest::pageIndex;
     using ProfilesTabTest::paneKey;
     using ProfilesTabTest::selectedSlot;
-    using ProfilesTabTest::settle;
     using ProfilesTabTest::settleEvents;
     using ProfilesTabTest::store;
     using ProfilesTabTest::stored;

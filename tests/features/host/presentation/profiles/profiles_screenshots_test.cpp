@@ -85,7 +85,7 @@ protected:
     {
         screen->findChild<RichBackdrop *>()->freezeAt(0.35);
         timers.advance(1s); // every fade and look change at its end
-        settle(20);
+        settleEvents();
         return window->grab().toImage();
     }
 
@@ -155,7 +155,7 @@ TEST_P(ProfilesScreenshots, GridLooks)
     openTab({1440, 900});
     runTask(host->executeActionById("tea", std::string("looks")));
     timers.advance(1s);
-    settle();
+    settleEvents();
     ASSERT_TRUE(tile(3)->inputs().finishedTimer);
 
     click(grid().tapPreviewToggle());
@@ -191,7 +191,7 @@ TEST_P(ProfilesScreenshots, GridLooks)
                      .assigned = true,
                      .accent = QColor(0x66, 0xBB, 0x6A)});
     strip.show();
-    settle(10);
+    settleEvents();
     EXPECT_TRUE(iconOnly.sizeClass().iconOnly);
     {
         QImage combined(shot.width(), shot.height() + int(strip.height() * shot.devicePixelRatio()), shot.format());
@@ -262,7 +262,7 @@ TEST_P(ProfilesScreenshots, GridWithLiveTiles)
     click(grid().tapPreviewToggle()); // selecting must not run anything here
     runTask(host->executeActionById("tea", std::string("live")));
     timers.advance(1s);
-    settle(50);
+    settleEvents();
     timers.advance(1s);
     const auto liveOf = [&](const std::string &id) -> LiveTileContent * {
         for (GridTile *shown : grid().shownTiles())

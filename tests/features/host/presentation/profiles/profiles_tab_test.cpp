@@ -14,7 +14,6 @@
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "features/host/presentation/profiles/top_bar_parts.h"
 #include "support/backdrop_frames.h"
-#include "support/build_speed.h"
 #include "support/home_tabs.h"
 #include "support/kept_picture_difference.h"
 #include "support/local_http_server.h"
@@ -464,12 +463,13 @@ protected:
         loadAppFonts(); // text in the window's own fonts, as the program shows it
         useProfiles({profile("p1", 3, 5, {{0, action("a", "Copy")}}, 15)});
         openTab();
-        settle(100); // the badges' start and the first layout passes are over
+        settleEvents(); // the badges' start and the first layout passes are over
         backdrop = screen->findChild<RichBackdrop *>();
         bar = qobject_cast<KeptPictureEffect *>(topBar()->graphicsEffect());
         pane = qobject_cast<KeptPictureEffect *>(sidePane()->graphicsEffect());
         ASSERT_TRUE(backdrop && backdrop->isAnimating());
         ASSERT_TRUE(bar && pane);
+        ASSERT_TRUE(picturesAtRest());
     }
     int renders() const { return bar->renders() + pane->renders(); }
     // How far what the window shows lies from a drawing of it afresh in which every child of the
@@ -477,10 +477,11 @@ protected:
     // rounded once more on their way to the window.
     int differenceFromFresh() const { return differenceFromDrawnAfresh(*window, {bar, pane}); }
     // The whole window at the backdrop's present moment, for a comparison with one drawn afresh.
-    void repaintAtThisMoment() const
+    void repaintAtThisMoment() const { ASSERT_TRUE(repaintNow(*backdrop)); }
+    // Frames pass until one makes neither picture again: what a change asked for is painted.
+    bool picturesAtRest(const std::function<bool()> &busy = [] { return false; }) const
     {
-        backdrop->update();
-        settle(5);
+        return paintUntilPicturesRest(*backdrop, [this] { return renders(); }, busy);
     }
 
     RichBackdrop *backdrop = nullptr;
@@ -493,7 +494,7 @@ TEST_F(ProfilesTabPicturesTest, TheBackdropsFramesRepaintNothingOnTheBarOrThePan
     openPictures();
     repaintAtThisMoment();
     EXPECT_LE(differenceFromFresh(), 2);
-    settle(5);
+    ASSERT_TRUE(picturesAtRest()); // drawing afresh made the pictures again
     const int before = renders();
     const std::uint64_t painted = backdrop->paintedFrames();
     PaintRecorder recorder(tab);
@@ -549,11 +550,7 @@ TEST_F(ProfilesTabPicturesTest, AChangeOnTheBarOrThePaneShowsAtOnce)
         EXPECT_TRUE(waitUntil([&] { return renders() > before && !animating(); }));
         // One change can take several turns (the language switch lays the tab out anew, and one
         // of the two pictures may be made before the other): compare once neither is made again.
-        EXPECT_TRUE(waitUntil([&] {
-            const int made = renders();
-            settle(forThisBuild(20)); // quiet for longer where each turn runs slower
-            return renders() == made && !animating();
-        }));
+        EXPECT_TRUE(picturesAtRest(animating));
         EXPECT_LE(differenceFromFresh(), 2);
     }
     EXPECT_EQ(namedChild<QLabel>(inspectPane()->findChildren<InspectHintChip *>()[2], QStringLiteral("hintChipLabel"))
