@@ -180,7 +180,7 @@ TEST_F(HostScreenTest, ThePairingTabRepaintsAtMost25TimesASecond)
 {
     startHosting();
     openScreen({1280, 800});
-    settle(20);
+    settleEvents();
     QrCard *card = namedChild<QrCard>(screen, QStringLiteral("pairingQrCard"));
     RichBackdrop &backdrop = *screen->findChild<RichBackdrop *>();
     ASSERT_TRUE(card->isAnimating());
