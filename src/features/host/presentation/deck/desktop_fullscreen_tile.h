@@ -44,7 +44,6 @@ public:
     const ActionDefinition &action() const { return m_action; }
     bool isEmpty() const { return m_empty; }
     bool isFinishedTimer() const { return m_finishedTimer; }
-    bool isClickable() const { return !m_empty && m_onTap != nullptr; }
     QColor accent() const { return m_accent; }
     DeckTileSizeClass sizeClass() const;
 
@@ -77,6 +76,7 @@ private:
         bool operator==(const PictureKey &) const = default;
     };
 
+    bool isClickable() const { return !m_empty && m_onTap != nullptr; }
     // The label as drawn ("Empty" for empty tiles), also the tile's accessible name.
     QString shownLabel() const;
     bool showsSubtitle() const;

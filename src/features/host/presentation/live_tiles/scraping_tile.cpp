@@ -82,11 +82,6 @@ QString ScrapingTile::statusText() const
                               japanese);
 }
 
-QString ScrapingTile::counterText() const
-{
-    return cards().empty() ? QString() : scrapingCardCounter(cardIndex() % int(cards().size()), int(cards().size()));
-}
-
 QString ScrapingTile::badgeText() const
 {
     const ScrapedMediaCard *card = m_loop.activeCard();

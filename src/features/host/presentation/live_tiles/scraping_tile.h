@@ -43,7 +43,6 @@ public:
     bool hasRefreshTimer() const { return m_loop.hasRefreshTimer(); }
     bool hasRotationTimer() const { return m_loop.hasRotationTimer(); }
     QString statusText() const;
-    QString counterText() const;
     QString badgeText() const;
     // What the tile draws now.
     enum class Showing { iconOnly, spinner, card, value, icon };

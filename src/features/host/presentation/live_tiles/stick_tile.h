@@ -26,7 +26,6 @@ public:
     QPointF knobOffset() const { return m_drive.knobOffset(); }
     std::optional<std::string_view> activeTrigger() const { return m_drive.activeTrigger(); }
     bool isRepeating() const { return m_drive.repeating(); }
-    double travelRadius() const { return 0.18 * side(); }
     QString caption() const override;
 
 protected:

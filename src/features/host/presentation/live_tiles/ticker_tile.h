@@ -26,7 +26,6 @@ public:
     void setInputs(const LiveTileInputs &inputs) override;
 
     const DesktopTickerMarquee &marquee() const { return m_marquee; }
-    bool showsLabel() const;
     QRectF panelRect() const;
     bool isScrolling() const { return m_frames != nullptr; }
 
@@ -37,6 +36,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    bool showsLabel() const;
     double rowHeight() const;
     QRectF rowRect() const; // the panel less its padding: what the scrolling changes
     QRectF labelRect() const;

@@ -74,7 +74,6 @@ public:
     void setInputs(GridTileInputs inputs);
     const GridTileInputs &inputs() const { return m_inputs; }
     const TileSizeClass &sizeClass() const { return m_size; }
-    bool isDropHovered() const { return m_dropHover; }
     bool isAnimating() const { return m_animation != nullptr; }
     // The accent bar's drawn width now.
     double barWidth() const;

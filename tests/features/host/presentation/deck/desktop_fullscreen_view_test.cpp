@@ -197,18 +197,35 @@ TEST_F(DeckTest, SpannedAndEmptyTiles)
         EXPECT_EQ(fullscreenGridOf(&view)->tileAtCell(covered), nullptr) << covered;
     EXPECT_EQ(tile("under"), nullptr) << "hidden under the span";
 
+    // An empty tile does not take the press: it goes on to the grid behind, as on a gap.
+    struct GridPresses : QObject
+    {
+        QObject *grid = nullptr;
+        int count = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == grid && event->type() == QEvent::MouseButtonPress)
+                ++count;
+            return false;
+        }
+    } presses;
+    presses.grid = fullscreenGridOf(&view);
+    presses.grid->installEventFilter(&presses);
     for (int cell : {2, 3}) {
         DesktopDeckTile *empty = fullscreenGridOf(&view)->tileAtCell(cell);
         ASSERT_TRUE(empty);
         EXPECT_TRUE(empty->isEmpty());
-        EXPECT_FALSE(empty->isClickable());
         EXPECT_EQ(empty->accessibleName(), QStringLiteral("Empty"));
+        const int before = presses.count;
         QTest::mouseClick(empty, Qt::LeftButton);
+        EXPECT_EQ(presses.count, before + 1) << "the empty tile kept the press: " << cell;
     }
     settleEvents();
     EXPECT_TRUE(automation.lines().empty());
 
     QTest::mouseClick(bigTile, Qt::LeftButton);
+    EXPECT_EQ(presses.count, 2) << "a live tile keeps its press";
+    presses.grid->removeEventFilter(&presses);
     EXPECT_TRUE(waitUntil([&] { return !automation.lines().empty(); }));
     EXPECT_THAT(automation.lines(), Contains("sendKeystroke(f1)"));
     EXPECT_EQ(barText(), QString()) << "a keystroke shows nothing on success";

@@ -31,6 +31,14 @@ protected:
         return {.action = {.id = "lcd", .label = "News", .kind = ActionKind::lcdTicker, .payload = std::move(payload)},
                 .accent = QColor(0x00, 0xA7, 0xA0)};
     }
+    // Whether the label shows under the panel: the tile's picture against one with a blank label.
+    bool drawsLabel(TickerTile *tile, const Json &payload)
+    {
+        LiveTileInputs blank = tickerInputs(payload);
+        blank.action.label.clear();
+        std::unique_ptr<TickerTile> reference(makeTile<TickerTile>(LiveTileKind::lcdTicker, blank, tile->size()));
+        return reference && tile->grab().toImage() != reference->grab().toImage();
+    }
 };
 
 TEST_F(DisplayTileTest, TimerRingFollowsTheRunningTimer)
@@ -69,7 +77,7 @@ TEST_F(DisplayTileTest, TickerCycleRestartsOnlyWhenItsLengthChanges)
     ASSERT_TRUE(tile);
     EXPECT_TRUE(tile->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(tile->isScrolling());
-    EXPECT_TRUE(tile->showsLabel());
+    EXPECT_TRUE(drawsLabel(tile, {{"text", "A||B"}}));
     const DesktopTickerMarquee &marquee = tile->marquee();
     EXPECT_EQ(marquee.cycle(), tickerMarqueeCycle(marquee.segmentWidth(), 32));
     EXPECT_GE(marquee.cycle(), 4000ms);
@@ -98,7 +106,7 @@ TEST_F(DisplayTileTest, TickerCycleRestartsOnlyWhenItsLengthChanges)
 TEST_F(DisplayTileTest, TickerFramesRepaintOnlyTheRowAndMatchAFreshDrawing)
 {
     auto *tile = makeTile<TickerTile>(LiveTileKind::lcdTicker, tickerInputs({{"text", "Frames and rims"}}), {220, 80});
-    ASSERT_TRUE(tile && tile->showsLabel());
+    ASSERT_TRUE(tile && drawsLabel(tile, {{"text", "Frames and rims"}}));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QCoreApplication::processEvents(); // the first paint, before the frames are recorded
     struct PaintRegions : QObject
@@ -132,7 +140,7 @@ TEST_F(DisplayTileTest, TickerRightScrollsTheOtherWay)
     auto *tile = makeTile<TickerTile>(LiveTileKind::lcdTicker,
                                       tickerInputs({{"text", "Hello"}, {"scrollDirection", "right"}}), {200, 40});
     ASSERT_TRUE(tile);
-    EXPECT_FALSE(tile->showsLabel());
+    EXPECT_FALSE(drawsLabel(tile, {{"text", "Hello"}, {"scrollDirection", "right"}}));
     timers.advance(1000ms);
     const DesktopTickerMarquee &marquee = tile->marquee();
     EXPECT_DOUBLE_EQ(marquee.shift(), -marquee.segmentWidth() * (1 - marquee.progress()));

@@ -232,7 +232,6 @@ TEST_F(StickTileTest, SendsTheHeldDirectionAtOnceAndOnEveryRepeat)
     StickTile *tile = stick({{"rightActionId", "cw"}});
     ASSERT_TRUE(tile);
     ASSERT_EQ(tile->side(), 132);
-    EXPECT_NEAR(tile->travelRadius(), 23.76, 1e-9);
     EXPECT_EQ(tile->caption(), QStringLiteral("8-way directional stick"));
 
     press(tile, {5, 0}); // 5 / 23.76 = 0.21, inside the dead zone of 0.26
@@ -249,9 +248,10 @@ TEST_F(StickTileTest, SendsTheHeldDirectionAtOnceAndOnEveryRepeat)
     timers.advance(160ms);
     expectRuns(right, 3);
 
-    // Further right in the same sector: nothing extra, the repeat goes on.
+    // Further right in the same sector: nothing extra, the repeat goes on. The knob stops at
+    // the travel radius, 0.18 of the side.
     QTest::mouseMove(tile, (tile->squareRect().center() + QPointF(40, 2)).toPoint());
-    EXPECT_NEAR(tile->knobOffset().x(), tile->travelRadius() * std::cos(std::atan2(2.0, 40.0)), 1e-9);
+    EXPECT_NEAR(tile->knobOffset().x(), 23.76 * std::cos(std::atan2(2.0, 40.0)), 1e-9);
     expectRuns(right, 3);
     EXPECT_EQ(haptics.calls.size(), 1u);
 

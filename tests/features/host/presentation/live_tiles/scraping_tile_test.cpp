@@ -199,7 +199,7 @@ TEST_F(ScrapingTileTest, CardsRotateEveryFourSecondsWithACounter)
     ASSERT_TRUE(single);
     ASSERT_TRUE(settled(single));
     ASSERT_EQ(single->cards().size(), 1u);
-    EXPECT_EQ(single->counterText(), QString());
+    EXPECT_EQ(single->cardIndex(), 0) << "one card: no counter (scrapingCardCounter's own test)";
     EXPECT_EQ(single->badgeText(), QStringLiteral("1"));
     EXPECT_FALSE(single->hasRotationTimer());
     EXPECT_EQ(single->value(), QStringLiteral("Card 1"));
@@ -211,12 +211,13 @@ TEST_F(ScrapingTileTest, CardsRotateEveryFourSecondsWithACounter)
     ASSERT_TRUE(settled(scraping));
     ASSERT_EQ(scraping->cards().size(), 5u);
     EXPECT_EQ(scraping->showing(), ScrapingTile::Showing::card);
-    QStringList counters{scraping->counterText()};
+    // The counter reads the card on show: scrapingCardCounter(cardIndex, 5).
+    std::vector<int> shown{scraping->cardIndex()};
     for (int i = 0; i < 5; ++i) {
         timers.advance(4s);
-        counters << scraping->counterText();
+        shown.push_back(scraping->cardIndex());
     }
-    EXPECT_EQ(counters, (QStringList{"1/5", "2/5", "3/5", "4/5", "5/5", "1/5"}));
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4, 0}));
 
     // Index 3 of 5, then a fetch with two cards: 3 mod 2.
     timers.advance(4s);

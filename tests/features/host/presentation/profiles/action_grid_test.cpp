@@ -191,9 +191,9 @@ TEST_F(ProfilesTabTest, DraggingATileMovesItUnlessItIsItsOwnSlot)
     EXPECT_TRUE(source->inputs().dragSource);
     ASSERT_NE(TileDragController::of(source).card(), nullptr);
     GridTile *target = tile(7);
+    const std::map<int, QImage> unhovered = grid().tilePictures();
     QTest::mouseMove(target, target->rect().center());
-    EXPECT_EQ(grid().dragHoverSlot(), 7);
-    EXPECT_TRUE(target->isDropHovered());
+    EXPECT_EQ(grid().slotsChangedSince(unhovered), std::vector<int>{7}) << "the drop frame on the hovered tile alone";
     // A refresh in mid-drag (a timer tick, a phone's edit) keeps the drag and its tiles.
     runTask(host->setActiveProfile("p1"));
     settleEvents();
@@ -206,7 +206,10 @@ TEST_F(ProfilesTabTest, DraggingATileMovesItUnlessItIsItsOwnSlot)
     EXPECT_TRUE(isEmptyActionSlot(stored("p1").actions[0]));
     EXPECT_EQ(selectedSlot(), 7);
     EXPECT_EQ(grid().dragSourceSlot(), std::nullopt);
-    EXPECT_FALSE(tile(7)->isDropHovered());
+    // The frame goes with the drop: the tile looks as it does once told the drag left it.
+    const std::map<int, QImage> dropped = grid().tilePictures();
+    tile(7)->tileDragHover(ActionDefinition{}, false);
+    EXPECT_EQ(grid().slotsChangedSince(dropped), std::vector<int>{});
 }
 
 TEST_F(ProfilesTabTest, ATemplateOnAFilledTileReplacesItsAction)

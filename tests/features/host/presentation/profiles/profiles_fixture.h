@@ -28,6 +28,7 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -159,9 +160,21 @@ public:
     {
         return slotWhere([](GridTile *tile) { return tile->inputs().dragSource; });
     }
-    std::optional<int> dragHoverSlot() const
+    // Each shown tile's picture by slot: a drop's hover shows as the tile's green frame.
+    std::map<int, QImage> tilePictures() const
     {
-        return slotWhere([](GridTile *tile) { return tile->isDropHovered(); });
+        std::map<int, QImage> pictures;
+        for (GridTile *tile : shownTiles())
+            pictures[tile->inputs().slot] = tile->grab().toImage();
+        return pictures;
+    }
+    std::vector<int> slotsChangedSince(const std::map<int, QImage> &before) const
+    {
+        std::vector<int> changed;
+        for (const auto &[slot, picture] : tilePictures())
+            if (!before.contains(slot) || before.at(slot) != picture)
+                changed.push_back(slot);
+        return changed;
     }
 
     // The page bar's checked chip.

@@ -121,8 +121,9 @@ TEST_F(ProfilesTabTest, ADroppedTemplateSelectsItsSlotAndCrossFadesToTheInspecto
     QWidget *library = inspectPane();
     ASSERT_TRUE(drags.start(library, templateAction, library->mapToGlobal(QPoint(10, 10)), QPoint(4, 4)));
     GridTile *target = tile(4);
+    const QImage unhovered = target->grab().toImage();
     QTest::mouseMove(target, target->rect().center());
-    EXPECT_TRUE(target->isDropHovered());
+    EXPECT_NE(target->grab().toImage(), unhovered) << "the drop frame";
     QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
 
     const Profile saved = stored("p1");
