@@ -83,6 +83,61 @@ bool htmlHoldsRawText(std::string_view name)
            || name == "iframe" || name == "noembed" || name == "noframes" || name == "noscript";
 }
 
+bool isHtmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Where a tag whose name ends at `from` ends (its '>'), or npos: read as gumbo reads attributes,
+// so that a '>' or markup inside a quoted value neither ends the tag nor counts as tags.
+std::size_t htmlTagEnd(std::string_view html, std::size_t from)
+{
+    enum class At { beforeName, name, afterName, beforeValue, unquoted, afterQuoted };
+    At state = At::beforeName;
+    for (std::size_t i = from; i < html.size(); ++i) {
+        const char c = html[i];
+        if (c == '>')
+            return i;
+        switch (state) {
+        case At::beforeName:
+            if (!isHtmlSpace(c) && c != '/')
+                state = At::name; // '=' here starts a name
+            break;
+        case At::name:
+            state = c == '=' ? At::beforeValue : isHtmlSpace(c) ? At::afterName : c == '/' ? At::beforeName : At::name;
+            break;
+        case At::afterName:
+            if (c == '=')
+                state = At::beforeValue;
+            else if (c == '/')
+                state = At::beforeName;
+            else if (!isHtmlSpace(c))
+                state = At::name;
+            break;
+        case At::beforeValue:
+            if (c == '"' || c == '\'') {
+                i = html.find(c, i + 1);
+                if (i == std::string_view::npos)
+                    return i;
+                state = At::afterQuoted;
+            } else if (!isHtmlSpace(c)) {
+                state = At::unquoted;
+            }
+            break;
+        case At::unquoted:
+            if (isHtmlSpace(c))
+                state = At::beforeName;
+            break;
+        case At::afterQuoted:
+            state = At::beforeName;
+            if (!isHtmlSpace(c) && c != '/')
+                state = At::name;
+            break;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // How much of the page gumbo is given: all of it, unless its nesting passes kMaxNestingSteps.
 std::size_t htmlReadableLength(std::string_view page)
 {
@@ -110,11 +165,10 @@ std::size_t htmlReadableLength(std::string_view page)
             continue;
         }
         std::size_t nameEnd = nameStart;
-        while (nameEnd < html.size() && html[nameEnd] != '>' && html[nameEnd] != '/'
-               && std::string_view(" \t\n\r\f").find(html[nameEnd]) == std::string_view::npos)
+        while (nameEnd < html.size() && html[nameEnd] != '>' && html[nameEnd] != '/' && !isHtmlSpace(html[nameEnd]))
             ++nameEnd;
         const std::string_view name = html.substr(nameStart, nameEnd - nameStart);
-        const std::size_t tagEnd = html.find('>', nameEnd);
+        const std::size_t tagEnd = htmlTagEnd(html, nameEnd);
         if (tagEnd == std::string_view::npos)
             break;
         if (closing) {

@@ -217,11 +217,16 @@ TEST(HtmlDocumentParse, NestingBeyondRealPagesIsReadUpToItsBound)
     EXPECT_FALSE(lastMarkerFound(repeated("<div></nope>", 100000)));
     EXPECT_FALSE(lastMarkerFound(repeated("<div><!-- </div> -->", 100000)));
     EXPECT_FALSE(lastMarkerFound(repeated("<div><SCRIPT></div></script>", 100000)));
+    // Markup in a quoted attribute value is text: it neither hides the nesting after it as raw
+    // text nor counts as tags, and a '>' there does not end the tag.
+    EXPECT_FALSE(lastMarkerFound("<img alt=\"<i><title>\">" + repeated("<div>", 20000) + "</title>"));
 
     EXPECT_TRUE(lastMarkerFound("<ul>" + repeated("<li><p>item", 30000) + "</ul>"));
     EXPECT_TRUE(lastMarkerFound(repeated("<img src=a.png><br><input>", 30000)));
     EXPECT_TRUE(lastMarkerFound("<svg>" + repeated("<path d='M0 0'/>", 30000) + "</svg>"));
     EXPECT_TRUE(lastMarkerFound(repeated("<div><b>text</B></DIV>", 30000)));
+    EXPECT_TRUE(lastMarkerFound(repeated("<a title='1 > 0' data-x=\"<b>\" href=x>link</a>", 30000)));
+    EXPECT_TRUE(lastMarkerFound("<img alt='x>" + repeated("<div>", 30000) + "' src=a.png>"));
     EXPECT_TRUE(
         lastMarkerFound("<script>" + repeated("<div>", 30000) + "</script><!--" + repeated("<div>", 30000) + "-->"));
 }
