@@ -92,7 +92,7 @@ bool isHtmlSpace(char c)
 // so that a '>' or markup inside a quoted value neither ends the tag nor counts as tags.
 std::size_t htmlTagEnd(std::string_view html, std::size_t from)
 {
-    enum class At { beforeName, name, afterName, beforeValue, unquoted, afterQuoted };
+    enum class At { beforeName, name, afterName, beforeValue, unquoted };
     At state = At::beforeName;
     for (std::size_t i = from; i < html.size(); ++i) {
         const char c = html[i];
@@ -119,7 +119,7 @@ std::size_t htmlTagEnd(std::string_view html, std::size_t from)
                 i = html.find(c, i + 1);
                 if (i == std::string_view::npos)
                     return i;
-                state = At::afterQuoted;
+                state = At::beforeName; // what follows a quoted value reads as before a name
             } else if (!isHtmlSpace(c)) {
                 state = At::unquoted;
             }
@@ -127,11 +127,6 @@ std::size_t htmlTagEnd(std::string_view html, std::size_t from)
         case At::unquoted:
             if (isHtmlSpace(c))
                 state = At::beforeName;
-            break;
-        case At::afterQuoted:
-            state = At::beforeName;
-            if (!isHtmlSpace(c) && c != '/')
-                state = At::name;
             break;
         }
     }
