@@ -22,6 +22,10 @@ namespace {
 
 constexpr char serverTag[] = "Server";
 constexpr int kListenBacklog = 1024;
+// Connections taken in one turn of the event loop. The listener accepts for as long as the
+// system's queue holds one, so a flood that refills it as fast as we take them would otherwise
+// keep the loop in one pass, and the sockets already served would wait for the flood's end.
+constexpr int kAcceptsPerTurn = 128;
 // Addresses whose flood is logged at a time; more floods than that are not logged one by one.
 constexpr std::size_t kMaxLoggedFloods = 64;
 
@@ -191,7 +195,20 @@ void SignalingServer::loadTlsIdentity()
 
 void SignalingServer::acceptPending()
 {
-    while (QTcpSocket *socket = m_listener->nextPendingConnection()) {
+    while (m_acceptedThisTurn < kAcceptsPerTurn) {
+        QTcpSocket *socket = m_listener->nextPendingConnection();
+        if (!socket)
+            return;
+        // Once the turn's share is taken, the listener's own queue fills and it stops accepting
+        // until the next turn takes what it holds.
+        if (m_acceptedThisTurn++ == 0)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_acceptedThisTurn = 0;
+                    acceptPending();
+                },
+                Qt::QueuedConnection);
         // Bounds the time a half-sent request head may hold the socket.
         auto *deadline = new QTimer(socket);
         deadline->setSingleShot(true);

@@ -158,6 +158,7 @@ private:
     // Accepted connections whose request head is not complete yet, oldest first.
     std::deque<Headless> m_headless;
     bool m_closingHeadless = false;        // logged once while the flood lasts
+    int m_acceptedThisTurn = 0;            // while above 0, the turn's end is posted
     std::set<QString> m_floodingAddresses; // each logged once while its flood lasts
     std::unordered_map<QWebSocket *, Admission> m_admissions;
     std::map<SignalingClientId, QPointer<QWebSocket>> m_socketsById;

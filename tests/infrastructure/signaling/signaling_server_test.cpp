@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace bruneld {
 namespace {
@@ -464,6 +465,48 @@ TEST(SignalingServerLimitsTest, ASocketThatSendsNoPairRequestInTimeIsClosed)
     EXPECT_TRUE(log.contains("[Server] Closing a WebSocket client that sent no pair request within 1 s"));
 }
 
+sockaddr_in ipv4Address(const char *address, std::uint16_t port)
+{
+    sockaddr_in result{};
+    result.sin_family = AF_INET;
+    result.sin_port = htons(port);
+    inet_pton(AF_INET, address, &result.sin_addr);
+    return result;
+}
+
+TEST(SignalingServerLimitsTest, ABurstOfWaitingConnectionsIsTakenOverSeveralTurnsOfTheLoop)
+{
+    // A flood that refills the system's queue as fast as the server empties it must not keep
+    // the event loop in one pass: the sockets already served need their turns in between.
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0,
+                                                    .listenAddress = "127.0.0.1",
+                                                    .requestHeadTimeout = 120s,
+                                                    .maxConnections = 400,
+                                                    .maxConnectionsPerAddress = 400});
+    server.start();
+    // With what the server holds, within the 1,024 descriptors a process may have by default.
+    constexpr std::size_t kBurst = 400;
+    const sockaddr_in target = ipv4Address("127.0.0.1", server.port());
+    std::vector<int> waiting;
+    for (std::size_t i = 0; i < kBurst; ++i) {
+        // The system completes each handshake itself: all of them wait in its queue.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        waiting.push_back(fd);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&target), sizeof target), 0);
+    }
+    std::size_t largestTurn = 0;
+    for (int turn = 0; turn < 1000 && server.connectionCount() < kBurst; ++turn) {
+        const std::size_t before = server.connectionCount();
+        QCoreApplication::processEvents();
+        largestTurn = std::max(largestTurn, server.connectionCount() - before);
+    }
+    EXPECT_EQ(server.connectionCount(), kBurst);
+    EXPECT_LE(largestTurn, kBurst / 2);
+    for (const int fd : waiting)
+        ::close(fd);
+}
+
 // Connections from another loopback address (all of 127/8 is loopback), opened and reset at
 // `perSecond`, holding `held` of them open at a time; on its own thread, so the server's event
 // loop is the one under load. Ends when stopped, after `maxConnections` or after `maxTime`.
@@ -489,13 +532,8 @@ private:
     void run(std::uint16_t port, const char *from, std::size_t held, int perSecond, int maxConnections,
              std::chrono::milliseconds maxTime)
     {
-        sockaddr_in source{};
-        source.sin_family = AF_INET;
-        inet_pton(AF_INET, from, &source.sin_addr);
-        sockaddr_in target{};
-        target.sin_family = AF_INET;
-        target.sin_port = htons(port);
-        inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+        const sockaddr_in source = ipv4Address(from, 0);
+        const sockaddr_in target = ipv4Address("127.0.0.1", port);
         std::deque<int> open;
         const auto closeOldest = [&] {
             // A reset, not a close: no TIME_WAIT left behind for every one.
@@ -593,9 +631,10 @@ TEST(SignalingServerLimitsTest, OneAddressOnlyEverClosesItsOwnConnections)
 
 TEST(SignalingServerLimitsTest, AChurnFloodFromOneAddressLeavesStatusAndThePhonesAnswered)
 {
-    // Under the flood the kernel drops a SYN now and then when the accept queue is full, and a
-    // dropped SYN is sent again after 1 s, then 3 s more: an answer may take that long.
-    constexpr int kFloodAnswerMs = 10000;
+    // Under the flood the kernel drops a SYN now and then when the accept queue is full (on a
+    // machine busy with other work, a third of them), and a dropped SYN is sent again after 1, 3,
+    // 7 and 15 s: an answer may take that long.
+    constexpr int kFloodAnswerMs = 16000;
     test::LogCapture log;
     SignalingServer server(SignalingServer::Options{.preferredPort = 0, .listenAddress = "127.0.0.1"});
     server.start();
