@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace bruneld {
 namespace {
@@ -66,6 +67,9 @@ TEST(X11BackdropCover, FramesStopWhileAnotherWindowCoversItAll)
 
 int main(int argc, char **argv)
 {
+    // These programs run many tests under one time limit: when it kills one, the lines written so
+    // far name the test that hung (a pipe's buffer would be lost with the process).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);

@@ -50,6 +50,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <thread>
+#include <cstdio>
 
 namespace bruneld::test {
 namespace {
@@ -680,6 +681,9 @@ TEST(PhoneSettingsWheelTest, TheWheelScrollsTheListOverASliderUntilItIsPressed)
 
 int main(int argc, char **argv)
 {
+    // These programs run many tests under one time limit: when it kills one, the lines written so
+    // far name the test that hung (a pipe's buffer would be lost with the process).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication application(argc, argv);

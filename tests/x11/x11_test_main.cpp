@@ -14,6 +14,9 @@ int main(int argc, char **argv)
 {
     // The observer reads on its own thread and connection.
     XInitThreads();
+    // These programs run many tests under one time limit: when it kills one, the lines written so
+    // far name the test that hung (a pipe's buffer would be lost with the process).
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ::testing::InitGoogleMock(&argc, argv);
     // The automation worker's results come back through the event loop.
     QCoreApplication application(argc, argv);
