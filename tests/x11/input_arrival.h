@@ -8,9 +8,12 @@
 #include <QObject>
 #include <QTest>
 
+#include <atomic>
+
 namespace bruneld::test {
 
-// Counts the events of one type the application delivers, to wait until real input has arrived.
+// Counts the events of one type the application delivers, to wait until real input has arrived
+// (seen() may be read from another thread).
 class EventCount final : public QObject
 {
 public:
@@ -29,7 +32,7 @@ protected:
 
 private:
     QEvent::Type m_type;
-    int m_seen = 0;
+    std::atomic<int> m_seen{0};
 };
 
 // Waits until more than `before` of the counted events have reached the program, then runs the

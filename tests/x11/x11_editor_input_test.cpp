@@ -69,13 +69,23 @@ QPoint globalCenter(const QWidget *widget)
 
 // A mouse drag from `from` to `to`, on a thread of its own with a display of its own: a drag runs
 // a loop of its own until the release, so the hand cannot move on the test's thread.
-std::thread dragBy(QPoint from, QPoint to)
+std::thread dragBy(QPoint from, QPoint to, const EventCount *dragEnters = nullptr)
 {
-    return std::thread([from, to] {
+    return std::thread([from, to, dragEnters] {
         testing::XTestInput mouse;
         mouse.moveTo(from.x(), from.y());
         std::this_thread::sleep_for(100ms);
         mouse.press();
+        if (dragEnters) {
+            // Qt's text edit starts its drag from the first move it reads; read outside its
+            // viewport (a busy program reads only the latest of many moves), it also leaves its
+            // autoscroll timer running, whose made-up move with the button held starts a second
+            // drag once the first has dropped, and that drag waits for a release that never
+            // comes. So the drag begins inside it, and the hand goes on once the drag has entered.
+            mouse.moveTo(from.x() + 16, from.y());
+            for (int waited = 0; dragEnters->seen() == 0 && waited < 10000; waited += 10)
+                std::this_thread::sleep_for(10ms);
+        }
         for (int step = 1; step <= 20; ++step) {
             std::this_thread::sleep_for(20ms);
             mouse.moveTo(from.x() + (to.x() - from.x()) * step / 20, from.y() + (to.y() - from.y()) * step / 20);
@@ -448,7 +458,8 @@ TEST_F(TextFieldInputTest, TextDraggedIntoAMultiLineFieldWhileTheInspectorRefres
     const QPoint from =
         globalAt(source.viewport(), source.cursorRect(QTextCursor(source.document())).center()) + QPoint(12, 0);
     const QPoint to = globalCenter(multilineEditor(target)->viewport());
-    std::thread hand = dragBy(from, to);
+    const EventCount dragEnters(QEvent::DragEnter);
+    std::thread hand = dragBy(from, to, &dragEnters);
     const bool dropped = QTest::qWaitFor(
         [&] { return multilineEditor(target)->toPlainText().contains(QStringLiteral("dragged")); }, 10000);
     hand.join();
