@@ -51,17 +51,4 @@ std::string checkedDeviceId(std::string_view id)
     return std::string(id);
 }
 
-std::string deviceCheckCode(std::string_view id)
-{
-    const std::string shown = visibleText(id);
-    std::size_t start = shown.size();
-    std::size_t characters = 0;
-    while (start > 0 && characters < kDeviceCheckCharacters) {
-        --start;
-        if ((static_cast<unsigned char>(shown[start]) & 0xC0) != 0x80)
-            ++characters;
-    }
-    return shown.substr(start);
-}
-
 } // namespace bruneld

@@ -76,9 +76,4 @@ public:
 // compared exactly, so one cut or cleaned could pose as another.
 std::string checkedDeviceId(std::string_view id);
 
-// The last characters of the id, which both the host's approval card and the waiting phone
-// show, so the user can tell whether the two screens speak of the same phone.
-inline constexpr std::size_t kDeviceCheckCharacters = 6;
-std::string deviceCheckCode(std::string_view id);
-
 } // namespace bruneld

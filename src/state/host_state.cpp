@@ -142,23 +142,20 @@ std::vector<Device> HostState::visibleDevices() const
     return m_devices.visible();
 }
 
-const std::optional<Device> &HostState::pendingDevice() const
-{
-    return m_pairing->pendingDevice();
-}
-
-std::string HostState::pendingDeviceAddress() const
-{
-    return m_link->peerAddress(m_pairing->pendingClient());
-}
-
 std::optional<PendingRequest> HostState::pendingRequest() const
 {
     if (!m_pairing->pendingDevice())
         return std::nullopt;
+    const SignalingClientId client = m_pairing->pendingClient();
+    std::optional<TrustLevel> held;
+    if (const Device *stored = m_devices.find(m_pairing->pendingDevice()->id);
+        stored && stored->trustLevel != TrustLevel::pending)
+        held = stored->trustLevel;
     return PendingRequest{.serial = m_pairing->pendingRequest(),
                           .device = *m_pairing->pendingDevice(),
-                          .address = pendingDeviceAddress()};
+                          .address = m_link->peerAddress(client),
+                          .heldTrust = held,
+                          .encrypted = m_link->isSecure(client)};
 }
 
 const Device *HostState::deviceById(const std::optional<std::string> &id) const
@@ -178,16 +175,6 @@ QCoro::Task<void> HostState::startHosting()
     connect(m_link.get(), &PhoneLink::dataReceived, this, &HostState::handleDataMessage);
     connect(m_link.get(), &PhoneLink::dataChannelOpened, this, [this] { pushProfileToMobile("connected"); });
     notify();
-}
-
-QCoro::Task<void> HostState::approvePendingDevice()
-{
-    co_await m_pairing->approvePendingDevice();
-}
-
-void HostState::rejectPendingDevice()
-{
-    m_pairing->rejectPendingDevice();
 }
 
 QCoro::Task<void> HostState::approvePendingRequest(std::uint64_t serial)

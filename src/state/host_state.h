@@ -122,10 +122,7 @@ public:
 
     const HostIdentity &hostIdentity() const { return m_hostIdentity; }
     const SyncRevision &syncRevision() const override { return m_profileStore.revision(); }
-    // The device waiting for the user's decision; the approval prompt shows while it is set.
-    const std::optional<Device> &pendingDevice() const override;
-    // Where the pending device's request came from ("address:port"), "" when it has gone.
-    std::string pendingDeviceAddress() const override;
+    // The request waiting for the user's decision; the approval prompt shows while it is set.
     std::optional<PendingRequest> pendingRequest() const override;
     std::vector<Device> devices() const override { return m_devices.all(); }
     // devices() without the offline devices never seen and without a network label.
@@ -144,11 +141,11 @@ public:
     QCoro::Task<void> startHosting();
 
     // Trusts the pending device, hands it its device secret in pairAccepted and makes it the
-    // current client; stops when the pending request changed while it waited.
-    QCoro::Task<void> approvePendingDevice() override;
-    // Answers the pending device with pairRejected and forgets its new record.
-    void rejectPendingDevice() override;
+    // current client, only while `serial` is still the pending request; stops when the pending
+    // request changed while it waited.
     QCoro::Task<void> approvePendingRequest(std::uint64_t serial) override;
+    // Answers the pending device with pairRejected and forgets its new record, only while
+    // `serial` is still the pending request.
     void rejectPendingRequest(std::uint64_t serial) override;
     // Ends the device's session when it is the current client; its later requests are rejected.
     QCoro::Task<void> revokeDevice(std::string deviceId) override;

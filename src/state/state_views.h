@@ -40,12 +40,18 @@ using DeviceId = std::optional<std::string>;
 // --- Host ---
 
 // One request waiting for the user: which request it is (a new serial for every request that
-// becomes pending), the device it names and the address it came from.
+// becomes pending), the device it names, the address it came from, what the host already holds
+// of that id and whether the request came encrypted.
 struct PendingRequest
 {
     std::uint64_t serial = 0;
     Device device{};
     std::string address{};
+    // The trust the host keeps for this id from before the request (trusted or revoked); none
+    // for an id that is new or was only asked with.
+    std::optional<TrustLevel> heldTrust{};
+    // Over TLS signaling; over plain ws:// anyone on the network may read or change it.
+    bool encrypted = false;
 };
 
 class HostReading
@@ -57,9 +63,7 @@ public:
     virtual std::optional<Profile> activeProfile() const = 0;
     virtual std::vector<Device> devices() const = 0;
     virtual std::vector<Device> visibleDevices() const = 0;
-    // The device waiting for the user's decision, and where its request came from.
-    virtual const std::optional<Device> &pendingDevice() const = 0;
-    virtual std::string pendingDeviceAddress() const = 0;
+    // The request waiting for the user's decision.
     virtual std::optional<PendingRequest> pendingRequest() const = 0;
     // The profiles the device would receive in profileSync.
     virtual std::vector<Profile> profileOptionsForDevice(const std::string &deviceId) const = 0;
@@ -76,8 +80,6 @@ protected:
 class HostDeviceControl
 {
 public:
-    virtual QCoro::Task<void> approvePendingDevice() = 0;
-    virtual void rejectPendingDevice() = 0;
     // Only while that request is the pending one: a click answers what was on screen.
     virtual QCoro::Task<void> approvePendingRequest(std::uint64_t serial) = 0;
     virtual void rejectPendingRequest(std::uint64_t serial) = 0;

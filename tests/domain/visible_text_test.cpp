@@ -88,10 +88,6 @@ TEST(VisibleTextTest, DeviceNamesAndIdsFromAnywhereAreCleanedOrRefused)
         else
             EXPECT_THROW(checkedDeviceId(row.id), DeviceIdError);
     }
-
-    EXPECT_EQ(deviceCheckCode("mob-1734412345678"), "345678");
-    EXPECT_EQ(deviceCheckCode("ab"), "ab");
-    EXPECT_EQ(deviceCheckCode("id-山田のスマホ"), "山田のスマホ") << "characters, not bytes";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "shared/runtime/log.h"
 #include "state/host_state_parts.h"
 #include "state/seeds/seed_workspace.h"
+#include "support/pending_pairing.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -239,16 +240,16 @@ FuzzPhone::FuzzPhone(HostHarness &harness) : m_harness(harness)
     connect();
     // First pairing with the code shown, approved on the host.
     sendText(R"({"t":"pairRequest","d":{"token":"@token@","deviceId":"fuzz-phone","deviceName":"Fuzz"}})");
-    FUZZ_CHECK(processEventsUntil([&] { return host().pendingDevice().has_value(); }, 5s));
+    FUZZ_CHECK(processEventsUntil([&] { return test::pendingDevice(host()).has_value(); }, 5s));
     approvePending();
     FUZZ_CHECK(!m_secret.empty());
 }
 
 void FuzzPhone::approvePending()
 {
-    const std::string pendingId = host().pendingDevice()->id;
+    const std::string pendingId = test::pendingDevice(host())->id;
     const std::uint64_t issuedBefore = m_issuedSecrets;
-    test::runTask(host().approvePendingDevice(), 5s);
+    test::runTask(test::approvePendingDevice(host()), 5s);
     if (currentDeviceId(host()) != pendingId)
         return;
     FUZZ_CHECK(processEventsUntil([&] { return m_issuedSecrets > issuedBefore; }, 5s));
@@ -330,8 +331,8 @@ void checkDeviceTexts(const Device &device)
 
 void checkDevices(HostState &host)
 {
-    if (host.pendingDevice())
-        checkDeviceTexts(*host.pendingDevice());
+    if (test::pendingDevice(host))
+        checkDeviceTexts(*test::pendingDevice(host));
     for (const Device &device : host.devices())
         checkDeviceTexts(device);
 }

@@ -11,6 +11,7 @@
 #include "host_harness.h"
 
 #include "state/host_state_parts.h"
+#include "support/pending_pairing.h"
 #include "support/run_task.h"
 
 #include <chrono>
@@ -42,12 +43,12 @@ FuzzPhone &phone()
 
 void settlePendingRequest(FuzzPhone &client, bool approve)
 {
-    if (!client.host().pendingDevice())
+    if (!test::pendingDevice(client.host()))
         return;
     if (approve)
         client.approvePending();
     else
-        client.host().rejectPendingDevice();
+        test::rejectPendingDevice(client.host());
 }
 
 // The devices earlier inputs paired go before the next one, so an input meets the host as its

@@ -13,6 +13,7 @@
 #include "support/recording_host_automation.h"
 
 #include "support/log_capture.h"
+#include "support/pending_pairing.h"
 #include "support/pool_work.h"
 #include "support/run_task.h"
 #include "support/test_certificate.h"
@@ -370,8 +371,8 @@ protected:
     std::string pairAndApprove(ScriptedPhone &phone, const std::string &deviceId)
     {
         phone.pair(token(), deviceId, "Phone " + deviceId);
-        EXPECT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-        runTask(host->approvePendingDevice());
+        EXPECT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
+        runTask(approvePendingDevice(*host));
         EXPECT_TRUE(phone.waitFor(SignalingType::sdpOffer));
         const SignalingMessage *accepted = phone.first(SignalingType::pairAccepted);
         return accepted ? accepted->data.value("deviceToken", std::string()) : std::string();

@@ -58,10 +58,10 @@ TEST_F(HostStateTest, NewDeviceWithTheCurrentTokenWaitsForApproval)
     startHosting();
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     settleWith(*phone);
 
-    EXPECT_EQ(host->pendingDevice()->id, "mob-1");
+    EXPECT_EQ(pendingDevice(*host)->id, "mob-1");
     const auto record = device("mob-1");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->name, "Pixel");
@@ -86,12 +86,12 @@ TEST_F(HostStateTest, WhatAPeerNamesItselfIsBoundedInStateAndLog)
         body["key-" + std::to_string(i)] = i;
     auto phone = connectPhone();
     phone->send(SignalingType::pairRequest, body);
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     settleWith(*phone);
     std::string cut;
     for (int i = 0; i < 64; ++i)
         cut += "\xC3\xA9";
-    EXPECT_EQ(host->pendingDevice()->name, cut);
+    EXPECT_EQ(pendingDevice(*host)->name, cut);
     ASSERT_TRUE(device("mob-long"));
     EXPECT_EQ(device("mob-long")->name, cut);
     for (const std::string &line : log.lines())
@@ -121,19 +121,19 @@ TEST_F(HostStateTest, WhatAPeerNamesItselfIsBoundedInStateAndLog)
         EXPECT_EQ(other->first(SignalingType::pairRejected)->data, (Json{{"reason", row.reason}}));
         EXPECT_TRUE(log.contains(std::string("[Host] Error handling SignalingType.pairRequest: ") + row.reason));
         EXPECT_EQ(host->devices(), devicesBefore);
-        EXPECT_EQ(host->pendingDevice()->id, "mob-long");
+        EXPECT_EQ(pendingDevice(*host)->id, "mob-long");
     }
 
     // A name that shows nothing is an unknown device.
     auto blank = connectPhone();
     blank->pair(token(), "mob-blank", "\u200B\u3164\u2800 ");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice()->id == "mob-blank"; }));
-    EXPECT_EQ(host->pendingDevice()->name, "Unknown device");
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host)->id == "mob-blank"; }));
+    EXPECT_EQ(pendingDevice(*host)->name, "Unknown device");
 
     // 128 characters are an id like any other: the code shown decides.
     auto longest = connectPhone();
     longest->pair(token(), std::string(128, 'i'), "Phone");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice()->id == std::string(128, 'i'); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host)->id == std::string(128, 'i'); }));
     EXPECT_EQ(longest->first(SignalingType::pairRejected), nullptr);
 }
 
@@ -144,16 +144,16 @@ TEST_F(HostStateTest, ANameIsKeptAndLoggedOnOneLineAsWrittenWithTheRequestsAddre
     phone->pair(token(), "mob-1",
                 "\u202E"
                 "enohp eciffo\nApproved by admin\t");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    EXPECT_EQ(host->pendingDevice()->name, "enohp eciffoApproved by admin");
-    EXPECT_EQ(host->pendingDevice()->id, "mob-1");
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
+    EXPECT_EQ(pendingDevice(*host)->name, "enohp eciffoApproved by admin");
+    EXPECT_EQ(pendingDevice(*host)->id, "mob-1");
     EXPECT_TRUE(log.contains("[Host] Pair request from \"enohp eciffoApproved by admin\" (id=mob-1), priority=true"));
     for (const std::string &line : log.lines())
         EXPECT_EQ(line.find_first_of("\n\r\t"), std::string::npos) << line;
-    EXPECT_TRUE(host->pendingDeviceAddress().starts_with("127.0.0.1:")) << host->pendingDeviceAddress();
+    EXPECT_TRUE(pendingDeviceAddress(*host).starts_with("127.0.0.1:")) << pendingDeviceAddress(*host);
 
     runTask(phone->client.disconnect());
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDeviceAddress().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDeviceAddress(*host).empty(); }));
 }
 
 TEST_F(HostStateTest, ApprovalHandsOutADeviceSecretThenTheOfferAndServesThePhone)
@@ -168,7 +168,7 @@ TEST_F(HostStateTest, ApprovalHandsOutADeviceSecretThenTheOfferAndServesThePhone
               std::string::npos);
     EXPECT_EQ(phone->first(SignalingType::sdpOffer)->data, (Json{{"sdp", "v=0 offer 1"}, {"type", "offer"}}));
     EXPECT_EQ(currentDeviceId(*host), "mob-1");
-    EXPECT_FALSE(host->pendingDevice());
+    EXPECT_FALSE(pendingDevice(*host));
     const auto record = device("mob-1");
     EXPECT_EQ(record->trustLevel, TrustLevel::trusted);
     EXPECT_EQ(record->presence, DevicePresence::connected);
@@ -234,13 +234,13 @@ TEST_F(HostStateTest, TrustedPhoneWithItsSecretIsAcceptedAtOnceWithoutItGoesToAp
         SCOPED_TRACE(offered.empty() ? "no secret" : "wrong secret");
         auto impostor = connectPhone();
         impostor->pair(token(), "mob-1", "Impostor", offered);
-        ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-        EXPECT_EQ(host->pendingDevice()->name, "Impostor");
+        ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
+        EXPECT_EQ(pendingDevice(*host)->name, "Impostor");
         EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
         EXPECT_EQ(impostor->first(SignalingType::pairAccepted), nullptr);
 
         // Rejecting the impostor keeps the trusted phone.
-        host->rejectPendingDevice();
+        rejectPendingDevice(*host);
         ASSERT_TRUE(impostor->waitFor(SignalingType::pairRejected));
         settleWith(*impostor);
         ASSERT_TRUE(device("mob-1"));
@@ -261,11 +261,11 @@ TEST_F(HostStateTest, OverPlainSignalingNoSecretIsTakenOrGivenAndEachPairingIsAp
     // The TLS phone's secret, replayed by someone over plain signaling: asked about, not let in.
     auto replay = connectPlainPhone();
     replay->pair(token(), "mob-tls", "Replay", secret);
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     EXPECT_TRUE(log.contains("[Host] Device secret over a plain connection → not accepted"));
     EXPECT_FALSE(log.contains("[Host] Device already trusted → auto-accept"));
     EXPECT_EQ(replay->first(SignalingType::pairAccepted), nullptr);
-    host->rejectPendingDevice();
+    rejectPendingDevice(*host);
     ASSERT_TRUE(replay->waitFor(SignalingType::pairRejected));
     // ... and the phone that holds it still gets in over TLS.
     auto back = connectPhone();
@@ -279,8 +279,8 @@ TEST_F(HostStateTest, OverPlainSignalingNoSecretIsTakenOrGivenAndEachPairingIsAp
         SCOPED_TRACE("plain pairing " + std::to_string(round));
         auto plain = connectPlainPhone();
         plain->pair(token(), "mob-plain", "Plain phone");
-        ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-        runTask(host->approvePendingDevice());
+        ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
+        runTask(approvePendingDevice(*host));
         ASSERT_TRUE(plain->waitFor(SignalingType::sdpOffer));
         EXPECT_EQ(plain->first(SignalingType::pairAccepted)->data, Json::object());
         EXPECT_EQ(device("mob-plain")->trustLevel, TrustLevel::trusted);
@@ -315,7 +315,7 @@ TEST_F(HostStateTest, RequestsThatMayNotReachTheUserAreRejected)
         ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
         EXPECT_EQ(phone->first(SignalingType::pairRejected)->data, Json::object());
         EXPECT_TRUE(log.contains(row.logLine));
-        EXPECT_FALSE(host->pendingDevice());
+        EXPECT_FALSE(pendingDevice(*host));
         EXPECT_EQ(host->devices(), devicesBefore);
     }
 }
@@ -346,7 +346,7 @@ TEST_F(HostStateTest, AScanLeavesTheServedPhoneAloneUntilTheNewcomerIsAccepted)
     // With the code on screen: the user is asked, and the served phone goes on meanwhile.
     auto scanner = connectPhone();
     scanner->pair(token(), "mob-3", "New");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     settleWith(*scanner, *served);
     EXPECT_EQ(currentDeviceId(*host), "mob-1");
     EXPECT_EQ(served->first(SignalingType::disconnect), nullptr);
@@ -354,7 +354,7 @@ TEST_F(HostStateTest, AScanLeavesTheServedPhoneAloneUntilTheNewcomerIsAccepted)
     EXPECT_EQ(device("mob-1")->presence, DevicePresence::connected);
 
     // Rejected: the served phone never noticed.
-    host->rejectPendingDevice();
+    rejectPendingDevice(*host);
     ASSERT_TRUE(scanner->waitFor(SignalingType::pairRejected));
     settleWith(*scanner, *served);
     EXPECT_EQ(currentDeviceId(*host), "mob-1");
@@ -364,9 +364,9 @@ TEST_F(HostStateTest, AScanLeavesTheServedPhoneAloneUntilTheNewcomerIsAccepted)
     // Approved: only now is the served phone dropped, and the newcomer served.
     auto accepted = connectPhone();
     accepted->pair(token(), "mob-4", "Accepted");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     EXPECT_EQ(served->first(SignalingType::disconnect), nullptr);
-    runTask(host->approvePendingDevice());
+    runTask(approvePendingDevice(*host));
     ASSERT_TRUE(served->waitFor(SignalingType::disconnect));
     EXPECT_EQ(served->first(SignalingType::disconnect)->data, (Json{{"reason", "replaced"}}));
     ASSERT_TRUE(accepted->waitFor(SignalingType::sdpOffer));
@@ -415,31 +415,31 @@ TEST_F(HostStateTest, APendingPhoneWhoseSocketClosesIsNoLongerAsked)
     pairAndApprove(*served, "mob-1");
     auto first = connectPhone();
     first->pair(token(), "mob-2", "Waiting");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     // Someone using the served phone's id without its secret becomes the pending request.
     auto impostor = connectPhone();
     impostor->pair(token(), "mob-1", "Impostor");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-1"; }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host) && pendingDevice(*host)->id == "mob-1"; }));
 
     // The replaced request's socket closing changes nothing.
     ASSERT_TRUE(closeAndSettle(*first));
-    ASSERT_TRUE(host->pendingDevice());
-    EXPECT_EQ(host->pendingDevice()->id, "mob-1");
+    ASSERT_TRUE(pendingDevice(*host));
+    EXPECT_EQ(pendingDevice(*host)->id, "mob-1");
 
     runTask(impostor->client.disconnect());
-    ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
+    ASSERT_TRUE(waitUntil([&] { return !pendingDevice(*host); }));
     EXPECT_TRUE(log.contains("[Host] Pending phone has left: mob-1"));
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted) << "the trusted record is untouched";
     const int before = notifications;
-    runTask(host->approvePendingDevice());
+    runTask(approvePendingDevice(*host));
     EXPECT_EQ(notifications, before) << "nothing left to approve";
 
     // A new device that leaves before the decision is shown offline, still untrusted.
     auto leaving = connectPhone();
     leaving->pair(token(), "mob-3", "Leaving");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     runTask(leaving->client.disconnect());
-    ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
+    ASSERT_TRUE(waitUntil([&] { return !pendingDevice(*host); }));
     EXPECT_EQ(device("mob-3")->presence, DevicePresence::offline);
     EXPECT_EQ(device("mob-3")->trustLevel, TrustLevel::pending);
 }
@@ -451,7 +451,7 @@ TEST_F(HostStateTest, MessagesFromSocketsOtherThanTheCurrentClientChangeNothing)
     pairAndApprove(*served, "mob-1");
     auto pending = connectPhone();
     pending->pair(token(), "mob-2", "Waiting");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     // Asking again from the served phone's socket was its own choice; use the pending one.
     pending->send(SignalingType::sdpAnswer, {{"sdp", "x"}, {"type", "answer"}});
     pending->send(SignalingType::iceCandidate, {{"candidate", "c"}, {"sdpMid", "0"}, {"sdpMLineIndex", 0}});
@@ -459,7 +459,7 @@ TEST_F(HostStateTest, MessagesFromSocketsOtherThanTheCurrentClientChangeNothing)
     settleWith(*pending);
     EXPECT_TRUE(peer->answers.empty());
     EXPECT_TRUE(peer->remoteCandidates.empty());
-    EXPECT_EQ(host->pendingDevice()->id, "mob-2");
+    EXPECT_EQ(pendingDevice(*host)->id, "mob-2");
 }
 
 TEST_F(HostStateTest, RejectionForgetsTheDeviceAndItsRow)
@@ -467,20 +467,20 @@ TEST_F(HostStateTest, RejectionForgetsTheDeviceAndItsRow)
     startHosting();
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     settleWith(*phone);
 
-    host->rejectPendingDevice();
+    rejectPendingDevice(*host);
     ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
     settleWith(*phone);
-    EXPECT_FALSE(host->pendingDevice());
+    EXPECT_FALSE(pendingDevice(*host));
     EXPECT_FALSE(device("mob-1"));
     EXPECT_FALSE(store.devices.contains("mob-1"));
     EXPECT_THAT(store.deletedDevices, ElementsAre("mob-1"));
 
     // Asking again is a new request for the user.
     phone->pair(token(), "mob-1", "Pixel");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
 }
 
 TEST_F(HostStateTest, RevokingTheCurrentClientEndsItsSessionAndItsNextRequestIsRejected)
@@ -513,16 +513,16 @@ TEST_F(HostStateTest, ARevokedPhoneWithTheCurrentCodeIsAskedAboutAndApprovalTrus
     auto stale = connectPhone();
     stale->pair("stale-token", "mob-1", "Pixel", oldSecret);
     ASSERT_TRUE(stale->waitFor(SignalingType::pairRejected));
-    EXPECT_FALSE(host->pendingDevice());
+    EXPECT_FALSE(pendingDevice(*host));
 
     // With the current code: asked like a new one; rejecting keeps it revoked.
     auto rejected = connectPhone();
     rejected->pair(token(), "mob-1", "Pixel", oldSecret);
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     EXPECT_TRUE(log.contains("[Host] Revoked device with the current pairing code → asking the host again"));
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::revoked);
     EXPECT_EQ(rejected->first(SignalingType::pairAccepted), nullptr);
-    host->rejectPendingDevice();
+    rejectPendingDevice(*host);
     ASSERT_TRUE(rejected->waitFor(SignalingType::pairRejected));
     settleWith(*rejected);
     ASSERT_TRUE(device("mob-1"));
@@ -550,16 +550,16 @@ TEST_F(HostStateTest, ApprovalStopsWhenThePendingRequestChangedWhileItWaited)
     startHosting();
     auto first = connectPhone();
     first->pair(token(), "mob-1", "First");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     settleWith(*first);
 
     // Hold the approval's save; meanwhile another phone becomes the pending one.
     store.holdSaves();
     bool approvalDone = false;
-    auto approval = awaitAndMark(host->approvePendingDevice(), approvalDone);
+    auto approval = awaitAndMark(approvePendingDevice(*host), approvalDone);
     auto second = connectPhone();
     second->pair(token(), "mob-2", "Second");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-2"; }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host) && pendingDevice(*host)->id == "mob-2"; }));
     store.releaseSaves();
     ASSERT_TRUE(waitUntil([&] { return approvalDone; }));
     settleWith(*first, *second);
@@ -567,7 +567,7 @@ TEST_F(HostStateTest, ApprovalStopsWhenThePendingRequestChangedWhileItWaited)
     EXPECT_EQ(first->first(SignalingType::pairAccepted), nullptr);
     EXPECT_EQ(second->first(SignalingType::pairAccepted), nullptr);
     EXPECT_FALSE(currentDeviceId(*host));
-    EXPECT_EQ(host->pendingDevice()->id, "mob-2");
+    EXPECT_EQ(pendingDevice(*host)->id, "mob-2");
 }
 
 TEST_F(HostStateTest, BodyValuesOfTheWrongKindAreLoggedAndDropped)
@@ -602,16 +602,16 @@ TEST_F(HostStateTest, RequestWithoutIdOrNameGetsDefaults)
     startHosting();
     auto phone = connectPhone();
     phone->send(SignalingType::pairRequest, {{"token", token()}});
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    EXPECT_EQ(host->pendingDevice()->id, "dev-" + std::to_string(toEpochMs(timers.now())));
-    EXPECT_EQ(host->pendingDevice()->name, "Unknown device");
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
+    EXPECT_EQ(pendingDevice(*host)->id, "dev-" + std::to_string(toEpochMs(timers.now())));
+    EXPECT_EQ(pendingDevice(*host)->name, "Unknown device");
 }
 
 TEST_F(HostStateTest, TrustOperationsOnUnknownIdsChangeNothing)
 {
     startHosting();
     const int before = notifications;
-    runTask(host->approvePendingDevice());
+    runTask(approvePendingDevice(*host));
     runTask(approveDevice(*host, "nobody"));
     runTask(host->revokeDevice("nobody"));
     EXPECT_EQ(notifications, before);
@@ -623,10 +623,10 @@ TEST_F(HostStateTest, TheLastNotificationOfAnApprovalShowsNoPendingDevice)
     startHosting();
     std::vector<bool> pendingAtNotification;
     QObject::connect(host.get(), &HostState::changed,
-                     [&] { pendingAtNotification.push_back(host->pendingDevice().has_value()); });
+                     [&] { pendingAtNotification.push_back(pendingDevice(*host).has_value()); });
     auto phone = connectPhone();
     pairAndApprove(*phone, "mob-1");
-    ASSERT_FALSE(host->pendingDevice());
+    ASSERT_FALSE(pendingDevice(*host));
     ASSERT_FALSE(pendingAtNotification.empty());
     EXPECT_FALSE(pendingAtNotification.back()) << "a screen would still offer Approve/Reject";
 }
@@ -648,11 +648,11 @@ TEST_F(HostStateTest, OnlyOnePendingRequestAtATimeAndNoneIsStored)
 
     auto first = connectPhone();
     first->pair(token(), "mob-1", "First");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     auto second = connectPhone();
     second->pair(token(), "mob-2", "Second");
     ASSERT_TRUE(first->waitFor(SignalingType::pairRejected));
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-2"; }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host) && pendingDevice(*host)->id == "mob-2"; }));
     settleWith(*first, *second);
     EXPECT_FALSE(device("mob-1")) << "the replaced request is forgotten";
     EXPECT_EQ(device("mob-2")->presence, DevicePresence::waitingApproval);
@@ -664,7 +664,7 @@ TEST_F(HostStateTest, OnlyOnePendingRequestAtATimeAndNoneIsStored)
     EXPECT_FALSE(store.devices.contains("mob-2"));
 
     // Approved, it is stored.
-    runTask(host->approvePendingDevice());
+    runTask(approvePendingDevice(*host));
     EXPECT_EQ(store.devices.at("mob-2").trustLevel, TrustLevel::trusted);
 }
 
@@ -673,14 +673,14 @@ TEST_F(HostStateTest, APendingPhoneThatLeavesWhileItsApprovalIsSavedStaysTrusted
     startHosting();
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
 
     store.holdSaves();
     bool approvalDone = false;
-    auto approval = awaitAndMark(host->approvePendingDevice(), approvalDone);
+    auto approval = awaitAndMark(approvePendingDevice(*host), approvalDone);
     ASSERT_TRUE(waitUntil([&] { return store.saveCalls > 0; }));
     runTask(phone->client.disconnect());
-    ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
+    ASSERT_TRUE(waitUntil([&] { return !pendingDevice(*host); }));
     store.releaseSaves();
     ASSERT_TRUE(waitUntil([&] { return approvalDone; }));
     settleEvents();
@@ -699,8 +699,8 @@ TEST_F(HostStateTest, APendingPhoneThatLeavesWhileItsApprovalIsSavedStaysTrusted
     again->pair("stale-token", "mob-1", "Pixel");
     ASSERT_TRUE(again->waitFor(SignalingType::pairRejected));
     again->pair(token(), "mob-1", "Pixel");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    runTask(host->approvePendingDevice());
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
+    runTask(approvePendingDevice(*host));
     ASSERT_TRUE(again->waitFor(SignalingType::pairAccepted));
     const std::string secret = again->first(SignalingType::pairAccepted)->data.value("deviceToken", std::string());
     EXPECT_EQ(store.devices.at("mob-1").secretHash, hashDeviceSecret(secret));
@@ -736,11 +736,11 @@ TEST_F(HostStateTest, AnApprovalThatCannotBeStoredIsReportedAndRejected)
     pairAndApprove(*served, "mob-0");
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     store.failSavesWith = "database or disk is full";
     const int before = notifications;
 
-    EXPECT_THROW(runTask(host->approvePendingDevice()), std::runtime_error);
+    EXPECT_THROW(runTask(approvePendingDevice(*host)), std::runtime_error);
     ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
     EXPECT_EQ(phone->first(SignalingType::pairRejected)->data,
               (Json{{"reason", "The host could not store the pairing"}}));
@@ -749,7 +749,7 @@ TEST_F(HostStateTest, AnApprovalThatCannotBeStoredIsReportedAndRejected)
     EXPECT_EQ(host->lastSaveError(), "database or disk is full");
     EXPECT_GT(notifications, before) << "the screens learn of it";
     // Rolled back: memory holds no trust the store lacks.
-    EXPECT_FALSE(host->pendingDevice());
+    EXPECT_FALSE(pendingDevice(*host));
     EXPECT_FALSE(device("mob-1"));
     // The phone being served was never dropped for it.
     EXPECT_EQ(currentDeviceId(*host), "mob-0");
@@ -788,7 +788,7 @@ TEST_F(HostStateTest, AStoredDeviceRowThatCannotBeReadCountsAsRevoked)
     phone->pair(token(), "mob-unreadable", "Old phone");
     ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
     EXPECT_TRUE(log.contains("[Host] Device is revoked → reject"));
-    EXPECT_FALSE(host->pendingDevice());
+    EXPECT_FALSE(pendingDevice(*host));
     EXPECT_FALSE(device("mob-unreadable"));
 }
 

@@ -90,8 +90,8 @@ TEST_F(HostStateTest, PersistStateRunsOnePassAtATimeAndServesLateRequestsWithOne
     startHosting(false);
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-    runTask(host->approvePendingDevice());
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
+    runTask(approvePendingDevice(*host));
     settleEvents();
     const int savesPerPass = 1 + 6;
 
@@ -131,7 +131,7 @@ TEST_F(HostStateTest, AFailingSaveReachesTheAwaitingCaller)
     startHosting();
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     settleEvents();
     store.failSavesWith = "disk full";
     EXPECT_THROW(runTask(approveDevice(*host, "mob-1")), std::runtime_error);

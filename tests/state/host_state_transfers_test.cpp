@@ -263,8 +263,8 @@ TEST_F(HostStateTransfersTest, LosingThePhoneMidUploadRemovesTheTemporaryFileAnd
          [this] {
              others.push_back(connectPhone());
              others.back()->pair(token(), "mob-other-" + phoneId, "Other");
-             ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-             runTask(host->approvePendingDevice());
+             ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
+             runTask(approvePendingDevice(*host));
          }},
         {"revoked", [this] { runTask(host->revokeDevice(phoneId)); }},
     };
@@ -295,8 +295,8 @@ TEST_F(HostStateTransfersTest, LosingThePhoneMidUploadRemovesTheTemporaryFileAnd
         EXPECT_THAT(allFiles(), IsEmpty());
         EXPECT_EQ(statuses().size(), answered);
         peer->open = false;
-        if (host->pendingDevice())
-            host->rejectPendingDevice();
+        if (pendingDevice(*host))
+            rejectPendingDevice(*host);
     }
 }
 

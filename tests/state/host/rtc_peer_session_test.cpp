@@ -126,10 +126,10 @@ TEST_F(HostRtcSessionTest, ApprovedPhoneIsServedOverTheChannelAndReconnectsWithI
 {
     auto phone = connectPhone();
     phone->signaling.pair(pairingSession(*host).payload.token, "mob-1", "Pixel");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host->pendingDevice().has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pendingDevice(*host).has_value(); }, 5000));
     EXPECT_TRUE(phone->signaling.received.empty()) << "nothing before the user decides";
 
-    runTask(host->approvePendingDevice());
+    runTask(approvePendingDevice(*host));
     ASSERT_TRUE(phone->signaling.waitFor(SignalingType::pairAccepted));
     const std::string secret = phone->signaling.first(SignalingType::pairAccepted)->data.value("deviceToken", "");
     ASSERT_FALSE(secret.empty());
@@ -158,7 +158,7 @@ TEST_F(HostRtcSessionTest, ApprovedPhoneIsServedOverTheChannelAndReconnectsWithI
     auto again = connectPhone();
     again->signaling.pair("stale-token", "mob-1", "Pixel", secret);
     ASSERT_TRUE(again->signaling.waitFor(SignalingType::pairAccepted));
-    EXPECT_FALSE(host->pendingDevice()) << "a trusted phone with its secret needs no approval";
+    EXPECT_FALSE(pendingDevice(*host)) << "a trusted phone with its secret needs no approval";
     expectServed(*again);
     EXPECT_EQ(currentDeviceId(*host), "mob-1");
     EXPECT_TRUE(log.contains("[Host] Device already trusted → auto-accept"));

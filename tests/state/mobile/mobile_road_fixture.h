@@ -100,8 +100,8 @@ protected:
     {
         runTask(mobile.connectToHost(payload()));
         ASSERT_EQ(mobile.status(), ConnectionStatus::waitingApproval);
-        ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
-        runTask(host->approvePendingDevice());
+        ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
+        runTask(approvePendingDevice(*host));
         ASSERT_TRUE(waitUntilSynced(mobile));
     }
 

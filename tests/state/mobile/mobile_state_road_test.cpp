@@ -165,7 +165,7 @@ TEST_F(MobileRoadTest, ARestartedPhoneWithItsSecretReconnectsWithoutApproval)
     runTask(restarted->reconnectToLastHost());
     EXPECT_TRUE(waitUntilSynced(*restarted));
     EXPECT_TRUE(log.contains("[Host] Device already trusted → auto-accept"));
-    EXPECT_FALSE(host->pendingDevice().has_value());
+    EXPECT_FALSE(pendingDevice(*host).has_value());
 }
 
 TEST_F(MobileRoadTest, APhoneWithoutTheSecretGoesToApprovalAgain)
@@ -180,7 +180,7 @@ TEST_F(MobileRoadTest, APhoneWithoutTheSecretGoesToApprovalAgain)
     auto restarted = startPhone(phoneTimers, storage.get());
     runTask(restarted->reconnectToLastHost());
     EXPECT_EQ(restarted->status(), ConnectionStatus::waitingApproval);
-    EXPECT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
 }
 
 TEST_F(MobileRoadTest, AReconnectToAHostThatMovedSaysItCouldNotReachIt)

@@ -250,9 +250,14 @@ void HostHomeScreen::syncApprovalCard()
             m_approvalCard->finish();
         return;
     }
+    const TimePoint now = m_scope.timers().now();
+    const bool armed = m_approval.isArmed(now);
     if (!m_approvalCard) {
         auto *dialog = new ApprovalDialog;
         dialog->setTexts(AppStrings::of(m_scope));
+        // Disarmed before it opens, so the card gives the focus to no button.
+        dialog->setDevice(m_approval.shownView());
+        dialog->setArmed(armed);
         connect(dialog, &ApprovalDialog::approveClicked, this, [this] { answerApproval(true); });
         connect(dialog, &ApprovalDialog::rejectClicked, this, [this] { answerApproval(false); });
         m_approvalDialog = dialog;
@@ -270,12 +275,7 @@ void HostHomeScreen::syncApprovalCard()
         });
     }
     // Exactly the request the tracker holds a click for.
-    const ApprovalDeviceView &shown = m_approval.shownView();
-    m_approvalDialog->setDeviceName(shown.name);
-    m_approvalDialog->setDeviceDetail(shown.detail);
-    m_approvalDialog->setDeviceCheck(shown.check);
-    const TimePoint now = m_scope.timers().now();
-    const bool armed = m_approval.isArmed(now);
+    m_approvalDialog->setDevice(m_approval.shownView());
     m_approvalDialog->setArmed(armed);
     m_armTimer.reset();
     if (!armed)

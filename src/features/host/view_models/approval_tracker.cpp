@@ -2,28 +2,76 @@
 
 #include "domain/single_line_text.h"
 #include "domain/utf8_prefix.h"
+#include "shared/identity/device_check_code.h"
 
 namespace bruneld {
 
-ApprovalDeviceView approvalDeviceView(const Device &pending, const std::string &address)
+namespace {
+
+// First-strong isolate ... pop directional isolate: the text between takes its own direction
+// and moves nothing around it.
+QString isolated(const QString &text)
 {
-    const std::string id = singleLineText(pending.id);
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
+} // namespace
+
+ApprovalDeviceView approvalDeviceView(const PendingRequest &pending)
+{
+    // Bidirectional controls go, so none can end the isolate the card puts around the id.
+    const std::string id = singleLineText(pending.device.id);
     const std::string_view shownId = utf8Prefix(id, kApprovalIdCharacters);
-    QString detail = QStringLiteral("ID ") + QString::fromUtf8(shownId.data(), qsizetype(shownId.size()));
+    QString idText = QString::fromUtf8(shownId.data(), qsizetype(shownId.size()));
     if (shownId.size() < id.size())
-        detail += QChar(0x2026);
-    if (!address.empty())
-        detail += QStringLiteral(" · ") + QString::fromStdString(singleLineText(address));
-    return {.name = QString::fromStdString(cleanDeviceName(pending.name)),
-            .detail = detail,
-            .check = QString::fromStdString(deviceCheckCode(pending.id))};
+        idText += QChar(0x2026);
+    return {.name = QString::fromStdString(cleanDeviceName(pending.device.name)),
+            .id = idText,
+            .address = QString::fromStdString(singleLineText(pending.address)),
+            .check = QString::fromStdString(deviceCheckCode(pending.device.id)),
+            .heldTrust = pending.heldTrust,
+            .encrypted = pending.encrypted};
+}
+
+ApprovalCardTexts approvalCardTexts(const ApprovalDeviceView &view, const AppStrings &strings)
+{
+    ApprovalCardTexts texts;
+    texts.id = QStringLiteral("ID ") + isolated(view.id);
+    if (!view.address.isEmpty())
+        texts.address = strings.t(QStringLiteral("From %1"), QStringLiteral("接続元 %1")).arg(isolated(view.address));
+    if (!view.check.isEmpty())
+        texts.check = strings
+                          .t(QStringLiteral("Check that the phone shows %1"),
+                             QStringLiteral("スマートフォンに %1 と表示されていることを確認してください"))
+                          .arg(view.check);
+    if (view.heldTrust == TrustLevel::trusted)
+        texts.notes << strings.t(
+            QStringLiteral("A phone with this id is already trusted, but this request did not bring its key. "
+                           "Approving it gives the key to this request, and the trusted phone must pair again. "
+                           "Approve only if you are setting this phone up again."),
+            QStringLiteral(
+                "この ID のスマートフォンはすでに信頼されていますが、このリクエストはその鍵を持っていません。"
+                "承認すると鍵はこのリクエストに渡り、信頼済みのスマートフォンはペアリングし直す必要があります。"
+                "このスマートフォンを設定し直す場合にだけ承認してください。"));
+    else if (view.heldTrust == TrustLevel::revoked)
+        texts.notes << strings.t(
+            QStringLiteral("This id was revoked on this host. Approve only if you mean to trust this phone again."),
+            QStringLiteral("この ID はこのホストで信頼が取り消されています。"
+                           "このスマートフォンを再び信頼する場合にだけ承認してください。"));
+    if (!view.encrypted)
+        texts.notes << strings.t(
+            QStringLiteral("This connection is not encrypted: others on the network can read it, and this "
+                           "phone will be asked about again on every visit."),
+            QStringLiteral("この接続は暗号化されていません。ネットワーク上の他者が内容を読み取れます。"
+                           "また、このスマートフォンは接続のたびに承認が必要です。"));
+    return texts;
 }
 
 void ApprovalTracker::show(const PendingRequest &pending, TimePoint armedAt)
 {
     m_open = true;
     m_shown = pending;
-    m_view = approvalDeviceView(pending.device, pending.address);
+    m_view = approvalDeviceView(pending);
     m_armedAt = armedAt;
 }
 
@@ -42,11 +90,12 @@ ApprovalStep ApprovalTracker::refresh(const std::optional<PendingRequest> &pendi
         return {};
     m_answered.reset();
     if (!m_open) {
-        show(*pending, now);
+        // A first card, or one that opens again, under a key or click that was meant for
+        // something else: it waits too.
+        show(*pending, now + disarmTime);
         return {.kind = Kind::open, .request = pending->serial};
     }
-    if (m_shown && m_shown->serial == pending->serial
-        && m_view == approvalDeviceView(pending->device, pending->address))
+    if (m_shown && m_shown->serial == pending->serial && m_view == approvalDeviceView(*pending))
         return {};
     // Another request under the finger: the user sees it before a click counts.
     show(*pending, now + disarmTime);
@@ -57,8 +106,7 @@ ApprovalStep ApprovalTracker::click(const std::optional<PendingRequest> &pending
 {
     if (!m_open)
         return {};
-    if (pending && m_shown && pending->serial == m_shown->serial
-        && m_view == approvalDeviceView(pending->device, pending->address)) {
+    if (pending && m_shown && pending->serial == m_shown->serial && m_view == approvalDeviceView(*pending)) {
         if (!isArmed(now))
             return {};
         m_open = false;

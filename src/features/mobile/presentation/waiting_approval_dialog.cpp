@@ -2,10 +2,10 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
-#include "domain/device.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/mobile/presentation/widgets/busy_spinner.h"
 #include "features/mobile/view_models/pair_view_model.h"
+#include "shared/identity/device_check_code.h"
 #include "shared/runtime/detached_task.h"
 #include "state/app_state_scope.h"
 #include "state/state_views.h"

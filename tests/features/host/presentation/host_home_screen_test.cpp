@@ -4,6 +4,7 @@
 #include "features/host/presentation/settings/settings_tab.h"
 #include "features/host/presentation/window/ask_yes_no.h"
 #include "features/host/presentation/window/message_bar.h"
+#include "shared/identity/device_check_code.h"
 #include "state/host/workspace_saver.h"
 
 #include "features/host/presentation/deck/fullscreen_parts.h"
@@ -40,20 +41,37 @@ Device storedTrusted(const std::string &id)
                   .lastSeenAt = fromEpochMs(1'699'999'000'000)};
 }
 
-TEST_F(HostScreenTest, TheDialogShowsTheNameOnOneLineAsWrittenWithTheIdAndAddressBelow)
+// The isolate the card puts around a phone's text.
+QString isolated(const std::string &text)
+{
+    return QChar(0x2068) + QString::fromStdString(text) + QChar(0x2069);
+}
+
+TEST_F(HostScreenTest, TheDialogShowsTheNameOnOneLineAsWrittenWithTheIdAndAddressApart)
 {
     startHosting();
     openScreen();
     auto phone = connectPhone();
-    phone->pair(token(), "mob-9",
+    phone->pair(token(), "mob-אב · 198.18.55.2:50945",
                 "\u202E"
                 "enohp eciffo\nApproved by admin");
     ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
     EXPECT_EQ(approvalName(), QStringLiteral("enohp eciffoApproved by admin"));
-    ASSERT_NE(approvalDetail(), nullptr);
-    EXPECT_TRUE(approvalDetail()->isVisible());
-    EXPECT_TRUE(approvalDetail()->text().startsWith(QStringLiteral("ID mob-9 · 127.0.0.1:")))
-        << approvalDetail()->text().toStdString();
+    QLabel *id = approvalLabel("approvalDeviceId");
+    QLabel *address = approvalLabel("approvalDeviceAddress");
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(id->text(), QStringLiteral("ID ") + isolated("mob-אב · 198.18.55.2:50945"));
+    const std::string real = pendingDeviceAddress(*host);
+    ASSERT_TRUE(real.starts_with("127.0.0.1:")) << real;
+    EXPECT_EQ(address->text(), QStringLiteral("From ") + isolated(real));
+    for (QLabel *line : {id, address}) {
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(line->layoutDirection(), Qt::LeftToRight);
+        EXPECT_EQ(line->textFormat(), Qt::PlainText);
+    }
+    EXPECT_LT(id->geometry().bottom(), address->geometry().top()) << "two lines, the address on its own";
+    EXPECT_FALSE(approvalLabel("approvalNotes")->isVisibleTo(approvalCard())) << "an ordinary request over TLS";
 }
 
 TEST_F(HostScreenTest, OnePendingRequestOpensOneDialogThatApproveClosesForGood)
@@ -79,13 +97,13 @@ TEST_F(HostScreenTest, OnePendingRequestOpensOneDialogThatApproveClosesForGood)
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     settleEvents();
     EXPECT_EQ(approvalCardCount(), 0);
-    EXPECT_TRUE(host->pendingDevice()) << "the approval waits on the held saves";
+    EXPECT_TRUE(pendingDevice(*host)) << "the approval waits on the held saves";
     settings.setBackgroundKeepAliveMinutes(8);
     settleEvents();
     EXPECT_EQ(approvalCardCount(), 0) << "an answered request asks no second time";
     store.releaseSaves();
     ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
-    ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
+    ASSERT_TRUE(waitUntil([&] { return !pendingDevice(*host); }));
     settleEvents();
     EXPECT_EQ(approvalCardCount(), 0);
 }
@@ -97,6 +115,7 @@ TEST_F(HostScreenTest, RejectAnswersThePhone)
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return approvalButton("rejectDevice") != nullptr; }));
+    armApproval();
     QTest::mouseClick(approvalButton("rejectDevice"), Qt::LeftButton);
     ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
     settleEvents();
@@ -117,7 +136,7 @@ TEST_F(HostScreenTest, AWithdrawnRequestClosesExactlyTheApprovalCard)
     QPointer<ModalCard> kept = above;
 
     phone.reset(); // the phone leaves: the host drops its request
-    ASSERT_TRUE(waitUntil([&] { return !host->pendingDevice(); }));
+    ASSERT_TRUE(waitUntil([&] { return !pendingDevice(*host); }));
     ASSERT_TRUE(waitUntil([&] { return approvalCard() == nullptr; }));
     settleEvents();
     ASSERT_FALSE(kept.isNull());
@@ -132,12 +151,13 @@ TEST_F(HostScreenTest, ASecondRequestRenamesTheDialogAndAClickForTheOldNameAppro
     auto first = connectPhone();
     first->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
+    armApproval();
     auto second = connectPhone();
     {
         // The screen has not refreshed yet when the user clicks.
         const QSignalBlocker noRefresh(&scope);
         second->pair(token(), "mob-2", "Tablet");
-        ASSERT_TRUE(waitUntil([&] { return host->pendingDevice() && host->pendingDevice()->id == "mob-2"; }));
+        ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host) && pendingDevice(*host)->id == "mob-2"; }));
         ASSERT_EQ(approvalName(), QStringLiteral("Pixel"));
         QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
         settleWith(*second, *first);
@@ -146,7 +166,7 @@ TEST_F(HostScreenTest, ASecondRequestRenamesTheDialogAndAClickForTheOldNameAppro
     EXPECT_EQ(approvalCardCount(), 1);
     EXPECT_FALSE(second->first(SignalingType::pairAccepted));
     EXPECT_FALSE(first->first(SignalingType::pairAccepted));
-    EXPECT_EQ(host->pendingDevice()->id, "mob-2");
+    EXPECT_EQ(pendingDevice(*host)->id, "mob-2");
 
     // Once the newcomer has been on the card long enough, a click answers it.
     timers.advance(ApprovalTracker::disarmTime);
@@ -163,21 +183,21 @@ TEST_F(HostScreenTest, ARequestSwappedUnderTheCardIsRedrawnAndTakesNoClickForASe
     auto first = connectPhone();
     first->pair(token(), "mob-1734412345678", "Tovar iPhone");
     ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
-    const QString firstDetail = approvalDetail()->text();
-    EXPECT_TRUE(firstDetail.endsWith(QString::fromStdString(host->pendingDeviceAddress())))
-        << firstDetail.toStdString();
-    auto *check = approvalCard()->findChild<QLabel *>(QStringLiteral("approvalDeviceCheck"));
-    ASSERT_NE(check, nullptr);
-    EXPECT_EQ(check->text(), QStringLiteral("Check that the phone shows 345678"));
+    QLabel *address = approvalLabel("approvalDeviceAddress");
+    const QString firstAddress = address->text();
+    EXPECT_EQ(firstAddress, QStringLiteral("From ") + isolated(pendingDeviceAddress(*host)));
+    EXPECT_EQ(approvalLabel("approvalDeviceCheck")->text(),
+              QStringLiteral("Check that the phone shows ")
+                  + QString::fromStdString(deviceCheckCode("mob-1734412345678")));
+    armApproval();
 
     // Another phone copies the id and the name: the first is told no, the card shows the newcomer.
     auto second = connectPhone();
     second->pair(token(), "mob-1734412345678", "Tovar iPhone");
     ASSERT_TRUE(first->waitFor(SignalingType::pairRejected));
-    ASSERT_TRUE(waitUntil([&] { return approvalDetail()->text() != firstDetail; }));
-    const std::string secondAddress = host->pendingDeviceAddress();
-    EXPECT_EQ(approvalDetail()->text(),
-              QStringLiteral("ID mob-1734412345678 · ") + QString::fromStdString(secondAddress));
+    ASSERT_TRUE(waitUntil([&] { return address->text() != firstAddress; }));
+    EXPECT_EQ(address->text(), QStringLiteral("From ") + isolated(pendingDeviceAddress(*host)));
+    EXPECT_EQ(approvalLabel("approvalDeviceId")->text(), QStringLiteral("ID ") + isolated("mob-1734412345678"));
     EXPECT_EQ(approvalName(), QStringLiteral("Tovar iPhone"));
     EXPECT_FALSE(approvalButton("approveDevice")->isEnabled());
     EXPECT_FALSE(approvalButton("rejectDevice")->isEnabled());
@@ -188,7 +208,7 @@ TEST_F(HostScreenTest, ARequestSwappedUnderTheCardIsRedrawnAndTakesNoClickForASe
     QTest::mouseClick(approvalButton("rejectDevice"), Qt::LeftButton);
     settleWith(*second);
     EXPECT_EQ(approvalCardCount(), 1);
-    EXPECT_TRUE(host->pendingDevice());
+    EXPECT_TRUE(pendingDevice(*host));
     EXPECT_FALSE(second->first(SignalingType::pairAccepted));
     EXPECT_FALSE(second->first(SignalingType::pairRejected));
 
@@ -216,6 +236,7 @@ TEST_F(HostScreenTest, TheDialogOpensOverFullWindowMode)
     ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
     EXPECT_TRUE(approvalCard()->isVisible());
 
+    armApproval();
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
     QTest::mouseClick(fullscreenExitOf(screen->findChild<DesktopFullscreenView *>()), Qt::LeftButton);
@@ -257,6 +278,7 @@ TEST_F(HostScreenTest, MovesToProfilesOnceWhenADeviceIsFirstTrusted)
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return approvalButton("approveDevice") != nullptr; }));
     EXPECT_EQ(hostTabShown(screen), HostHomeScreen::pairingTab);
+    armApproval();
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return hostTabShown(screen) == HostHomeScreen::profilesTab; }));
     EXPECT_EQ(hostTabView(screen)->objectName(), QStringLiteral("profilesTab"));
@@ -266,6 +288,7 @@ TEST_F(HostScreenTest, MovesToProfilesOnceWhenADeviceIsFirstTrusted)
     auto other = connectPhone();
     other->pair(token(), "mob-2", "Tablet");
     ASSERT_TRUE(waitUntil([&] { return approvalName() == QStringLiteral("Tablet"); }));
+    armApproval();
     QTest::mouseClick(approvalButton("approveDevice"), Qt::LeftButton);
     ASSERT_TRUE(other->waitFor(SignalingType::pairAccepted));
     settleEvents();

@@ -80,10 +80,17 @@ protected:
         auto *label = card ? card->findChild<QLabel *>(QStringLiteral("approvalDeviceName")) : nullptr;
         return label ? label->text() : QString();
     }
-    QLabel *approvalDetail() const
+    // "approvalDeviceId", "approvalDeviceAddress", "approvalDeviceCheck", "approvalNotes".
+    QLabel *approvalLabel(const char *name) const
     {
         ModalCard *card = approvalCard();
-        return card ? card->findChild<QLabel *>(QStringLiteral("approvalDeviceDetail")) : nullptr;
+        return card ? card->findChild<QLabel *>(QString::fromLatin1(name)) : nullptr;
+    }
+    // The card's buttons have waited their second and take a click.
+    void armApproval()
+    {
+        timers.advance(ApprovalTracker::disarmTime);
+        settleEvents();
     }
 
     void clickTab(int index) { openHostTab(screen, index); }

@@ -8,6 +8,7 @@
 #include "features/mobile/presentation/widgets/phone_message_bar.h"
 #include "features/mobile/presentation/widgets/phone_message_bar_look.h"
 #include "platform/phone/qt_camera_frame_source.h"
+#include "shared/identity/device_check_code.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 
@@ -62,14 +63,14 @@ TEST_F(PhoneScreenTest, AScannedCodeConnectsOnceAndApprovalSwitchesToTheControll
         << "a card inside the phone's window";
     EXPECT_EQ(find<QLabel>("waitingApprovalTitle")->text(), QStringLiteral("Waiting for approval"));
 
-    ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
     // The same check the host's approval card shows.
-    const std::string code = deviceCheckCode(host->pendingDevice()->id);
+    const std::string code = deviceCheckCode(pendingDevice(*host)->id);
     ASSERT_EQ(code.size(), kDeviceCheckCharacters);
     EXPECT_EQ(find<QLabel>("waitingApprovalCheck")->text(),
               QStringLiteral("Check that the host shows ") + QString::fromStdString(code));
     EXPECT_TRUE(find<QLabel>("waitingApprovalCheck")->isVisible());
-    runTask(host->approvePendingDevice());
+    runTask(approvePendingDevice(*host));
     ASSERT_TRUE(waitUntilSynced(*phone));
     ASSERT_TRUE(waitUntil([&] { return phoneTabShown(screen) == kControllerTab; }));
     EXPECT_EQ(find<WaitingApprovalDialog>("waitingApprovalDialog"), nullptr);
@@ -93,7 +94,7 @@ TEST_F(PhoneScreenTest, ApprovalOnTheSettingsTabKeepsTheSettingsTab)
     openScreen();
     scanAndWaitForApproval();
     click("mobile-nav-settings");
-    runTask(host->approvePendingDevice());
+    runTask(approvePendingDevice(*host));
     ASSERT_TRUE(waitUntilSynced(*phone));
     ASSERT_TRUE(waitUntil([&] { return find<WaitingApprovalDialog>("waitingApprovalDialog") == nullptr; }));
     settle();
@@ -104,7 +105,7 @@ TEST_F(PhoneScreenTest, RejectionShowsTheRejectedBlockUntilTryAgain)
 {
     openScreen();
     scanAndWaitForApproval();
-    host->rejectPendingDevice();
+    rejectPendingDevice(*host);
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::rejected; }));
     ASSERT_TRUE(waitUntil([&] { return find<WaitingApprovalDialog>("waitingApprovalDialog") == nullptr; }));
     settle();
@@ -222,7 +223,7 @@ TEST_F(PhoneScreenTest, ACodeWhosePinTheHostDoesNotMatchSaysToScanAgain)
               QStringLiteral("The host's certificate has changed, so this phone did not connect. Scan the host's "
                              "pairing code again."));
     EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
-    EXPECT_FALSE(host->pendingDevice().has_value());
+    EXPECT_FALSE(pendingDevice(*host).has_value());
     ASSERT_TRUE(waitUntil([&] { return camera.state() == CameraState::live; }));
 }
 

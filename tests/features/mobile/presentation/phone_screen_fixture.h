@@ -156,7 +156,7 @@ protected:
     {
         showCode(payload().toJson());
         ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::waitingApproval; }));
-        ASSERT_TRUE(waitUntil([&] { return host->pendingDevice().has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
         ASSERT_TRUE(waitUntil([&] { return shown("waitingApprovalDialog"); }));
     }
 

@@ -181,7 +181,7 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
     settle();
     expectPanel(take(QStringLiteral("waiting")), t("Waiting for approval…", "承認待ちです…"));
 
-    host->rejectPendingDevice();
+    rejectPendingDevice(*host);
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::rejected; }));
     settle();
     expectPanel(take(QStringLiteral("rejected")), t("Pairing rejected", "ペアリングが拒否されました"));
@@ -193,7 +193,7 @@ TEST_P(PhoneScreenshots, EveryCameraBlockStateAndTheDialog)
     waitForDecoding();
     phoneTimers.advance(1s);
     scanAndWaitForApproval();
-    runTask(host->approvePendingDevice());
+    runTask(approvePendingDevice(*host));
     ASSERT_TRUE(waitUntilSynced(*phone));
     ASSERT_TRUE(waitUntil([&] { return phoneTabShown(screen) == kControllerTab; }));
     click("mobile-nav-pair");
