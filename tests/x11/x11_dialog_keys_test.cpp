@@ -1,6 +1,6 @@
-// The host window's dialogs under real key input (XTest on Xvfb with openbox): Return and Enter
-// press the focused button or the default one, Escape closes what may be closed, and Tab walks
-// the controls in reading order.
+// The host window's dialogs under real key and pointer input (XTest on Xvfb with openbox): Return
+// and Enter press the focused button or the default one, Escape closes what may be closed, Tab
+// walks the controls in reading order, and the approval card answers nothing it was not shown for.
 
 #include "features/host/presentation/action_editor/action_editor_dialog.h"
 #include "features/host/presentation/action_editor/profile_editor_dialog.h"
@@ -97,10 +97,29 @@ protected:
         EXPECT_EQ(QApplication::focusWidget(), start);
     }
 
+    // A real click at the widget's middle, waited for.
+    void realClick(const QWidget *widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        EventCount releases(QEvent::MouseButtonRelease);
+        const QPoint at = widget->mapToGlobal(widget->rect().center());
+        input.click(at.x(), at.y());
+        ASSERT_TRUE(arrived(releases, 0)) << "the click never arrived";
+        settleEvents();
+    }
+
+    void expectNoButtonFocused() const
+    {
+        for (const char *name : {"approveDevice", "rejectDevice"})
+            EXPECT_FALSE(approvalButton(name)->hasFocus()) << name;
+    }
+
     testing::XTestInput input;
 };
 
-TEST_F(DialogKeysTest, ReturnOnTheFocusedApproveApprovesAndTabGoesRejectThenApprove)
+// No key and no click answers a card until it has been on screen for a second; not even then does
+// Return or Space answer it until the user has moved the focus to a button.
+TEST_F(DialogKeysTest, AFirstCardTakesNoKeyOrClickForASecondAndThenOnlyAClickOrAFocusedButton)
 {
     startHosting();
     showWindow();
@@ -108,14 +127,104 @@ TEST_F(DialogKeysTest, ReturnOnTheFocusedApproveApprovesAndTabGoesRejectThenAppr
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return approvalButton("approveDevice") != nullptr; }));
     settleEvents();
-    EXPECT_EQ(QApplication::focusWidget(), approvalButton("rejectDevice")) << "reading order starts on the left";
+    ASSERT_TRUE(approvalCard()->isAncestorOf(QApplication::focusWidget())
+                || QApplication::focusWidget() == approvalCard())
+        << "the card took the focus from what was under it";
+    expectNoButtonFocused();
+
+    timers.advance(200ms);
+    settleEvents();
+    realClick(approvalButton("approveDevice"));
+    timers.advance(100ms);
+    settleEvents();
+    for (const char *key : {"Return", "space", "KP_Enter", "Escape"})
+        press(key);
+    settleWith(*phone);
+    ASSERT_EQ(approvalCardCount(), 1);
+    EXPECT_FALSE(phone->first(SignalingType::pairAccepted));
+    EXPECT_FALSE(phone->first(SignalingType::pairRejected));
+
+    // Armed: the buttons are enabled, and a Return still finds no button to press.
+    timers.advance(700ms);
+    settleEvents();
+    ASSERT_TRUE(approvalButton("approveDevice")->isEnabled());
+    ASSERT_TRUE(approvalButton("rejectDevice")->isEnabled());
+    expectNoButtonFocused();
+    press("Return");
+    press("space");
+    settleWith(*phone);
+    ASSERT_EQ(approvalCardCount(), 1);
+    EXPECT_FALSE(phone->first(SignalingType::pairRejected));
+
+    realClick(approvalButton("approveDevice"));
+    ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
+    EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
+}
+
+TEST_F(DialogKeysTest, ACardThatOpensAgainForASameIdNewcomerWaitsAgain)
+{
+    startHosting();
+    showWindow();
+    auto waiting = connectPhone();
+    waiting->pair(token(), "legit-1", "Pixel 8");
+    ASSERT_TRUE(waitUntil([&] { return approvalButton("approveDevice") != nullptr; }));
+    armApproval();
+
+    // The waiting phone leaves, and someone with its id and name asks right after.
+    ASSERT_TRUE(closeAndSettle(*waiting));
+    auto newcomer = connectPhone();
+    newcomer->pair(token(), "legit-1", "Pixel 8");
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host) && approvalButton("approveDevice") != nullptr; }));
+    settleEvents();
+    expectNoButtonFocused();
+    timers.advance(100ms);
+    settleEvents();
+    realClick(approvalButton("approveDevice"));
+    timers.advance(200ms);
+    settleEvents();
+    press("Return");
+    settleWith(*newcomer);
+    ASSERT_EQ(approvalCardCount(), 1);
+    EXPECT_FALSE(newcomer->first(SignalingType::pairAccepted));
+    EXPECT_FALSE(newcomer->first(SignalingType::pairRejected));
+
+    timers.advance(700ms);
+    settleEvents();
+    realClick(approvalButton("approveDevice"));
+    ASSERT_TRUE(newcomer->waitFor(SignalingType::pairAccepted));
+}
+
+TEST_F(DialogKeysTest, TabThenReturnAnswersTheFocusedButtonAndARedrawnCardTakesTheFocusBack)
+{
+    startHosting();
+    showWindow();
+    auto first = connectPhone();
+    first->pair(token(), "mob-1", "Pixel");
+    ASSERT_TRUE(waitUntil([&] { return approvalButton("approveDevice") != nullptr; }));
+    armApproval();
+    press("Tab");
+    ASSERT_EQ(QApplication::focusWidget(), approvalButton("rejectDevice")) << "reading order starts on the left";
     expectTabInReadingOrder(approvalCard());
-    press("Escape");
-    ASSERT_NE(approvalCard(), nullptr) << "the approval dialog is not closed by Escape";
+    press("Tab");
+    ASSERT_EQ(QApplication::focusWidget(), approvalButton("approveDevice"));
+
+    // Another request takes the card while Approve has the focus: the focus leaves the button.
+    auto second = connectPhone();
+    second->pair(token(), "mob-2", "Tablet");
+    ASSERT_TRUE(waitUntil([&] { return approvalName() == QStringLiteral("Tablet"); }));
+    settleEvents();
+    expectNoButtonFocused();
+    armApproval();
+    press("Return");
+    settleWith(*second);
+    EXPECT_FALSE(second->first(SignalingType::pairAccepted));
+    ASSERT_EQ(approvalCardCount(), 1);
+
+    press("Tab");
     press("Tab");
     ASSERT_EQ(QApplication::focusWidget(), approvalButton("approveDevice"));
     press("Return");
-    ASSERT_TRUE(phone->waitFor(SignalingType::pairAccepted));
+    ASSERT_TRUE(second->waitFor(SignalingType::pairAccepted));
     settleEvents();
     EXPECT_EQ(approvalCardCount(), 0);
 }
@@ -127,7 +236,8 @@ TEST_F(DialogKeysTest, KeypadEnterOnTheFocusedRejectRejects)
     auto phone = connectPhone();
     phone->pair(token(), "mob-1", "Pixel");
     ASSERT_TRUE(waitUntil([&] { return approvalButton("rejectDevice") != nullptr; }));
-    settleEvents();
+    armApproval();
+    press("Tab");
     ASSERT_EQ(QApplication::focusWidget(), approvalButton("rejectDevice"));
     press("KP_Enter");
     ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));

@@ -16,6 +16,7 @@
 #include "support/qr_decode.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QScrollArea>
 
 namespace bruneld::test {
@@ -115,6 +116,88 @@ TEST_P(HostWindowScreenshots, PairingSettingsAndTheApprovalDialog)
         expectRealGlyphs(*approvalCard()->findChild<QLabel *>(QStringLiteral("approvalDeviceName")));
     } else {
         EXPECT_EQ(dialogTitle->text(), QStringLiteral("Device connection request"));
+    }
+}
+
+// The button's own pixels.
+QImage buttonPixels(QPushButton &button)
+{
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    button.render(&image);
+    return image;
+}
+
+TEST_P(HostWindowScreenshots, TheApprovalCardKeepsWholeButtonsAtEverySize)
+{
+    openScreen({1280, 720});
+    auto phone = connectPhone();
+    phone->pair(token(), "mob-9", GetParam() == AppLanguage::japanese ? "田中のスマホ" : "Kim's phone");
+    ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
+    settleEvents();
+    QPushButton *approve = approvalButton("approveDevice");
+    QPushButton *reject = approvalButton("rejectDevice");
+    const QImage disarmed = buttonPixels(*approve);
+    armApproval();
+    EXPECT_NE(buttonPixels(*approve), disarmed) << "a waiting Approve must not look ready";
+
+    const QFont themed = AppTheme::font(TextStyle::labelLarge);
+    const QSize sizes[] = {{400, 300}, {640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1600, 1000}};
+    for (const QSize size : sizes) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(name.toStdString());
+        window->resize(size);
+        settleEvents();
+        if (size == QSize(1280, 720) || size == QSize(1600, 1000) || size == QSize(400, 300))
+            take(QStringLiteral("approval_") + name);
+        for (QPushButton *button : {reject, approve}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_GE(button->height(), 36);
+            EXPECT_EQ(button->font().pixelSize(), themed.pixelSize());
+            EXPECT_EQ(button->font().pointSizeF(), themed.pointSizeF());
+            // Wide enough for its icon and its whole word: nothing of it is cut.
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+            const QRect inWindow(button->mapTo(window.get(), QPoint()), button->size());
+            EXPECT_TRUE(window->rect().contains(inWindow));
+            EXPECT_TRUE(button->isVisibleTo(window.get()));
+            if (GetParam() == AppLanguage::japanese)
+                expectRealGlyphs(button->text(), button->font());
+        }
+    }
+}
+
+TEST_P(HostWindowScreenshots, TheApprovalCardWarnsOfATrustedARevokedAndAnUnencryptedRequest)
+{
+    openScreen({1280, 720});
+    const bool japanese = GetParam() == AppLanguage::japanese;
+    struct Row
+    {
+        const char *picture;
+        bool plain;
+        std::string id;
+        QString english; // what the note must say
+        QString inJapanese;
+    };
+    const Row rows[] = {
+        {"trusted", false, "mob-1", QStringLiteral("already trusted"), QStringLiteral("すでに信頼されています")},
+        {"revoked", false, "mob-4", QStringLiteral("was revoked"), QStringLiteral("取り消されています")},
+        {"plain", true, "mob-9", QStringLiteral("not encrypted"), QStringLiteral("暗号化されていません")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.picture);
+        auto phone = row.plain ? connectPlainPhone() : connectPhone();
+        phone->pair(token(), row.id, "Pixel 8");
+        ASSERT_TRUE(waitUntil([&] { return approvalCard() != nullptr; }));
+        settleEvents();
+        QLabel *notes = approvalLabel("approvalNotes");
+        ASSERT_NE(notes, nullptr);
+        EXPECT_TRUE(notes->isVisible());
+        EXPECT_TRUE(notes->text().contains(japanese ? row.inJapanese : row.english)) << notes->text().toStdString();
+        if (japanese)
+            expectRealGlyphs(*notes);
+        take(QStringLiteral("approval_") + QString::fromLatin1(row.picture));
+        ASSERT_TRUE(closeAndSettle(*phone));
+        ASSERT_TRUE(waitUntil([&] { return approvalCard() == nullptr; }));
     }
 }
 

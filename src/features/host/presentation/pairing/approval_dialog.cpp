@@ -7,12 +7,14 @@
 #include "features/host/presentation/window/section_header.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,11 +25,13 @@ namespace {
 
 constexpr QRgb kAmber = 0xFFE1A13C;
 constexpr QRgb kGrey = 0xFF5C6773;
-constexpr QRgb kRed = 0xFFD75A44;
+constexpr QRgb kNoteRed = 0xFFD75A44;
 // Whole buttons: the height of an ordinary Material button.
-constexpr int kButtonHeight = 40;
-// Below this window height the badge and the line give their room to the request itself.
-constexpr int kCompactWindowHeight = 560;
+constexpr int kApprovalButtonHeight = 40;
+constexpr int kApprovalMargin = 24;
+constexpr int kApprovalSpacing = 12;
+// The room the host window leaves around a card.
+constexpr int kApprovalWindowMargin = 24;
 
 // The amber phone badge, 80 x 80.
 class PhoneBadge final : public QWidget
@@ -59,6 +63,15 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QScrollArea, QWidget#approvalBody { background: transparent; }"));
+        // Tab goes between the answers only; the wheel scrolls it.
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void setContent(QWidget *content)
+    {
+        setWidget(content);
+        content->installEventFilter(this);
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -67,7 +80,9 @@ public:
         QWidget *content = widget();
         if (!content)
             return 0;
-        return content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        // As if the scroll bar were there: else the words wrap into more lines once it shows.
+        const int inner = std::max(0, width - verticalScrollBar()->sizeHint().width());
+        return content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
     }
     QSize sizeHint() const override
     {
@@ -75,6 +90,16 @@ public:
         return content ? content->sizeHint() : QSize();
     }
     QSize minimumSizeHint() const override { return {0, 48}; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The content's own layout changed (a longer name, a note): the card around it must
+        // ask again how high this area wants to be.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
 };
 
 QLabel *lineLabel(const char *name, TextStyle style, QWidget *parent)
@@ -97,7 +122,7 @@ QPushButton *answerButton(const char *name, const char *icon, QRgb colour, bool 
     QFont font = AppTheme::font(TextStyle::labelLarge);
     font.setWeight(QFont::Bold);
     button->setFont(font);
-    button->setMinimumHeight(kButtonHeight);
+    button->setMinimumHeight(kApprovalButtonHeight);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Not the default button: Return answers only a button the user moved the focus to.
     button->setAutoDefault(false);
@@ -111,7 +136,7 @@ QPushButton *answerButton(const char *name, const char *icon, QRgb colour, bool 
                 : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1.5px solid %1;"
                                  " min-height: %2px; padding: 0px 16px; }"))
             .arg(armed)
-            .arg(kButtonHeight - 3)
+            .arg(kApprovalButtonHeight - 3)
         + disarmed);
     return button;
 }
@@ -122,17 +147,19 @@ ApprovalDialog::ApprovalDialog(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("approvalDialogContent"));
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 20);
-    outer->setSpacing(14);
+    outer->setContentsMargins(kApprovalMargin, kApprovalMargin, kApprovalMargin, kApprovalMargin);
+    outer->setSpacing(kApprovalSpacing);
 
-    m_scroll = new FittingScrollArea(this);
+    auto *scroll = new FittingScrollArea(this);
+    m_scroll = scroll;
     m_scroll->setObjectName(QStringLiteral("approvalScroll"));
     auto *body = new QWidget(m_scroll);
+    m_body = body;
     body->setObjectName(QStringLiteral("approvalBody"));
     body->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(4, 4, 4, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(kApprovalSpacing);
     m_badge = new PhoneBadge(body);
     layout->addWidget(m_badge, 0, Qt::AlignHCenter);
     m_title = new QLabel(body);
@@ -182,11 +209,11 @@ ApprovalDialog::ApprovalDialog(QWidget *parent) : QWidget(parent)
     m_notesBox->setObjectName(QStringLiteral("approvalNotesBox"));
     m_notesBox->setStyleSheet(
         QStringLiteral("QFrame#approvalNotesBox { background: %1; border: 1px solid %2; border-radius: 14px; }")
-            .arg(withAlpha(kRed, 0.08).name(QColor::HexArgb), withAlpha(kRed, 0.45).name(QColor::HexArgb)));
+            .arg(withAlpha(kNoteRed, 0.08).name(QColor::HexArgb), withAlpha(kNoteRed, 0.45).name(QColor::HexArgb)));
     auto *notesRow = new QHBoxLayout(m_notesBox);
     notesRow->setContentsMargins(12, 10, 12, 10);
     notesRow->setSpacing(10);
-    notesRow->addWidget(new MaterialIconView("warning", 20, QColor::fromRgba(kRed), false, m_notesBox), 0,
+    notesRow->addWidget(new MaterialIconView("warning", 20, QColor::fromRgba(kNoteRed), false, m_notesBox), 0,
                         Qt::AlignTop);
     m_notes = lineLabel("approvalNotes", TextStyle::bodyMedium, m_notesBox);
     m_notes->setStyleSheet(QStringLiteral("color: #7A2A1E;"));
@@ -198,7 +225,8 @@ ApprovalDialog::ApprovalDialog(QWidget *parent) : QWidget(parent)
     m_check->setAlignment(Qt::AlignCenter);
     m_check->hide();
     layout->addWidget(m_check);
-    m_scroll->setWidget(body);
+    layout->addStretch(1);
+    scroll->setContent(body);
     outer->addWidget(m_scroll, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -245,6 +273,7 @@ void ApprovalDialog::showTexts()
     m_notesBox->setVisible(!texts.notes.isEmpty());
     setTextIfChanged(m_check, texts.check);
     m_check->setVisible(!texts.check.isEmpty());
+    fitToWindow();
 }
 
 void ApprovalDialog::setArmed(bool armed)
@@ -261,11 +290,32 @@ void ApprovalDialog::setArmed(bool armed)
 
 void ApprovalDialog::resizeEvent(QResizeEvent *event)
 {
-    // Decided by the window, not by this card's own height, which follows from it.
-    const bool compact = window() && window()->height() < kCompactWindowHeight;
-    m_badge->setVisible(!compact);
-    m_line->setVisible(!compact);
     QWidget::resizeEvent(event);
+    fitToWindow();
+}
+
+void ApprovalDialog::fitToWindow()
+{
+    if (!window() || window() == this)
+        return;
+    // Measured against the window, not this card's own height, which follows from what is shown.
+    const int room =
+        window()->height() - 2 * kApprovalWindowMargin - 2 * kApprovalMargin - kApprovalSpacing - kApprovalButtonHeight;
+    const int width = std::max(0, this->width() - 2 * kApprovalMargin);
+    const auto roomOf = [width](const QWidget *part) {
+        return (part->hasHeightForWidth() ? part->heightForWidth(width) : part->sizeHint().height()) + kApprovalSpacing;
+    };
+    int needed = m_body->heightForWidth(width);
+    for (QWidget *part : std::initializer_list<QWidget *>{m_badge, m_line})
+        if (part->isHidden())
+            needed += roomOf(part);
+    // The badge goes first, then the line: the request and its notes are what must be read.
+    const bool badge = needed <= room;
+    const bool line = needed - roomOf(m_badge) <= room;
+    if (m_badge->isHidden() == badge)
+        m_badge->setVisible(badge);
+    if (m_line->isHidden() == line)
+        m_line->setVisible(line);
 }
 
 } // namespace bruneld

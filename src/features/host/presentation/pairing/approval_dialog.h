@@ -37,6 +37,8 @@ protected:
 
 private:
     void showTexts();
+    // Leaves out the badge, then the line, when the window is too low for the whole card.
+    void fitToWindow();
 
     AppStrings m_strings{AppLanguage::english};
     ApprovalDeviceView m_view;
@@ -50,6 +52,7 @@ private:
     QLabel *m_notes = nullptr;
     QLabel *m_check = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QWidget *m_body = nullptr;
     QPushButton *m_reject = nullptr;
     QPushButton *m_approve = nullptr;
 };
