@@ -1,6 +1,7 @@
 #include "features/host/view_models/settings_view_model.h"
 
 #include "domain/single_line_text.h"
+#include "shared/identity/device_check_code.h"
 #include "shared/runtime/qt_text.h"
 
 #include <QFileInfo>
@@ -60,13 +61,32 @@ QString seenText(const Device &device, TimePoint now)
     return QStringLiteral("%1h ago").arg(std::min<long long>(hours, 999));
 }
 
+// The last characters of the id on one line, "…" before them when there is more.
+QString idEnd(const std::string &id)
+{
+    const QString line = toQString(singleLineText(id));
+    const QStringView characters(line);
+    qsizetype start = line.size();
+    for (std::size_t kept = 0; start > 0 && kept < kDeviceRowIdCharacters; ++kept)
+        start -= (start >= 2 && line[start - 1].isLowSurrogate() && line[start - 2].isHighSurrogate()) ? 2 : 1;
+    return (start > 0 ? QString(QChar(0x2026)) : QString()) + characters.mid(start).toString();
+}
+
 } // namespace
+
+QString deviceIdentityText(const std::string &deviceId)
+{
+    // The id's part sits in a first-strong isolate: right-to-left letters in it move nothing after it.
+    return QStringLiteral("ID ") + QChar(0x2068) + idEnd(deviceId) + QChar(0x2069) + QStringLiteral(" \u00B7 code ")
+           + QString::fromStdString(deviceCheckCode(deviceId));
+}
 
 DeviceRowView deviceRowView(const Device &device, const std::vector<Profile> &profileOptions, TimePoint now)
 {
     DeviceRowView view;
     view.deviceId = device.id;
     view.name = toQString(singleLineText(device.name)); // a phone's own choice: one line, as written
+    view.identity = deviceIdentityText(device.id);
     view.detail = networkText(device) + QStringLiteral(" - ") + seenText(device, now);
     if (device.trustLevel == TrustLevel::revoked) {
         view.status = QStringLiteral("Revoked");

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ struct DeviceRowView
 {
     std::string deviceId{};
     QString name{};
-    QString detail{}; // network text + " - " + seen text
+    QString identity{}; // deviceIdentityText: tells two phones of one name apart
+    QString detail{};   // network text + " - " + seen text
     QString status{}; // "Connected", "Pending", "Offline", "Revoked"
     QRgb statusColor = SettingsColors::grey;
     bool trusted = false; // revoke button and profile controls
@@ -48,6 +50,13 @@ struct DeviceRowView
 
     bool operator==(const DeviceRowView &) const = default;
 };
+
+// How much of the end of a device id its row shows.
+inline constexpr std::size_t kDeviceRowIdCharacters = 12;
+
+// "ID " with the end of the id, and the check code the phone showed when it paired: what tells
+// two phones of one name apart in the roster and in the revoke question.
+QString deviceIdentityText(const std::string &deviceId);
 
 // Whole hours since last seen, clamped to 1..999 ("Offline - 1h ago").
 DeviceRowView deviceRowView(const Device &device, const std::vector<Profile> &profileOptions, TimePoint now);

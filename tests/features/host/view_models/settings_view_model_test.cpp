@@ -1,5 +1,7 @@
 #include "features/host/view_models/settings_view_model.h"
 
+#include "shared/identity/device_check_code.h"
+
 #include <gtest/gtest.h>
 
 namespace bruneld {
@@ -124,6 +126,36 @@ TEST(SettingsViewModelTest, HostFactsAndReceiveFolder)
     EXPECT_EQ(receiveFolderView("   "), (ReceiveFolderView{.title = "Default Quillet folder", .canUseDefault = false}));
     EXPECT_EQ(receiveFolderView(" /srv/in"), (ReceiveFolderView{.title = " /srv/in", .canUseDefault = true}));
     EXPECT_EQ(importLabelForPath("/home/u/Downloads/work.json"), QStringLiteral("work.json"));
+}
+
+TEST(SettingsViewModelTest, TheIdentityLineTellsPhonesOfOneNameApart)
+{
+    struct Row
+    {
+        const char *id;
+        QString shownEnd;
+    };
+    const Row rows[] = {
+        {"mob-1", QStringLiteral("mob-1")},
+        {"mob-12345678", QStringLiteral("mob-12345678")}, // twelve characters: whole
+        {"mob-1734412345678", QStringLiteral("\u2026734412345678")},
+        {"mob-\u05D0\u05D1", QStringLiteral("mob-\u05D0\u05D1")},
+        {"id-\u202E1", QStringLiteral("id-1")},
+        {"p-"
+         "\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
+         "\U0001F600\U0001F600",
+         QStringLiteral(
+             "\u2026\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
+             "\U0001F600\U0001F600\U0001F600")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(deviceIdentityText(row.id), QStringLiteral("ID ") + QChar(0x2068) + row.shownEnd + QChar(0x2069)
+                                                  + QStringLiteral(" \u00B7 code ")
+                                                  + QString::fromStdString(deviceCheckCode(row.id)));
+    }
+    // Ids that end alike still differ by their code.
+    EXPECT_NE(deviceIdentityText("a-1734412345678"), deviceIdentityText("b-1734412345678"));
 }
 
 } // namespace

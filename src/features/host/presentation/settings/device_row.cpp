@@ -75,7 +75,14 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
     // Wraps in a narrow window rather than widen the column.
     m_detail->setWordWrap(true);
     m_detail->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::muted).name()));
+    m_identity = new QLabel(this);
+    m_identity->setObjectName(QStringLiteral("device-identity"));
+    m_identity->setFont(AppTheme::font(TextStyle::labelMedium));
+    m_identity->setTextFormat(Qt::PlainText);
+    m_identity->setLayoutDirection(Qt::LeftToRight);
+    m_identity->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::muted).name()));
     texts->addWidget(m_name);
+    texts->addWidget(m_identity);
     texts->addWidget(m_detail);
     firstLine->addLayout(texts, 1);
     m_status = new QLabel(this);
@@ -145,11 +152,12 @@ void DeviceRow::showView(const DeviceRowView &view)
     m_shown = true;
     m_view = view;
     m_name->setFullText(view.name);
+    setTextIfChanged(m_identity, view.identity);
     setTextIfChanged(m_detail, view.detail);
     setTextIfChanged(m_status, view.status);
     m_status->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(view.statusColor).name()));
     m_avatar->setColor(view.statusColor);
-    setAccessibleName(view.name + QStringLiteral(", ") + view.status);
+    setAccessibleName(view.name + QStringLiteral(", ") + view.identity + QStringLiteral(", ") + view.status);
     m_revoke->setVisible(view.trusted);
     m_controls->setVisible(view.trusted);
     setTextIfChanged(m_chip, view.chip);

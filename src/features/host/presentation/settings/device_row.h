@@ -43,6 +43,7 @@ private:
     DeviceRowView m_view;
     Avatar *m_avatar = nullptr;
     ElidedLabel *m_name = nullptr;
+    QLabel *m_identity = nullptr;
     QLabel *m_detail = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_revoke = nullptr;

@@ -4,6 +4,7 @@
 #include "app/app_theme.h"
 #include "app/card_frame.h"
 #include "app/flow_layout.h"
+#include "app/wheel_guard.h"
 #include "domain/profile_bundle.h"
 #include "features/host/presentation/profiles/import_file.h"
 #include "features/host/presentation/settings/device_row.h"
@@ -173,6 +174,8 @@ SettingsTab::SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, Url
     layout->addStretch(1);
 
     m_scroll->setWidget(column);
+    // Scrolling the tab over a device's "Default Profile" box must not reassign its profile.
+    guardWheel(m_scroll);
 }
 
 void SettingsTab::addLanguageCard(QWidget *column, QVBoxLayout *layout)
@@ -389,7 +392,10 @@ DeviceRow *SettingsTab::rowFor(const std::string &deviceId)
     auto *row = new DeviceRow(deviceId);
     m_rowsById.emplace(deviceId, row);
     m_rows->addWidget(row);
-    connect(row, &DeviceRow::revokeRequested, this, [this, row, deviceId] { revoke(row, deviceId, row->view().name); });
+    // Named with its id's end and code, so two phones of one name are told apart.
+    connect(row, &DeviceRow::revokeRequested, this, [this, row, deviceId] {
+        revoke(row, deviceId, row->view().name + QStringLiteral(" (") + row->view().identity + QStringLiteral(")"));
+    });
     connect(row, &DeviceRow::importRequested, this,
             [this, row, deviceId] { importBundle(deviceId, row->view().name); });
     connect(row, &DeviceRow::useHostDefaultRequested, this, [this, deviceId] {

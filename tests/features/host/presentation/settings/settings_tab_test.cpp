@@ -2,17 +2,23 @@
 
 #include "features/host/presentation/settings/device_row.h"
 #include "features/host/presentation/settings/settings_parts.h"
+#include "features/host/view_models/settings_view_model.h"
+#include "shared/identity/device_check_code.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
 #include "features/host/presentation/open_cards.h"
 #include "support/home_tabs.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace bruneld::test {
 namespace {
@@ -273,7 +279,8 @@ TEST_F(SettingsTabTest, RevokeAsksFirst)
     ASSERT_NE(yesNo(), nullptr);
     EXPECT_EQ(yesNo()->findChild<QLabel *>("yesNoTitle")->text(), QStringLiteral("Revoke device?"));
     EXPECT_EQ(yesNo()->findChild<QLabel *>("yesNoText")->text(),
-              QStringLiteral("Pixel will be disconnected and must re-pair to connect again."));
+              QStringLiteral("Pixel (") + deviceIdentityText("mob-1")
+                  + QStringLiteral(") will be disconnected and must re-pair to connect again."));
     click(yesNo()->findChild<QPushButton *>("yesNoCancel"));
     settleEvents();
     EXPECT_EQ(device("mob-1")->trustLevel, TrustLevel::trusted);
@@ -288,6 +295,86 @@ TEST_F(SettingsTabTest, RevokeAsksFirst)
     EXPECT_TRUE(waitUntil([&] { return text(row, "device-status") == QStringLiteral("Revoked"); }));
     EXPECT_FALSE(controls(row)->isVisible());
     EXPECT_FALSE(revokeButton(row)->isVisible());
+}
+
+TEST_F(SettingsTabTest, TwoPhonesOfOneNameAreToldApartInTheRosterAndTheRevokeQuestion)
+{
+    const TimePoint now = timers.now();
+    store.storedDevices = {
+        Device{.id = "mob-1734412345678",
+               .name = "Pixel 8",
+               .presence = DevicePresence::offline,
+               .trustLevel = TrustLevel::trusted,
+               .lastSeenAt = now - 1h},
+        Device{.id = "mob-1734499945678",
+               .name = "Pixel 8",
+               .presence = DevicePresence::offline,
+               .trustLevel = TrustLevel::trusted,
+               .lastSeenAt = now - 2h},
+    };
+    startHosting();
+    openScreen();
+    clickTab(HostHomeScreen::settingsTab);
+    settleEvents();
+    auto &tab = *qobject_cast<SettingsTab *>(hostTabView(screen));
+    DeviceRow *first = deviceRow(tab, "mob-1734412345678");
+    DeviceRow *second = deviceRow(tab, "mob-1734499945678");
+    ASSERT_TRUE(first && second);
+    const QString firstIdentity = text(first, "device-identity");
+    const QString secondIdentity = text(second, "device-identity");
+    EXPECT_NE(firstIdentity, secondIdentity);
+    EXPECT_TRUE(firstIdentity.contains(QString::fromStdString(deviceCheckCode("mob-1734412345678"))));
+    EXPECT_TRUE(rowPart<QLabel>(first, "device-identity")->isVisible());
+
+    click(revokeButton(second));
+    const QList<ModalCard *> cards = openCards(window.get());
+    ASSERT_FALSE(cards.isEmpty());
+    const QString question = cards.back()->findChild<QLabel *>("yesNoText")->text();
+    EXPECT_TRUE(question.contains(secondIdentity)) << question.toStdString();
+    EXPECT_FALSE(question.contains(firstIdentity));
+}
+
+TEST_F(SettingsTabTest, AWheelOverAValueControlChangesNothingUntilItHasTheFocus)
+{
+    SettingsTab &tab = openSettings();
+    window->resize(1100, 600); // the tab scrolls
+    settleEvents();
+    QList<QWidget *> controls;
+    for (QWidget *widget : tab.findChildren<QWidget *>())
+        if ((qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractSpinBox *>(widget)
+             || (qobject_cast<QAbstractSlider *>(widget) && !qobject_cast<QScrollBar *>(widget)))
+            && widget->isVisible() && widget->isEnabled())
+            controls << widget;
+    ASSERT_FALSE(controls.isEmpty()) << "at least the trusted phone's Default Profile box";
+    const auto value = [](QWidget *control) {
+        if (auto *combo = qobject_cast<QComboBox *>(control))
+            return QVariant(combo->currentIndex());
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+            return QVariant(spin->text());
+        return QVariant(qobject_cast<QAbstractSlider *>(control)->value());
+    };
+    const auto wheelDown = [](QWidget *control) {
+        const QPointF at = QRectF(control->rect()).center();
+        QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control, &wheel);
+        settleEvents();
+    };
+    for (QWidget *control : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        const QVariant before = value(control);
+        const std::string assigned = device("mob-1")->assignedProfileId;
+        ASSERT_FALSE(control->hasFocus());
+        wheelDown(control);
+        EXPECT_EQ(value(control), before);
+        EXPECT_EQ(device("mob-1")->assignedProfileId, assigned) << "nothing stored";
+        EXPECT_FALSE(control->hasFocus()) << "the wheel gives it no focus";
+        // Focused by the user, the control takes the wheel as usual.
+        control->setFocus(Qt::TabFocusReason);
+        wheelDown(control);
+        EXPECT_NE(value(control), before);
+        control->clearFocus();
+    }
 }
 
 TEST_F(SettingsTabTest, TheAuthorCardOpensTheMakersPage)
