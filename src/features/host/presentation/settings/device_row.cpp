@@ -80,6 +80,7 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
     m_identity->setFont(AppTheme::font(TextStyle::labelMedium));
     m_identity->setTextFormat(Qt::PlainText);
     m_identity->setLayoutDirection(Qt::LeftToRight);
+    m_identity->setWordWrap(true);
     m_identity->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::muted).name()));
     texts->addWidget(m_name);
     texts->addWidget(m_identity);
