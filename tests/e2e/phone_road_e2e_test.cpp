@@ -9,6 +9,7 @@
 
 #include "domain/json.h"
 #include "domain/pairing_payload.h"
+#include "shared/identity/device_check_code.h"
 
 #include "e2e/host_process.h"
 #include "e2e/json_line_process.h"
@@ -393,14 +394,14 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     ASSERT_TRUE(filmHostCode(*host, *phone, 1));
     EXPECT_TRUE(shows(*phone, "Waiting for approval")) << phone->output();
     {
-        // Both screens show the same check: the last six characters of the phone's id.
+        // Both screens show the same check: the code of the phone's exact id.
         const std::string output = host->output();
         const std::size_t request = output.find("[Host] Pair request from ");
         ASSERT_NE(request, std::string::npos) << output;
         const std::size_t idStart = output.find("(id=", request) + 4;
         const std::string id = output.substr(idStart, output.find(')', idStart) - idStart);
-        ASSERT_GE(id.size(), 6u) << output;
-        const std::string check = id.substr(id.size() - 6);
+        ASSERT_FALSE(id.empty()) << output;
+        const std::string check = deviceCheckCode(id);
         EXPECT_TRUE(shows(*phone, "Check that the host shows " + check)) << phone->output();
         EXPECT_TRUE(shows(*host, "Check that the phone shows " + check)) << host->output();
     }

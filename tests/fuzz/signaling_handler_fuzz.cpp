@@ -43,12 +43,12 @@ FuzzPhone &phone()
 
 void settlePendingRequest(FuzzPhone &client, bool approve)
 {
-    if (!test::pendingDevice(client.host()))
+    if (!bruneld::test::pendingDevice(client.host()))
         return;
     if (approve)
         client.approvePending();
     else
-        test::rejectPendingDevice(client.host());
+        bruneld::test::rejectPendingDevice(client.host());
 }
 
 // The devices earlier inputs paired go before the next one, so an input meets the host as its

@@ -46,13 +46,14 @@ ApprovalCardTexts approvalCardTexts(const ApprovalDeviceView &view, const AppStr
                           .arg(view.check);
     if (view.heldTrust == TrustLevel::trusted)
         texts.notes << strings.t(
-            QStringLiteral("A phone with this id is already trusted, but this request did not bring its key. "
-                           "Approving it gives the key to this request, and the trusted phone must pair again. "
-                           "Approve only if you are setting this phone up again."),
-            QStringLiteral(
-                "この ID のスマートフォンはすでに信頼されていますが、このリクエストはその鍵を持っていません。"
-                "承認すると鍵はこのリクエストに渡り、信頼済みのスマートフォンはペアリングし直す必要があります。"
-                "このスマートフォンを設定し直す場合にだけ承認してください。"));
+            QStringLiteral("A phone with this id is already trusted, but this request did not bring its key "
+                           "(or brought it unencrypted, where it counts for nothing). Approving it voids that "
+                           "phone's key, and the trusted phone must pair again. Approve only if you are setting "
+                           "this phone up again."),
+            QStringLiteral("この ID のスマートフォンはすでに信頼されていますが、このリクエストはその鍵を持っていません"
+                           "（暗号化されていない接続の鍵は無効です）。承認するとその鍵は無効になり、"
+                           "信頼済みのスマートフォンはペアリングし直す必要があります。"
+                           "このスマートフォンを設定し直す場合にだけ承認してください。"));
     else if (view.heldTrust == TrustLevel::revoked)
         texts.notes << strings.t(
             QStringLiteral("This id was revoked on this host. Approve only if you mean to trust this phone again."),
@@ -60,10 +61,11 @@ ApprovalCardTexts approvalCardTexts(const ApprovalDeviceView &view, const AppStr
                            "このスマートフォンを再び信頼する場合にだけ承認してください。"));
     if (!view.encrypted)
         texts.notes << strings.t(
-            QStringLiteral("This connection is not encrypted: others on the network can read it, and this "
-                           "phone will be asked about again on every visit."),
-            QStringLiteral("この接続は暗号化されていません。ネットワーク上の他者が内容を読み取れます。"
-                           "また、このスマートフォンは接続のたびに承認が必要です。"));
+            QStringLiteral("This connection is not encrypted: others on the network can read or change what "
+                           "it carries, and this phone will be asked about again on every visit."),
+            QStringLiteral(
+                "この接続は暗号化されていません。ネットワーク上の他者が内容を読み取ったり変更したりできます。"
+                "また、このスマートフォンは接続のたびに承認が必要です。"));
     return texts;
 }
 

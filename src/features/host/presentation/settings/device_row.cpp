@@ -158,7 +158,8 @@ void DeviceRow::showView(const DeviceRowView &view)
     setTextIfChanged(m_status, view.status);
     m_status->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(view.statusColor).name()));
     m_avatar->setColor(view.statusColor);
-    setAccessibleName(view.name + QStringLiteral(", ") + view.identity + QStringLiteral(", ") + view.status);
+    setAccessibleName(view.name + QStringLiteral(", ") + view.status);
+    setAccessibleDescription(view.identity);
     m_revoke->setVisible(view.trusted);
     m_controls->setVisible(view.trusted);
     setTextIfChanged(m_chip, view.chip);
