@@ -600,7 +600,7 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     ASSERT_TRUE(tap(*phone, "mobile-nav-pair"));
     ASSERT_TRUE(tap(*phone, "Reconnect"));
     EXPECT_TRUE(shows(*phone, "Could not reach")) << phone->output();
-    EXPECT_TRUE(shows(*phone, "If it was restarted, scan its code again.")) << phone->output();
+    EXPECT_TRUE(shows(*phone, "Check that it is running and on the same network as this phone.")) << phone->output();
     EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-host-moved"))) << phone->output();
     ::close(blocker);
 }

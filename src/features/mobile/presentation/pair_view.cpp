@@ -108,15 +108,15 @@ PairView::PairView(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_s
     firstLayout->setSpacing(10);
     m_block = new CameraBlock(scope.timers(), first);
     firstLayout->addWidget(m_block);
-    m_error = new QLabel(first);
-    m_error->setObjectName(QStringLiteral("pairErrorText"));
-    m_error->setWordWrap(true);
-    m_error->setFont(AppTheme::font(TextStyle::bodyMedium));
-    m_error->setStyleSheet(
+    m_errorLine = new QLabel(first);
+    m_errorLine->setObjectName(QStringLiteral("pairErrorText"));
+    m_errorLine->setWordWrap(true);
+    m_errorLine->setFont(AppTheme::font(TextStyle::bodyMedium));
+    m_errorLine->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: rgba(215, 90, 68, 30);"
                        " border: 1px solid rgba(215, 90, 68, 90); border-radius: 12px; padding: 10px; }")
             .arg(QColor::fromRgba(kRejectRed).name()));
-    firstLayout->addWidget(m_error);
+    firstLayout->addWidget(m_errorLine);
     m_tryAgain = textButton(first, "mobile-try-again-button", "refresh", QColor::fromRgba(AppColors::primary));
     firstLayout->addWidget(m_tryAgain, 0, Qt::AlignLeft);
     m_cancel = textButton(first, "mobile-cancel-button", "cancel", QColor::fromRgba(kRejectRed));
@@ -151,6 +151,8 @@ PairView::PairView(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_s
     connect(m_tryAgain, &QPushButton::clicked, this, [this] { disconnectFromHost(true); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { disconnectFromHost(false); });
     connect(m_reconnect, &QPushButton::clicked, this, [this] {
+        m_error.reset();
+        render();
         if (MobileSessionControl *session = m_scope.mobileSession())
             startDetached(session->reconnectToLastHost(), "Mobile");
     });
@@ -182,6 +184,9 @@ PairView::~PairView()
 
 void PairView::setSnapshot(const MobileDashboardSnapshot &snapshot)
 {
+    // Whoever started it (a scan, Reconnect, the Settings tab), a new attempt starts clean.
+    if (snapshot.status == "connecting" && m_snapshot.status != "connecting")
+        m_error.reset();
     m_snapshot = snapshot;
     // A connection that failed on every address ends disconnected: the camera comes back.
     if (m_snapshot.status == "disconnected" && m_busy)
@@ -189,10 +194,10 @@ void PairView::setSnapshot(const MobileDashboardSnapshot &snapshot)
     render();
 }
 
-void PairView::showError(const QString &text)
+void PairView::showError(const SessionEndNotice &notice)
 {
     m_busy = false;
-    m_errorText = text;
+    m_error = PairError{.kind = PairError::Kind::sessionEnd, .notice = notice};
     render();
 }
 
@@ -202,7 +207,7 @@ void PairView::disconnectFromHost(bool clearError)
         startDetached(session->disconnect(), "Mobile");
     m_busy = false;
     if (clearError)
-        m_errorText.reset();
+        m_error.reset();
     render();
 }
 
@@ -215,14 +220,14 @@ void PairView::onDetect(const std::vector<std::string> &codes)
     case ScanOutcome::Kind::ignore:
         return;
     case ScanOutcome::Kind::expired:
-        m_errorText = expiredCodeText(AppStrings::of(m_scope));
+        m_error = PairError{.kind = PairError::Kind::expiredCode};
         render();
         return;
     case ScanOutcome::Kind::connect:
         break;
     }
     m_busy = true;
-    m_errorText.reset();
+    m_error.reset();
     m_scanHold.hold(codes.front());
     m_decoder->clearWaiting();
     if (MobileSessionControl *session = m_scope.mobileSession()) {
@@ -276,8 +281,9 @@ void PairView::render()
     const std::optional<HostIdentity> recent = mobile ? mobile->recentHost() : std::nullopt;
     const PairViewInput input{
         .status = m_snapshot.status,
+        .rejection = mobile ? mobile->pairRejection() : PairRejection::declined,
         .busy = m_busy,
-        .errorText = m_errorText,
+        .error = m_error,
         .hostName = m_snapshot.hostName,
         .recentHostName = recent ? recent->name : std::string(),
         .pairingKeyUnreadable = m_scope.mobileStorage() && m_scope.mobileStorage()->pairingKeyUnreadable(),
@@ -294,9 +300,9 @@ void PairView::render()
         m_block->showPanel(*view.panel, t("Scan QR again", "もう一度 QR を読む"));
     else
         m_block->showPicture();
-    m_error->setVisible(view.errorText.has_value());
+    m_errorLine->setVisible(view.errorText.has_value());
     if (view.errorText)
-        setTextIfChanged(m_error, *view.errorText);
+        setTextIfChanged(m_errorLine, *view.errorText);
     m_tryAgain->setVisible(view.showTryAgain);
     setTextIfChanged(m_tryAgain, t("Try again", "もう一度"));
     m_cancel->setVisible(view.showCancel);

@@ -34,10 +34,10 @@ public:
     // The tab rebuilt with a new snapshot.
     void setSnapshot(const MobileDashboardSnapshot &snapshot);
 
-    const std::optional<QString> &errorText() const { return m_errorText; }
+    const std::optional<PairError> &error() const { return m_error; }
 
-    // Shown in the error line until the next scan or a fresh start.
-    void showError(const QString &text);
+    // Shown in the error line until the next attempt or a fresh start.
+    void showError(const SessionEndNotice &notice);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -54,14 +54,14 @@ private:
     AppStateScope &m_scope;
     MobileDashboardSnapshot m_snapshot;
     bool m_busy = false;
-    std::optional<QString> m_errorText;
+    std::optional<PairError> m_error;
     bool m_wantsCamera = false;
     ScanHold m_scanHold;
 
     QLabel *m_title;
     QLabel *m_subtitle;
     CameraBlock *m_block;
-    QLabel *m_error;
+    QLabel *m_errorLine;
     QPushButton *m_tryAgain;
     QPushButton *m_cancel;
     InlineHint *m_trustHint;

@@ -284,7 +284,8 @@ TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithTheLineThatSaysW
     ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
     EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
               QStringLiteral("Could not reach ") + QString::fromStdString(refused.hostName)
-                  + QStringLiteral(". If it was restarted, scan its code again."));
+                  + QStringLiteral(". Check that it is running and on the same network as this phone. Scan its code "
+                                   "again only if it moved to another address."));
 }
 
 TEST_F(PhoneScreenTest, TheRecentHostCardOffersReconnectToTheStoredHost)

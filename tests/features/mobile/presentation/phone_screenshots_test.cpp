@@ -237,11 +237,14 @@ TEST_P(PhoneScreenshots, EveryMessageOfASessionThatEnded)
     click("mobile-offline-reconnect-button");
     ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
     EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
-              japanese() ? hostName
-                               + QStringLiteral(
-                                   "に接続できませんでした。再起動した場合は、コードをもう一度読み取ってください。")
-                         : QStringLiteral("Could not reach ") + hostName
-                               + QStringLiteral(". If it was restarted, scan its code again."));
+              japanese()
+                  ? hostName
+                        + QStringLiteral("に接続できませんでした。ホストが起動していて、この端末と同じネットワーク"
+                                         "にあるか確認してください。別のアドレスに移った場合だけ、コードをもう一"
+                                         "度読み取ってください。")
+                  : QStringLiteral("Could not reach ") + hostName
+                        + QStringLiteral(". Check that it is running and on the same network as this phone. "
+                                         "Scan its code again only if it moved to another address."));
     settle();
     takeAs(QStringLiteral("phone_message_unreachable"));
     expectRealGlyphs(*find<QLabel>("pairErrorText"));
