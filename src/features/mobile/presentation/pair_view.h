@@ -12,8 +12,11 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
+class QFrame;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace bruneld {
 
@@ -28,6 +31,9 @@ class PairView final : public QWidget
     Q_OBJECT
 
 public:
+    // The least side of a control a finger can hit.
+    static constexpr int kMinimumTouchSide = 44;
+
     explicit PairView(AppStateScope &scope, QWidget *parent = nullptr);
     ~PairView() override;
 
@@ -42,9 +48,12 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void render();
+    // One column or two, and the camera's height, for the tab's shape.
+    void arrange();
     void updateCamera();
     void onFrame(const QImage &frame);
     // One decoded frame: the raw bytes of each code in it.
@@ -58,6 +67,10 @@ private:
     bool m_wantsCamera = false;
     ScanHold m_scanHold;
 
+    QBoxLayout *m_columns;
+    QVBoxLayout *m_side;
+    QFrame *m_card;
+    QFrame *m_recentCard;
     QLabel *m_title;
     QLabel *m_subtitle;
     CameraBlock *m_block;
