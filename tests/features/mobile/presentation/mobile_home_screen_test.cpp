@@ -109,7 +109,10 @@ TEST_F(PhoneScreenTest, RejectionShowsTheRejectedBlockUntilTryAgain)
     ASSERT_TRUE(waitUntil([&] { return find<WaitingApprovalDialog>("waitingApprovalDialog") == nullptr; }));
     settle();
     EXPECT_EQ(phoneTabShown(screen), kPairTab);
+    // The user's refusal keeps its words; only a code out of date is told otherwise.
     EXPECT_EQ(blockTitle(), QStringLiteral("Pairing rejected"));
+    EXPECT_EQ(block().lineLabel()->text(), QStringLiteral("The host declined the connection request."));
+    EXPECT_EQ(phone->pairRejection(), PairRejection::declined);
     EXPECT_TRUE(shown("mobile-try-again-button"));
     EXPECT_FALSE(shown("mobile-cancel-button"));
     EXPECT_FALSE(shown("pairErrorText"));
