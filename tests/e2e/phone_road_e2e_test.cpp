@@ -22,6 +22,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QRect>
 #include <QTcpSocket>
@@ -391,6 +392,10 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     ASSERT_TRUE(phone->started());
     ASSERT_TRUE(phone->waitForLine("Window shown", kWaitMs)) << phone->output() << phone->errors();
     ASSERT_TRUE(filmHostCode(*host, *phone, 1));
+    // Kept: after the host's restarts this code is out of date while its expiry is still ahead.
+    const QString firstCode = screen("host-pairing-first");
+    QFile::remove(firstCode);
+    ASSERT_TRUE(QFile::copy(screen("host-pairing"), firstCode));
     EXPECT_TRUE(shows(*phone, "Waiting for approval")) << phone->output();
     {
         // Both screens show the same check: the last six characters of the phone's id.
@@ -540,6 +545,20 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
                                                                      .environment = side.environment(),
                                                                      .networkNamespace = side.netns});
     ASSERT_TRUE(second->waitForLine("Window shown", kWaitMs)) << second->output() << second->errors();
+    // The code filmed before the host's restarts: no one refused it, and the phone says to scan
+    // the one the host shows now.
+    ASSERT_EQ(ask(*second, "camera " + firstCode.toStdString(), {"Camera showing ", "No picture in "})
+                  .value_or("")
+                  .substr(0, 15),
+              "Camera showing ")
+        << second->output();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second->countLines("[Mobile] Pair REJECTED by host: the code is not current") >= 1; }, kWaitMs))
+        << second->output() << host->output();
+    EXPECT_TRUE(shows(*second, "This code is out of date. Scan the code the host shows now.")) << second->output();
+    EXPECT_FALSE(shows(*second, "The host declined the connection request.")) << second->output();
+    EXPECT_TRUE(grab(*second, "grab", screen("phone-code-out-of-date"))) << second->output();
+    ASSERT_TRUE(tap(*second, "Try again"));
     // A served phone's host shows its profiles: its code is on the Pairing tab.
     ASSERT_TRUE(clickOnHost(*host, "Pairing"));
     ASSERT_TRUE(filmHostCode(*host, *second, 1));
