@@ -257,6 +257,8 @@ protected:
     // Reconnect on the phone, accepted as trusted by this run of the host (its `trusted`-th time).
     ::testing::AssertionResult reconnectTrusted(HostProcess &host, HostProcess &phone, int trusted)
     {
+        // Another phone's code out of date is not this one's rejection.
+        const int staleBefore = host.countLines("[Host] Pairing code is not current");
         // A phone that lost its host still shows the deck; Reconnect is on the Pair tab.
         if (auto tapped = tap(phone, "mobile-nav-pair"); !tapped)
             return tapped;
@@ -264,7 +266,7 @@ protected:
             return tapped;
         if (!QTest::qWaitFor([&] { return host.countLines(kTrustedLine) >= trusted; }, kWaitMs))
             return ::testing::AssertionFailure() << "not accepted as trusted\n" << host.output() << phone.output();
-        if (host.countLines("[Host] Pairing code is not current") > 0)
+        if (host.countLines("[Host] Pairing code is not current") > staleBefore)
             return ::testing::AssertionFailure() << "rejected as unknown\n" << host.output();
         if (!rectOf(phone, "mobile-controller-deck"))
             return ::testing::AssertionFailure() << "no deck\n" << phone.output();
