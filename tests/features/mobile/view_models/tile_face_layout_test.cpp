@@ -115,11 +115,17 @@ TEST(TileFaceLayout, SmallCellsDropTheCaptionThenTheLabelThenShrinkTheControl)
     EXPECT_TRUE(turned.sideBySide);
     EXPECT_EQ(turned.labelLines, 1);
     EXPECT_GE(turned.control.height(), kMinimumGestureControl);
-    TileFaceParts badged = trackpadFaceParts({250, 126}, 1, 18, 13);
-    badged.keepClear = QRectF(10, 10, 34, 20);
-    const TileFace pad = tileFaceLayout({250, 126}, badged);
+    // A spanned pad in a short row: its face would start under the badge.
+    const QSizeF shortPad(180, 60);
+    TileFaceParts badged = trackpadFaceParts(shortPad, 1, 18, 13);
+    const QRectF badge(10, 10, 34, 20);
+    const TileFace unbadged = tileFaceLayout(shortPad, badged);
+    EXPECT_TRUE(badge.intersects(unbadged.control) || badge.intersects(unbadged.label));
+    badged.keepClear = badge;
+    const TileFace pad = tileFaceLayout(shortPad, badged);
     for (const QRectF &part : {pad.control, pad.label, pad.caption})
-        EXPECT_FALSE(part.intersects(badged.keepClear));
+        EXPECT_FALSE(part.intersects(badge));
+    EXPECT_TRUE(QRectF(QPointF(0, 0), shortPad).contains(pad.control));
     EXPECT_EQ(pad.labelLines, 1);
 
     // A tiny square keeps only its control, shrunk into the cell.
