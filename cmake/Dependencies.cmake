@@ -1,5 +1,5 @@
 # Every third-party dependency, found once; scripts/setup installs them all.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Concurrent Test Multimedia Sensors)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network WebSockets Concurrent Test Multimedia Sensors DBus)
 # QTest's data-file lookup (QFINDTESTDATA, unused here) would put the clone's own folders on the
 # command line of every source that links QtTest: no other clone could reuse their compiled objects.
 get_target_property(_qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)

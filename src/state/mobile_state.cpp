@@ -63,6 +63,7 @@ MobileState::MobileState(std::optional<Profile> activeProfile, std::optional<Hos
                       m_uploads.failPending();
                   },
               .hostConnectionNotStored = [this] { noteStorageFailure(StorageFailureNotice::Kind::hostConnection); },
+              .accepted = [this](const HostIdentity &host) { followAcceptingHost(host); },
           })
 {
 }
@@ -124,7 +125,19 @@ bool MobileState::pairingKeyUnreadable() const
 void MobileState::restoreProfiles(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId)
 {
     m_profiles.restore(std::move(profiles), activeProfileId);
+    m_profilesHost = m_storage ? m_storage->loadLastHost() : std::nullopt;
     notify();
+}
+
+void MobileState::followAcceptingHost(const HostIdentity &host)
+{
+    // Another host's deck would send its actions here, and keep showing after this session.
+    if (m_profilesHost != host && (!m_profiles.all().empty() || m_profiles.active())) {
+        logLine(kMobileTag, "Profiles of another host dropped");
+        m_profiles.forget();
+        notify();
+    }
+    m_profilesHost = host;
 }
 
 QCoro::Task<void> MobileState::connectToHost(PairingPayload payload)

@@ -103,6 +103,7 @@ public:
         return m_timerRuntimes.lastCompletion();
     }
     const std::optional<SessionEndNotice> &lastSessionEnd() const override { return m_session.lastSessionEnd(); }
+    PairRejection pairRejection() const override { return m_session.pairRejection(); }
     MobileDashboardSnapshot toSnapshot() const override;
     std::int64_t unsentActionCount() const override { return m_unsentActions; }
     bool secretsKeptForThisRunOnly() const override;
@@ -151,6 +152,7 @@ private:
     void applyActionResult(const ActionResultBody &body);
     void noteStorageFailure(StorageFailureNotice::Kind kind);
     void releaseMemoryAfterLargeSync();
+    void followAcceptingHost(const HostIdentity &host);
 
     TimerSource &m_timers;
     MobileStorage *m_storage = nullptr;
@@ -160,6 +162,8 @@ private:
     std::optional<StorageFailureNotice> m_lastStorageFailure;
     std::int64_t m_unsentActions = 0;
     std::unique_ptr<TimerHandle> m_memoryRelease;
+    // The host whose profiles are held: the last stored host's for restored ones.
+    std::optional<HostIdentity> m_profilesHost;
     std::set<StorageFailureNotice::Kind> m_toldStorageFailures;
     MobileInbox m_inbox;
     MobileUploads m_uploads;

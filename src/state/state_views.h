@@ -137,6 +137,8 @@ public:
     virtual const std::vector<ProfilePtr> &profiles() const = 0;
     virtual const std::optional<TimerCompletionNotification> &lastTimerCompletion() const = 0;
     virtual const std::optional<SessionEndNotice> &lastSessionEnd() const = 0;
+    // Why the host rejected the pair request, while the status is rejected.
+    virtual PairRejection pairRejection() const = 0;
     virtual MobileDashboardSnapshot toSnapshot() const = 0;
     // How many action requests found no session to go to: each is acknowledged on screen.
     virtual std::int64_t unsentActionCount() const = 0;

@@ -23,6 +23,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QRect>
 #include <QTcpSocket>
@@ -257,6 +258,8 @@ protected:
     // Reconnect on the phone, accepted as trusted by this run of the host (its `trusted`-th time).
     ::testing::AssertionResult reconnectTrusted(HostProcess &host, HostProcess &phone, int trusted)
     {
+        // Another phone's code out of date is not this one's rejection.
+        const int staleBefore = host.countLines("[Host] Pairing code is not current");
         // A phone that lost its host still shows the deck; Reconnect is on the Pair tab.
         if (auto tapped = tap(phone, "mobile-nav-pair"); !tapped)
             return tapped;
@@ -264,7 +267,7 @@ protected:
             return tapped;
         if (!QTest::qWaitFor([&] { return host.countLines(kTrustedLine) >= trusted; }, kWaitMs))
             return ::testing::AssertionFailure() << "not accepted as trusted\n" << host.output() << phone.output();
-        if (host.countLines("[Host] Pairing code is not current") > 0)
+        if (host.countLines("[Host] Pairing code is not current") > staleBefore)
             return ::testing::AssertionFailure() << "rejected as unknown\n" << host.output();
         if (!rectOf(phone, "mobile-controller-deck"))
             return ::testing::AssertionFailure() << "no deck\n" << phone.output();
@@ -392,6 +395,10 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     ASSERT_TRUE(phone->started());
     ASSERT_TRUE(phone->waitForLine("Window shown", kWaitMs)) << phone->output() << phone->errors();
     ASSERT_TRUE(filmHostCode(*host, *phone, 1));
+    // Kept: after the host's restarts this code is out of date while its expiry is still ahead.
+    const QString firstCode = screen("host-pairing-first");
+    QFile::remove(firstCode);
+    ASSERT_TRUE(QFile::copy(screen("host-pairing"), firstCode));
     EXPECT_TRUE(shows(*phone, "Waiting for approval")) << phone->output();
     {
         // Both screens show the same check: the code of the phone's exact id.
@@ -541,6 +548,20 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
                                                                      .environment = side.environment(),
                                                                      .networkNamespace = side.netns});
     ASSERT_TRUE(second->waitForLine("Window shown", kWaitMs)) << second->output() << second->errors();
+    // The code filmed before the host's restarts: no one refused it, and the phone says to scan
+    // the one the host shows now.
+    ASSERT_EQ(ask(*second, "camera " + firstCode.toStdString(), {"Camera showing ", "No picture in "})
+                  .value_or("")
+                  .substr(0, 15),
+              "Camera showing ")
+        << second->output();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second->countLines("[Mobile] Pair REJECTED by host: the code is not current") >= 1; }, kWaitMs))
+        << second->output() << host->output();
+    EXPECT_TRUE(shows(*second, "This code is out of date. Scan the code the host shows now.")) << second->output();
+    EXPECT_FALSE(shows(*second, "The host declined the connection request.")) << second->output();
+    EXPECT_TRUE(grab(*second, "grab", screen("phone-code-out-of-date"))) << second->output();
+    ASSERT_TRUE(tap(*second, "Try again"));
     // A served phone's host shows its profiles: its code is on the Pairing tab.
     ASSERT_TRUE(clickOnHost(*host, "Pairing"));
     ASSERT_TRUE(filmHostCode(*host, *second, 1));
@@ -601,7 +622,7 @@ TEST_F(PhoneRoadTest, PairsByCameraTapsKeysDragsThePointerAndReconnectsTrusted)
     ASSERT_TRUE(tap(*phone, "mobile-nav-pair"));
     ASSERT_TRUE(tap(*phone, "Reconnect"));
     EXPECT_TRUE(shows(*phone, "Could not reach")) << phone->output();
-    EXPECT_TRUE(shows(*phone, "If it was restarted, scan its code again.")) << phone->output();
+    EXPECT_TRUE(shows(*phone, "Check that it is running and on the same network as this phone.")) << phone->output();
     EXPECT_TRUE(grab(*phone, "grab-screen", screen("phone-host-moved"))) << phone->output();
     ::close(blocker);
 }

@@ -301,19 +301,21 @@ TEST_F(HostStateTest, RequestsThatMayNotReachTheUserAreRejected)
         std::function<std::string()> token;
         const char *deviceId;
         const char *logLine;
+        Json body; // of the rejection: a code out of date says so, a refusal says nothing
     } rows[] = {
         {"revoked device without the current code", [] { return std::string("0000-not-the-token"); }, "mob-revoked",
-         "[Host] Device is revoked → reject"},
+         "[Host] Device is revoked → reject", Json::object()},
         {"wrong token", [] { return std::string("0000-not-the-token"); }, "mob-new",
-         "[Host] Pairing code is not current → reject"},
-        {"no token", [] { return std::string(); }, "mob-new", "[Host] Pairing code is not current → reject"},
+         "[Host] Pairing code is not current → reject", Json{{"reason", "staleCode"}}},
+        {"no token", [] { return std::string(); }, "mob-new", "[Host] Pairing code is not current → reject",
+         Json{{"reason", "staleCode"}}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         auto phone = connectPhone();
         phone->pair(row.token(), row.deviceId, "Phone");
         ASSERT_TRUE(phone->waitFor(SignalingType::pairRejected));
-        EXPECT_EQ(phone->first(SignalingType::pairRejected)->data, Json::object());
+        EXPECT_EQ(phone->first(SignalingType::pairRejected)->data, row.body);
         EXPECT_TRUE(log.contains(row.logLine));
         EXPECT_FALSE(pendingDevice(*host));
         EXPECT_EQ(host->devices(), devicesBefore);

@@ -21,12 +21,18 @@ struct CredentialReadResult
     CredentialStatus status = CredentialStatus::unavailable;
     std::string value; // only meaningful with CredentialStatus::ok
     std::string error; // the store's reason when unavailable; never holds the secret
+    // Unavailable because the store is there but locked: unlocking it makes it answer.
+    bool locked = false;
 
     static CredentialReadResult done(std::string value = {}) { return {CredentialStatus::ok, std::move(value), {}}; }
     static CredentialReadResult missing() { return {CredentialStatus::notFound, {}, {}}; }
     static CredentialReadResult failed(std::string error)
     {
         return {CredentialStatus::unavailable, {}, std::move(error)};
+    }
+    static CredentialReadResult lockedStore(std::string error)
+    {
+        return {CredentialStatus::unavailable, {}, std::move(error), true};
     }
 };
 

@@ -1,5 +1,7 @@
 #include "infrastructure/credentials/keychain_credential_store.h"
 
+#include "infrastructure/credentials/keyring_lock.h"
+
 #include <QCoro/QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -25,14 +27,24 @@ QCoro::Task<CredentialReadResult> finish(QKeychain::Job *job, std::chrono::milli
         job->setAutoDelete(true);
         co_return CredentialReadResult::failed("the credential store did not answer in time");
     }
+    // Read before anything else may run: the job goes at the next turn of the event loop.
+    const QKeychain::Error error = job->error();
+    const std::string errorText = job->errorString().toStdString();
+    const std::string value = isRead && error == QKeychain::NoError
+                                  ? static_cast<QKeychain::ReadPasswordJob *>(job)->textData().toStdString()
+                                  : std::string();
     job->deleteLater();
-    if (job->error() == QKeychain::EntryNotFound)
+    if (error == QKeychain::AccessDenied || error == QKeychain::AccessDeniedByUser)
+        co_return CredentialReadResult::lockedStore(errorText);
+    if (error == QKeychain::EntryNotFound) {
+        // A locked keyring that cannot show its password prompt finds nothing in it.
+        if (isRead && co_await defaultKeyringLocked(timeout))
+            co_return CredentialReadResult::lockedStore("the keyring is locked");
         co_return CredentialReadResult::missing();
-    if (job->error() != QKeychain::NoError)
-        co_return CredentialReadResult::failed(job->errorString().toStdString());
-    if (isRead)
-        co_return CredentialReadResult::done(static_cast<QKeychain::ReadPasswordJob *>(job)->textData().toStdString());
-    co_return CredentialReadResult::done();
+    }
+    if (error != QKeychain::NoError)
+        co_return CredentialReadResult::failed(errorText);
+    co_return CredentialReadResult::done(value);
 }
 
 } // namespace

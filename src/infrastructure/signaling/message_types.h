@@ -28,6 +28,12 @@ enum class DisconnectReason {
     hostClosing,
 };
 
+// Why the host refuses a pair request: the "reason" of its pairRejected, when it is one of these.
+// Other reasons are free text for the log; readers treat them, and a missing one, as a refusal.
+enum class PairRejectReason {
+    staleCode, // the request's code is not the one the host shows now
+};
+
 // Messages on the "commands" data channel.
 enum class DataMessageType {
     profileSync,
@@ -66,6 +72,15 @@ struct EnumTraits<DisconnectReason>
         std::string_view("revoked"),
         std::string_view("replaced"),
         std::string_view("hostClosing"),
+    };
+};
+
+template <>
+struct EnumTraits<PairRejectReason>
+{
+    static constexpr std::string_view typeName = "PairRejectReason";
+    static constexpr std::array names = {
+        std::string_view("staleCode"),
     };
 };
 

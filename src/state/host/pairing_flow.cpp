@@ -148,7 +148,9 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
     // Only someone who can see the host's current pairing code may ask the user.
     if (!current) {
         logLine(kHostTag, "Pairing code is not current → reject");
-        m_link.sendSignaling(client, SignalingType::pairRejected);
+        // Nobody refused: the phone tells its user to scan the code on the screen now.
+        m_link.sendSignaling(client, SignalingType::pairRejected,
+                             Json{{"reason", std::string(name(PairRejectReason::staleCode))}});
         co_return;
     }
 

@@ -117,6 +117,13 @@ void MobileProfiles::applySync(ProfileSyncBody body)
     persist();
 }
 
+void MobileProfiles::forget()
+{
+    releaseProfilesOnWorker(std::exchange(m_profiles, {}), std::exchange(m_active, nullptr));
+    m_revision = SyncRevision{};
+    persist();
+}
+
 ProfilePtr MobileProfiles::resolveActive(const std::string &wantedId, const std::vector<ProfilePtr> &profiles)
 {
     if (profiles.empty())

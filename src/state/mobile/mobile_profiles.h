@@ -47,6 +47,9 @@ public:
     bool previousPage();
     // The host's profiles replace the held ones when the body has any; the revision only rises.
     void applySync(ProfileSyncBody body);
+    // No profiles, no active one, the revision back to its start, the stored ones removed: what
+    // another host sent is not shown for this one.
+    void forget();
 
     // The wanted one, else the first; throws std::logic_error for an empty list.
     static ProfilePtr resolveActive(const std::string &wantedId, const std::vector<ProfilePtr> &profiles);

@@ -139,6 +139,9 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
     const QPointer<MobileSession> self(this);
     m_status = ConnectionStatus::connecting;
     m_channelOpened = false;
+    m_pairRejection = PairRejection::declined;
+    m_hostCandidates = 0;
+    m_droppedCandidates = 0;
     notify();
     armWatchdog();
 
@@ -361,6 +364,10 @@ QCoro::Task<void> MobileSession::disconnect()
         m_hooks.channelReset();
     m_channelOpened = false;
     m_pairAccepted = false;
+    if (m_droppedCandidates > 0)
+        logLine(kMobileTag, "Dropped " + std::to_string(m_droppedCandidates) + " ICE candidates from the host");
+    m_hostCandidates = 0;
+    m_droppedCandidates = 0;
     ClientPtr client = std::move(m_signalingClient);
     PeerPtr peer = std::move(m_peer);
     if (client)
@@ -378,8 +385,23 @@ QCoro::Task<void> MobileSession::disconnect()
     notify();
 }
 
+bool MobileSession::admitHostCandidate()
+{
+    if (m_hostCandidates < maxHostCandidates) {
+        ++m_hostCandidates;
+        return true;
+    }
+    if (m_droppedCandidates++ == 0)
+        logLine(kMobileTag, "More than " + std::to_string(maxHostCandidates)
+                                + " ICE candidates from the host: dropping the rest unread");
+    return false;
+}
+
 void MobileSession::handleSignaling(const SignalingMessage &message)
 {
+    // A flood is neither logged line by line nor handed on.
+    if (message.type == SignalingType::iceCandidate && !admitHostCandidate())
+        return;
     logLine(kMobileTag,
             "Signaling received: " + std::string(name(message.type)) + " " + logQuote(bodyKeyList(message.data)));
     try {
@@ -399,10 +421,7 @@ void MobileSession::dispatchSignaling(const SignalingMessage &message)
         handlePairAccepted(message.data);
         return;
     case SignalingType::pairRejected:
-        logLine(kMobileTag, "Pair REJECTED by host");
-        cancelWatchdog();
-        m_status = ConnectionStatus::rejected;
-        notify();
+        handlePairRejected(message.data);
         return;
     case SignalingType::sdpOffer:
         startDetached(handleSdpOffer(message), kMobileTag);
@@ -442,7 +461,24 @@ void MobileSession::handlePairAccepted(const Json &body)
             startDetached(m_storage->saveDeviceSecret(*m_hostIdentity, *secret), kMobileTag);
     }
     m_pairAccepted = true;
+    if (m_hostIdentity && m_hooks.accepted)
+        m_hooks.accepted(*m_hostIdentity);
     startPeerAsAnswerer();
+}
+
+void MobileSession::handlePairRejected(const Json &body)
+{
+    // A reason of any other kind is still a rejection: only its words are lost.
+    std::optional<PairRejectReason> reason;
+    if (const Json *value = body.is_object() && body.contains("reason") ? &body.at("reason") : nullptr;
+        value && value->is_string())
+        reason = parseEnum<PairRejectReason>(value->get<std::string>());
+    logLine(kMobileTag, reason == PairRejectReason::staleCode ? "Pair REJECTED by host: the code is not current"
+                                                              : "Pair REJECTED by host");
+    cancelWatchdog();
+    m_pairRejection = reason == PairRejectReason::staleCode ? PairRejection::staleCode : PairRejection::declined;
+    m_status = ConnectionStatus::rejected;
+    notify();
 }
 
 void MobileSession::startPeerAsAnswerer()

@@ -75,6 +75,12 @@ struct SessionEndNotice
     bool operator==(const SessionEndNotice &) const = default;
 };
 
+// Why the host answered the pair request with pairRejected.
+enum class PairRejection {
+    declined,  // the user on the host refused, or the host gave no reason this phone knows
+    staleCode, // the code scanned is not the one the host shows now (it was restarted or renewed)
+};
+
 class MobileSession final : public QObject
 {
     Q_OBJECT
@@ -87,6 +93,9 @@ public:
     // A link that dies under an open signaling socket waits this long for the host's disconnect
     // and its reason, which may come just after the channel closed.
     static constexpr std::chrono::milliseconds hostWordWait{1500};
+    // A host has a handful of candidates; beyond this many in one session they are dropped
+    // unread, counted, and logged once.
+    static constexpr std::size_t maxHostCandidates = 64;
 
     using MakeSignalingClient = std::function<std::unique_ptr<SignalingClient>()>;
     using MakePeerSession = std::function<std::unique_ptr<PhonePeerSession>()>;
@@ -104,6 +113,8 @@ public:
         std::function<void()> ended{};
         // The host connection or the pairing token could not be stored.
         std::function<void()> hostConnectionNotStored{};
+        // The host accepted the pair request; before the peer session is made.
+        std::function<void(const HostIdentity &)> accepted{};
     };
 
     MobileSession(std::optional<HostIdentity> hostIdentity, TimerSource &timers, MakeSignalingClient makeClient,
@@ -118,6 +129,8 @@ public:
     const std::string &deviceName() const { return m_deviceName; }
     bool isDataChannelOpen() const;
     const std::optional<SessionEndNotice> &lastSessionEnd() const { return m_lastSessionEnd; }
+    // Why the last pair request was rejected; meaningful while the status is rejected.
+    PairRejection pairRejection() const { return m_pairRejection; }
     // The peer session of the pairing, null before the host accepted and after the end.
     PhonePeerSession *peer() const { return m_peer.get(); }
 
@@ -164,6 +177,9 @@ private:
     void dispatchSignaling(const SignalingMessage &message);
     QCoro::Task<void> handleSdpOffer(SignalingMessage message);
     void handlePairAccepted(const Json &body);
+    void handlePairRejected(const Json &body);
+    // False for a host candidate beyond the bound, which is then only counted.
+    bool admitHostCandidate();
     void startPeerAsAnswerer();
 
     TimerSource &m_timers;
@@ -185,6 +201,10 @@ private:
     bool m_channelOpened = false;
     // The current signaling connection's pairAccepted came; later ones are ignored.
     bool m_pairAccepted = false;
+    PairRejection m_pairRejection = PairRejection::declined;
+    // The host's candidates in this session, and how many of them were dropped.
+    std::size_t m_hostCandidates = 0;
+    std::size_t m_droppedCandidates = 0;
     // Device secrets the hosts handed out this run, by "id:name"; never logged or shown.
     std::map<std::string, std::string> m_deviceSecrets;
 };

@@ -5,10 +5,16 @@
 #include "infrastructure/credentials/keychain_credential_store.h"
 #include "infrastructure/persistence/mobile_storage.h"
 
+#include "shared/runtime/timer_source.h"
+#include "state/mobile_state.h"
+
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -68,6 +74,57 @@ TEST_F(PhoneKeyringTest, EachDataFolderKeepsItsOwnSecretsAndTheyReadTheSameEvery
         EXPECT_EQ(runTask(first->deviceSecret(host)), "secret-first");
         EXPECT_EQ(runTask(second->deviceSecret(host)), "secret-second");
     }
+}
+
+// Run on a keyring of its own: it locks the keyring and leaves it locked.
+class PhoneKeyringLockedTest : public PhoneKeyringTest
+{
+protected:
+    // What Reconnect tells when the stored host has no pairing token to read.
+    static SessionEndNotice::Reason reconnectWithout(MobileStorage &storage)
+    {
+        ManualTimerSource timers;
+        MobileState phone(std::nullopt, storage.loadLastHost(), {}, SyncRevision{}, timers);
+        phone.setStorage(&storage);
+        runTask(phone.reconnectToLastHost());
+        EXPECT_EQ(phone.status(), ConnectionStatus::connected) << "no attempt was made";
+        return phone.lastSessionEnd() ? phone.lastSessionEnd()->reason : SessionEndNotice::Reason::lost;
+    }
+
+    static void lockTheKeyring()
+    {
+        QDBusMessage lock = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+            QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
+        lock << QVariant::fromValue(
+            QList<QDBusObjectPath>{QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login"))});
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(lock, QDBus::Block, 10000);
+        ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+    }
+};
+
+TEST_F(PhoneKeyringLockedTest, AMissingKeyAndALockedKeyringAreToldApart)
+{
+    const HostIdentity host{"host-001", "desk"};
+    QTemporaryDir keptFiles, emptyFiles;
+    {
+        auto kept = start(keptFiles, std::nullopt);
+        runTask(kept->saveHostConnection(host.id, host.name, "http://127.0.0.1:9"));
+        runTask(kept->saveDeviceToken("tok-kept"));
+        ASSERT_TRUE(kept->secretsPersist()) << kept->lastCredentialError();
+    }
+    // A working keyring that holds no token for this phone: the key is missing.
+    auto empty = start(emptyFiles, emptyFiles.path());
+    runTask(empty->saveHostConnection(host.id, host.name, "http://127.0.0.1:9"));
+    EXPECT_TRUE(empty->secretsPersist());
+    EXPECT_EQ(reconnectWithout(*empty), SessionEndNotice::Reason::noPairingKey);
+
+    // Locked, it answers as if it held nothing: the phone asks it, and tells the lock.
+    lockTheKeyring();
+    auto locked = start(keptFiles, std::nullopt);
+    EXPECT_EQ(locked->deviceToken(), std::nullopt);
+    EXPECT_FALSE(locked->secretsPersist());
+    EXPECT_EQ(reconnectWithout(*locked), SessionEndNotice::Reason::credentialStoreLocked);
 }
 
 TEST(PhoneCredentialServiceTest, TheDefaultFolderKeepsTheOldNameAndAnotherFolderNamesItself)

@@ -73,9 +73,10 @@ TEST_F(HostileHostTest, AnOfferOfMoreThanEightSectionsIsRefusedBeforeTheLibraryS
     }
 }
 
-TEST_F(HostileHostTest, AFloodOfCandidatesIsCutAtSixtyFourAndTheSessionGoesOn)
+TEST_F(HostileHostTest, AFloodOfCandidatesIsCutAtSixtyFourLoggedOnceAndTheSessionGoesOn)
 {
     connectFully();
+    const int before = linesStartingWith("[Mobile] Signaling received: iceCandidate ");
     const EventLoopWatch watch;
     for (int i = 0; i < 10000; ++i)
         host.send(SignalingType::iceCandidate,
@@ -83,11 +84,22 @@ TEST_F(HostileHostTest, AFloodOfCandidatesIsCutAtSixtyFourAndTheSessionGoesOn)
                                          + std::to_string(20000 + i) + " typ host"},
                        {"sdpMid", "0"},
                        {"sdpMLineIndex", 0}});
-    ASSERT_TRUE(
-        waitUntil([&] { return linesStartingWith("[Mobile] Signaling received: iceCandidate ") >= 10000; }, 60000));
-    EXPECT_EQ(linesStartingWith("[Rtc] More than 64 remote ICE candidates: dropping the rest"), 1);
-    EXPECT_TRUE(watch.stayedResponsive()) << watch.longestGap().count() << " ms";
+    ASSERT_TRUE(waitUntil(
+        [&] { return linesStartingWith("[Mobile] More than 64 ICE candidates from the host: dropping the rest") >= 1; },
+        60000));
+    // A message the phone ignores but logs: everything sent before it has been read.
+    host.send(SignalingType::pairRequest, Json::object());
+    ASSERT_TRUE(waitUntil([&] { return linesStartingWith("[Mobile] Signaling received: pairRequest") >= 1; }, 60000));
     expectChannelWorks();
+    // The rest is dropped unread: neither logged one by one nor handed to the peer connection.
+    EXPECT_EQ(linesStartingWith("[Mobile] Signaling received: iceCandidate "), 64);
+    EXPECT_EQ(linesStartingWith("[Rtc] More than 64 remote ICE candidates"), 0);
+    EXPECT_TRUE(watch.stayedResponsive()) << watch.longestGap().count() << " ms";
+    // Counted, and told once more when the session ends.
+    runTask(phone->disconnect());
+    EXPECT_TRUE(
+        log.contains("[Mobile] Dropped " + std::to_string(before + 10000 - 64) + " ICE candidates from the host"));
+    EXPECT_EQ(linesStartingWith("[Mobile] More than 64 ICE candidates"), 1);
 }
 
 // The bound itself, on a pair of sessions that take no candidates of each other's.

@@ -67,6 +67,62 @@ TEST_F(ScriptedHostTest, ARejectionStopsTheWatchdogAndKeepsTheSocketUntilDisconn
     EXPECT_EQ(phone->status(), ConnectionStatus::disconnected);
 }
 
+TEST_F(ScriptedHostTest, ARejectionSaysWhetherTheCodeWasOutOfDateOrTheRequestRefused)
+{
+    struct Case
+    {
+        const char *name;
+        Json body;
+        PairRejection told;
+    };
+    const Case cases[] = {
+        {"no reason", Json::object(), PairRejection::declined},
+        {"code out of date", Json{{"reason", "staleCode"}}, PairRejection::staleCode},
+        {"words for the log", Json{{"reason", "The host could not store the pairing"}}, PairRejection::declined},
+        {"a reason of the wrong kind", Json{{"reason", 7}}, PairRejection::declined},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const int requests = host.count(SignalingType::pairRequest);
+        runTask(phone->connectToHost(payload()));
+        ASSERT_TRUE(waitUntil([&] { return host.count(SignalingType::pairRequest) > requests; }));
+        host.send(SignalingType::pairRejected, row.body);
+        ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::rejected; }));
+        EXPECT_EQ(phone->pairRejection(), row.told);
+        runTask(phone->disconnect());
+    }
+}
+
+TEST_F(ScriptedHostTest, TheDeckShownIsTheConnectedHostsOrNone)
+{
+    connectFully();
+    sendAndSettle(DataMessageType::profileSync, Json{{"profiles", Json::array({profileJson("p")})}});
+    runTask(phone->disconnect());
+    const auto acceptedBy = [&](const PairingPayload &code) {
+        const int requests = host.count(SignalingType::pairRequest);
+        runTask(phone->connectToHost(code));
+        ASSERT_TRUE(waitUntil([&] { return host.count(SignalingType::pairRequest) > requests; }));
+        host.accept();
+        ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::connected; }));
+    };
+    // The same host again: its deck stays while it answers.
+    acceptedBy(payload());
+    EXPECT_EQ(phone->profiles().size(), 1u);
+    runTask(phone->disconnect());
+    ASSERT_EQ(phone->profiles().size(), 1u);
+
+    // Another host accepts the phone and sends nothing: the first host's deck is gone, and stays
+    // gone once that session has ended.
+    PairingPayload other = payload();
+    other.hostName = "another desk";
+    acceptedBy(other);
+    EXPECT_TRUE(phone->profiles().empty());
+    EXPECT_EQ(phone->activeProfile(), nullptr);
+    runTask(phone->disconnect());
+    EXPECT_TRUE(phone->profiles().empty());
+    EXPECT_EQ(phone->activeProfile(), nullptr);
+}
+
 TEST_F(ScriptedHostTest, CandidatesBeforeTheAcceptanceAreDroppedAndTheSessionStillForms)
 {
     runTask(phone->connectToHost(payload()));

@@ -9,9 +9,11 @@
 
 #include <QLabel>
 #include <QPainter>
+
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace bruneld {
 
@@ -93,6 +95,13 @@ void CameraBlock::showPicture()
     m_panel->hide();
     m_reticle->show();
     update();
+}
+
+void CameraBlock::setBlockHeight(int height)
+{
+    const int bounded = std::clamp(height, minimumBlockHeight, blockHeight);
+    if (bounded != this->height())
+        setFixedHeight(bounded);
 }
 
 void CameraBlock::setFrame(const QImage &frame)

@@ -23,6 +23,8 @@ class CameraBlock final : public QWidget
 
 public:
     static constexpr int blockHeight = 320;
+    // What a short screen may take it down to, so that the card around it is seen whole.
+    static constexpr int minimumBlockHeight = 150;
     static constexpr int cornerRadius = 24;
     static constexpr QRgb panelColor = 0xFF10181C;
 
@@ -32,6 +34,8 @@ public:
     void showPicture();
     // The newest camera picture; painted while the picture shows.
     void setFrame(const QImage &frame);
+    // Between minimumBlockHeight and blockHeight.
+    void setBlockHeight(int height);
     void clearFrame();
 
 Q_SIGNALS:

@@ -183,14 +183,14 @@ void MobileHomeScreen::handleMobileStateEvent()
         const SessionEndNotice notice = *mobile->lastSessionEnd();
         m_lastSessionEndSequence = notice.sequence;
         afterFrame([this, notice] {
-            const QString text = sessionEndText(notice, AppStrings::of(m_scope));
             if (isPairTabNotice(notice.reason)) {
                 // An attempt that ended is back where it started, with its error line.
-                m_pairView->showError(text);
+                m_pairView->showError(notice);
                 selectTab(kPairTab);
                 return;
             }
-            PhoneMessageBar::show(this, text, {.duration = sessionEndMessageDuration, .error = true}, m_scope.timers());
+            PhoneMessageBar::show(this, sessionEndText(notice, AppStrings::of(m_scope)),
+                                  {.duration = sessionEndMessageDuration, .error = true}, m_scope.timers());
         });
     }
     if (!mobile || !mobile->lastTimerCompletion() || mobile->lastTimerCompletion()->sequence == m_lastTimerSequence)

@@ -21,6 +21,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace bruneld {
 
 namespace {
@@ -88,9 +90,17 @@ PairView::PairView(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_s
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(20, 20, 20, 28);
-    layout->setSpacing(12);
+    // Upright: one column. Turned: the texts and the recent host at the left, the pairing card at
+    // the right, so that the card is whole on a short screen.
+    m_columns = new QBoxLayout(QBoxLayout::TopToBottom, content);
+    m_columns->setContentsMargins(20, 20, 20, 28);
+    m_columns->setSpacing(12);
+    auto *side = new QWidget(content);
+    m_side = new QVBoxLayout(side);
+    m_side->setContentsMargins(0, 0, 0, 0);
+    m_side->setSpacing(12);
+    m_columns->addWidget(side);
+    QVBoxLayout *layout = m_side;
 
     m_title = textLabel(TextStyle::headlineMedium, content, "pairTitle");
     layout->addWidget(m_title);
@@ -108,15 +118,15 @@ PairView::PairView(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_s
     firstLayout->setSpacing(10);
     m_block = new CameraBlock(scope.timers(), first);
     firstLayout->addWidget(m_block);
-    m_error = new QLabel(first);
-    m_error->setObjectName(QStringLiteral("pairErrorText"));
-    m_error->setWordWrap(true);
-    m_error->setFont(AppTheme::font(TextStyle::bodyMedium));
-    m_error->setStyleSheet(
+    m_errorLine = new QLabel(first);
+    m_errorLine->setObjectName(QStringLiteral("pairErrorText"));
+    m_errorLine->setWordWrap(true);
+    m_errorLine->setFont(AppTheme::font(TextStyle::bodyMedium));
+    m_errorLine->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: rgba(215, 90, 68, 30);"
                        " border: 1px solid rgba(215, 90, 68, 90); border-radius: 12px; padding: 10px; }")
             .arg(QColor::fromRgba(kRejectRed).name()));
-    firstLayout->addWidget(m_error);
+    firstLayout->addWidget(m_errorLine);
     m_tryAgain = textButton(first, "mobile-try-again-button", "refresh", QColor::fromRgba(AppColors::primary));
     firstLayout->addWidget(m_tryAgain, 0, Qt::AlignLeft);
     m_cancel = textButton(first, "mobile-cancel-button", "cancel", QColor::fromRgba(kRejectRed));
@@ -126,7 +136,8 @@ PairView::PairView(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_s
     firstLayout->addSpacing(2);
     m_stallHint = new InlineHint("sync_problem", first);
     firstLayout->addWidget(m_stallHint);
-    layout->addWidget(first);
+    m_card = first;
+    m_columns->addWidget(first);
 
     QFrame *second = card(content);
     second->setObjectName(QStringLiteral("recentHostCard"));
@@ -144,13 +155,19 @@ PairView::PairView(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_s
     m_reconnect->setProperty("outlined", true);
     m_reconnect->setIcon(glyphIcon("link", QColor::fromRgba(AppColors::primary)));
     secondLayout->addWidget(m_reconnect, 0, Qt::AlignLeft);
-    layout->addWidget(second);
-    layout->addStretch(1);
+    m_recentCard = second;
+    m_columns->addWidget(second);
+    m_columns->addStretch(1);
+    m_side->addStretch(0);
+    for (QPushButton *button : {m_tryAgain, m_cancel, m_reconnect})
+        button->setMinimumHeight(kMinimumTouchSide);
 
     connect(m_block, &CameraBlock::scanAgainClicked, this, [this] { disconnectFromHost(true); });
     connect(m_tryAgain, &QPushButton::clicked, this, [this] { disconnectFromHost(true); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { disconnectFromHost(false); });
     connect(m_reconnect, &QPushButton::clicked, this, [this] {
+        m_error.reset();
+        render();
         if (MobileSessionControl *session = m_scope.mobileSession())
             startDetached(session->reconnectToLastHost(), "Mobile");
     });
@@ -180,8 +197,70 @@ PairView::~PairView()
             camera->stop();
 }
 
+void PairView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void PairView::arrange()
+{
+    const bool turned = width() > height();
+    const auto margins = turned ? QMargins(20, 12, 20, 12) : QMargins(20, 20, 20, 28);
+    m_columns->setContentsMargins(margins);
+    if (turned != (m_columns->direction() == QBoxLayout::LeftToRight)) {
+        m_columns->setDirection(turned ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        // The recent host goes under the texts at the left, or back under the card.
+        m_columns->removeWidget(m_recentCard);
+        m_side->removeWidget(m_recentCard);
+        if (turned)
+            m_side->insertWidget(2, m_recentCard);
+        else
+            m_columns->insertWidget(2, m_recentCard);
+        m_columns->setStretch(0, turned ? 1 : 0);
+        m_columns->setStretch(1, turned ? 1 : 0);
+        m_columns->setStretch(m_columns->count() - 1, turned ? 0 : 1);
+    }
+    // A short screen keeps what pairing needs: the camera, the state and its controls.
+    m_subtitle->setVisible(!turned);
+    m_trustHint->setVisible(!turned);
+    m_stallHint->setVisible(!turned);
+    // The camera gives up height before the card would need scrolling to be seen whole.
+    const int cardWidth = turned ? (width() - margins.left() - margins.right() - m_columns->spacing()) / 2
+                                 : width() - margins.left() - margins.right();
+    // What the card holds beside the camera, counted from its parts: its own layout may not have
+    // seen the parts just hidden or shown.
+    QLayout *cardLayout = m_card->layout();
+    const QMargins cardMargins = cardLayout->contentsMargins();
+    const int inner = cardWidth - cardMargins.left() - cardMargins.right();
+    int rest = cardMargins.top() + cardMargins.bottom();
+    int shownParts = 0;
+    for (int i = 0; i < cardLayout->count(); ++i) {
+        QLayoutItem *item = cardLayout->itemAt(i);
+        QWidget *part = item->widget();
+        if (!part) {
+            rest += item->sizeHint().height();
+            continue;
+        }
+        if (part->isHidden())
+            continue;
+        ++shownParts;
+        if (part != m_block)
+            rest += part->hasHeightForWidth() ? part->heightForWidth(inner) : part->sizeHint().height();
+    }
+    rest += std::max(0, shownParts - 1) * cardLayout->spacing();
+    const int top = turned ? margins.top()
+                           : margins.top() + m_title->heightForWidth(cardWidth) + m_subtitle->heightForWidth(cardWidth)
+                                 + 2 * m_columns->spacing();
+    const int room = height() - top - margins.bottom() - rest;
+    m_block->setBlockHeight(std::clamp(room, CameraBlock::minimumBlockHeight, CameraBlock::blockHeight));
+}
+
 void PairView::setSnapshot(const MobileDashboardSnapshot &snapshot)
 {
+    // Whoever started it (a scan, Reconnect, the Settings tab), a new attempt starts clean.
+    if (snapshot.status == "connecting" && m_snapshot.status != "connecting")
+        m_error.reset();
     m_snapshot = snapshot;
     // A connection that failed on every address ends disconnected: the camera comes back.
     if (m_snapshot.status == "disconnected" && m_busy)
@@ -189,10 +268,10 @@ void PairView::setSnapshot(const MobileDashboardSnapshot &snapshot)
     render();
 }
 
-void PairView::showError(const QString &text)
+void PairView::showError(const SessionEndNotice &notice)
 {
     m_busy = false;
-    m_errorText = text;
+    m_error = PairError{.kind = PairError::Kind::sessionEnd, .notice = notice};
     render();
 }
 
@@ -202,7 +281,7 @@ void PairView::disconnectFromHost(bool clearError)
         startDetached(session->disconnect(), "Mobile");
     m_busy = false;
     if (clearError)
-        m_errorText.reset();
+        m_error.reset();
     render();
 }
 
@@ -215,14 +294,14 @@ void PairView::onDetect(const std::vector<std::string> &codes)
     case ScanOutcome::Kind::ignore:
         return;
     case ScanOutcome::Kind::expired:
-        m_errorText = expiredCodeText(AppStrings::of(m_scope));
+        m_error = PairError{.kind = PairError::Kind::expiredCode};
         render();
         return;
     case ScanOutcome::Kind::connect:
         break;
     }
     m_busy = true;
-    m_errorText.reset();
+    m_error.reset();
     m_scanHold.hold(codes.front());
     m_decoder->clearWaiting();
     if (MobileSessionControl *session = m_scope.mobileSession()) {
@@ -276,8 +355,9 @@ void PairView::render()
     const std::optional<HostIdentity> recent = mobile ? mobile->recentHost() : std::nullopt;
     const PairViewInput input{
         .status = m_snapshot.status,
+        .rejection = mobile ? mobile->pairRejection() : PairRejection::declined,
         .busy = m_busy,
-        .errorText = m_errorText,
+        .error = m_error,
         .hostName = m_snapshot.hostName,
         .recentHostName = recent ? recent->name : std::string(),
         .pairingKeyUnreadable = m_scope.mobileStorage() && m_scope.mobileStorage()->pairingKeyUnreadable(),
@@ -294,9 +374,9 @@ void PairView::render()
         m_block->showPanel(*view.panel, t("Scan QR again", "もう一度 QR を読む"));
     else
         m_block->showPicture();
-    m_error->setVisible(view.errorText.has_value());
+    m_errorLine->setVisible(view.errorText.has_value());
     if (view.errorText)
-        setTextIfChanged(m_error, *view.errorText);
+        setTextIfChanged(m_errorLine, *view.errorText);
     m_tryAgain->setVisible(view.showTryAgain);
     setTextIfChanged(m_tryAgain, t("Try again", "もう一度"));
     m_cancel->setVisible(view.showCancel);
@@ -311,6 +391,8 @@ void PairView::render()
     m_reconnect->setVisible(view.showReconnect);
     setTextIfChanged(m_reconnect, t("Reconnect", "再接続"));
 
+    // The error line and the buttons shown change what the camera may keep.
+    arrange();
     if (view.wantsCamera != m_wantsCamera) {
         m_wantsCamera = view.wantsCamera;
         updateCamera();

@@ -12,8 +12,11 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
+class QFrame;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace bruneld {
 
@@ -28,23 +31,29 @@ class PairView final : public QWidget
     Q_OBJECT
 
 public:
+    // The least side of a control a finger can hit.
+    static constexpr int kMinimumTouchSide = 44;
+
     explicit PairView(AppStateScope &scope, QWidget *parent = nullptr);
     ~PairView() override;
 
     // The tab rebuilt with a new snapshot.
     void setSnapshot(const MobileDashboardSnapshot &snapshot);
 
-    const std::optional<QString> &errorText() const { return m_errorText; }
+    const std::optional<PairError> &error() const { return m_error; }
 
-    // Shown in the error line until the next scan or a fresh start.
-    void showError(const QString &text);
+    // Shown in the error line until the next attempt or a fresh start.
+    void showError(const SessionEndNotice &notice);
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void render();
+    // One column or two, and the camera's height, for the tab's shape.
+    void arrange();
     void updateCamera();
     void onFrame(const QImage &frame);
     // One decoded frame: the raw bytes of each code in it.
@@ -54,14 +63,18 @@ private:
     AppStateScope &m_scope;
     MobileDashboardSnapshot m_snapshot;
     bool m_busy = false;
-    std::optional<QString> m_errorText;
+    std::optional<PairError> m_error;
     bool m_wantsCamera = false;
     ScanHold m_scanHold;
 
+    QBoxLayout *m_columns;
+    QVBoxLayout *m_side;
+    QFrame *m_card;
+    QFrame *m_recentCard;
     QLabel *m_title;
     QLabel *m_subtitle;
     CameraBlock *m_block;
-    QLabel *m_error;
+    QLabel *m_errorLine;
     QPushButton *m_tryAgain;
     QPushButton *m_cancel;
     InlineHint *m_trustHint;

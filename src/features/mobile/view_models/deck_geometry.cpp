@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace bruneld {
 
@@ -13,7 +14,11 @@ ControllerFrame controllerFrame(QSizeF room, std::int64_t gridRows, std::int64_t
     frame.rows = usableGridSide(gridRows);
     frame.columns = usableGridSide(gridColumns);
     frame.wide = room.width() >= wideControllerWidth;
-    if (room.width() > room.height())
+    const bool landscape = room.width() > room.height();
+    // A grid made for a phone held upright gets rows of a finger's height when it is turned.
+    if (landscape && frame.rows > frame.columns)
+        std::swap(frame.rows, frame.columns);
+    if (landscape)
         frame.aspectRatio = 1.02;
     else
         frame.aspectRatio = frame.wide ? 0.96 : 0.9;

@@ -23,8 +23,9 @@ struct ControllerFrame
 
 inline constexpr double wideControllerWidth = 700;
 
-// Rows and columns clamped to 1..128; wide from 700 px; landscape cells 1.02, wide portrait
-// 0.96, narrow 0.9; spacing 18 (wide) or 12 times the spacing scale.
+// Rows and columns clamped to 1..128, swapped in a landscape room when there are more rows than
+// columns; wide from 700 px; landscape cells 1.02, wide portrait 0.96, narrow 0.9; spacing 18
+// (wide) or 12 times the spacing scale.
 ControllerFrame controllerFrame(QSizeF room, std::int64_t gridRows, std::int64_t gridColumns, double spacingScale);
 
 struct DeckCellGeometry

@@ -44,8 +44,13 @@ QString sessionEndText(const SessionEndNotice &notice, const AppStrings &strings
                          QStringLiteral("ホストがセッションを終了しました"));
     case SessionEndNotice::Reason::unreachable:
         return strings.t(
-            QStringLiteral("Could not reach ") + named + QStringLiteral(". If it was restarted, scan its code again."),
-            named + QStringLiteral("に接続できませんでした。再起動した場合は、コードをもう一度読み取ってください。"));
+            QStringLiteral("Could not reach ") + named
+                + QStringLiteral(". Check that it is running and on the same network as this phone. Scan its code "
+                                 "again only if it moved to another address."),
+            named
+                + QStringLiteral(
+                    "に接続できませんでした。ホストが起動していて、この端末と同じネットワークにあるか確認し"
+                    "てください。別のアドレスに移った場合だけ、コードをもう一度読み取ってください。"));
     case SessionEndNotice::Reason::noPairingKey:
         return strings.t(QStringLiteral("This phone has no pairing key for ") + named
                              + QStringLiteral(". Scan its code again."),

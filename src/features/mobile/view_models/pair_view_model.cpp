@@ -47,6 +47,17 @@ QString expiredCodeText(const AppStrings &strings)
                      QStringLiteral("QR コードの有効期限が切れています。ホストで新しいコードを生成してください。"));
 }
 
+QString pairErrorText(const PairError &error, const AppStrings &strings)
+{
+    switch (error.kind) {
+    case PairError::Kind::expiredCode:
+        return expiredCodeText(strings);
+    case PairError::Kind::sessionEnd:
+        break;
+    }
+    return sessionEndText(error.notice, strings);
+}
+
 PairViewContent pairView(const PairViewInput &input, const AppStrings &s)
 {
     const std::string &status = input.status;
@@ -63,12 +74,21 @@ PairViewContent pairView(const PairViewInput &input, const AppStrings &s)
             .scanAgain = true};
     } else if (status == "rejected") {
         view.row = CameraBlockRow::rejected;
-        view.panel = StatusPanelView{
-            .icon = QStringLiteral("do_not_disturb_on"),
-            .iconColor = kRejectRed,
-            .title = s.t(QStringLiteral("Pairing rejected"), QStringLiteral("ペアリングが拒否されました")),
-            .line = s.t(QStringLiteral("The host declined the connection request."),
-                        QStringLiteral("ホストが接続要求を拒否しました。"))};
+        if (input.rejection == PairRejection::staleCode)
+            view.panel = StatusPanelView{
+                .icon = QStringLiteral("qr_code_2"),
+                .iconColor = kAmber,
+                .title = s.t(QStringLiteral("Code out of date"), QStringLiteral("コードが古くなっています")),
+                .line = s.t(QStringLiteral("This code is out of date. Scan the code the host shows now."),
+                            QStringLiteral("このコードは古くなっています。ホストに今表示されているコードを読み取って"
+                                           "ください。"))};
+        else
+            view.panel = StatusPanelView{
+                .icon = QStringLiteral("do_not_disturb_on"),
+                .iconColor = kRejectRed,
+                .title = s.t(QStringLiteral("Pairing rejected"), QStringLiteral("ペアリングが拒否されました")),
+                .line = s.t(QStringLiteral("The host declined the connection request."),
+                            QStringLiteral("ホストが接続要求を拒否しました。"))};
     } else if (status == "waitingApproval") {
         view.row = CameraBlockRow::waitingApproval;
         view.panel =
@@ -87,7 +107,9 @@ PairViewContent pairView(const PairViewInput &input, const AppStrings &s)
         view.wantsCamera = true;
         view.panel = cameraPanel(input, s);
     }
-    view.errorText = input.errorText;
+    // A new attempt under way says nothing of how the last one ended.
+    if (input.error && !showBusy && status != "connected")
+        view.errorText = pairErrorText(*input.error, s);
     view.showTryAgain = status == "rejected";
     view.showCancel = showBusy && status != "connected" && status != "rejected";
 
@@ -99,8 +121,10 @@ PairViewContent pairView(const PairViewInput &input, const AppStrings &s)
                                           QStringLiteral("この端末で最後に信頼されたセッションのホストです。"))
                                     : s.t(QStringLiteral("Scan a QR code from a desktop host to get started."),
                                           QStringLiteral("デスクトップホストの QR コードを読み取って開始します。"));
-    // Reconnect would only fail: the tab says why and what to do instead.
-    if (hasRecent && input.pairingKeyUnreadable)
+    // Reconnect would only fail: the tab says why and what to do instead, once.
+    const bool toldInErrorLine = view.errorText && input.error->kind == PairError::Kind::sessionEnd
+                                 && input.error->notice.reason == SessionEndNotice::Reason::credentialStoreLocked;
+    if (hasRecent && input.pairingKeyUnreadable && !toldInErrorLine)
         view.recentHostLine = credentialStoreLockedText(s);
     view.showReconnect = hasRecent && status != "connected" && !showBusy;
     return view;

@@ -7,6 +7,7 @@
 #include "domain/epoch_time.h"
 #include "domain/pairing_payload.h"
 #include "platform/phone/camera_frame_source.h"
+#include "state/mobile/mobile_session.h"
 
 #include <QRgb>
 #include <QString>
@@ -33,11 +34,22 @@ struct StatusPanelView
     bool operator==(const StatusPanelView &) const = default;
 };
 
+// What the error line tells; its text is made when shown, in the language of that moment.
+struct PairError
+{
+    enum class Kind { sessionEnd, expiredCode };
+    Kind kind = Kind::sessionEnd;
+    SessionEndNotice notice{}; // with sessionEnd
+
+    bool operator==(const PairError &) const = default;
+};
+
 struct PairViewInput
 {
     std::string status{}; // ConnectionStatus value name
+    PairRejection rejection = PairRejection::declined;
     bool busy = false;
-    std::optional<QString> errorText{};
+    std::optional<PairError> error{};
     std::string hostName{};            // of the session
     std::string recentHostName{};      // the session's host, else the stored one
     bool pairingKeyUnreadable = false; // the credential store did not give the pairing token
@@ -68,6 +80,7 @@ inline constexpr QRgb kRejectRed = 0xFFD75A44;
 PairViewContent pairView(const PairViewInput &input, const AppStrings &strings);
 
 QString expiredCodeText(const AppStrings &strings);
+QString pairErrorText(const PairError &error, const AppStrings &strings);
 
 // What one decoded frame asks for: only its first code counts.
 struct ScanOutcome

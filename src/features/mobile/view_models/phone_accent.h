@@ -11,4 +11,10 @@ inline constexpr QRgb defaultTileSurface = 0xFF161A1D;
 // comes out slightly warm, as every tile of the deck does.
 QColor harmonizeAccent(QColor color, QColor surface = QColor::fromRgba(defaultTileSurface));
 
+// The WCAG contrast ratio of two opaque colours (1..21).
+double contrastRatio(QColor first, QColor second);
+// Text in `color` made readable on `background`: lightened towards white (or darkened towards
+// black on a light background) just enough to reach the ratio, hue kept as far as it goes.
+QColor readableOn(QColor color, QColor background, double minimumRatio = 4.5);
+
 } // namespace bruneld::phone

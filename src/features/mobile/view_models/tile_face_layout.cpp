@@ -28,6 +28,12 @@ double shortSide(QSizeF size)
     return std::min(size.width(), size.height());
 }
 
+// The finger-sized side a gesture control asks for in that cell, as far as the cell has it.
+double gestureControlFloor(QSizeF cell)
+{
+    return std::min(kMinimumGestureControl, std::max(0.0, shortSide(cell) - 8));
+}
+
 // The stacked face: control above the texts. Nothing when the try does not fit.
 std::optional<TileFace> stackedFace(QSizeF cell, const TileFaceParts &parts, FaceTry tried, bool last)
 {
@@ -85,7 +91,8 @@ std::optional<TileFace> sideBySideFace(QSizeF cell, const TileFaceParts &parts, 
 {
     const double w = cell.width();
     const double h = cell.height();
-    if (!parts.mayGoSideBySide || tried.lines == 0 || w < 2 * h)
+    // A landscape row's cell is only a little wider than tall: the texts still fit beside.
+    if (!parts.mayGoSideBySide || tried.lines == 0 || w < 1.6 * h)
         return std::nullopt;
     // Clear of a gesture tile's rounded clip, 4 px inside its edge.
     const double inset = std::min(parts.inset, 5.0);
@@ -94,9 +101,12 @@ std::optional<TileFace> sideBySideFace(QSizeF cell, const TileFaceParts &parts, 
     const double textHeight = labelHeight + (tried.caption ? parts.captionGap + captionHeight : 0);
     if (textHeight > h - 2 * inset)
         return std::nullopt;
-    const double scale = controlScale(parts.control, w / 3, h - 2 * inset);
+    const double scale =
+        controlScale(parts.control, std::max(w / 3, std::min(parts.minimumControl, w / 2)), h - 2 * inset);
     const QSizeF control = parts.control * scale;
-    if (shortSide(control) < std::min(14.0, shortSide(parts.control)))
+    // As large as its minimum asks, or as the row's height allows.
+    if (shortSide(control) + 0.01
+        < std::min({std::max(14.0, parts.minimumControl), shortSide(parts.control), h - 2 * inset}))
         return std::nullopt;
     const double textLeft = inset + 2 + control.width() + std::clamp(parts.labelGap, 8.0, 14.0);
     const double textWidth = w - textLeft - parts.textInset / 2;
@@ -120,11 +130,8 @@ std::optional<TileFace> sideBySideFace(QSizeF cell, const TileFaceParts &parts, 
     return face;
 }
 
-} // namespace
-
-TileFace tileFaceLayout(QSizeF cell, const TileFaceParts &parts)
+TileFace freeFaceLayout(QSizeF size, const TileFaceParts &parts)
 {
-    const QSizeF size(std::max(0.0, cell.width()), std::max(0.0, cell.height()));
     std::vector<FaceTry> tries;
     const int lines = std::clamp(parts.labelLines, 0, 2);
     if (parts.captionHeight > 0)
@@ -141,12 +148,41 @@ TileFace tileFaceLayout(QSizeF cell, const TileFaceParts &parts)
     return {};
 }
 
+bool covers(const QRectF &area, const TileFace &face)
+{
+    return area.intersects(face.control) || area.intersects(face.label) || area.intersects(face.caption);
+}
+
+} // namespace
+
+TileFace tileFaceLayout(QSizeF cell, const TileFaceParts &parts)
+{
+    const QSizeF size(std::max(0.0, cell.width()), std::max(0.0, cell.height()));
+    TileFace face = freeFaceLayout(size, parts);
+    if (parts.keepClear.isEmpty() || !covers(parts.keepClear, face))
+        return face;
+    // The face moves into the band below the covered strip, or beside it.
+    const double top = parts.keepClear.bottom() + 2;
+    const double left = parts.keepClear.right() + 2;
+    const TileFace below = freeFaceLayout(QSizeF(size.width(), std::max(0.0, size.height() - top)), parts);
+    const TileFace beside = freeFaceLayout(QSizeF(std::max(0.0, size.width() - left), size.height()), parts);
+    const auto kept = [](const TileFace &tried) { return tried.labelLines * 1000 + shortSide(tried.control.size()); };
+    const bool useBelow = kept(below) >= kept(beside);
+    face = useBelow ? below : beside;
+    const QPointF shift = useBelow ? QPointF(0, top) : QPointF(left, 0);
+    for (QRectF *part : {&face.control, &face.label, &face.caption})
+        if (!part->isEmpty())
+            part->translate(shift);
+    return face;
+}
+
 TileFaceParts stickFaceParts(QSizeF cell, int labelLines, double lineHeight, double captionHeight)
 {
-    // The pad is 3.35 times the stick's radius; below 28 px its knob is a dot.
-    const double pad = 3.35 * keyLogicPhoneStickRadius(cell);
+    // The pad is 3.35 times the stick's radius, and never smaller than a finger while the cell
+    // has room for one.
+    const double pad = std::max(3.35 * keyLogicPhoneStickRadius(cell), gestureControlFloor(cell));
     return {.control = QSizeF(pad, pad),
-            .minimumControl = 28,
+            .minimumControl = kMinimumGestureControl,
             .labelLines = labelLines,
             .lineHeight = lineHeight,
             .captionHeight = captionHeight};
@@ -154,9 +190,9 @@ TileFaceParts stickFaceParts(QSizeF cell, int labelLines, double lineHeight, dou
 
 TileFaceParts wheelFaceParts(QSizeF cell, int labelLines, double lineHeight)
 {
-    const double side = 0.78 * std::min(cell.width(), cell.height());
+    const double side = std::max(0.78 * std::min(cell.width(), cell.height()), gestureControlFloor(cell));
     return {.control = QSizeF(side, side),
-            .minimumControl = 28,
+            .minimumControl = kMinimumGestureControl,
             .labelLines = labelLines,
             .lineHeight = lineHeight,
             .textInset = 13};
@@ -165,7 +201,7 @@ TileFaceParts wheelFaceParts(QSizeF cell, int labelLines, double lineHeight)
 TileFaceParts volumeKnobFaceParts(int labelLines, double lineHeight, double captionHeight)
 {
     return {.control = QSizeF(58, 58),
-            .minimumControl = 26,
+            .minimumControl = kMinimumGestureControl,
             .labelLines = labelLines,
             .lineHeight = lineHeight,
             .captionHeight = captionHeight,

@@ -26,6 +26,8 @@ struct TileFaceParts
     enum class Placement { centred, labelAtBottom } placement = Placement::centred;
     bool captionAboveLabel = false; // the timer's status sits between its time and its label
     bool mayGoSideBySide = true;
+    // Drawn over the tile by someone else (the deck's span badge): nothing of the face goes under.
+    QRectF keepClear{};
 };
 
 struct TileFace
@@ -39,6 +41,10 @@ struct TileFace
 };
 
 TileFace tileFaceLayout(QSizeF cell, const TileFaceParts &parts);
+
+// The side below which a stick, wheel or knob is no longer a target for a finger: such a control
+// keeps it as long as its cell has room, dropping its texts first.
+inline constexpr double kMinimumGestureControl = 44;
 
 // Each gesture tile's parts for its cell, from its texts' line heights (caption 0: none).
 TileFaceParts stickFaceParts(QSizeF cell, int labelLines, double lineHeight, double captionHeight);

@@ -110,7 +110,10 @@ TEST_F(PhoneScreenTest, RejectionShowsTheRejectedBlockUntilTryAgain)
     ASSERT_TRUE(waitUntil([&] { return find<WaitingApprovalDialog>("waitingApprovalDialog") == nullptr; }));
     settle();
     EXPECT_EQ(phoneTabShown(screen), kPairTab);
+    // The user's refusal keeps its words; only a code out of date is told otherwise.
     EXPECT_EQ(blockTitle(), QStringLiteral("Pairing rejected"));
+    EXPECT_EQ(block().lineLabel()->text(), QStringLiteral("The host declined the connection request."));
+    EXPECT_EQ(phone->pairRejection(), PairRejection::declined);
     EXPECT_TRUE(shown("mobile-try-again-button"));
     EXPECT_FALSE(shown("mobile-cancel-button"));
     EXPECT_FALSE(shown("pairErrorText"));
@@ -285,7 +288,8 @@ TEST_F(PhoneScreenTest, EveryAddressRefusingReturnsTheCameraWithTheLineThatSaysW
     ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
     EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
               QStringLiteral("Could not reach ") + QString::fromStdString(refused.hostName)
-                  + QStringLiteral(". If it was restarted, scan its code again."));
+                  + QStringLiteral(". Check that it is running and on the same network as this phone. Scan its code "
+                                   "again only if it moved to another address."));
 }
 
 TEST_F(PhoneScreenTest, TheRecentHostCardOffersReconnectToTheStoredHost)

@@ -237,13 +237,28 @@ TEST_P(PhoneScreenshots, EveryMessageOfASessionThatEnded)
     click("mobile-offline-reconnect-button");
     ASSERT_TRUE(waitUntil([&] { return shown("pairErrorText"); }));
     EXPECT_EQ(find<QLabel>("pairErrorText")->text(),
-              japanese() ? hostName
-                               + QStringLiteral(
-                                   "に接続できませんでした。再起動した場合は、コードをもう一度読み取ってください。")
-                         : QStringLiteral("Could not reach ") + hostName
-                               + QStringLiteral(". If it was restarted, scan its code again."));
+              japanese()
+                  ? hostName
+                        + QStringLiteral("に接続できませんでした。ホストが起動していて、この端末と同じネットワーク"
+                                         "にあるか確認してください。別のアドレスに移った場合だけ、コードをもう一"
+                                         "度読み取ってください。")
+                  : QStringLiteral("Could not reach ") + hostName
+                        + QStringLiteral(". Check that it is running and on the same network as this phone. "
+                                         "Scan its code again only if it moved to another address."));
     settle();
     takeAs(QStringLiteral("phone_message_unreachable"));
+    // The line is made in the language shown now, not the one of the failure.
+    const QString told = find<QLabel>("pairErrorText")->text();
+    settings.setLanguage(japanese() ? AppLanguage::english : AppLanguage::japanese);
+    settle();
+    EXPECT_TRUE(find<QLabel>("pairErrorText")
+                    ->text()
+                    .startsWith(japanese() ? QStringLiteral("Could not reach ") + hostName
+                                           : hostName + QStringLiteral("に接続できませんでした")))
+        << find<QLabel>("pairErrorText")->text().toStdString();
+    settings.setLanguage(GetParam());
+    settle();
+    EXPECT_EQ(find<QLabel>("pairErrorText")->text(), told);
     expectRealGlyphs(*find<QLabel>("pairErrorText"));
 
     // The keyring does not answer: the Pair tab says why Reconnect cannot work.
@@ -258,6 +273,27 @@ TEST_P(PhoneScreenshots, EveryMessageOfASessionThatEnded)
         << find<QLabel>("recentHostLine")->text().toStdString();
     takeAs(QStringLiteral("phone_message_keyring_locked"));
     expectRealGlyphs(*find<QLabel>("recentHostLine"));
+}
+
+TEST_P(PhoneScreenshots, ACodeOutOfDateIsToldApartFromARefusal)
+{
+    camera.startsAs = CameraState::live;
+    openScreen();
+    // A code the host showed before it was restarted: its expiry is still ahead.
+    PairingPayload old = payload();
+    old.token = "9b2f4c1e-0d7a-4e55-8a31-6c0b5e2d7f10";
+    showCode(old.toJson());
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::rejected; }));
+    settle();
+    EXPECT_EQ(phone->pairRejection(), PairRejection::staleCode);
+    expectPanel(take(QStringLiteral("code_out_of_date")), t("Code out of date", "コードが古くなっています"));
+    EXPECT_EQ(block().lineLabel()->text(),
+              t("This code is out of date. Scan the code the host shows now.",
+                "このコードは古くなっています。ホストに今表示されているコードを読み取ってください。"));
+    EXPECT_TRUE(shown("mobile-try-again-button"));
+
+    click("mobile-try-again-button");
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PhoneScreenshots, ::testing::Values(AppLanguage::english, AppLanguage::japanese),

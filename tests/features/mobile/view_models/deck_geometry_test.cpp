@@ -35,6 +35,26 @@ TEST(ControllerFrameTest, WideLandscapeAndSpacingRules)
     const ControllerFrame clamped = controllerFrame({390, 780}, 0, 100000, 1.0);
     EXPECT_EQ(clamped.rows, 1);
     EXPECT_EQ(clamped.columns, 128);
+
+    // A grid made for an upright phone is turned with a landscape room, rows to columns; one that
+    // is already wide, and any grid upright, keeps its shape.
+    struct Turn
+    {
+        const char *name;
+        QSizeF room;
+        int rows, columns, shownRows, shownColumns;
+    };
+    const Turn turns[] = {
+        {"tall grid, landscape", {844, 390}, 6, 4, 4, 6},
+        {"wide grid, landscape", {844, 390}, 3, 5, 3, 5},
+        {"tall grid, upright", {390, 844}, 6, 4, 6, 4},
+        {"square grid, landscape", {844, 390}, 4, 4, 4, 4},
+    };
+    for (const Turn &turn : turns) {
+        const ControllerFrame frame = controllerFrame(turn.room, turn.rows, turn.columns, 1.0);
+        EXPECT_EQ(frame.rows, turn.shownRows) << turn.name;
+        EXPECT_EQ(frame.columns, turn.shownColumns) << turn.name;
+    }
 }
 
 TEST(DeckCellGeometryTest, CellsFillAndAlignment)

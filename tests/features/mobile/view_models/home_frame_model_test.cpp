@@ -79,8 +79,12 @@ TEST(HomeFrame, EachEndingIsToldInItsOwnWordsInBothLanguages)
         {Reason::revoked, "This phone was revoked on the host", "この端末はホストで取り消されました", false},
         {Reason::replaced, "Another phone is now connected to the host", "別の端末がホストに接続しました", false},
         {Reason::hostClosing, "The host was closed", "ホストが終了しました", false},
-        {Reason::unreachable, "Could not reach Desk. If it was restarted, scan its code again.",
-         "Deskに接続できませんでした。再起動した場合は、コードをもう一度読み取ってください。", true},
+        {Reason::unreachable,
+         "Could not reach Desk. Check that it is running and on the same network as this phone. Scan its code again "
+         "only if it moved to another address.",
+         "Deskに接続できませんでした。ホストが起動していて、この端末と同じネットワークにあるか確認してください。"
+         "別のアドレスに移った場合だけ、コードをもう一度読み取ってください。",
+         true},
         {Reason::noPairingKey, "This phone has no pairing key for Desk. Scan its code again.",
          "この端末にはDeskのペアリングキーがありません。コードをもう一度読み取ってください。", true},
     };
@@ -92,7 +96,8 @@ TEST(HomeFrame, EachEndingIsToldInItsOwnWordsInBothLanguages)
     }
     // No host name to tell: the words still read.
     EXPECT_EQ(sessionEndText({.reason = Reason::unreachable}, english),
-              QStringLiteral("Could not reach the host. If it was restarted, scan its code again."));
+              QStringLiteral("Could not reach the host. Check that it is running and on the same network as this "
+                             "phone. Scan its code again only if it moved to another address."));
     EXPECT_TRUE(sessionEndText({.reason = Reason::credentialStoreLocked}, english).contains(QStringLiteral("keyring")));
     EXPECT_TRUE(isPairTabNotice(Reason::credentialStoreLocked));
     // A refused certificate says what to do about it.

@@ -145,6 +145,51 @@ TEST(PairViewModel, TheRecentHostCardOffersReconnectOnlyWhenIdle)
     EXPECT_TRUE(locked.recentHostLine.contains(QStringLiteral("scan the host's code again")));
 }
 
+TEST(PairViewModel, TheErrorLineIsMadeWhenShownSaidOnceAndGoneDuringANewAttempt)
+{
+    const PairError unreachable{
+        .notice = {.sequence = 1, .reason = SessionEndNotice::Reason::unreachable, .hostName = "Studio"}};
+    // The same failure reads in the language of the moment.
+    const PairViewInput failed{.status = "disconnected", .error = unreachable};
+    EXPECT_TRUE(pairView(failed, english).errorText->startsWith(QStringLiteral("Could not reach Studio.")));
+    EXPECT_TRUE(pairView(failed, japanese).errorText->startsWith(QStringLiteral("Studioに接続できませんでした。")));
+    EXPECT_EQ(pairView({.status = "disconnected", .error = PairError{.kind = PairError::Kind::expiredCode}}, english)
+                  .errorText,
+              expiredCodeText(english));
+    // A new attempt under way shows nothing of the last one's end.
+    for (const char *status : {"connecting", "waitingApproval", "connected"}) {
+        SCOPED_TRACE(status);
+        EXPECT_FALSE(pairView({.status = status, .error = unreachable}, english).errorText);
+    }
+    EXPECT_FALSE(pairView({.status = "disconnected", .busy = true, .error = unreachable}, english).errorText);
+
+    // A locked keyring told in the error line is not told again on the recent host's card.
+    const PairViewInput locked{.status = "disconnected",
+                               .error =
+                                   PairError{.notice = {.reason = SessionEndNotice::Reason::credentialStoreLocked}},
+                               .recentHostName = "Studio",
+                               .pairingKeyUnreadable = true};
+    const PairViewContent view = pairView(locked, english);
+    ASSERT_TRUE(view.errorText);
+    EXPECT_TRUE(view.errorText->contains(QStringLiteral("keyring")));
+    EXPECT_FALSE(view.recentHostLine.contains(QStringLiteral("keyring")));
+}
+
+TEST(PairViewModel, ACodeOutOfDateIsNotARefusalInBothLanguages)
+{
+    const PairViewInput stale{.status = "rejected", .rejection = PairRejection::staleCode};
+    EXPECT_EQ(pairView(stale, english).panel->title, QStringLiteral("Code out of date"));
+    EXPECT_EQ(pairView(stale, english).panel->line,
+              QStringLiteral("This code is out of date. Scan the code the host shows now."));
+    EXPECT_EQ(pairView(stale, japanese).panel->title, QStringLiteral("コードが古くなっています"));
+    EXPECT_EQ(pairView(stale, japanese).panel->line,
+              QStringLiteral("このコードは古くなっています。ホストに今表示されているコードを読み取ってください。"));
+    EXPECT_TRUE(pairView(stale, english).showTryAgain);
+    const PairViewInput refused{.status = "rejected", .rejection = PairRejection::declined};
+    EXPECT_EQ(pairView(refused, english).panel->line, QStringLiteral("The host declined the connection request."));
+    EXPECT_EQ(pairView(refused, japanese).panel->line, QStringLiteral("ホストが接続要求を拒否しました。"));
+}
+
 TEST(PairViewModel, ScannedCodes)
 {
     const TimePoint now = fromEpochMs(1'700'000'000'000);

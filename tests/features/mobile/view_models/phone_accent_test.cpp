@@ -34,5 +34,28 @@ TEST(PhoneAccentTest, BlendsTowardsTheSurfaceAndBoundsSaturationAndLightness)
     }
 }
 
+TEST(PhoneAccentTest, TickerTextIsLiftedToAReadableContrastOnItsGlass)
+{
+    struct Row
+    {
+        const char *name;
+        QRgb accent;
+    };
+    const Row rows[] = {{"dark blue", 0xFF0D47A1}, {"navy", 0xFF000080},  {"deep purple", 0xFF311B92},
+                        {"black", 0xFF000000},     {"amber", 0xFFFFC107}, {"white", 0xFFFFFFFF}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QColor accent = phone::harmonizeAccent(QColor::fromRgba(row.accent), Qt::black);
+        const QColor shown = phone::readableOn(accent, Qt::black);
+        EXPECT_GE(phone::contrastRatio(shown, Qt::black), 4.5);
+        // Already readable: left as it is; else only as much lighter as it needs.
+        if (phone::contrastRatio(accent, Qt::black) >= 4.5)
+            EXPECT_EQ(shown, accent);
+        else
+            EXPECT_LT(phone::contrastRatio(shown, Qt::black), 4.7);
+    }
+    EXPECT_NEAR(phone::contrastRatio(Qt::white, Qt::black), 21.0, 0.01);
+}
+
 } // namespace
 } // namespace bruneld

@@ -100,10 +100,33 @@ TEST(TileFaceLayout, SmallCellsDropTheCaptionThenTheLabelThenShrinkTheControl)
     EXPECT_GE(row.control.height(), 20);
     EXPECT_GT(row.label.width(), 100);
 
-    // A knob tile of 90 x 70 loses its caption first.
-    const TileFace knob = tileFaceLayout({90, 70}, volumeKnobFaceParts(1, 18, 13));
+    // A knob tile of 90 x 90 loses its caption first; at 90 x 70 its label too, so that the knob
+    // stays a finger's size.
+    const TileFace knob = tileFaceLayout({90, 90}, volumeKnobFaceParts(1, 18, 13));
     EXPECT_EQ(knob.labelLines, 1);
     EXPECT_TRUE(knob.caption.isEmpty());
+    const TileFace shortKnob = tileFaceLayout({90, 70}, volumeKnobFaceParts(1, 18, 13));
+    EXPECT_EQ(shortKnob.labelLines, 0);
+    EXPECT_GE(shortKnob.control.height(), kMinimumGestureControl);
+
+    // A landscape cell a little wider than tall keeps the stick at a finger's size with its label
+    // beside it; a span badge over the corner pushes the face clear of it.
+    const TileFace turned = tileFaceLayout({113, 57}, stickFaceParts({113, 57}, 1, 18, 0));
+    EXPECT_TRUE(turned.sideBySide);
+    EXPECT_EQ(turned.labelLines, 1);
+    EXPECT_GE(turned.control.height(), kMinimumGestureControl);
+    // A spanned pad in a short row: its face would start under the badge.
+    const QSizeF shortPad(180, 60);
+    TileFaceParts badged = trackpadFaceParts(shortPad, 1, 18, 13);
+    const QRectF badge(10, 10, 34, 20);
+    const TileFace unbadged = tileFaceLayout(shortPad, badged);
+    EXPECT_TRUE(badge.intersects(unbadged.control) || badge.intersects(unbadged.label));
+    badged.keepClear = badge;
+    const TileFace pad = tileFaceLayout(shortPad, badged);
+    for (const QRectF &part : {pad.control, pad.label, pad.caption})
+        EXPECT_FALSE(part.intersects(badge));
+    EXPECT_TRUE(QRectF(QPointF(0, 0), shortPad).contains(pad.control));
+    EXPECT_EQ(pad.labelLines, 1);
 
     // A tiny square keeps only its control, shrunk into the cell.
     const TileFace tiny = tileFaceLayout({24, 24}, stickFaceParts({24, 24}, 2, 18, 13));

@@ -1,6 +1,7 @@
 #include "features/mobile/presentation/deck/span_badge.h"
 
 #include "app/app_theme.h"
+#include "features/mobile/view_models/deck_packing.h"
 
 #include <QPainter>
 
@@ -35,6 +36,15 @@ void SpanBadge::setSpan(int columnSpan, int rowSpan)
     setAccessibleName(m_text);
     setFixedSize(sizeFor(columnSpan, rowSpan));
     update();
+}
+
+QRectF SpanBadge::areaOver(const ActionButtonPreview &preview)
+{
+    const int rows = previewRowSpan(preview);
+    const int columns = previewColumnSpan(preview);
+    if (rows <= 1 && columns <= 1)
+        return {};
+    return QRectF(QPointF(10, 10), QSizeF(sizeFor(columns, rows)));
 }
 
 QSize SpanBadge::sizeFor(int columnSpan, int rowSpan)

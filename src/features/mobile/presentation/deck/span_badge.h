@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shared/payloads/dashboard_records.h"
+
+#include <QRectF>
 #include <QWidget>
 
 namespace bruneld {
@@ -14,6 +17,9 @@ public:
     void setSpan(int columnSpan, int rowSpan);
     // Its size for that span: tiles keep their text clear of it.
     static QSize sizeFor(int columnSpan, int rowSpan);
+    // Where the deck puts it over a tile of that preview, in the tile's coordinates; empty for a
+    // tile of one cell.
+    static QRectF areaOver(const ActionButtonPreview &preview);
     QString text() const { return m_text; }
 
 protected:

@@ -4,6 +4,7 @@
 #include "features/common/painters/control_knob_paint.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/common/painters/wrapped_lines.h"
+#include "features/mobile/presentation/deck/span_badge.h"
 #include "platform/phone/phone_services.h"
 #include "shared/payloads/key_logic_payload.h"
 #include "state/app_state_scope.h"
@@ -126,7 +127,9 @@ TileFace KeyLogicStickCard::face() const
     const int lines =
         int(wrappedLines(QString::fromStdString(m_preview.label), labelFont, cell.width() - 24, 2).size());
     const double captionHeight = caption().isEmpty() ? 0 : QFontMetricsF(gestureCaptionFont()).height();
-    return tileFaceLayout(cell, stickFaceParts(cell, lines, QFontMetricsF(labelFont).height(), captionHeight));
+    TileFaceParts parts = stickFaceParts(cell, lines, QFontMetricsF(labelFont).height(), captionHeight);
+    parts.keepClear = SpanBadge::areaOver(m_preview);
+    return tileFaceLayout(cell, parts);
 }
 
 void KeyLogicStickCard::paintEvent(QPaintEvent *)
@@ -165,7 +168,9 @@ void KeyLogicStickCard::paintTile(QPainter &painter, const Look &now) const
 
     paintStickSurface(painter, pad, now.surface);
 
-    const QPointF knob = pad.center() + now.knob * layout.scale;
+    // The knob's travel is in the drive's radius; the pad may be drawn larger than 3.35 of it.
+    const double travel = pad.width() / (3.35 * std::max(1e-6, keyLogicPhoneStickRadius(QSizeF(size()))));
+    const QPointF knob = pad.center() + now.knob * travel;
     paintBlurredDisc(painter, knob, 1.55 * r / 2, 6 + 6 * i + 4 * p, withAlpha(m_accent, 0.16 + 0.22 * i + 0.14 * p));
     paintControlKnob(painter, knob, r,
                      {.accent = m_accent,

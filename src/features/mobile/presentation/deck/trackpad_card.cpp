@@ -5,6 +5,7 @@
 #include "features/common/painters/material_icon_painter.h"
 #include "features/common/painters/wrapped_lines.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
+#include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/view_models/controller_notice.h"
 #include "platform/phone/phone_services.h"
 #include "shared/gestures/key_logic_trigger_target.h"
@@ -392,8 +393,10 @@ TileFace KeyLogicTrackpadCard::face() const
     const QFont labelFont = trackpadLabelFont();
     const int lines =
         int(wrappedLines(QString::fromStdString(m_preview.label), labelFont, cell.width() - 32, 2).size());
-    return tileFaceLayout(cell, trackpadFaceParts(cell, lines, QFontMetricsF(labelFont).height(),
-                                                  QFontMetricsF(trackpadStatusFont()).height()));
+    TileFaceParts parts =
+        trackpadFaceParts(cell, lines, QFontMetricsF(labelFont).height(), QFontMetricsF(trackpadStatusFont()).height());
+    parts.keepClear = SpanBadge::areaOver(m_preview);
+    return tileFaceLayout(cell, parts);
 }
 
 void KeyLogicTrackpadCard::paintTile(QPainter &painter, double p) const

@@ -3,6 +3,7 @@
 #include "app/app_strings.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/common/painters/wrapped_lines.h"
+#include "features/mobile/presentation/deck/span_badge.h"
 #include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
 #include "state/state_views.h"
@@ -30,8 +31,10 @@ TileFace VolumeKnobCard::face() const
 {
     const QFont labelFont = knobLabelFont();
     const int lines = int(wrappedLines(QString::fromStdString(m_preview.label), labelFont, width() - 22.0, 2).size());
-    return tileFaceLayout(QSizeF(size()), volumeKnobFaceParts(lines, QFontMetricsF(labelFont).height(),
-                                                              QFontMetricsF(gestureCaptionFont()).height()));
+    TileFaceParts parts =
+        volumeKnobFaceParts(lines, QFontMetricsF(labelFont).height(), QFontMetricsF(gestureCaptionFont()).height());
+    parts.keepClear = SpanBadge::areaOver(m_preview);
+    return tileFaceLayout(QSizeF(size()), parts);
 }
 
 VolumeKnobCard::VolumeKnobCard(const DeckTileContext &context, QWidget *parent) : GestureCard(context, parent) {}

@@ -4,6 +4,7 @@
 #include "features/common/painters/control_knob_paint.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/common/painters/wrapped_lines.h"
+#include "features/mobile/presentation/deck/span_badge.h"
 #include "platform/phone/phone_services.h"
 #include "shared/payloads/key_logic_payload.h"
 #include "state/app_state_scope.h"
@@ -104,7 +105,9 @@ TileFace KeyLogicWheelCard::face() const
     const QFont labelFont = gestureLabelFont();
     const int lines =
         int(wrappedLines(QString::fromStdString(m_preview.label), labelFont, cell.width() - 26, 2).size());
-    return tileFaceLayout(cell, wheelFaceParts(cell, lines, QFontMetricsF(labelFont).height()));
+    TileFaceParts parts = wheelFaceParts(cell, lines, QFontMetricsF(labelFont).height());
+    parts.keepClear = SpanBadge::areaOver(m_preview);
+    return tileFaceLayout(cell, parts);
 }
 
 void KeyLogicWheelCard::paintEvent(QPaintEvent *)

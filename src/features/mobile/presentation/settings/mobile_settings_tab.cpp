@@ -516,7 +516,10 @@ void MobileSettingsTab::refreshHost()
         return strings.t(QString::fromUtf8(english), QString::fromUtf8(japanese));
     };
     setHeading("settingsHostHeading", QStringLiteral("PAIRED HOST"), QStringLiteral("ペアリング済みホスト"));
-    m_hostRow->setTexts(pairedHostTitle(m_snapshot.hostName, strings),
+    // The host Reconnect goes to: the session's, else the last one stored.
+    const MobileReading *mobile = m_scope.mobileReading();
+    const std::optional<HostIdentity> recent = mobile ? mobile->recentHost() : std::nullopt;
+    m_hostRow->setTexts(pairedHostTitle(recent ? recent->name : m_snapshot.hostName, strings),
                         pairedHostStatusText(m_snapshot.status, strings));
     const MobileStorageFacts *storage = m_scope.mobileStorage();
     const bool runOnly = storage && storage->secretsKeptForThisRunOnly();

@@ -211,7 +211,8 @@ void LcdTickerCard::finishRefresh(int generation, const LcdTickerSettings &setti
 void LcdTickerCard::syncMarquee()
 {
     const LcdTickerSettings settings = readLcdTickerSettings(m_preview.payload);
-    QColor colour = accent();
+    // The accent is the tile's look; on the black glass it must still read.
+    QColor colour = phone::readableOn(accent(), Qt::black);
     if (m_preview.disabled)
         colour.setAlphaF(0.45f);
     m_marquee->setInputs({.text = shownText(),

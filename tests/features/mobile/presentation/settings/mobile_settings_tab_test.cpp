@@ -486,7 +486,10 @@ TEST_F(MobileSettingsTabTest, PairedHostConnectionRowsAndTheRunOnlyPairingNotice
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     settle();
     EXPECT_EQ(rowSubtitleOf(hostRow)->text(), "Disconnected");
-    EXPECT_EQ(rowTitleOf(hostRow)->text(), "No host");
+    // The host Reconnect is offered for, not "No host".
+    EXPECT_EQ(rowTitleOf(hostRow)->text(), QString::fromStdString(host->hostIdentity().name));
+    ASSERT_TRUE(phone->recentHost());
+    EXPECT_EQ(phone->recentHost()->name, host->hostIdentity().name);
 
     // A pairing the secure store did not take is said to last for this run only.
     folders.credentials->unavailable = true;
