@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "app/elided_label.h"
 #include "app/wheel_guard.h"
+#include "domain/profile_bounds.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/host/presentation/action_editor/action_editor_dialog.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
@@ -173,6 +174,9 @@ void ProfileEditorDialog::addProfileFields(QVBoxLayout *layout)
     m_name = new InspectorField(t("Profile name", "プロファイル名"), QString::fromStdString(m_values.name), {}, this);
     m_name->setObjectName(QStringLiteral("profileEditorName"));
     keepTypedText(m_name, [this](const QString &text) { m_values.name = text.toStdString(); });
+    // The phone shows no more of a name than this.
+    m_name->editor()->setMaxLength(int(kMaxShownTextCharacters));
+    m_name->editor()->setLanguage(m_strings.language());
     layout->addWidget(m_name);
 
     m_focus = new QCheckBox(t("Focus target app before input", "入力前に対象アプリを前面化"), this);

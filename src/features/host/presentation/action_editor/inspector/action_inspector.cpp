@@ -4,8 +4,10 @@
 #include "app/app_theme.h"
 #include "app/wheel_guard.h"
 #include "domain/json_values.h"
+#include "domain/profile_bounds.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
 #include "features/host/presentation/action_editor/fields/accent_preset_row.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_form.h"
 #include "features/host/presentation/action_editor/fields/inspector_path_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
@@ -371,6 +373,11 @@ void ActionInspector::rebuild()
         },
         QStringLiteral("inspectorTitle")));
     m_titleForm->setElements(std::move(title));
+    if (auto *field = m_titleForm->findChild<InspectorField *>(QStringLiteral("inspectorTitle"))) {
+        // The phone shows no more of a label than this, on one line.
+        field->editor()->setMaxLength(int(kMaxShownTextCharacters));
+        field->editor()->setLanguage(s.language());
+    }
     m_accentRow->setInputs(s.t(QStringLiteral("Accent Color"), QStringLiteral("アクセントカラー")),
                            QRgb(std::uint32_t(action.accentValue & 0xFFFFFFFF)), [this](QRgb preset) {
                                applyUpdatedAction(current().copyWith({.accentValue = std::int64_t(preset)}));
