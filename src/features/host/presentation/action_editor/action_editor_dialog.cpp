@@ -123,6 +123,7 @@ ActionEditorDialog::ActionEditorDialog(std::optional<ActionDefinition> action) :
     });
     connect(m_save, &QPushButton::clicked, this, &ActionEditorDialog::save);
     connect(m_payload->editor(), &QLineEdit::returnPressed, this, &ActionEditorDialog::save);
+    checkPayload();
 }
 
 void ActionEditorDialog::pickKind(ActionKind kind)
@@ -133,7 +134,15 @@ void ActionEditorDialog::pickKind(ActionKind kind)
         m_offerVolumeKnob = false;
     // The typed text stays; only what it means changes.
     m_payload->setInputs(toQString(actionDialogPayloadLabel(kind)), QString::fromStdString(m_values.payloadText), {});
+    checkPayload();
     showKinds();
+}
+
+void ActionEditorDialog::checkPayload()
+{
+    m_payload->setCheck([this](const QString &text) {
+        return QString::fromStdString(actionDialogPayloadProblem(m_values.kind, text.toStdString()));
+    });
 }
 
 void ActionEditorDialog::showKinds()
