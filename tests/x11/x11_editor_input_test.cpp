@@ -267,6 +267,37 @@ TEST_F(EditorInputTest, UndoOfAReplaceByARealDragPutsTheReplacedTileBack)
     EXPECT_EQ(selectedSlot(), 0);
 }
 
+TEST_F(EditorInputTest, TabFromTheTitleGoesOnToTheBehaviorFields)
+{
+    useProfiles(
+        {profile("p1", 3, 5,
+                 {{0, action("a", "Copy")}, {1, action("s", "Shell", ActionKind::shell, {{"command", "ls"}})}}, 15)});
+    openRealTab();
+    // Another kind first: its fields are made after every section the inspector made before.
+    selectByClick(0);
+    selectByClick(1);
+    QWidget *title = inspector()->findChild<InspectorField *>(QStringLiteral("inspectorTitle"))->editor();
+    QWidget *appearance = inspector()->findChild<QWidget *>(QStringLiteral("inspectorAppearance"));
+    QWidget *behavior = inspector()->findChild<QWidget *>(QStringLiteral("inspectorBehavior"));
+    ASSERT_TRUE(title && appearance && behavior);
+    inspector()->findChild<QScrollArea *>(QStringLiteral("actionInspectorBody"))->ensureWidgetVisible(title);
+    settleEvents();
+    realClick(title);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->hasFocus(); }, 5000));
+    QWidget *next = title;
+    for (int tabs = 0; tabs < 20 && next && appearance->isAncestorOf(next); ++tabs) {
+        EventCount presses(QEvent::KeyPress);
+        input.key("Tab", true);
+        input.key("Tab", false);
+        ASSERT_TRUE(arrived(presses, 0));
+        settleEvents();
+        next = QApplication::focusWidget();
+    }
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(behavior->isAncestorOf(next))
+        << "Tab went on to " << next->objectName().toStdString() << " (" << next->accessibleName().toStdString() << ")";
+}
+
 // The editor over the real automation (without input: only programs and commands run), so what
 // a click runs reaches the desktop.
 class RealRunInputTest : public EditorInputTest

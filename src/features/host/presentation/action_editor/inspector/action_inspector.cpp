@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/layout_tab_order.h"
 #include "app/wheel_guard.h"
 #include "domain/json_values.h"
 #include "domain/profile_bounds.h"
@@ -420,6 +421,8 @@ void ActionInspector::rebuild()
                          QStringLiteral("現在のボタン割り当てを削除したい場合は、このスロットをクリアします。")));
     m_clearSlot->setText(s.t(QStringLiteral("Clear Slot"), QStringLiteral("スロットをクリア")));
     m_clearSlot->setAccessibleName(m_clearSlot->text());
+    // Fields made for this kind come after the sections made before them; Tab follows the page.
+    setTabOrderByLayout(m_editBody);
 }
 
 } // namespace bruneld
