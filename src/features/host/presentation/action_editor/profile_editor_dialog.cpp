@@ -109,9 +109,11 @@ QToolButton *rowButton(std::string_view ligature, QColor color, const QString &o
 
 } // namespace
 
-ModalCard *ProfileEditorDialog::open(QWidget *anchor, AppStateScope &scope, std::optional<Profile> profile)
+ModalCard *ProfileEditorDialog::open(QWidget *anchor, AppStateScope &scope, std::optional<Profile> profile,
+                                     OnSaved onSaved)
 {
     auto *dialog = new ProfileEditorDialog(scope, std::move(profile));
+    dialog->m_onSaved = std::move(onSaved);
     ModalCard *card = ModalCard::open(anchor, dialog,
                                       {.dismissable = true,
                                        .maxWidth = maxWidth,
@@ -122,9 +124,10 @@ ModalCard *ProfileEditorDialog::open(QWidget *anchor, AppStateScope &scope, std:
     return card;
 }
 
-void showProfileEditorDialog(QWidget *window, AppStateScope &scope, std::optional<Profile> profile)
+void showProfileEditorDialog(QWidget *window, AppStateScope &scope, std::optional<Profile> profile,
+                             ProfileEditorDialog::OnSaved onSaved)
 {
-    ProfileEditorDialog::open(window, scope, std::move(profile));
+    ProfileEditorDialog::open(window, scope, std::move(profile), std::move(onSaved));
 }
 
 ProfileEditorDialog::ProfileEditorDialog(AppStateScope &scope, std::optional<Profile> profile)
@@ -364,7 +367,10 @@ void ProfileEditorDialog::save()
     // The host window outlives the dialog: a failed save still reaches its message bar.
     QWidget *window = this->window();
     startForWidget(window, m_edited ? host->updateProfile(*profile) : host->addProfile(*profile), m_scope.timers());
+    const OnSaved onSaved = m_onSaved;
     m_card->finish(true);
+    if (onSaved)
+        onSaved(*profile);
 }
 
 } // namespace bruneld

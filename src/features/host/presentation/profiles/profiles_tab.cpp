@@ -342,7 +342,15 @@ void ProfilesTab::refresh()
         .profiles = m_previews,
         .selectedProfileId = m_selectedProfileId,
         .onSelectProfile = [this](const std::string &id) { selectProfile(id); },
-        .onNewProfile = [this] { showProfileEditorDialog(window(), m_scope, std::nullopt); },
+        .onNewProfile =
+            [this] {
+                // The profile just made is the one to lay out next.
+                showProfileEditorDialog(window(), m_scope, std::nullopt,
+                                        [tab = QPointer<ProfilesTab>(this)](const Profile &created) {
+                                            if (tab)
+                                                tab->selectProfile(created.id);
+                                        });
+            },
         .onEditProfile = hasProfile ? std::function<void()>([this] {
             if (const std::optional<Profile> current = shownProfile())
                 showProfileEditorDialog(window(), m_scope, current);

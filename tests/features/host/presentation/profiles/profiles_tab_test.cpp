@@ -1,17 +1,18 @@
 #include "app/app_fonts.h"
 #include "app/kept_picture_effect.h"
 #include "app/rich_backdrop.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/action_editor/inspector/inspect_hint_chip.h"
 #include "features/host/presentation/action_editor/inspector/library_on_screen.h"
 #include "features/host/presentation/action_editor/library/action_library.h"
+#include "features/host/presentation/action_editor/profile_editor_dialog.h"
 #include "features/host/presentation/live_tiles/key_logic_tile.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/window/modal_card.h"
 
-#include "features/host/presentation/live_tiles/key_logic_tile.h"
 #include "features/host/presentation/open_cards.h"
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "features/host/presentation/profiles/top_bar_parts.h"
@@ -223,6 +224,48 @@ TEST_F(ProfilesTabTest, AWheelPreviewOfAnUnselectedTileOnlySelectsIt)
     // Selected, its own control runs.
     QTest::mouseClick(dial, Qt::LeftButton, {}, centre);
     ASSERT_TRUE(waitUntil([&] { return !automation.lines().empty(); }));
+}
+
+TEST_F(ProfilesTabTest, ACreatedProfileIsSelectedAndTheProfileDialogShowsFiveRowsOrMore)
+{
+    std::map<int, ActionDefinition> slots;
+    for (int i = 0; i < 12; ++i)
+        slots[i] = action("a" + std::to_string(i), "Action " + std::to_string(i));
+    useProfiles({profile("p1", 3, 5, slots, 15)});
+    openTab({1590, 950});
+
+    showProfileEditorDialog(window.get(), scope, stored("p1"));
+    settleEvents();
+    auto *dialog = window->findChild<ProfileEditorDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    auto *list = dialog->findChild<QScrollArea *>(QStringLiteral("profileEditorActionList"));
+    ASSERT_NE(list, nullptr);
+    int inView = 0;
+    for (QWidget *row : dialog->findChildren<QWidget *>(QStringLiteral("profileEditorActionRow"))) {
+        const QRect at(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+        inView += row->isVisibleTo(dialog) && list->viewport()->rect().contains(at);
+    }
+    EXPECT_GE(inView, 5) << "rows of the action list in view at 1590 × 950";
+    click(dialog->findChild<QPushButton *>(QStringLiteral("profileEditorCancel")));
+    settleEvents();
+
+    // A new profile, once created, is the one shown.
+    click(topBar()->findChild<QToolButton *>(QStringLiteral("newProfile")));
+    settleEvents();
+    dialog = window->findChild<ProfileEditorDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    auto *name = dialog->findChild<InspectorField *>(QStringLiteral("profileEditorName"));
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name->editor(), QStringLiteral("Games"));
+    click(dialog->findChild<QPushButton *>(QStringLiteral("profileEditorSave")));
+    settleEvents();
+    std::optional<std::string> created;
+    for (const Profile &each : host->profiles())
+        if (each.name == "Games")
+            created = each.id;
+    ASSERT_TRUE(created);
+    EXPECT_EQ(tab->selectedProfileId(), created);
+    EXPECT_EQ(selectorNameOf(topBar()), QStringLiteral("Games"));
 }
 
 TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)

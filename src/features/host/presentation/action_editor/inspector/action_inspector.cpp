@@ -260,31 +260,35 @@ std::vector<InspectorElement> ActionInspector::buildKindFields(const ActionDefin
                         applyUpdatedAction(rewrite(current()));
                 },
             .linkable = linkable,
+            .language = AppStrings::of(m_scope).language(),
         };
         if (m_inputs.profile && m_inputs.onProfileChanged && m_inputs.selectedSlotIndex) {
             keyLogic.choosePreset = [this, profileId = m_inputs.profile->id, slot = *m_inputs.selectedSlotIndex,
                                      actionId = edited.id](const KeyLogicPreset &preset) {
-                confirmKeyLogicPreset(this, preset, [this, profileId, slot, actionId, id = preset.id] {
-                    // Computed from the profile as it is now, not as it was when the chip was pressed.
-                    const HostReading *host = m_scope.hostReading();
-                    std::vector<Profile> profiles = host ? host->profiles() : std::vector<Profile>{};
-                    if (!host && m_inputs.profile)
-                        profiles.push_back(*m_inputs.profile);
-                    KeyLogicPresetOutcome outcome =
-                        applyConfirmedKeyLogicPreset(profiles, profileId, slot, actionId, id, m_scope.timers().now());
-                    if (outcome.profile && !m_inputs.onProfileChanged)
-                        outcome = {.profile = std::nullopt, .reason = "the editor no longer takes a profile"};
-                    if (!outcome.profile) {
-                        logLine("Host", "Key logic preset " + std::string(id) + " not applied: " + outcome.reason);
-                        return;
-                    }
-                    // Until the owner's next setInputs, further edits build on the linked tile,
-                    // not on the one from before the preset.
-                    const ActionDefinition linked = outcome.profile->actions[std::size_t(slot)];
-                    m_inputs.onProfileChanged(std::move(*outcome.profile));
-                    if (m_current && m_current->id == linked.id && m_inputs.selectedSlotIndex == slot)
-                        m_current = linked;
-                });
+                confirmKeyLogicPreset(
+                    this, preset,
+                    [this, profileId, slot, actionId, id = preset.id] {
+                        // Computed from the profile as it is now, not as it was when the chip was pressed.
+                        const HostReading *host = m_scope.hostReading();
+                        std::vector<Profile> profiles = host ? host->profiles() : std::vector<Profile>{};
+                        if (!host && m_inputs.profile)
+                            profiles.push_back(*m_inputs.profile);
+                        KeyLogicPresetOutcome outcome = applyConfirmedKeyLogicPreset(
+                            profiles, profileId, slot, actionId, id, m_scope.timers().now());
+                        if (outcome.profile && !m_inputs.onProfileChanged)
+                            outcome = {.profile = std::nullopt, .reason = "the editor no longer takes a profile"};
+                        if (!outcome.profile) {
+                            logLine("Host", "Key logic preset " + std::string(id) + " not applied: " + outcome.reason);
+                            return;
+                        }
+                        // Until the owner's next setInputs, further edits build on the linked tile,
+                        // not on the one from before the preset.
+                        const ActionDefinition linked = outcome.profile->actions[std::size_t(slot)];
+                        m_inputs.onProfileChanged(std::move(*outcome.profile));
+                        if (m_current && m_current->id == linked.id && m_inputs.selectedSlotIndex == slot)
+                            m_current = linked;
+                    },
+                    AppStrings::of(m_scope).language());
             };
         }
         return keyLogicFields(keyLogic, edited);
