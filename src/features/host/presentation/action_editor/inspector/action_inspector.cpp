@@ -379,8 +379,10 @@ void ActionInspector::rebuild()
         QStringLiteral("inspectorTitle")));
     m_titleForm->setElements(std::move(title));
     if (auto *field = m_titleForm->findChild<InspectorField *>(QStringLiteral("inspectorTitle"))) {
-        // The phone shows no more of a label than this, on one line.
-        field->editor()->setMaxLength(int(kMaxShownTextCharacters));
+        // The phone shows no more of a label than this, on one line. (Set only once: Qt empties
+        // the field's undo history whenever its bound is set.)
+        if (field->editor()->maxLength() != int(kMaxShownTextCharacters))
+            field->editor()->setMaxLength(int(kMaxShownTextCharacters));
         field->editor()->setLanguage(s.language());
     }
     m_accentRow->setInputs(s.t(QStringLiteral("Accent Color"), QStringLiteral("アクセントカラー")),
