@@ -306,9 +306,9 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
         std::fputs(command.text.toLocal8Bit().constData(), command.exitCode == 0 ? stdout : stderr);
         return command.exitCode;
     }
-    // The phone passes whole workspaces through; what a sync freed must stay returnable.
-    if (command.run->role == PlatformRole::mobileController)
-        keepFreedBlocksReturnable();
+    // The phone passes whole workspaces through, the host's editor a pasted text of megabytes:
+    // what they freed must stay returnable.
+    keepFreedBlocksReturnable();
     const QtMessageHandler toolkitHandler = qInstallMessageHandler(sayDisplayNeeded);
     QApplication application(argc, argv);
     qInstallMessageHandler(toolkitHandler);

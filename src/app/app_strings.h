@@ -22,6 +22,7 @@ public:
     {
         return m_language == AppLanguage::japanese ? japanese : english;
     }
+    AppLanguage language() const { return m_language; }
 
 private:
     AppLanguage m_language;

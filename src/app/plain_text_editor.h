@@ -2,7 +2,10 @@
 
 // A multi-line plain-text editor that takes only the text of what is pasted or dropped into it.
 // Qt 6.4's own insertion reads the source's first format without looking whether there is one,
-// and crashes on a clipboard or selection that holds nothing (on X11: its owner has quit).
+// and crashes on a clipboard or selection that holds nothing (on X11: its owner has quit). What
+// goes beyond its bound is cut, with a word to the user.
+
+#include "state/settings/ui_settings_enums.h"
 
 #include <QPlainTextEdit>
 
@@ -13,11 +16,26 @@ class PlainTextEditor final : public QPlainTextEdit
     Q_OBJECT
 
 public:
+    // Long enough for any text a tile types or shows; a paste of megabytes held the window for
+    // seconds and its memory long after.
+    static constexpr qsizetype defaultMaxCharacters = 65'536;
+
     explicit PlainTextEditor(QWidget *parent = nullptr);
+
+    void setMaxCharacters(qsizetype characters) { m_maxCharacters = characters; }
+    qsizetype maxCharacters() const { return m_maxCharacters; }
+    void setLanguage(AppLanguage language) { m_language = language; }
+
+Q_SIGNALS:
+    void pasteCut(const QString &note);
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    qsizetype m_maxCharacters = defaultMaxCharacters;
+    AppLanguage m_language = AppLanguage::english;
 };
 
 } // namespace bruneld

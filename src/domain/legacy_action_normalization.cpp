@@ -52,13 +52,33 @@ ActionDefinition volumeFromKnob(const ActionDefinition &action)
     return action.copyWith(std::move(changes));
 }
 
+// The action dialog of earlier versions wrote a timer's seconds and a repeating task's minutes
+// under "value", which nothing reads: they move to the key that runs them, so the typed number
+// takes effect. A payload that has that key already keeps it.
+ActionDefinition withValueAs(const ActionDefinition &action, const char *key)
+{
+    if (!action.payload.is_object() || action.payload.contains(key))
+        return action;
+    const Json *value = findKey(action.payload, "value");
+    if (!value || value->is_null())
+        return action;
+    Json payload = action.payload;
+    payload[key] = *value;
+    payload.erase("value");
+    return action.copyWith({.payload = std::move(payload)});
+}
+
 } // namespace
 
 ActionDefinition normalizeLegacyActionDefinition(const ActionDefinition &action)
 {
-    if (action.kind != ActionKind::volumeKnob)
-        return action;
-    return volumeFromKnob(action);
+    if (action.kind == ActionKind::volumeKnob)
+        return volumeFromKnob(action);
+    if (action.kind == ActionKind::timer)
+        return withValueAs(action, "duration");
+    if (action.kind == ActionKind::periodic)
+        return withValueAs(action, "interval");
+    return action;
 }
 
 } // namespace bruneld

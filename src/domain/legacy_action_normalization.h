@@ -5,7 +5,8 @@
 namespace bruneld {
 
 // Turns an earlier volumeKnob action into a volume action (value, repeat, label, subtitle and
-// icon rewritten); any other action comes back unchanged. Idempotent.
+// icon rewritten), and an earlier timer's or repeating task's "value" into its "duration" or
+// "interval"; any other action comes back unchanged. Idempotent.
 ActionDefinition normalizeLegacyActionDefinition(const ActionDefinition &action);
 
 } // namespace bruneld

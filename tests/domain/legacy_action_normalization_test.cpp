@@ -85,6 +85,34 @@ TEST(LegacyActionNormalization, OtherKindsAreUnchanged)
     EXPECT_EQ(ActionDefinition::fromJson(volume.toJson()), volume);
 }
 
+TEST(LegacyActionNormalization, AnEarlierTimersOrRepeatingTasksValueMovesToTheKeyThatRunsIt)
+{
+    const struct
+    {
+        const char *name;
+        ActionKind kind;
+        Json payload;
+        Json normalized;
+    } rows[] = {
+        {"timer value", ActionKind::timer, {{"value", "5"}, {"label", "Tea"}}, {{"label", "Tea"}, {"duration", "5"}}},
+        {"timer with a duration keeps it",
+         ActionKind::timer,
+         {{"value", "5"}, {"duration", 9}},
+         {{"value", "5"}, {"duration", 9}}},
+        {"periodic value", ActionKind::periodic, {{"value", 15}}, {{"interval", 15}}},
+        {"periodic null value", ActionKind::periodic, {{"value", nullptr}}, {{"value", nullptr}}},
+        {"other kinds keep value", ActionKind::profileSwitch, {{"value", "p2"}}, {{"value", "p2"}}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const ActionDefinition action{.id = "a", .kind = row.kind, .payload = row.payload};
+        const ActionDefinition normalized = normalizeLegacyActionDefinition(action);
+        EXPECT_EQ(normalized.payload, row.normalized);
+        EXPECT_EQ(normalizeLegacyActionDefinition(normalized), normalized) << "once";
+        EXPECT_EQ(ActionDefinition::fromJson(action.toJson()).payload, row.normalized);
+    }
+}
+
 TEST(LegacyActionNormalization, WritingAKnobWritesAVolumeAction)
 {
     const ActionDefinition knob{.id = "k", .kind = ActionKind::volumeKnob, .payload = {{"value", "down"}}};

@@ -146,16 +146,13 @@ TEST_F(WorkflowEndToEndTest, EditsAProfileOnScreenAndMovesTheWorkspaceOutAndBack
     EXPECT_EQ(connected->value("reason", std::string()), "connected");
     const int connectedRevision = connected->value("revision", 0);
 
-    // A new profile from the profile dialog; creating it does not select it.
+    // A new profile from the profile dialog: once created, it is the one shown.
     ASSERT_TRUE(click("Profiles")) << host->output();
     ASSERT_TRUE(click("New profile")) << host->output();
     ASSERT_TRUE(focus("Profile name")) << host->output();
     ASSERT_TRUE(type(kDeckName)) << host->output();
     screenshot("02-profile-dialog");
     ASSERT_TRUE(click("Create")) << host->output();
-
-    ASSERT_TRUE(click("Select profile")) << host->output();
-    ASSERT_TRUE(choose(kDeckName)) << host->output();
     ASSERT_TRUE(shows(std::string("Selected Profile: ") + kDeckName)) << host->output();
     screenshot("03-profile-selected");
 

@@ -2,6 +2,7 @@
 // inside the Profiles tab's side pane, and keys released in another order than pressed.
 
 #include "app/app_theme.h"
+#include "app/line_editor.h"
 #include "features/host/presentation/action_editor/fields/field_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
@@ -16,6 +17,7 @@
 #include "features/host/presentation/action_editor/library/action_library.h"
 #include "features/host/presentation/action_editor/library/action_library_card.h"
 #include "features/mobile/presentation/settings/mobile_settings_tab.h"
+#include "platform/host/process_host_automation_adapter.h"
 #include "state/app_state_scope.h"
 #include "state/settings/ui_settings_state.h"
 
@@ -265,6 +267,85 @@ TEST_F(EditorInputTest, UndoOfAReplaceByARealDragPutsTheReplacedTileBack)
     EXPECT_EQ(selectedSlot(), 0);
 }
 
+TEST_F(EditorInputTest, TabFromTheTitleGoesOnToTheBehaviorFields)
+{
+    useProfiles(
+        {profile("p1", 3, 5,
+                 {{0, action("a", "Copy")}, {1, action("s", "Shell", ActionKind::shell, {{"command", "ls"}})}}, 15)});
+    openRealTab();
+    // Another kind first: its fields are made after every section the inspector made before.
+    selectByClick(0);
+    selectByClick(1);
+    QWidget *title = inspector()->findChild<InspectorField *>(QStringLiteral("inspectorTitle"))->editor();
+    QWidget *appearance = inspector()->findChild<QWidget *>(QStringLiteral("inspectorAppearance"));
+    QWidget *behavior = inspector()->findChild<QWidget *>(QStringLiteral("inspectorBehavior"));
+    ASSERT_TRUE(title && appearance && behavior);
+    inspector()->findChild<QScrollArea *>(QStringLiteral("actionInspectorBody"))->ensureWidgetVisible(title);
+    settleEvents();
+    realClick(title);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->hasFocus(); }, 5000));
+    QWidget *next = title;
+    for (int tabs = 0; tabs < 20 && next && appearance->isAncestorOf(next); ++tabs) {
+        EventCount presses(QEvent::KeyPress);
+        input.key("Tab", true);
+        input.key("Tab", false);
+        ASSERT_TRUE(arrived(presses, 0));
+        settleEvents();
+        next = QApplication::focusWidget();
+    }
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(behavior->isAncestorOf(next))
+        << "Tab went on to " << next->objectName().toStdString() << " (" << next->accessibleName().toStdString() << ")";
+}
+
+// The editor over the real automation (without input: only programs and commands run), so what
+// a click runs reaches the desktop.
+class RealRunInputTest : public EditorInputTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorInputTest::SetUp();
+        real = std::make_unique<ProcessHostAutomationAdapter>(nullptr);
+        host = createSeedHostState(timers, *real, scriptedOptions());
+        scope.setHost(host.get());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        scope.setHost(static_cast<HostState *>(nullptr));
+        host.reset();
+    }
+
+    std::unique_ptr<ProcessHostAutomationAdapter> real;
+};
+
+TEST_F(RealRunInputTest, AClickThatSelectsAShellTileRunsNothingAndTheNextOneRunsItAndSaysSo)
+{
+    QTemporaryDir folder;
+    const std::string out = folder.filePath(QStringLiteral("ran")).toStdString();
+    useProfiles({profile("p1", 3, 5,
+                         {{0, action("mark", "Mark", ActionKind::shell, {{"command", "echo ran >> '" + out + "'"}})},
+                          {1, action("copy", "Copy")}},
+                         15)});
+    openRealTab();
+    ASSERT_TRUE(grid().tapPreview()) << "Tap Preview starts on";
+
+    realClick(tile(0));
+    settleEvents();
+    ASSERT_EQ(selectedSlot(), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out))) << "the click that selected the tile ran it";
+    EXPECT_EQ(MessageBar::current(tab), nullptr);
+
+    realClick(tile(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MessageBar::current(tab) != nullptr; }, 10000)) << "no word of the run";
+    EXPECT_EQ(MessageBar::current(tab)->text(), QStringLiteral("Ran \"Mark\": Executed: Mark"));
+    QFile file(QString::fromStdString(out));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file.exists() && file.size() > 0; }, 10000)) << "the command never ran";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("ran\n")) << "it ran once, on the second click";
+}
+
 // Another program holding the clipboard, which quits (and takes the text with it) when told.
 class ClipboardOwner
 {
@@ -430,6 +511,63 @@ TEST_F(TextFieldInputTest, EveryFieldTakesPastesUndoRedoTypingAndCompositionWhil
     }
 }
 
+TEST_F(TextFieldInputTest, APasteFromAnOwnerlessClipboardOverASelectedLineChangesNoField)
+{
+    ActionDefinition linked = action("keys", "Copy");
+    linked.onDoubleTapActionId = "shell";
+    linked.onLongPressActionId = "open";
+    linked.onSwipeUpActionId = "web";
+    linked.onSwipeDownActionId = "scrape";
+    linked.onSwipeLeftActionId = "system";
+    linked.onSwipeRightActionId = "audio";
+    const std::vector<ActionDefinition> rows = {
+        linked,
+        action("shell", "Shell", ActionKind::shell, {{"command", "echo hi"}}),
+        action("open", "Open", ActionKind::appLaunch, {{"path", "/usr/bin/true"}}),
+        action("web", "Web", ActionKind::webAccess, {{"url", "http://127.0.0.1:9/"}}),
+        action("scrape", "Scrape", ActionKind::scraping, {{"url", "http://127.0.0.1:9/"}, {"selector", "h1"}}),
+        action("system", "System", ActionKind::system, {{"operation", "closeApp"}, {"processName", "editor"}}),
+        action("audio", "Audio", ActionKind::audio, {{"mode", "play"}, {"path", "/tmp/a.wav"}, {"processName", "p"}}),
+        action("timer", "Tea", ActionKind::timer, {{"duration", 30}, {"label", "Tea"}}),
+        action("periodic", "Tick", ActionKind::periodic, {{"interval", 5}, {"label", "Tick"}}),
+        action("mouse", "Click", ActionKind::mouse, {{"operation", "leftClick"}, {"amount", 2}}),
+        action("text", "Greeting", ActionKind::text, {{"text", "hi"}}),
+    };
+    std::map<int, ActionDefinition> slots;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        slots[int(i)] = rows[i];
+    useProfiles({profile("p1", 3, 5, slots, 15)});
+    openRealTab();
+    {
+        ClipboardOwner owner(QStringLiteral("gone"));
+        ASSERT_TRUE(owner.owned());
+    } // it quits: the clipboard has no owner from here on
+    for (std::size_t slot = 0; slot < rows.size(); ++slot) {
+        SCOPED_TRACE(rows[slot].label);
+        selectByClick(int(slot));
+        const ActionDefinition before = stored("p1").actions[slot];
+        std::vector<LineEditor *> editors;
+        for (LineEditor *editor : inspector()->findChildren<LineEditor *>())
+            if (editor->isVisible() && !editor->text().isEmpty())
+                editors.push_back(editor);
+        EXPECT_FALSE(editors.empty());
+        for (LineEditor *editor : editors) {
+            const QString shown = editor->text();
+            SCOPED_TRACE(editor->accessibleName().toStdString());
+            inspector()->findChild<QScrollArea *>(QStringLiteral("actionInspectorBody"))->ensureWidgetVisible(editor);
+            settleEvents();
+            realClick(editor);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 5000));
+            chord({"Control_L", "a"});
+            ASSERT_EQ(editor->selectedText(), shown);
+            chord({"Control_L", "v"});
+            EXPECT_EQ(editor->text(), shown);
+        }
+        settleEvents();
+        EXPECT_EQ(stored("p1").actions[slot], before);
+    }
+}
+
 TEST_F(TextFieldInputTest, TextDraggedIntoAMultiLineFieldWhileTheInspectorRefreshes)
 {
     useProfiles({profile("p1", 3, 5, {{0, action("t", "Greeting", ActionKind::text, {{"text", "hi"}})}}, 15),
@@ -492,8 +630,12 @@ TEST_F(TextFieldInputTest, APhoneTextFieldTakesAPasteFromAClipboardWhoseOwnerHas
     QCoreApplication::processEvents();
     realClick(endpoint);
     ASSERT_TRUE(QTest::qWaitFor([&] { return endpoint->hasFocus(); }, 5000));
+    endpoint->setText(QStringLiteral("https://quotes.example"));
     const QString before = endpoint->text();
+    chord({"Control_L", "a"});
+    ASSERT_EQ(endpoint->selectedText(), before);
     pasteFromAnOwnerThatQuit();
+    EXPECT_EQ(endpoint->text(), before) << "the paste took the selected text away";
     middleClick(endpoint);
     EXPECT_EQ(endpoint->text(), before);
     chord({"End"});

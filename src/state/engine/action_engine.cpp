@@ -10,6 +10,7 @@
 #include "shared/runtime/timer_wait.h"
 #include "shared/scraping/scraping.h"
 #include "state/engine/action_errors.h"
+#include "state/engine/action_requirements.h"
 #include "state/engine/action_tasks.h"
 
 #include <QRandomGenerator>
@@ -319,6 +320,7 @@ QCoro::Task<std::string> ActionEngine::performKind(const ActionDefinition &actio
         co_return co_await performMacroAction(action, deviceId, profile, stack);
     default:
         Json task = taskFromAction(action, runtimePayload);
+        requireWhatThePressNeeds(action, task);
         co_await executeTask(std::move(task), deviceId, profile, stack);
         co_return "Executed: " + action.label;
     }
@@ -338,7 +340,10 @@ QCoro::Task<std::string> ActionEngine::performRandomAction(ActionDefinition acti
 QCoro::Task<std::string> ActionEngine::performMacroAction(ActionDefinition action, DeviceId deviceId, Profile profile,
                                                           Guard stack)
 {
-    for (const Json &entry : readTaskList(action)) {
+    const Json tasks = readTaskList(action);
+    if (tasks.empty())
+        throw ActionError("Macro has no configured tasks");
+    for (const Json &entry : tasks) {
         co_await executeTask(readTaskEntry(entry), deviceId, profile, stack);
         co_await waitFor(m_timers, macroStepGap);
     }

@@ -56,6 +56,29 @@ const std::vector<PlainText> &plainTexts()
              return "The program that the profile \"" + profile
                     + "\" sends input to is not open. Open it, or change the profile's target.";
          }},
+        {"Key logic trigger has no action: ",
+         [](const std::string &trigger) {
+             return "The tile has no action for the gesture \"" + trigger + "\". Link one in the editor.";
+         }},
+        exact("Macro has no configured tasks", "The multi action has no steps. Add one in the editor."),
+        exact("App path is not configured", "The tile has no program to open. Choose one in the editor."),
+        exact("Shell command is not configured", "The tile has no command to run. Enter one in the editor."),
+        exact("Text to type is not configured", "The tile has no text to type. Enter it in the editor."),
+        exact("Web address is not configured", "The tile has no web address to open. Enter one in the editor."),
+        exact("Volume action is not configured",
+              "The volume tile has no direction (up, down or mute). Choose one in the editor."),
+        exact("Target profile is not configured", "The tile has no profile to switch to. Choose one in the editor."),
+        exact("System path is not configured", "The tile has no file or folder to open. Choose one in the editor."),
+        exact("System process name is not configured",
+              "The tile has no program to close. Enter its process name in the editor."),
+        {"Unknown system operation: ",
+         [](const std::string &operation) {
+             return "The tile's system operation \"" + operation
+                    + "\" is not one this computer knows. Choose another in the editor.";
+         }},
+        exact("Audio path is not configured", "The tile has no sound file to play. Choose one in the editor."),
+        exact("Audio process name is not configured",
+              "The tile has no program to stop. Enter its process name in the editor."),
         {"Unknown key logic trigger: ",
          [](const std::string &trigger) { return "This tile does not know the gesture \"" + trigger + "\"."; }},
     };

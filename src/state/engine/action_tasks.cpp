@@ -207,9 +207,11 @@ QCoro::Task<void> ActionEngine::executeKeyLogicTask(Json task, DeviceId deviceId
     const bool trackpad = readText(task, "useCase", Trim::no, "") == "magicTrackpad"
                           && readText(task, "controlSurface", Trim::no, "") == "trackpad";
     if (!id.empty() || !trackpad) {
-        // A known trigger without a linked action does nothing; an unknown one is a fault.
+        // A trigger without a linked action would do nothing: the press says so.
         if (id.empty() && !isKeyLogicTrigger(trigger))
             throw ActionError("Unknown key logic trigger: " + trigger);
+        if (id.empty())
+            throw ActionError("Key logic trigger has no action: " + trigger);
         co_await executeLinkedActionById(id, deviceId, profile, stack);
         co_return;
     }

@@ -190,7 +190,6 @@ TEST_F(ActionEngineTest, OrdinaryKindsProduceTheirEffects)
         {"keystroke blank", ActionKind::keystroke, Json::object(), {}},
         {"shell command", ActionKind::shell, {{"command", "echo hi"}, {"value", "other"}}, {"runShell(echo hi)"}},
         {"shell value", ActionKind::shell, {{"value", 42}}, {"runShell(42)"}},
-        {"shell empty", ActionKind::shell, Json::object(), {}},
         {"appLaunch", ActionKind::appLaunch, {{"path", "C:\\a.exe"}}, {"launchApp(C:\\a.exe)"}},
         {"webAccess", ActionKind::webAccess, {{"value", "https://x.test/'a"}}, {"openUrl(https://x.test/'a)"}},
         {"text", ActionKind::text, {{"text", "hello"}}, {"sendText(hello)"}},
@@ -208,7 +207,6 @@ TEST_F(ActionEngineTest, OrdinaryKindsProduceTheirEffects)
          ActionKind::volume,
          {{"value", "down"}, {"repeat", "abc"}},
          {"sendVolumeAction(down, 1)"}},
-        {"volume without value", ActionKind::volume, Json::object(), {}},
         {"volumeKnob", ActionKind::volumeKnob, {{"value", "mute"}}, {"sendVolumeAction(mute, 1)"}},
         {"system default lock", ActionKind::system, Json::object(), {"runSystemOperation(lock)"}},
         {"system sleep", ActionKind::system, {{"operation", "sleep"}}, {"runSystemOperation(sleep)"}},
@@ -217,15 +215,12 @@ TEST_F(ActionEngineTest, OrdinaryKindsProduceTheirEffects)
          ActionKind::system,
          {{"operation", "closeApp"}, {"processName", "O'Brien.exe"}},
          {"closeApp(O'Brien.exe)"}},
-        {"system closeApp blank", ActionKind::system, {{"operation", "closeApp"}, {"processName", "  "}}, {}},
         {"system openPath", ActionKind::system, {{"operation", "openPath"}, {"path", "C:\\x"}}, {"openPath(C:\\x)"}},
-        {"system unknown", ActionKind::system, {{"operation", "reboot"}}, {}},
         {"audio stop",
          ActionKind::audio,
          {{"mode", "stop"}, {"processName", "vlc"}, {"path", "a.mp3"}},
          {"closeApp(vlc)"}},
         {"audio play", ActionKind::audio, {{"path", "a.mp3"}}, {"openPath(a.mp3)"}},
-        {"audio soundboard without path", ActionKind::audio, {{"mode", "soundboard"}}, {}},
         {"taskSwitch", ActionKind::taskSwitch, Json::object(), {"sendKeystroke(alt+tab)"}},
         {"sensorAction", ActionKind::sensorAction, {{"value", "shake"}}, {}},
         {"pageIndicator", ActionKind::pageIndicator, Json::object(), {}},
@@ -238,6 +233,104 @@ TEST_F(ActionEngineTest, OrdinaryKindsProduceTheirEffects)
         EXPECT_EQ(automation.lines(), row.effects);
     }
     EXPECT_TRUE(log.contains("[Host] Sensor/HandSign received: shake"));
+}
+
+TEST_F(ActionEngineTest, APressThatWouldDoNothingFailsWithAPlainReason)
+{
+    const struct
+    {
+        const char *name;
+        ActionKind kind;
+        Json payload;
+        Json runtime;
+        std::string reason;
+    } rows[] = {
+        {"appLaunch without a path",
+         ActionKind::appLaunch,
+         {{"path", " "}},
+         {},
+         "The tile has no program to open. Choose one in the editor."},
+        {"shell without a command",
+         ActionKind::shell,
+         Json::object(),
+         {},
+         "The tile has no command to run. Enter one in the editor."},
+        {"text without text",
+         ActionKind::text,
+         {{"text", ""}},
+         {},
+         "The tile has no text to type. Enter it in the editor."},
+        {"webAccess without an address",
+         ActionKind::webAccess,
+         Json::object(),
+         {},
+         "The tile has no web address to open. Enter one in the editor."},
+        {"audio without a path",
+         ActionKind::audio,
+         {{"mode", "soundboard"}},
+         {},
+         "The tile has no sound file to play. Choose one in the editor."},
+        {"audio stop without a program",
+         ActionKind::audio,
+         {{"mode", "stop"}, {"path", "a.mp3"}},
+         {},
+         "The tile has no program to stop. Enter its process name in the editor."},
+        {"volume without a direction",
+         ActionKind::volume,
+         Json::object(),
+         {},
+         "The volume tile has no direction (up, down or mute). Choose one in the editor."},
+        {"profileSwitch without a profile",
+         ActionKind::profileSwitch,
+         Json::object(),
+         {},
+         "The tile has no profile to switch to. Choose one in the editor."},
+        {"system openPath without a path",
+         ActionKind::system,
+         {{"operation", "openPath"}},
+         {},
+         "The tile has no file or folder to open. Choose one in the editor."},
+        {"system closeApp with a blank name",
+         ActionKind::system,
+         {{"operation", "closeApp"}, {"processName", "  "}},
+         {},
+         "The tile has no program to close. Enter its process name in the editor."},
+        {"system unknown operation",
+         ActionKind::system,
+         {{"operation", "reboot"}},
+         {},
+         "The tile's system operation \"reboot\" is not one this computer knows. Choose another in the editor."},
+        {"multi action without steps",
+         ActionKind::macro,
+         {{"tasks", Json::array()}},
+         {},
+         "The multi action has no steps. Add one in the editor."},
+        {"key logic trigger without an action",
+         ActionKind::keyLogic,
+         {{"tapActionId", "gone-elsewhere"}},
+         {{"trigger", "left"}},
+         "The tile has no action for the gesture \"left\". Link one in the editor."},
+        {"key logic tap without an action",
+         ActionKind::keyLogic,
+         Json::object(),
+         {},
+         "The tile has no action for the gesture \"tap\". Link one in the editor."},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        useActions({makeAction("a", "Label", row.kind, row.payload)});
+        automation.clear();
+        EXPECT_EQ(outcomeOf("a", row.runtime.is_object() ? row.runtime : Json::object()), "error: " + row.reason);
+        EXPECT_TRUE(automation.lines().empty());
+    }
+    // The phone reads the same reason, as a failure.
+    useActions({makeAction("a", "Open", ActionKind::appLaunch, Json::object())});
+    engine->executeAction(Json{{"actionId", "a"}});
+    timers.advance(1s);
+    EXPECT_THAT(host.sentOf(DataMessageType::actionResult),
+                ElementsAre(Json{{"actionId", "a"},
+                                 {"success", false},
+                                 {"message", "Error: The tile has no program to open. Choose one in the editor."}}));
 }
 
 TEST_F(ActionEngineTest, ProfileKindsSwitchTheHostOrTheDevice)
@@ -446,7 +539,6 @@ TEST_F(ActionEngineTest, KeyLogicRunsTheTriggersActionOrTheTrackpadGesture)
         {"no trigger is tap", "logic", Json::object(), {"focusApplication(code, )", "sendKeystroke(enter)"}},
         {"blank trigger is tap", "logic", {{"trigger", "  "}}, {"focusApplication(code, )", "sendKeystroke(enter)"}},
         {"up", "logic", {{"trigger", "up"}}, {"focusApplication(code, )", "sendText(up!)"}},
-        {"trigger without action", "logic", {{"trigger", "left"}}, {}},
         {"trackpad scrollUp raises then scrolls",
          "pad",
          {{"trigger", "scrollUp"}},
@@ -576,8 +668,6 @@ TEST_F(ActionEngineTest, MacroRunsItsTasksWith100msAfterEach)
     ASSERT_EQ(automation.calls().size(), 2u);
     EXPECT_EQ(automation.calls()[0].at - start, 0ms);
     EXPECT_EQ(automation.calls()[1].at - start, 100ms);
-
-    EXPECT_EQ(run("empty").outcome(), "ok: Macro executed: None") << "no pause without tasks";
 
     struct Row
     {

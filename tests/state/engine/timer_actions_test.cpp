@@ -77,6 +77,46 @@ TEST_F(TimerActionsTest, CountsDownCompletesAndResetsItself)
     EXPECT_EQ(timers.activeTimerCount(), 0);
 }
 
+TEST_F(TimerActionsTest, WhatTheActionDialogStoresRunsAndAnEarlierValueRowReadsTheSame)
+{
+    // Rows as the dialog writes them now, and as an earlier one wrote them (read from storage).
+    const auto read = [](ActionKind kind, const std::string &id, Json payload) {
+        return ActionDefinition::fromJson(
+            Json{{"id", id}, {"label", id}, {"kind", std::string(name(kind))}, {"payload", std::move(payload)}});
+    };
+    const struct
+    {
+        const char *name;
+        Json payload;
+    } timerRows[] = {{"duration", {{"duration", 5}}}, {"earlier value", {{"value", "5"}}}};
+    for (const auto &row : timerRows) {
+        SCOPED_TRACE(row.name);
+        useActions({read(ActionKind::timer, "t", row.payload)});
+        EXPECT_EQ(press(), "ok: Timer started: t");
+        EXPECT_THAT(takeTimerSyncs(), ElementsAre(runtimeSync(5, true, false, false))) << "5 s, not the default 60";
+        timers.advance(5s);
+        EXPECT_THAT(takeTimerSyncs(), testing::Contains(runtimeSync(0, false, true, false)));
+        timers.advance(1min);
+        host.sent.clear();
+    }
+    const struct
+    {
+        const char *name;
+        Json payload;
+    } periodicRows[] = {{"interval", {{"interval", 2}}}, {"earlier value", {{"value", "2"}}}};
+    for (const auto &row : periodicRows) {
+        SCOPED_TRACE(row.name);
+        useActions({read(ActionKind::periodic, "Backup", row.payload)});
+        const auto ticks = [&] {
+            return std::count(log.lines().begin(), log.lines().end(), "[Host] Executing periodic task: Backup");
+        };
+        EXPECT_EQ(press("Backup"), "ok: Executed: Backup");
+        const auto before = ticks();
+        timers.advance(6min);
+        EXPECT_EQ(ticks() - before, 3) << "every 2 minutes, not the default 5";
+    }
+}
+
 TEST_F(TimerActionsTest, LateTickSkipsValuesInsteadOfRunningLong)
 {
     useActions({makeAction("t", "Egg", ActionKind::timer, {{"duration", 5}})});

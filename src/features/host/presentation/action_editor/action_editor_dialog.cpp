@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/action_editor_dialog.h"
 
 #include "app/app_theme.h"
+#include "domain/profile_bounds.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/window/modal_card.h"
@@ -81,6 +82,9 @@ ActionEditorDialog::ActionEditorDialog(std::optional<ActionDefinition> action) :
     m_subtitle = new InspectorField(QStringLiteral("Subtitle"), QString::fromStdString(m_values.subtitle), {}, this);
     m_subtitle->setObjectName(QStringLiteral("actionEditorSubtitle"));
     keepTypedText(m_subtitle, [this](const QString &text) { m_values.subtitle = text.toStdString(); });
+    // The phone shows no more of either than this.
+    for (InspectorField *shown : {m_label, m_subtitle})
+        shown->editor()->setMaxLength(int(kMaxShownTextCharacters));
     m_type = new InspectorDropdownField(QStringLiteral("Type"), {}, {}, {}, this);
     m_type->setObjectName(QStringLiteral("actionEditorType"));
     connect(m_type->comboBox(), &QComboBox::activated, this, [this](int index) {
@@ -119,6 +123,7 @@ ActionEditorDialog::ActionEditorDialog(std::optional<ActionDefinition> action) :
     });
     connect(m_save, &QPushButton::clicked, this, &ActionEditorDialog::save);
     connect(m_payload->editor(), &QLineEdit::returnPressed, this, &ActionEditorDialog::save);
+    checkPayload();
 }
 
 void ActionEditorDialog::pickKind(ActionKind kind)
@@ -129,7 +134,15 @@ void ActionEditorDialog::pickKind(ActionKind kind)
         m_offerVolumeKnob = false;
     // The typed text stays; only what it means changes.
     m_payload->setInputs(toQString(actionDialogPayloadLabel(kind)), QString::fromStdString(m_values.payloadText), {});
+    checkPayload();
     showKinds();
+}
+
+void ActionEditorDialog::checkPayload()
+{
+    m_payload->setCheck([this](const QString &text) {
+        return QString::fromStdString(actionDialogPayloadProblem(m_values.kind, text.toStdString()));
+    });
 }
 
 void ActionEditorDialog::showKinds()

@@ -36,6 +36,7 @@ private:
     explicit ActionEditorDialog(std::optional<ActionDefinition> action);
     void pickKind(ActionKind kind);
     void showKinds();
+    void checkPayload();
     void save();
 
     std::optional<ActionDefinition> m_edited;

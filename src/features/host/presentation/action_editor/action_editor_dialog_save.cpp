@@ -1,9 +1,12 @@
 #include "features/host/presentation/action_editor/action_editor_dialog_save.h"
 
 #include "domain/json_values.h"
+#include "features/host/presentation/action_editor/fields/payload_entry.h"
+#include "shared/payloads/timer_runtime_payload.h"
 
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -27,8 +30,8 @@ constexpr std::array<PayloadField, EnumTraits<ActionKind>::names.size()> kPayloa
     {"Configuration value", "value"},    // volume
     {"Knob default action", "value"},    // volumeKnob
     {"Scrolling text", "text"},          // lcdTicker
-    {"Duration (sec)", "value"},         // timer
-    {"Interval (min)", "value"},         // periodic
+    {"Duration (sec)", "duration"},      // timer: what the timer runs for
+    {"Interval (min)", "interval"},      // periodic: what its runtime waits
     {"URL", "url"},                      // webAccess
     {"URL", "url"},                      // scraping
     {"Configuration value", "value"},    // profileSwitch
@@ -55,6 +58,14 @@ const PayloadField &fieldOf(ActionKind kind)
     return kPayloadFields[static_cast<std::size_t>(kind)];
 }
 
+// The longest wait the platform's timers hold (int milliseconds), in minutes.
+constexpr std::int64_t maxIntervalMinutes = 35'791;
+
+IntegerBounds boundsOf(ActionKind kind)
+{
+    return kind == ActionKind::timer ? IntegerBounds{0, maxTimerSeconds} : IntegerBounds{1, maxIntervalMinutes};
+}
+
 // Writes the field's text into `payload`, keeping the keys the dialog does not show.
 void writeField(Json &payload, ActionKind kind, const std::string &text)
 {
@@ -73,6 +84,15 @@ void writeField(Json &payload, ActionKind kind, const std::string &text)
         payload["operation"] = text;
         if (!payload.contains("amount"))
             payload["amount"] = 1;
+        return;
+    case ActionKind::timer:
+    case ActionKind::periodic:
+        // A whole number, as the inspector writes it; a save with any other text is refused.
+        if (const auto number = parseEditorInteger(text))
+            payload[key] = std::clamp(*number, boundsOf(kind).min, boundsOf(kind).max);
+        else
+            payload.erase(key);
+        payload.erase("value"); // the earlier form, which nothing reads
         return;
     default:
         break;
@@ -113,6 +133,21 @@ Json actionDialogPayload(ActionKind kind, std::string_view text)
     return payload;
 }
 
+std::string actionDialogPayloadProblem(ActionKind kind, std::string_view text)
+{
+    if (kind != ActionKind::timer && kind != ActionKind::periodic)
+        return {};
+    const std::string typed = trimmed(text);
+    if (typed.empty())
+        return {};
+    const auto number = parseEditorInteger(typed);
+    const IntegerBounds bounds = boundsOf(kind);
+    if (number && *number >= bounds.min && *number <= bounds.max)
+        return {};
+    return kind == ActionKind::timer ? "Enter a whole number of seconds, 0 to " + std::to_string(bounds.max) + "."
+                                     : "Enter a whole number of minutes, 1 to " + std::to_string(bounds.max) + ".";
+}
+
 std::string actionDialogPayloadText(const ActionDefinition &action)
 {
     return readText(action.payload, actionDialogPayloadKey(action.kind), Trim::no).value_or(std::string());
@@ -138,7 +173,7 @@ std::optional<ActionDefinition> saveActionDialog(const std::optional<ActionDefin
                                                  const ActionDialogValues &values)
 {
     const std::string label = trimmed(values.label);
-    if (label.empty())
+    if (label.empty() || !actionDialogPayloadProblem(values.kind, values.payloadText).empty())
         return std::nullopt;
     const std::string text = trimmed(values.payloadText);
 

@@ -24,6 +24,10 @@ std::string_view actionDialogPayloadKey(ActionKind kind);
 // The payload a new action of that kind gets from the trimmed field text.
 Json actionDialogPayload(ActionKind kind, std::string_view text);
 
+// Why the field's text cannot be saved for that kind (a timer's seconds, a repeating task's
+// minutes must be whole numbers in range); empty when it can.
+std::string actionDialogPayloadProblem(ActionKind kind, std::string_view text);
+
 // The field's opening text: the text form of the key a save writes for the action's kind, ""
 // when absent.
 std::string actionDialogPayloadText(const ActionDefinition &action);
@@ -44,7 +48,8 @@ struct ActionDialogValues
     std::string payloadText{};
 };
 
-// The action a save returns, or nothing when the trimmed label is empty. An edited action keeps
+// The action a save returns, or nothing when the trimmed label is empty or the payload text has
+// a problem. An edited action keeps
 // everything the dialog does not show (other payload keys, links, paths, haptic pattern).
 std::optional<ActionDefinition> saveActionDialog(const std::optional<ActionDefinition> &edited,
                                                  const ActionDialogValues &values);

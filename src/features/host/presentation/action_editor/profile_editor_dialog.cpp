@@ -3,6 +3,7 @@
 #include "app/app_theme.h"
 #include "app/elided_label.h"
 #include "app/wheel_guard.h"
+#include "domain/profile_bounds.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/host/presentation/action_editor/action_editor_dialog.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
@@ -108,9 +109,11 @@ QToolButton *rowButton(std::string_view ligature, QColor color, const QString &o
 
 } // namespace
 
-ModalCard *ProfileEditorDialog::open(QWidget *anchor, AppStateScope &scope, std::optional<Profile> profile)
+ModalCard *ProfileEditorDialog::open(QWidget *anchor, AppStateScope &scope, std::optional<Profile> profile,
+                                     OnSaved onSaved)
 {
     auto *dialog = new ProfileEditorDialog(scope, std::move(profile));
+    dialog->m_onSaved = std::move(onSaved);
     ModalCard *card = ModalCard::open(anchor, dialog,
                                       {.dismissable = true,
                                        .maxWidth = maxWidth,
@@ -121,9 +124,10 @@ ModalCard *ProfileEditorDialog::open(QWidget *anchor, AppStateScope &scope, std:
     return card;
 }
 
-void showProfileEditorDialog(QWidget *window, AppStateScope &scope, std::optional<Profile> profile)
+void showProfileEditorDialog(QWidget *window, AppStateScope &scope, std::optional<Profile> profile,
+                             ProfileEditorDialog::OnSaved onSaved)
 {
-    ProfileEditorDialog::open(window, scope, std::move(profile));
+    ProfileEditorDialog::open(window, scope, std::move(profile), std::move(onSaved));
 }
 
 ProfileEditorDialog::ProfileEditorDialog(AppStateScope &scope, std::optional<Profile> profile)
@@ -173,6 +177,9 @@ void ProfileEditorDialog::addProfileFields(QVBoxLayout *layout)
     m_name = new InspectorField(t("Profile name", "プロファイル名"), QString::fromStdString(m_values.name), {}, this);
     m_name->setObjectName(QStringLiteral("profileEditorName"));
     keepTypedText(m_name, [this](const QString &text) { m_values.name = text.toStdString(); });
+    // The phone shows no more of a name than this.
+    m_name->editor()->setMaxLength(int(kMaxShownTextCharacters));
+    m_name->editor()->setLanguage(m_strings.language());
     layout->addWidget(m_name);
 
     m_focus = new QCheckBox(t("Focus target app before input", "入力前に対象アプリを前面化"), this);
@@ -360,7 +367,10 @@ void ProfileEditorDialog::save()
     // The host window outlives the dialog: a failed save still reaches its message bar.
     QWidget *window = this->window();
     startForWidget(window, m_edited ? host->updateProfile(*profile) : host->addProfile(*profile), m_scope.timers());
+    const OnSaved onSaved = m_onSaved;
     m_card->finish(true);
+    if (onSaved)
+        onSaved(*profile);
 }
 
 } // namespace bruneld

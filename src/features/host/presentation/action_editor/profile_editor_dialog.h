@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,10 +34,14 @@ class ProfileEditorDialog final : public QWidget
 
 public:
     static constexpr int maxWidth = 520;
-    static constexpr int maxHeight = 600;
+    // Tall enough that the action list shows five rows or more under the fields, where the
+    // window allows; at 600 it showed one.
+    static constexpr int maxHeight = 840;
+    using OnSaved = std::function<void(const Profile &)>;
 
     // Opens over `anchor`'s window: a new profile without one, else an edit of that profile.
-    static ModalCard *open(QWidget *anchor, AppStateScope &scope, std::optional<Profile> profile);
+    // `onSaved` hears of the profile a save hands to the host.
+    static ModalCard *open(QWidget *anchor, AppStateScope &scope, std::optional<Profile> profile, OnSaved onSaved = {});
 
 private:
     ProfileEditorDialog(AppStateScope &scope, std::optional<Profile> profile);
@@ -59,6 +64,7 @@ private:
     std::optional<Profile> m_edited;
     ProfileDialogValues m_values;
     ModalCard *m_card = nullptr;
+    OnSaved m_onSaved;
     QLabel *m_title;
     InspectorField *m_name;
     QCheckBox *m_focus;
@@ -77,6 +83,7 @@ private:
 };
 
 // What the Profiles tab's profile bar opens.
-void showProfileEditorDialog(QWidget *window, AppStateScope &scope, std::optional<Profile> profile);
+void showProfileEditorDialog(QWidget *window, AppStateScope &scope, std::optional<Profile> profile,
+                             ProfileEditorDialog::OnSaved onSaved = {});
 
 } // namespace bruneld

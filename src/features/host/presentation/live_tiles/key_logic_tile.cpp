@@ -123,7 +123,7 @@ QRectF KeyLogicTile::squareRect() const
 
 bool KeyLogicTile::takesPointerAt(QPointF position) const
 {
-    return squareRect().contains(position);
+    return m_inputs.controlsLive && squareRect().contains(position);
 }
 
 double KeyLogicTile::interaction() const

@@ -28,6 +28,9 @@ struct LiveTileInputs
     bool compact = false;
     std::string profileId{};
     Json timerPayload = Json::object(); // the payload merged with the running timer's values
+    // Whether the content's own controls (the wheel's and the stick's square) run the action;
+    // when not, a press there goes on to the tile, which only selects.
+    bool controlsLive = true;
 };
 
 class LiveTileContent : public QWidget

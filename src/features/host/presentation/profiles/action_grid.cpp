@@ -334,6 +334,7 @@ void ActionGrid::layoutTiles()
         in.action = tile ? tile->item : buildEmptyActionSlot(slot);
         in.selected = m_inputs.selectedSlot && *m_inputs.selectedSlot == slot && m_view.hasProfile;
         in.assigned = m_view.hasProfile && tile;
+        in.previewLive = in.selected && m_tapPreview;
         in.accent = emptyAccent;
         if (tile) {
             in.profileId = m_inputs.profile->id;
@@ -396,8 +397,11 @@ void ActionGrid::handleTap(int slot)
     // Copied first: selecting refreshes the grid.
     const std::optional<ActionDefinition> action =
         tile && m_view.hasProfile ? std::optional<ActionDefinition>(tile->item) : std::nullopt;
+    // A click that selects a tile never runs it (a Shutdown tile is one click away); the click
+    // on the tile already selected is the preview.
+    const bool wasSelected = m_inputs.selectedSlot && *m_inputs.selectedSlot == slot;
     call(m_inputs.onSelectSlot, slot);
-    if (action && m_tapPreview)
+    if (action && m_tapPreview && wasSelected)
         call(m_inputs.onExecuteAction, *action);
 }
 

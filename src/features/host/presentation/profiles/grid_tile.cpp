@@ -333,7 +333,8 @@ void GridTile::syncLiveContent()
                            .accent = m_inputs.accent,
                            .compact = m_size.compact,
                            .profileId = m_inputs.profileId,
-                           .timerPayload = m_inputs.timerPayload});
+                           .timerPayload = m_inputs.timerPayload,
+                           .controlsLive = m_inputs.previewLive});
 }
 
 void GridTile::placeLiveContent()

@@ -1,6 +1,7 @@
 #include "features/host/presentation/profiles/profile_selector_popup.h"
 
 #include "app/app_strings.h"
+#include "app/line_editor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,7 +23,7 @@ constexpr int kMostRows = 14;
 
 ProfileSelectorPopup::ProfileSelectorPopup(QWidget *parent)
     : QFrame(parent, Qt::Popup)
-    , m_filter(new QLineEdit(this))
+    , m_filter(new LineEditor(this))
     , m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("profileSelectorPopup"));

@@ -132,8 +132,13 @@ QCoro::Task<void> runProfileAction(QPointer<ProfilesTab> tab, AppStateScope *sco
                          MessageBar::Kind::failure, scope->timers());
         co_return;
     }
-    if (action.kind == ActionKind::scraping)
-        MessageBar::show(tab, QString::fromStdString(result), MessageBar::Kind::info, scope->timers());
+    // What ran is said every time: a run from the editor must never go unnoticed.
+    const QString label = QString::fromStdString(action.label);
+    const QString text = QString::fromStdString(result);
+    MessageBar::show(tab,
+                     pickText(*scope, QStringLiteral("Ran \"") + label + QStringLiteral("\": ") + text,
+                              QStringLiteral("「") + label + QStringLiteral("」を実行しました: ") + text),
+                     MessageBar::Kind::info, scope->timers());
 }
 
 QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateScope *scope, HostProfileControl *host,
@@ -337,7 +342,15 @@ void ProfilesTab::refresh()
         .profiles = m_previews,
         .selectedProfileId = m_selectedProfileId,
         .onSelectProfile = [this](const std::string &id) { selectProfile(id); },
-        .onNewProfile = [this] { showProfileEditorDialog(window(), m_scope, std::nullopt); },
+        .onNewProfile =
+            [this] {
+                // The profile just made is the one to lay out next.
+                showProfileEditorDialog(window(), m_scope, std::nullopt,
+                                        [tab = QPointer<ProfilesTab>(this)](const Profile &created) {
+                                            if (tab)
+                                                tab->selectProfile(created.id);
+                                        });
+            },
         .onEditProfile = hasProfile ? std::function<void()>([this] {
             if (const std::optional<Profile> current = shownProfile())
                 showProfileEditorDialog(window(), m_scope, current);

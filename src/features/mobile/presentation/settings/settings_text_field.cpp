@@ -1,6 +1,7 @@
 #include "features/mobile/presentation/settings/settings_text_field.h"
 
 #include "app/app_theme.h"
+#include "app/line_editor.h"
 #include "features/mobile/presentation/widgets/glyph_icon.h"
 
 #include <QAction>
@@ -13,7 +14,7 @@ namespace bruneld {
 SettingsTextField::SettingsTextField(const char *name, bool obscure, QWidget *parent)
     : QWidget(parent)
     , m_label(new QLabel(this))
-    , m_edit(new QLineEdit(this))
+    , m_edit(new LineEditor(this))
     , m_note(new QLabel(this))
 {
     setObjectName(QString::fromLatin1(name));

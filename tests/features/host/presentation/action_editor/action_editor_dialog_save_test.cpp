@@ -20,6 +20,7 @@ struct KindRow
     std::string_view label;
     Json written;      // from the text "  x  "
     Json writtenEmpty; // from a blank text
+    std::string typed = "x";
 };
 
 TEST(ActionEditorDialogSave, EveryKindHasItsLabelAndWrittenPayload)
@@ -37,8 +38,9 @@ TEST(ActionEditorDialogSave, EveryKindHasItsLabelAndWrittenPayload)
          "Scrolling text",
          {{"source", "custom"}, {"text", "x"}},
          {{"source", "custom"}, {"text", ""}}},
-        {ActionKind::timer, "Duration (sec)", {{"value", "x"}}, none},
-        {ActionKind::periodic, "Interval (min)", {{"value", "x"}}, none},
+        // Under the keys the host reads, as numbers.
+        {ActionKind::timer, "Duration (sec)", {{"duration", 5}}, none, "5"},
+        {ActionKind::periodic, "Interval (min)", {{"interval", 5}}, none, "5"},
         {ActionKind::webAccess, "URL", {{"url", "x"}}, {{"url", ""}}},
         {ActionKind::scraping, "URL", {{"url", "x"}}, {{"url", ""}}},
         {ActionKind::profileSwitch, "Configuration value", {{"value", "x"}}, none},
@@ -63,12 +65,13 @@ TEST(ActionEditorDialogSave, EveryKindHasItsLabelAndWrittenPayload)
     for (const KindRow &row : rows) {
         SCOPED_TRACE(std::string(EnumTraits<ActionKind>::names[std::size_t(row.kind)]));
         EXPECT_EQ(actionDialogPayloadLabel(row.kind), row.label);
-        const auto saved = saveActionDialog(std::nullopt, {.label = "L", .kind = row.kind, .payloadText = "  x  "});
+        const auto saved =
+            saveActionDialog(std::nullopt, {.label = "L", .kind = row.kind, .payloadText = "  " + row.typed + "  "});
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->payload.dump(), row.written.dump()) << "key order matters too";
         EXPECT_EQ(actionDialogPayload(row.kind, " ").dump(), row.writtenEmpty.dump());
         // The field opens with what a save wrote.
-        EXPECT_EQ(actionDialogPayloadText(*saved), "x");
+        EXPECT_EQ(actionDialogPayloadText(*saved), row.typed);
     }
 }
 
@@ -218,13 +221,46 @@ TEST(ActionEditorDialogSave, PayloadTextOpensAsTheKeyASaveWrites)
         {"keystroke with only a span", ActionKind::keystroke, {{"rowSpan", 2}}, ""},
         {"lcdTicker reads text, not source", ActionKind::lcdTicker, {{"source", "custom"}, {"text", "hi"}}, "hi"},
         {"mouse reads operation", ActionKind::mouse, {{"amount", 1}, {"operation", "leftClick"}}, "leftClick"},
-        {"a number as its text", ActionKind::timer, {{"value", 90}}, "90"},
+        {"a number as its text", ActionKind::timer, {{"duration", 90}}, "90"},
         {"empty payload", ActionKind::shell, Json::object(), ""},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(actionDialogPayloadText(ActionDefinition{.kind = row.kind, .payload = row.payload}), row.text);
     }
+}
+
+TEST(ActionEditorDialogSave, ATimersSecondsAndATasksMinutesMustBeWholeNumbersInRange)
+{
+    const struct
+    {
+        ActionKind kind;
+        const char *text;
+        std::string problem;
+    } rows[] = {
+        {ActionKind::timer, "90", ""},
+        {ActionKind::timer, "0", ""},
+        {ActionKind::timer, "", ""},
+        {ActionKind::timer, "ten", "Enter a whole number of seconds, 0 to 86400."},
+        {ActionKind::timer, "86401", "Enter a whole number of seconds, 0 to 86400."},
+        {ActionKind::timer, "-1", "Enter a whole number of seconds, 0 to 86400."},
+        {ActionKind::periodic, "15", ""},
+        {ActionKind::periodic, "0", "Enter a whole number of minutes, 1 to 35791."},
+        {ActionKind::periodic, "1.5", "Enter a whole number of minutes, 1 to 35791."},
+        {ActionKind::shell, "ten", ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(name(row.kind)) + " " + row.text);
+        EXPECT_EQ(actionDialogPayloadProblem(row.kind, row.text), row.problem);
+        EXPECT_EQ(saveActionDialog(std::nullopt, {.label = "L", .kind = row.kind, .payloadText = row.text}).has_value(),
+                  row.problem.empty())
+            << "a save with a problem is refused";
+    }
+    // An earlier "value" goes once the field is saved.
+    const ActionDefinition old{.id = "act-t", .label = "T", .kind = ActionKind::timer, .payload = {{"value", "5"}}};
+    ActionDialogValues values = unchangedValues(old);
+    values.payloadText = "30";
+    EXPECT_EQ(saveActionDialog(old, values)->payload, (Json{{"duration", 30}}));
 }
 
 TEST(ActionEditorDialogSave, AnEditedPlaceholderBecomesARealActionWithAFreshId)

@@ -5,6 +5,10 @@
 #include "app/app_fonts.h"
 #include "app/app_theme.h"
 #include "app/rich_backdrop.h"
+#include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
+#include "features/host/presentation/action_editor/inspector/library_on_screen.h"
+#include "features/host/presentation/action_editor/library/action_library_card.h"
+#include "features/host/presentation/action_editor/profile_editor_dialog.h"
 #include "features/host/presentation/live_tiles/scraping_tile.h"
 #include "features/host/presentation/profiles/expand_controls.h"
 #include "test_paths.h"
@@ -293,6 +297,43 @@ TEST_P(ProfilesScreenshots, GridWithLiveTiles)
         expectRealGlyphs(QStringLiteral("音量ダイヤルカメラ操作お茶タイマーニュース株価上昇"), tileLabelFont());
         expectRealGlyphs(QStringLiteral("¥38,420"), tileLabelFont());
     }
+}
+
+// The bar that offers to undo a replace, and the profile dialog at the size the editor is used at.
+TEST_P(ProfilesScreenshots, TheReplacedBarAndTheProfileDialog)
+{
+    std::map<int, ActionDefinition> slots;
+    for (int i = 0; i < 12; ++i)
+        slots[i] = action("a" + std::to_string(i), "Action " + std::to_string(i));
+    useProfiles({profile("p1", 3, 5, slots, 15)});
+    openTab({1590, 950});
+    click(grid().tapPreviewToggle()); // selecting must not run anything here
+    click(tile(13));                  // an empty slot: the library shows
+    timers.advance(300ms);
+    settleEvents();
+    ActionLibraryCard *card = nullptr;
+    for (ActionLibraryCard *each : LibraryOnScreen(inspectPane()).cards())
+        if (!card && each->isVisible())
+            card = each;
+    ASSERT_NE(card, nullptr);
+    const QPoint grab(30, 30);
+    QTest::mousePress(card, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(card, grab + QPoint(QApplication::startDragDistance() + 6, 0));
+    QTest::mouseMove(tile(0), tile(0)->rect().center());
+    QTest::mouseRelease(tile(0), Qt::LeftButton, {}, tile(0)->rect().center());
+    settleEvents();
+    MessageBar *bar = MessageBar::current(tab);
+    ASSERT_NE(bar, nullptr);
+    screen->findChild<RichBackdrop *>()->freezeAt(0.35);
+    settleEvents();
+    const QImage withBar = window->grab().toImage();
+    EXPECT_TRUE(withBar.save(path(QStringLiteral("replaced-bar"))));
+    EXPECT_EQ(bar->text(), text("Replaced \"Action 0\".", "「Action 0」を置き換えました。"));
+    expectRealGlyphs(bar->text(), bar->font());
+
+    showProfileEditorDialog(window.get(), scope, stored("p1"));
+    settleEvents();
+    EXPECT_TRUE(window->grab().toImage().save(path(QStringLiteral("profile-dialog-1590x950"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProfilesScreenshots, ::testing::Values(AppLanguage::english, AppLanguage::japanese),

@@ -1,11 +1,14 @@
 #include "app/app_fonts.h"
 #include "app/kept_picture_effect.h"
 #include "app/rich_backdrop.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/action_editor/inspector/inspect_hint_chip.h"
 #include "features/host/presentation/action_editor/inspector/library_on_screen.h"
 #include "features/host/presentation/action_editor/library/action_library.h"
+#include "features/host/presentation/action_editor/profile_editor_dialog.h"
+#include "features/host/presentation/live_tiles/key_logic_tile.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/window/modal_card.h"
@@ -153,7 +156,7 @@ TEST_F(ProfilesTabTest, ADroppedTemplateSelectsItsSlotAndCrossFadesToTheInspecto
     EXPECT_TRUE(isEmptyActionSlot(stored("p1").actions[4]));
 }
 
-TEST_F(ProfilesTabTest, RunningASlotReportsOnlyScrapedTextAndFailures)
+TEST_F(ProfilesTabTest, AClickSelectsAndOnlyASecondClickRunsTheTileAndSaysWhatRan)
 {
     LocalHttpServer server;
     server.route("/page", {.body = "<html><body><h1>  Build   green </h1></body></html>"});
@@ -169,27 +172,100 @@ TEST_F(ProfilesTabTest, RunningASlotReportsOnlyScrapedTextAndFailures)
 
     click(tile(1));
     settleEvents();
-    EXPECT_EQ(barText(), QString()) << "a keystroke that worked shows nothing";
-    EXPECT_FALSE(automation.lines().empty());
     EXPECT_EQ(selectedSlot(), 1);
-
-    click(tile(0));
+    EXPECT_TRUE(automation.lines().empty()) << "the click that selects ran the tile";
+    EXPECT_EQ(barText(), QString());
+    click(tile(1));
     ASSERT_TRUE(waitUntil([&] { return !barText().isEmpty(); }));
-    EXPECT_EQ(barText(), QStringLiteral("Scraped: Build green")) << "the run's result text";
+    EXPECT_FALSE(automation.lines().empty());
+    EXPECT_EQ(barText(), QStringLiteral("Ran \"Copy\": Executed: Copy"));
     EXPECT_EQ(barKind(), MessageBar::Kind::info);
 
+    click(tile(0));
+    settleEvents();
+    EXPECT_EQ(barText(), QStringLiteral("Ran \"Copy\": Executed: Copy")) << "selecting ran the scraping tile";
+    click(tile(0));
+    ASSERT_TRUE(waitUntil([&] { return barText().contains(QStringLiteral("Scraped")); }));
+    EXPECT_EQ(barText(), QStringLiteral("Ran \"Status\": Scraped: Build green")) << "the run's result text";
+
+    click(tile(2));
     click(tile(2));
     ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("Could not run")); }));
     EXPECT_TRUE(barText().startsWith(QStringLiteral("Could not run \"Open\": "))) << barText().toStdString();
     EXPECT_EQ(barKind(), MessageBar::Kind::failure);
 
-    // With Tap Preview off a tap only selects.
+    // With Tap Preview off no click runs.
     click(grid().tapPreviewToggle());
     automation.clear();
+    click(tile(1));
     click(tile(1));
     settleEvents();
     EXPECT_TRUE(automation.lines().empty());
     EXPECT_EQ(selectedSlot(), 1);
+}
+
+TEST_F(ProfilesTabTest, AWheelPreviewOfAnUnselectedTileOnlySelectsIt)
+{
+    useProfiles({profile("p1", 3, 5,
+                         {{0, spanned(action("wheel", "Dial", ActionKind::keyLogic,
+                                             {{"controlSurface", "wheel"}, {"tapActionId", "copy"}}),
+                                      2, 2)},
+                          {4, action("copy", "Copy")}},
+                         15)});
+    openTab();
+    auto *dial = qobject_cast<KeyLogicTile *>(tile(0)->findChild<LiveTileContent *>());
+    ASSERT_NE(dial, nullptr);
+    const QPoint centre = dial->squareRect().center().toPoint();
+    QTest::mouseClick(dial, Qt::LeftButton, {}, centre);
+    settleEvents();
+    EXPECT_EQ(selectedSlot(), 0) << "the press went on to the tile";
+    EXPECT_TRUE(automation.lines().empty()) << "the dial ran its action on the click that selected it";
+
+    // Selected, its own control runs.
+    QTest::mouseClick(dial, Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(waitUntil([&] { return !automation.lines().empty(); }));
+}
+
+TEST_F(ProfilesTabTest, ACreatedProfileIsSelectedAndTheProfileDialogShowsFiveRowsOrMore)
+{
+    std::map<int, ActionDefinition> slots;
+    for (int i = 0; i < 12; ++i)
+        slots[i] = action("a" + std::to_string(i), "Action " + std::to_string(i));
+    useProfiles({profile("p1", 3, 5, slots, 15)});
+    openTab({1590, 950});
+
+    showProfileEditorDialog(window.get(), scope, stored("p1"));
+    settleEvents();
+    auto *dialog = window->findChild<ProfileEditorDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    auto *list = dialog->findChild<QScrollArea *>(QStringLiteral("profileEditorActionList"));
+    ASSERT_NE(list, nullptr);
+    int inView = 0;
+    for (QWidget *row : dialog->findChildren<QWidget *>(QStringLiteral("profileEditorActionRow"))) {
+        const QRect at(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+        inView += row->isVisibleTo(dialog) && list->viewport()->rect().contains(at);
+    }
+    EXPECT_GE(inView, 5) << "rows of the action list in view at 1590 × 950";
+    click(dialog->findChild<QPushButton *>(QStringLiteral("profileEditorCancel")));
+    settleEvents();
+
+    // A new profile, once created, is the one shown.
+    click(topBar()->findChild<QToolButton *>(QStringLiteral("newProfile")));
+    settleEvents();
+    dialog = window->findChild<ProfileEditorDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    auto *name = dialog->findChild<InspectorField *>(QStringLiteral("profileEditorName"));
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name->editor(), QStringLiteral("Games"));
+    click(dialog->findChild<QPushButton *>(QStringLiteral("profileEditorSave")));
+    settleEvents();
+    std::optional<std::string> created;
+    for (const Profile &each : host->profiles())
+        if (each.name == "Games")
+            created = each.id;
+    ASSERT_TRUE(created);
+    EXPECT_EQ(tab->selectedProfileId(), created);
+    EXPECT_EQ(selectorNameOf(topBar()), QStringLiteral("Games"));
 }
 
 TEST_F(ProfilesTabTest, DeleteAsksAndOnlyYesRemovesTheProfile)

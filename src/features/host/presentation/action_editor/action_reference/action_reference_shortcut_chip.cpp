@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/action_reference/action_reference_shortcut_chip.h"
 
 #include "app/app_theme.h"
+#include "domain/json_values.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
 #include "features/host/presentation/tiles/tile_icon_view.h"
 #include "features/host/presentation/tiles/tile_look.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace bruneld {
 
@@ -71,11 +73,32 @@ void ActionReferenceShortcutChip::setInputs(const ActionDefinition &action,
     applyLook();
 }
 
+namespace {
+
+// What the action holds, in a few characters: two chips of one template ("Hotkey", "Hotkey") are
+// told apart by their keys, commands or addresses.
+QString heldText(const ActionDefinition &action)
+{
+    for (const char *key : {"sequence", "value", "keys", "command", "path", "url", "text", "operation", "mode"}) {
+        const std::string text = readText(action.payload, key, Trim::yes, "");
+        if (text.empty())
+            continue;
+        // A path by its last part.
+        const QString held = QString::fromStdString(text).simplified();
+        return std::string_view(key) == "path" ? held.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1) : held;
+    }
+    return {};
+}
+
+} // namespace
+
 void ActionReferenceShortcutChip::applyLook()
 {
     const QColor accent = accentColor(m_action.accentValue);
     m_icon->setColor(accent);
-    const QString label = QString::fromStdString(m_action.label);
+    QString label = QString::fromStdString(m_action.label);
+    if (const QString held = heldText(m_action); !held.isEmpty() && held != label)
+        label += QStringLiteral(" · ") + held;
     // A long label is cut so one chip never outgrows the panel.
     m_label->setText(m_label->fontMetrics().elidedText(label, Qt::ElideRight, maxLabelWidth));
     m_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(accent.name(QColor::HexArgb)));

@@ -1,5 +1,7 @@
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 
+#include "app/line_editor.h"
+
 #include "features/host/presentation/action_editor/fields/inspector_focus_guard.h"
 #include "features/host/presentation/action_editor/fields/inspector_input_style.h"
 
@@ -13,7 +15,7 @@ namespace bruneld {
 InspectorField::InspectorField(const QString &label, const QString &value, OnChanged onChanged, QWidget *parent)
     : QWidget(parent)
     , m_caption(makeInspectorCaption(label, this))
-    , m_editor(new QLineEdit(value, this))
+    , m_editor(new LineEditor(value, this))
     , m_value(value)
     , m_onChanged(std::move(onChanged))
     , m_problem(new QLabel(this))
@@ -33,9 +35,14 @@ InspectorField::InspectorField(const QString &label, const QString &value, OnCha
     m_editor->installEventFilter(this);
     // textEdited: the user's changes only (typing, deleting, pasting), never our own setText.
     connect(m_editor, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_cutNote.clear();
         showProblem();
         if (m_onChanged)
             m_onChanged(text);
+    });
+    connect(m_editor, &LineEditor::pasteCut, this, [this](const QString &note) {
+        m_cutNote = note;
+        showProblem();
     });
 }
 
@@ -47,7 +54,9 @@ void InspectorField::setCheck(Check check)
 
 void InspectorField::showProblem()
 {
-    const QString problem = m_check ? m_check(m_editor->text()) : QString();
+    QString problem = m_check ? m_check(m_editor->text()) : QString();
+    if (problem.isEmpty())
+        problem = m_cutNote;
     if (m_problem->text() != problem)
         m_problem->setText(problem);
     m_problem->setAccessibleName(problem);

@@ -4,13 +4,14 @@
 // of its text. It keeps the user's text while focused: the owner may store a trimmed or parsed
 // form and rebuild after each keystroke without disturbing the typing.
 
+#include "app/line_editor.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
-class QLineEdit;
 
 namespace bruneld {
 
@@ -32,7 +33,7 @@ public:
     QString label() const;
     // The last value the owner gave; what the field shows once it loses the focus.
     const QString &value() const { return m_value; }
-    QLineEdit *editor() const { return m_editor; }
+    LineEditor *editor() const { return m_editor; }
     QLabel *caption() const { return m_caption; }
     // Shown in red under the field while the text does not pass; hidden without a check.
     void setCheck(Check check);
@@ -45,10 +46,11 @@ private:
     void showProblem();
 
     QLabel *m_caption;
-    QLineEdit *m_editor;
+    LineEditor *m_editor;
     QString m_value;
     OnChanged m_onChanged;
     Check m_check;
+    QString m_cutNote; // a paste was cut; said until the next edit
     QLabel *m_problem;
 };
 

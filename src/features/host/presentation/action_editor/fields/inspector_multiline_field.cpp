@@ -28,6 +28,7 @@ InspectorMultilineField::InspectorMultilineField(const QString &label, const QSt
     : QWidget(parent)
     , m_caption(makeInspectorCaption(label, this))
     , m_editor(new PlainTextEditor(this))
+    , m_cutNote(new QLabel(this))
     , m_value(value)
     , m_onChanged(std::move(onChanged))
 {
@@ -38,6 +39,11 @@ InspectorMultilineField::InspectorMultilineField(const QString &label, const QSt
     layout->setSpacing(6);
     layout->addWidget(m_caption);
     layout->addWidget(m_editor);
+    m_cutNote->setObjectName(QStringLiteral("multilineCutNote"));
+    m_cutNote->setWordWrap(true);
+    m_cutNote->setStyleSheet(QStringLiteral("color: #D75A44;"));
+    m_cutNote->hide();
+    layout->addWidget(m_cutNote);
     m_editor->setAccessibleName(label);
     m_editor->setTabChangesFocus(true);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -47,7 +53,13 @@ InspectorMultilineField::InspectorMultilineField(const QString &label, const QSt
     m_settingText = true;
     m_editor->setPlainText(value);
     m_settingText = false;
+    connect(static_cast<PlainTextEditor *>(m_editor), &PlainTextEditor::pasteCut, this, [this](const QString &note) {
+        m_cutNote->setText(note);
+        m_cutNote->show();
+    });
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_settingText)
+            m_cutNote->hide();
         if (!m_settingText && m_onChanged)
             m_onChanged(m_editor->toPlainText());
     });

@@ -37,6 +37,7 @@ private:
 
     QLabel *m_caption;
     QPlainTextEdit *m_editor;
+    QLabel *m_cutNote; // a paste was cut; said until the next edit
     QString m_value;
     OnChanged m_onChanged;
     bool m_settingText = false;

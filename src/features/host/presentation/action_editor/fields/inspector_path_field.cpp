@@ -1,5 +1,6 @@
 #include "features/host/presentation/action_editor/fields/inspector_path_field.h"
 
+#include "app/line_editor.h"
 #include "features/host/presentation/action_editor/fields/inspector_focus_guard.h"
 #include "features/host/presentation/action_editor/fields/inspector_input_style.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
@@ -20,7 +21,7 @@ InspectorPathField::InspectorPathField(HostFileDialogs &dialogs, const QString &
     : QWidget(parent)
     , m_dialogs(dialogs)
     , m_caption(makeInspectorCaption(label, this))
-    , m_editor(new QLineEdit(path, this))
+    , m_editor(new LineEditor(path, this))
     , m_browse(new QToolButton(this))
     , m_row(new QGridLayout)
     , m_path(path)

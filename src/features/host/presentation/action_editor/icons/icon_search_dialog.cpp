@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/icons/icon_search_dialog.h"
 
 #include "app/app_theme.h"
+#include "app/line_editor.h"
 #include "features/host/presentation/action_editor/fields/inspector_input_style.h"
 #include "features/host/presentation/action_editor/icons/icon_search_result_cell.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
@@ -29,7 +30,7 @@ constexpr int cardPadding = 24;
 IconSearchDialog::IconSearchDialog(AppStateScope &scope, HttpFetchLimits limits)
     : m_strings(AppStrings::of(scope))
     , m_state(std::make_unique<IconSearchDialogState>(scope.iconSite(), limits))
-    , m_field(new QLineEdit(this))
+    , m_field(new LineEditor(this))
     , m_search(new QPushButton(this))
     , m_useUrl(new QPushButton(this))
     , m_message(new QLabel(this))

@@ -2,10 +2,13 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/layout_tab_order.h"
 #include "app/wheel_guard.h"
 #include "domain/json_values.h"
+#include "domain/profile_bounds.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
 #include "features/host/presentation/action_editor/fields/accent_preset_row.h"
+#include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_form.h"
 #include "features/host/presentation/action_editor/fields/inspector_path_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
@@ -257,31 +260,35 @@ std::vector<InspectorElement> ActionInspector::buildKindFields(const ActionDefin
                         applyUpdatedAction(rewrite(current()));
                 },
             .linkable = linkable,
+            .language = AppStrings::of(m_scope).language(),
         };
         if (m_inputs.profile && m_inputs.onProfileChanged && m_inputs.selectedSlotIndex) {
             keyLogic.choosePreset = [this, profileId = m_inputs.profile->id, slot = *m_inputs.selectedSlotIndex,
                                      actionId = edited.id](const KeyLogicPreset &preset) {
-                confirmKeyLogicPreset(this, preset, [this, profileId, slot, actionId, id = preset.id] {
-                    // Computed from the profile as it is now, not as it was when the chip was pressed.
-                    const HostReading *host = m_scope.hostReading();
-                    std::vector<Profile> profiles = host ? host->profiles() : std::vector<Profile>{};
-                    if (!host && m_inputs.profile)
-                        profiles.push_back(*m_inputs.profile);
-                    KeyLogicPresetOutcome outcome =
-                        applyConfirmedKeyLogicPreset(profiles, profileId, slot, actionId, id, m_scope.timers().now());
-                    if (outcome.profile && !m_inputs.onProfileChanged)
-                        outcome = {.profile = std::nullopt, .reason = "the editor no longer takes a profile"};
-                    if (!outcome.profile) {
-                        logLine("Host", "Key logic preset " + std::string(id) + " not applied: " + outcome.reason);
-                        return;
-                    }
-                    // Until the owner's next setInputs, further edits build on the linked tile,
-                    // not on the one from before the preset.
-                    const ActionDefinition linked = outcome.profile->actions[std::size_t(slot)];
-                    m_inputs.onProfileChanged(std::move(*outcome.profile));
-                    if (m_current && m_current->id == linked.id && m_inputs.selectedSlotIndex == slot)
-                        m_current = linked;
-                });
+                confirmKeyLogicPreset(
+                    this, preset,
+                    [this, profileId, slot, actionId, id = preset.id] {
+                        // Computed from the profile as it is now, not as it was when the chip was pressed.
+                        const HostReading *host = m_scope.hostReading();
+                        std::vector<Profile> profiles = host ? host->profiles() : std::vector<Profile>{};
+                        if (!host && m_inputs.profile)
+                            profiles.push_back(*m_inputs.profile);
+                        KeyLogicPresetOutcome outcome = applyConfirmedKeyLogicPreset(
+                            profiles, profileId, slot, actionId, id, m_scope.timers().now());
+                        if (outcome.profile && !m_inputs.onProfileChanged)
+                            outcome = {.profile = std::nullopt, .reason = "the editor no longer takes a profile"};
+                        if (!outcome.profile) {
+                            logLine("Host", "Key logic preset " + std::string(id) + " not applied: " + outcome.reason);
+                            return;
+                        }
+                        // Until the owner's next setInputs, further edits build on the linked tile,
+                        // not on the one from before the preset.
+                        const ActionDefinition linked = outcome.profile->actions[std::size_t(slot)];
+                        m_inputs.onProfileChanged(std::move(*outcome.profile));
+                        if (m_current && m_current->id == linked.id && m_inputs.selectedSlotIndex == slot)
+                            m_current = linked;
+                    },
+                    AppStrings::of(m_scope).language());
             };
         }
         return keyLogicFields(keyLogic, edited);
@@ -371,6 +378,13 @@ void ActionInspector::rebuild()
         },
         QStringLiteral("inspectorTitle")));
     m_titleForm->setElements(std::move(title));
+    if (auto *field = m_titleForm->findChild<InspectorField *>(QStringLiteral("inspectorTitle"))) {
+        // The phone shows no more of a label than this, on one line. (Set only once: Qt empties
+        // the field's undo history whenever its bound is set.)
+        if (field->editor()->maxLength() != int(kMaxShownTextCharacters))
+            field->editor()->setMaxLength(int(kMaxShownTextCharacters));
+        field->editor()->setLanguage(s.language());
+    }
     m_accentRow->setInputs(s.t(QStringLiteral("Accent Color"), QStringLiteral("アクセントカラー")),
                            QRgb(std::uint32_t(action.accentValue & 0xFFFFFFFF)), [this](QRgb preset) {
                                applyUpdatedAction(current().copyWith({.accentValue = std::int64_t(preset)}));
@@ -413,6 +427,8 @@ void ActionInspector::rebuild()
                          QStringLiteral("現在のボタン割り当てを削除したい場合は、このスロットをクリアします。")));
     m_clearSlot->setText(s.t(QStringLiteral("Clear Slot"), QStringLiteral("スロットをクリア")));
     m_clearSlot->setAccessibleName(m_clearSlot->text());
+    // Fields made for this kind come after the sections made before them; Tab follows the page.
+    setTabOrderByLayout(m_editBody);
 }
 
 } // namespace bruneld

@@ -26,18 +26,28 @@ bool holds(const std::vector<std::string> &names, const std::string &name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+bool isLockName(std::string_view name)
+{
+    return name == "numlock" || name == "capslock" || name == "scrolllock";
+}
+
 } // namespace
 
 std::string composeCombination(const std::vector<std::string> &held)
 {
     constexpr std::array<std::string_view, 4> modifierOrder = {"ctrl", "shift", "alt", "win"};
+    // A lock key held with another key is no part of the combination: X presses Num Lock around
+    // a keypad key, and keypad 1 recorded as "numlock+1". With modifiers only it is the key.
+    const bool withOthers = std::any_of(held.begin(), held.end(), [](const std::string &name) {
+        return !name.empty() && !isLockName(name) && !isModifierName(name);
+    });
     std::vector<std::string> names;
     for (const std::string_view modifier : modifierOrder) {
         if (holds(held, std::string(modifier)))
             names.emplace_back(modifier);
     }
     for (const std::string &name : held) {
-        if (!name.empty() && !isModifierName(name) && !holds(names, name))
+        if (!name.empty() && !isModifierName(name) && !holds(names, name) && !(withOthers && isLockName(name)))
             names.push_back(name);
     }
     return join(names, '+');

@@ -1,5 +1,7 @@
 #include "features/host/presentation/action_editor/key_logic/key_logic_fields.h"
 
+#include "app/app_strings.h"
+
 #include "domain/json_values.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
 #include "features/host/presentation/action_editor/fields/inspector_switch_row.h"
@@ -92,13 +94,15 @@ struct Builder
 
     void presets(std::string_view surface)
     {
-        std::vector<KeyLogicPreset> offered = keyLogicPresetsFor(surface);
+        std::vector<KeyLogicPreset> offered = keyLogicPresetsFor(surface, context.language);
         if (!context.choosePreset || offered.empty())
             return;
+        const QString heading =
+            AppStrings(context.language).t(QStringLiteral("Quick Setup"), QStringLiteral("クイック設定"));
         elements.push_back(InspectorElement::custom(
             QStringLiteral("presets:") + toQString(surface), [] { return new KeyLogicPresetBlock; },
-            [offered = std::move(offered), choose = context.choosePreset](QWidget *widget) {
-                static_cast<KeyLogicPresetBlock *>(widget)->setInputs(offered, choose);
+            [offered = std::move(offered), choose = context.choosePreset, heading](QWidget *widget) {
+                static_cast<KeyLogicPresetBlock *>(widget)->setInputs(offered, choose, heading);
             },
             QStringLiteral("keyLogicPresets")));
     }

@@ -28,6 +28,8 @@ struct KeyLogicFieldContext
     std::vector<ActionReferenceCandidate> linkable{};
     // Offered presets run this once pressed; without it (no profile) no presets are shown.
     std::function<void(const KeyLogicPreset &preset)> choosePreset{};
+    // The presets' chips and heading speak it.
+    AppLanguage language = AppLanguage::english;
 };
 
 std::vector<InspectorElement> keyLogicFields(const KeyLogicFieldContext &context, const ActionDefinition &action);

@@ -41,11 +41,14 @@ KeyLogicPresetBlock::KeyLogicPresetBlock(QWidget *parent)
 }
 
 void KeyLogicPresetBlock::setInputs(std::vector<KeyLogicPreset> presets,
-                                    std::function<void(const KeyLogicPreset &)> onChosen)
+                                    std::function<void(const KeyLogicPreset &)> onChosen, const QString &heading)
 {
     m_onChosen = std::move(onChosen);
-    const bool same = std::equal(presets.begin(), presets.end(), m_presets.begin(), m_presets.end(),
-                                 [](const KeyLogicPreset &a, const KeyLogicPreset &b) { return a.id == b.id; });
+    if (!heading.isEmpty() && m_heading->text() != heading)
+        m_heading->setText(heading);
+    const bool same =
+        std::equal(presets.begin(), presets.end(), m_presets.begin(), m_presets.end(),
+                   [](const KeyLogicPreset &a, const KeyLogicPreset &b) { return a.id == b.id && a.label == b.label; });
     if (same)
         return;
     for (KeyLogicPresetChip *chip : m_chips)

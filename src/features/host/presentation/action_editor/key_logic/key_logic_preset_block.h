@@ -26,7 +26,8 @@ public:
     explicit KeyLogicPresetBlock(QWidget *parent = nullptr);
 
     // Chips for `presets`, in order; a press hands its preset to `onChosen`.
-    void setInputs(std::vector<KeyLogicPreset> presets, std::function<void(const KeyLogicPreset &)> onChosen);
+    void setInputs(std::vector<KeyLogicPreset> presets, std::function<void(const KeyLogicPreset &)> onChosen,
+                   const QString &heading = {});
 
     const std::vector<KeyLogicPresetChip *> &chips() const { return m_chips; }
 

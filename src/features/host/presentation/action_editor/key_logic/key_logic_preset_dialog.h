@@ -15,6 +15,7 @@ class ModalCard;
 
 // `applied` runs only after "適用", and only while `asker` exists; "キャンセル", Escape and a
 // press outside the card run nothing.
-ModalCard *confirmKeyLogicPreset(QWidget *asker, const KeyLogicPreset &preset, std::function<void()> applied);
+ModalCard *confirmKeyLogicPreset(QWidget *asker, const KeyLogicPreset &preset, std::function<void()> applied,
+                                 AppLanguage language = AppLanguage::japanese);
 
 } // namespace bruneld

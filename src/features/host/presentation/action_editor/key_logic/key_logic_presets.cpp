@@ -140,31 +140,47 @@ void applyMagicTrackpad(Json &payload, const ActionDefinition &action)
 const std::vector<KeyLogicPreset> &keyLogicPresets()
 {
     static const std::vector<KeyLogicPreset> all{
-        {"volume", "wheel", QStringLiteral("🔊 音量"), QStringLiteral("音量 Up/Down を自動作成（ステップ: 18°）")},
-        {"zoom", "wheel", QStringLiteral("🔍 ズーム"), QStringLiteral("Ctrl+= / Ctrl+- を作成（ステップ: 12°）")},
+        {"volume", "wheel", QStringLiteral("🔊 音量"), QStringLiteral("音量 Up/Down を自動作成（ステップ: 18°）"),
+         QStringLiteral("🔊 Volume"), QStringLiteral("Creates Volume Up / Down (step: 18°)")},
+        {"zoom", "wheel", QStringLiteral("🔍 ズーム"), QStringLiteral("Ctrl+= / Ctrl+- を作成（ステップ: 12°）"),
+         QStringLiteral("🔍 Zoom"), QStringLiteral("Creates Ctrl+= / Ctrl+- (step: 12°)")},
         {"brushSize", "wheel", QStringLiteral("🖌 ブラシサイズ"),
-         QStringLiteral("] / [ を作成（ステップ: 10°）")},
-        {"scroll", "wheel", QStringLiteral("↕ スクロール"), QStringLiteral("↓ / ↑ を作成（ステップ: 20°）")},
+         QStringLiteral("] / [ を作成（ステップ: 10°）"), QStringLiteral("🖌 Brush Size"),
+         QStringLiteral("Creates ] / [ (step: 10°)")},
+        {"scroll", "wheel", QStringLiteral("↕ スクロール"), QStringLiteral("↓ / ↑ を作成（ステップ: 20°）"),
+         QStringLiteral("↕ Scroll"), QStringLiteral("Creates ↓ / ↑ (step: 20°)")},
         {"layerRotation", "wheel", QStringLiteral("🔄 レイヤー回転"),
-         QStringLiteral("回転アクションを作成（ステップ: 15°）")},
+         QStringLiteral("回転アクションを作成（ステップ: 15°）"), QStringLiteral("🔄 Layer Rotation"),
+         QStringLiteral("Creates rotation actions (step: 15°)")},
         {"arrows", "stick3d", QStringLiteral("⬆ 矢印キー"),
-         QStringLiteral("上下左右の矢印キーを作成（リピート: 80ms）")},
-        {"wasd", "stick3d", QStringLiteral("WASD 移動"), QStringLiteral("W/A/S/D を作成（リピート: 80ms）")},
+         QStringLiteral("上下左右の矢印キーを作成（リピート: 80ms）"), QStringLiteral("⬆ Arrow Keys"),
+         QStringLiteral("Creates the up, down, left and right arrow keys (repeat: 80 ms)")},
+        {"wasd", "stick3d", QStringLiteral("WASD 移動"), QStringLiteral("W/A/S/D を作成（リピート: 80ms）"),
+         QStringLiteral("WASD Movement"), QStringLiteral("Creates W / A / S / D (repeat: 80 ms)")},
         {"mousePointer", "stick3d", QStringLiteral("マウス操作"),
-         QStringLiteral("カーソル移動とクリックを作成（リピート: 45ms）")},
+         QStringLiteral("カーソル移動とクリックを作成（リピート: 45ms）"), QStringLiteral("Mouse Control"),
+         QStringLiteral("Creates cursor moves and a click (repeat: 45 ms)")},
         {"magicTrackpad", "trackpad", QStringLiteral("Magic Trackpad"),
          QStringLiteral("このタイルをマルチタッチのトラックパッドにします。追加のアクションは作成せず、"
-                        "PC のマウスを直接動かしてクリックします。")},
+                        "PC のマウスを直接動かしてクリックします。"),
+         QStringLiteral("Magic Trackpad"),
+         QStringLiteral("Turns this tile into a multi-touch trackpad. No further actions are created: it moves and "
+                        "clicks the PC's mouse itself.")},
     };
     return all;
 }
 
-std::vector<KeyLogicPreset> keyLogicPresetsFor(std::string_view surface)
+std::vector<KeyLogicPreset> keyLogicPresetsFor(std::string_view surface, AppLanguage language)
 {
     std::vector<KeyLogicPreset> offered;
     for (const KeyLogicPreset &preset : keyLogicPresets())
-        if (preset.surface == surface)
+        if (preset.surface == surface) {
             offered.push_back(preset);
+            if (language == AppLanguage::english) {
+                offered.back().label = preset.englishLabel;
+                offered.back().confirmation = preset.englishConfirmation;
+            }
+        }
     return offered;
 }
 

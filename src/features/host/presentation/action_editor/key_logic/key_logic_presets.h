@@ -6,6 +6,8 @@
 
 #include "domain/profile.h"
 
+#include "state/settings/ui_settings_enums.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,14 +22,16 @@ struct KeyLogicPreset
 {
     std::string_view id;
     std::string_view surface;
-    QString label;
+    QString label; // in the user's language, as keyLogicPresetsFor gives it
     QString confirmation;
+    QString englishLabel{};
+    QString englishConfirmation{};
 };
 
 // Every preset, wheel first, then stick, then trackpad.
 const std::vector<KeyLogicPreset> &keyLogicPresets();
-// Those offered on `surface`, in table order (none on the button).
-std::vector<KeyLogicPreset> keyLogicPresetsFor(std::string_view surface);
+// Those offered on `surface`, in table order (none on the button), labelled in `language`.
+std::vector<KeyLogicPreset> keyLogicPresetsFor(std::string_view surface, AppLanguage language = AppLanguage::japanese);
 
 // A bare version-4 UUID, lower-case, 36 characters.
 std::string newPresetActionId();

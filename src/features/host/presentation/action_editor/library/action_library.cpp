@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "app/line_editor.h"
 #include "features/host/presentation/action_editor/library/action_variant_chip.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/view_models/action_library_filter.h"
@@ -57,7 +58,7 @@ ActionLibrary::ActionLibrary(AppStateScope &scope, QWidget *parent)
     searchLayout->setContentsMargins(10, 2, 4, 2);
     searchLayout->setSpacing(6);
     searchLayout->addWidget(new MaterialIconView("search", 20, QColor::fromRgba(AppColors::muted), false, searchRow));
-    m_search = new QLineEdit(searchRow);
+    m_search = new LineEditor(searchRow);
     m_search->setObjectName(QStringLiteral("librarySearch"));
     m_search->setFrame(false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; }"));

@@ -296,6 +296,26 @@ TEST_F(ActionReferencesTest, ADisabledActionIsRefusedWithNoHighlight)
     EXPECT_EQ(animation->duration(), 180);
 }
 
+TEST_F(ActionReferencesTest, ChipsOfOneLabelAreToldApartByWhatTheyHold)
+{
+    const struct
+    {
+        ActionDefinition action;
+        QString shown;
+    } rows[] = {
+        {ActionDefinition{.id = "c", .label = "Hotkey", .payload = {{"value", "ctrl+c"}}}, "Hotkey · ctrl+c"},
+        {ActionDefinition{.id = "v", .label = "Hotkey", .payload = {{"value", "ctrl+v"}}}, "Hotkey · ctrl+v"},
+        {ActionDefinition{
+             .id = "o", .label = "Open", .kind = ActionKind::appLaunch, .payload = {{"path", "C:\\Tools\\calc.exe"}}},
+         "Open · calc.exe"},
+        {ActionDefinition{.id = "e", .label = "Empty", .kind = ActionKind::toggle}, "Empty"},
+    };
+    for (const auto &row : rows) {
+        ActionReferenceShortcutChip chip(row.action, {});
+        EXPECT_EQ(chip.accessibleName(), row.shown);
+    }
+}
+
 TEST_F(ActionReferencesTest, ChipDoubleClickHandsOverTheActionAndASingleClickDoesNothing)
 {
     std::vector<std::string> handed;

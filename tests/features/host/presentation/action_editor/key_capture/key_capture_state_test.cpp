@@ -37,6 +37,10 @@ TEST(KeyCombinationCapture, ComposesModifiersFirstThenPressOrder)
         {"release only keeps text", "ctrl+c", {"-ctrl"}, "ctrl+c"},
         {"empty name ignored", "ctrl+c", {"+"}, "ctrl+c"},
         {"all four modifiers", "", {"+win", "+alt", "+shift", "+ctrl"}, "ctrl+shift+alt+win"},
+        {"keypad 1 with Num Lock around it", "", {"+numlock", "+1", "-numlock", "-1"}, "1"},
+        {"a lock key with modifiers only", "", {"+ctrl", "+capslock"}, "ctrl+capslock"},
+        {"a lock key with modifiers and a key", "", {"+ctrl", "+numlock", "+1"}, "ctrl+1"},
+        {"a lock key alone", "", {"+numlock", "-numlock"}, "numlock"},
     };
     for (const auto &row : rows)
         EXPECT_EQ(play(row.initial, row.events), row.expected) << row.name;

@@ -315,37 +315,61 @@ TEST_F(KeyLogicEditorTest, TapToClickSwitchWritesTheBoolean)
     EXPECT_TRUE(rowSwitch(control<InspectorSwitchRow>("tapToClick"))->isChecked());
 }
 
-TEST_F(KeyLogicEditorTest, ChipsFollowTheSurface)
+TEST_F(KeyLogicEditorTest, ChipsFollowTheSurfaceInTheUsersLanguage)
 {
     openWith({{"controlSurface", "button"}});
     EXPECT_TRUE(chipLabels().empty());
     chooseSurface("wheel");
-    EXPECT_EQ(chipLabels(), (std::vector<QString>{QStringLiteral("🔊 音量"), QStringLiteral("🔍 ズーム"),
-                                                  QStringLiteral("🖌 ブラシサイズ"),
-                                                  QStringLiteral("↕ スクロール"), QStringLiteral("🔄 レイヤー回転")}));
+    EXPECT_EQ(chipLabels(), (std::vector<QString>{QStringLiteral("🔊 Volume"), QStringLiteral("🔍 Zoom"),
+                                                  QStringLiteral("🖌 Brush Size"), QStringLiteral("↕ Scroll"),
+                                                  QStringLiteral("🔄 Layer Rotation")}));
     chooseSurface("stick3d");
-    EXPECT_EQ(chipLabels(), (std::vector<QString>{QStringLiteral("⬆ 矢印キー"), QStringLiteral("WASD 移動"),
-                                                  QStringLiteral("マウス操作")}));
+    EXPECT_EQ(chipLabels(), (std::vector<QString>{QStringLiteral("⬆ Arrow Keys"), QStringLiteral("WASD Movement"),
+                                                  QStringLiteral("Mouse Control")}));
     chooseSurface("trackpad");
     EXPECT_EQ(chipLabels(), (std::vector<QString>{QStringLiteral("Magic Trackpad")}));
     auto *heading = inspector()->findChild<QLabel *>(QStringLiteral("keyLogicPresetHeading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), QStringLiteral("Quick Setup"));
+
+    settings.setLanguage(AppLanguage::japanese);
+    catchUp();
+    chooseSurface("wheel");
+    EXPECT_EQ(chipLabels(), (std::vector<QString>{QStringLiteral("🔊 音量"), QStringLiteral("🔍 ズーム"),
+                                                  QStringLiteral("🖌 ブラシサイズ"),
+                                                  QStringLiteral("↕ スクロール"), QStringLiteral("🔄 レイヤー回転")}));
+    heading = inspector()->findChild<QLabel *>(QStringLiteral("keyLogicPresetHeading"));
     ASSERT_NE(heading, nullptr);
     EXPECT_EQ(heading->text(), QStringLiteral("クイック設定"));
 }
 
 TEST_F(KeyLogicEditorTest, ConfirmationShowsThePresetAndOnlyApplyWrites)
 {
+    const struct
+    {
+        AppLanguage language;
+        QString title, text, cancel, apply;
+    } languages[] = {
+        {AppLanguage::japanese, QStringLiteral("🔍 ズーム"), QStringLiteral("Ctrl+= / Ctrl+- を作成（ステップ: 12°）"),
+         QStringLiteral("キャンセル"), QStringLiteral("適用")},
+        {AppLanguage::english, QStringLiteral("🔍 Zoom"), QStringLiteral("Creates Ctrl+= / Ctrl+- (step: 12°)"),
+         QStringLiteral("Cancel"), QStringLiteral("Apply")},
+    };
     openWith({{"controlSurface", "wheel"}});
     const Profile before = stored("p1");
-    pressChip("zoom");
-    ModalCard *card = presetCard();
-    ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("keyLogicPresetTitle"))->text(), QStringLiteral("🔍 ズーム"));
-    EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("keyLogicPresetText"))->text(),
-              QStringLiteral("Ctrl+= / Ctrl+- を作成（ステップ: 12°）"));
-    EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("keyLogicPresetCancel"))->text(),
-              QStringLiteral("キャンセル"));
-    EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("keyLogicPresetApply"))->text(), QStringLiteral("適用"));
+    for (const auto &row : languages) {
+        settings.setLanguage(row.language);
+        catchUp();
+        pressChip("zoom");
+        ModalCard *card = presetCard();
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("keyLogicPresetTitle"))->text(), row.title);
+        EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("keyLogicPresetText"))->text(), row.text);
+        EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("keyLogicPresetCancel"))->text(), row.cancel);
+        EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("keyLogicPresetApply"))->text(), row.apply);
+        click(card->findChild<QPushButton *>(QStringLiteral("keyLogicPresetCancel")));
+        EXPECT_TRUE(waitUntil([&] { return presetCard() == nullptr; }));
+    }
 
     const std::function<void()> dismissals[] = {
         [&] { click(presetCard()->findChild<QPushButton *>(QStringLiteral("keyLogicPresetCancel"))); },
