@@ -118,6 +118,7 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     run.mobile = createSeedMobileState(*run.host, TimerSource::system());
     co_await settings.init();
     run.host->setMediaReceiveDirectoryPath(settings.hostMediaReceiveDirectory());
+    run.host->setMaxUploadBytes(settings.hostMaxUploadGib() * 1024 * 1024 * 1024);
     co_await run.database.open();
     co_await run.host->initPersistence(run.database);
     co_await run.host->startProfileFolderSync(

@@ -23,6 +23,7 @@
 #include "state/settings/ui_settings_state.h"
 #include "state/state_views.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -236,7 +237,25 @@ void SettingsTab::addReceiveFolderCard(QWidget *column, QVBoxLayout *layout)
     folderButtons->addWidget(m_chooseFolder);
     folderButtons->addWidget(m_useDefaultFolder);
     folderButtons->addStretch(1);
+    // Larger uploads are refused at their start, before anything is written.
+    auto *maxLabel = mutedLabel(QStringLiteral("Largest file"), column);
+    m_maxUpload = new QComboBox(column);
+    m_maxUpload->setObjectName(QStringLiteral("maxUploadSize"));
+    m_maxUpload->setAccessibleName(QStringLiteral("Largest file"));
+    for (const int gib : {1, 2, 4, 8, 16, 32, 64, 128, 256})
+        m_maxUpload->addItem(QStringLiteral("%1 GiB").arg(gib), gib);
+    folderButtons->addWidget(maxLabel);
+    folderButtons->addWidget(m_maxUpload);
     folderLayout->addLayout(folderButtons);
+    connect(m_maxUpload, &QComboBox::activated, this, [this](int index) {
+        const std::int64_t gib = m_maxUpload->itemData(index).toLongLong();
+        UiSettingsState *settings = m_scope.settings();
+        if (settings && !settings->setHostMaxUploadGib(gib))
+            MessageBar::show(this, QStringLiteral("Could not store the largest file; it applies to this run only"),
+                             MessageBar::Kind::failure, m_scope.timers());
+        if (HostDeviceControl *host = m_scope.hostDevices())
+            host->setMaxUploadBytes(gib * 1024 * 1024 * 1024);
+    });
     connect(m_chooseFolder, &QPushButton::clicked, this, &SettingsTab::chooseFolder);
     connect(m_useDefaultFolder, &QPushButton::clicked, this, [this] { setReceiveFolder({}); });
 }
@@ -342,6 +361,10 @@ void SettingsTab::showSnapshot(const HostDashboardSnapshot &snapshot)
         receiveFolderView(settings ? settings->hostMediaReceiveDirectory() : std::string());
     setTextIfChanged(m_folderTitle, folder.title);
     m_useDefaultFolder->setEnabled(folder.canUseDefault);
+    const std::int64_t maxGib = settings ? settings->hostMaxUploadGib() : UiSettingsState::maxUploadGibDefault;
+    if (m_maxUpload->findData(int(maxGib)) < 0)
+        m_maxUpload->addItem(QStringLiteral("%1 GiB").arg(maxGib), int(maxGib));
+    m_maxUpload->setCurrentIndex(m_maxUpload->findData(int(maxGib)));
 
     m_hostHeader->setTexts(QStringLiteral("Host state"), QString::fromStdString(snapshot.hostName),
                            QStringLiteral("The desktop remains the source of truth for pairing, profiles, and "

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -66,6 +67,7 @@ private:
     QLabel *m_folderTitle = nullptr;
     QPushButton *m_chooseFolder = nullptr;
     QPushButton *m_useDefaultFolder = nullptr;
+    QComboBox *m_maxUpload = nullptr;
     SectionHeader *m_hostHeader = nullptr;
     StatusBadge *m_status = nullptr;
     FactTile *m_trustedFact = nullptr;
