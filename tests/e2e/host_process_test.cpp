@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -365,7 +366,9 @@ TEST(HostCommandLineTest, NoDisplayIsSaidPlainlyAndEndsWithOne)
     }
 }
 
-// The log goes to a file in the data folder as well, every line single and bounded.
+// The log goes to a file in the data folder as well, every line single and bounded, beginning
+// with the time; a run begins with a line that names it; a broken file is logged once until it
+// changes.
 TEST(HostCommandLineTest, TheLogIsKeptInTheDataFolder)
 {
     QTemporaryDir root;
@@ -375,13 +378,28 @@ TEST(HostCommandLineTest, TheLogIsKeptInTheDataFolder)
     HostProcess host(QStringLiteral(BRUNELD_HOST), {.root = root.path(), .profileFile = broken});
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output().substr(0, 4000);
+    // Another file makes the folder read again: the broken one, unchanged, is not logged again.
+    QFile other(host.profilesFolder() + QStringLiteral("/other.json"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(R"({"id":"p2","name":"Other","actions":[]})");
+    other.close();
+    ASSERT_TRUE(host.waitForLine("[Host] Loaded 1 profile file(s) from " + host.profilesFolder().toStdString()))
+        << host.output().substr(0, 4000);
     QFile log(root.filePath(QStringLiteral("XDG_DATA_HOME/Bruneld/bruneld.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
-    EXPECT_TRUE(text.contains("[App] Platform role: desktopHost (linux)\n")) << text.left(2000).toStdString();
-    EXPECT_TRUE(text.contains("[Host] Failed to load profile from ")) << text.left(2000).toStdString();
-    for (const QByteArray &line : text.split('\n'))
+    const QList<QByteArray> lines = text.left(text.size() - 1).split('\n');
+    const QRegularExpression time(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\["));
+    for (const QByteArray &line : lines) {
         EXPECT_LT(line.size(), 4096) << line.left(200).toStdString();
+        EXPECT_TRUE(time.match(QString::fromUtf8(line.left(40))).hasMatch()) << line.left(200).toStdString();
+    }
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0].mid(24).toStdString(),
+              "[App] Bruneld 1.0.1 starts as desktopHost with the data folder "
+                  + root.filePath(QStringLiteral("XDG_DATA_HOME/Bruneld")).toStdString());
+    EXPECT_TRUE(text.contains(" [App] Platform role: desktopHost (linux)\n")) << text.left(2000).toStdString();
+    EXPECT_EQ(text.count("[Host] Failed to load profile from "), 1) << text.left(4000).toStdString();
     for (const QByteArray &line : QByteArray::fromStdString(host.output()).split('\n'))
         EXPECT_LT(line.size(), 4096) << line.left(200).toStdString();
 }
