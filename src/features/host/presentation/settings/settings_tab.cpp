@@ -5,6 +5,7 @@
 #include "app/card_frame.h"
 #include "app/flow_layout.h"
 #include "domain/profile_bundle.h"
+#include "features/common/view_models/author_address.h"
 #include "features/host/presentation/profiles/import_file.h"
 #include "features/host/presentation/settings/device_row.h"
 #include "features/host/presentation/settings/settings_parts.h"
@@ -306,6 +307,10 @@ void SettingsTab::addRosterCard(QWidget *column, QVBoxLayout *layout)
 
 void SettingsTab::addAuthorCard(QWidget *column, QVBoxLayout *layout)
 {
+    // A build that names no author address shows no author card.
+    const QString makerUrl = authorAddress();
+    if (makerUrl.isEmpty())
+        return;
     auto *author = new QPushButton(column);
     author->setObjectName(QStringLiteral("authorCard"));
     author->setAccessibleName(QStringLiteral("Author"));
@@ -330,7 +335,7 @@ void SettingsTab::addAuthorCard(QWidget *column, QVBoxLayout *layout)
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     author->setMinimumHeight(authorRow->sizeHint().height());
     layout->addWidget(author);
-    connect(author, &QPushButton::clicked, this, [this] {
+    connect(author, &QPushButton::clicked, this, [this, makerUrl] {
         if (!m_urls.openUrl(QUrl(makerUrl)))
             MessageBar::show(this, QStringLiteral("Could not open ") + makerUrl, MessageBar::Kind::failure,
                              m_scope.timers());

@@ -34,7 +34,6 @@ class SettingsTab final : public QWidget
 
 public:
     // The maker's web page, opened by the author card.
-    static inline const QString makerUrl = QStringLiteral("https://bruneld.example/");
     // Profile files larger than this are not read.
 
     SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, UrlOpener &urls, QWidget *parent = nullptr);
