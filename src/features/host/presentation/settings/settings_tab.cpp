@@ -245,9 +245,14 @@ void SettingsTab::addReceiveFolderCard(QWidget *column, QVBoxLayout *layout)
     m_maxUpload->setAccessibleName(QStringLiteral("Largest file"));
     for (const int gib : {1, 2, 4, 8, 16, 32, 64, 128, 256})
         m_maxUpload->addItem(QStringLiteral("%1 GiB").arg(gib), gib);
-    folderButtons->addWidget(maxLabel);
-    folderButtons->addWidget(m_maxUpload);
     folderLayout->addLayout(folderButtons);
+    folderLayout->addSpacing(8);
+    auto *maxRow = new QHBoxLayout;
+    maxRow->setSpacing(8);
+    maxRow->addWidget(maxLabel);
+    maxRow->addWidget(m_maxUpload);
+    maxRow->addStretch(1);
+    folderLayout->addLayout(maxRow);
     connect(m_maxUpload, &QComboBox::activated, this, [this](int index) {
         const std::int64_t gib = m_maxUpload->itemData(index).toLongLong();
         UiSettingsState *settings = m_scope.settings();
