@@ -118,6 +118,7 @@ QCoro::Task<void> startHost(HostRun &run, UiSettingsState &settings)
     run.mobile = createSeedMobileState(*run.host, TimerSource::system());
     co_await settings.init();
     run.host->setMediaReceiveDirectoryPath(settings.hostMediaReceiveDirectory());
+    run.host->setMaxUploadBytes(settings.hostMaxUploadGib() * 1024 * 1024 * 1024);
     co_await run.database.open();
     co_await run.host->initPersistence(run.database);
     co_await run.host->startProfileFolderSync(
@@ -244,26 +245,6 @@ void showStartUpFailure(const AppStateScope &scope, const QString &databaseFile,
     message.exec();
 }
 
-// A second program on the same data folder would overwrite the first one's edits with its own.
-// The lock is the folder's for the whole run; one left by a program that died is taken over.
-bool lockDataFolder(QLockFile &lock)
-{
-    // Only a live owner counts, however old its lock.
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0))
-        return true;
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    // A lock naming this very process was left by an earlier run in another process namespace.
-    if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &application)
-        && pid == QCoreApplication::applicationPid()) {
-        lock.removeStaleLockFile();
-        return lock.tryLock(0);
-    }
-    return false;
-}
-
 void showAlreadyRunning(const QString &folder)
 {
     QMessageBox message(QMessageBox::Warning, QStringLiteral("BRUNELD"),
@@ -273,6 +254,35 @@ void showAlreadyRunning(const QString &folder)
                                + QStringLiteral("\n\nBruneld はこのデータフォルダーですでに実行中です。"));
     message.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
     message.exec();
+}
+
+// Before the settings are read, so in both languages: the folder, why, and where the log went.
+void showDataFolderNotWritable(const QString &folder, const QString &logFile)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    const DataFolderProblem why = dataFolderProblem(folder);
+    QString text = QStringLiteral("BRUNELD could not start: its data folder cannot be written (%1):\n%2\n\n"
+                                  "Nothing was changed.")
+                       .arg(why.english, shown);
+    if (!logFile.isEmpty())
+        text += QStringLiteral("\n\nThe log: %1").arg(QDir::toNativeSeparators(logFile));
+    QMessageBox message(QMessageBox::Critical, QStringLiteral("BRUNELD"), text);
+    message.setObjectName(QStringLiteral("dataFolderNotWritable"));
+    message.setInformativeText(
+        QStringLiteral("BRUNELD を起動できませんでした。データフォルダーに書き込めません (%1):\n%2")
+            .arg(why.japanese, shown));
+    message.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
+    logLine("App", "Showing the start-up failure");
+    message.exec();
+}
+
+// The log of a run whose data folder cannot be written: the temporary folder, so the box can
+// still point at one.
+QString fallbackLogFile(bool phone)
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("Bruneld"));
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(phone ? QStringLiteral("phone.log") : QStringLiteral("bruneld.log"));
 }
 
 // Without a display the toolkit ends the program with its own words ("Reinstalling the
@@ -322,18 +332,35 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(appData);
     QLockFile lock(QDir(appData).filePath(phone ? QStringLiteral("phone.lock") : QStringLiteral("host.lock")));
-    if (!lockDataFolder(lock)) {
+    const DataFolderLock locked = lockDataFolder(lock);
+    if (locked == DataFolderLock::heldByAnother) {
         logLine("App", "Already running with the data folder " + appData.toStdString());
         showAlreadyRunning(dataFolder.value_or(appData));
         return 1;
     }
-    const QString logFile = QDir(appData).filePath(phone ? QStringLiteral("phone.log") : QStringLiteral("bruneld.log"));
-    if (!setLogFile(QDir::toNativeSeparators(logFile).toStdString()))
-        std::fprintf(stderr, "Cannot write the log file %s\n", logFile.toLocal8Bit().constData());
+    // A phone in a folder it can only read still runs: it keeps nothing, and says so.
+    const bool readOnlyPhone =
+        locked == DataFolderLock::notWritable && phone && QFileInfo(appData).isDir() && QFileInfo(appData).isReadable();
+    QString logFile = QDir(appData).filePath(phone ? QStringLiteral("phone.log") : QStringLiteral("bruneld.log"));
+    if (!setLogFile(QDir::toNativeSeparators(logFile).toStdString())) {
+        const QString fallback = fallbackLogFile(phone);
+        std::fprintf(stderr, "Cannot write the log file %s; writing %s instead\n", logFile.toLocal8Bit().constData(),
+                     fallback.toLocal8Bit().constData());
+        logFile = setLogFile(QDir::toNativeSeparators(fallback).toStdString()) ? fallback : QString();
+    }
+    // Where one run ends and the next begins in a log kept across runs.
+    logLine("App", "Bruneld " + programVersion().toStdString() + " starts as " + std::string(name(role))
+                       + " with the data folder " + QDir::toNativeSeparators(appData).toStdString());
+    if (locked == DataFolderLock::notWritable && !readOnlyPhone) {
+        logLine("App", "The data folder cannot be written: " + QDir::toNativeSeparators(appData).toStdString());
+        showDataFolderNotWritable(appData, logFile);
+        return 1;
+    }
+    if (readOnlyPhone)
+        logLine("App", "The data folder cannot be written, nothing of this run is kept: "
+                           + QDir::toNativeSeparators(appData).toStdString());
     loadAppFonts();
     logLine("App", "Platform role: " + std::string(name(role)) + " (" + QSysInfo::kernelType().toStdString() + ")");
-    if (dataFolder)
-        logLine("App", "Data folder: " + dataFolder->toStdString());
     std::shared_ptr<CredentialStore> credentials = phone ? phoneCredentials(dataFolder) : nullptr;
     UiSettingsState settings(phone ? phoneSettingsFile() : QString(), credentials);
     HostRun hostRun;
@@ -367,6 +394,8 @@ int appMain(int argc, char **argv, const AppFrameFactory &makeFrame, const AppDe
         scope.setHost(hostRun.host.get());
     if (MobileState *mobile = hostRun.host ? hostRun.mobile.get() : phoneRun.mobile.get())
         scope.setMobile(mobile);
+    if (readOnlyPhone && phoneRun.mobile)
+        phoneRun.mobile->noteDataFolderNotWritable();
     if (phone) {
         phoneRun.devices = std::make_unique<PhoneDevices>(devices.makeCamera ? devices.makeCamera() : nullptr);
         scope.setPhoneServices(phoneRun.devices->services);

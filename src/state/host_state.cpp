@@ -137,6 +137,11 @@ void HostState::setMediaReceiveDirectoryPath(std::string_view path)
     m_transfers->setMediaReceiveDirectoryPath(path);
 }
 
+void HostState::setMaxUploadBytes(std::int64_t bytes)
+{
+    m_transfers->setMaxUploadBytes(bytes);
+}
+
 std::vector<Device> HostState::visibleDevices() const
 {
     return m_devices.visible();

@@ -129,6 +129,7 @@ public:
     std::vector<Device> visibleDevices() const override;
     const std::vector<Profile> &profiles() const override { return m_profileStore.profiles(); }
     void setMediaReceiveDirectoryPath(std::string_view path) override;
+    void setMaxUploadBytes(std::int64_t bytes) override;
 
     // Takes the store for every later save and loads the stored devices (de-duplicated by id)
     // and profiles over the seed's; an empty stored list keeps the seed's. Saves nothing.

@@ -119,6 +119,8 @@ public:
     // The phone's own name for its pair requests; without one it is "Tovar iPhone".
     void setDeviceName(std::string deviceName) { m_session.setDeviceName(std::move(deviceName)); }
     // Profiles stored by an earlier run, shown until the host sends its own; notifies.
+    // The run's data folder can only be read: told once, like a failed write.
+    void noteDataFolderNotWritable() { noteStorageFailure(StorageFailureNotice::Kind::dataFolder); }
     void restoreProfiles(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId);
 
     // --- Session ---

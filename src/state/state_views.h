@@ -90,6 +90,8 @@ public:
     virtual QCoro::Task<void> clearProfileBundleOverride(std::string deviceId) = 0;
     // Where the phones' uploads are saved.
     virtual void setMediaReceiveDirectoryPath(std::string_view path) = 0;
+    // The largest upload taken into it.
+    virtual void setMaxUploadBytes(std::int64_t bytes) = 0;
 
 protected:
     ~HostDeviceControl() = default;

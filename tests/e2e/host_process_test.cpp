@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -188,31 +189,91 @@ TEST(HostProcessEndTest, SigtermWaitsForTheSaveOfAnEditNotStoredYet)
     EXPECT_EQ(DatabaseHandle(file).profileName("prof-end"), "Edited just before the end") << host.output();
 }
 
-TEST(FullReceiveFolderTest, UploadFailsWithTheSystemsReason)
+// Uploads into a small tmpfs of the test's own: one announced past the setting's bound or past
+// the free space (less the margin, less what running uploads still write) is refused at its start
+// with a plain message and writes nothing; a disk that fills up meanwhile fails with the system's
+// reason; every failure leaves nothing behind.
+TEST(FullReceiveFolderTest, UploadsPastTheBoundOrTheFreeSpaceAreRefusedLeavingNothing)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::string path = folder.path().toStdString();
-    if (::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") != 0)
+    if (::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=8m") != 0)
         GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    constexpr int kMiB = 1024 * 1024;
 
     std::vector<DataChannelMessage> sent;
     HostTransfers transfers([&](const DataChannelMessage &message) { sent.push_back(message); },
                             [](const std::string &) {});
     transfers.setMediaReceiveDirectoryPath(path);
-    const QByteArray chunk(40000, 'x');
-    transfers.handleTransferStart(
-        {{"transferId", "tx-full"}, {"fileName", "big.bin"}, {"totalBytes", 4 * chunk.size()}, {"totalChunks", 4}});
-    for (int i = 0; i < 4; ++i)
-        transfers.handleTransferChunk(
-            {{"transferId", "tx-full"}, {"index", i}, {"data", chunk.toBase64().toStdString()}});
-    transfers.handleTransferComplete({{"transferId", "tx-full"}});
+    const auto lastStatusOf = [&](const std::string &id) {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->data.value("transferId", std::string()) == id)
+                return it->data;
+        return Json();
+    };
+    const auto start = [&](const std::string &id, std::int64_t bytes, int chunks) {
+        transfers.handleTransferStart(
+            {{"transferId", id}, {"fileName", id + ".bin"}, {"totalBytes", bytes}, {"totalChunks", chunks}});
+    };
+    const auto send = [&](const std::string &id, const QByteArray &chunk, int count) {
+        for (int i = 0; i < count; ++i)
+            transfers.handleTransferChunk({{"transferId", id}, {"index", i}, {"data", chunk.toBase64().toStdString()}});
+        transfers.handleTransferComplete({{"transferId", id}});
+    };
+    const auto folderEntries = [&] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); };
 
-    ASSERT_FALSE(sent.empty());
-    const Json &last = sent.back().data;
-    EXPECT_EQ(last.value("status", std::string()), "failed") << last.dump();
-    EXPECT_EQ(last.value("message", std::string()), "Chunk receive failed: No space left on device") << last.dump();
-    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    struct Row
+    {
+        const char *name;
+        std::int64_t maxUploadBytes;
+        std::int64_t announced;
+        std::string message;
+    };
+    const Row refused[] = {
+        {"past the bound", kMiB, 2 * kMiB, "The host takes files up to 1.0 MiB; this one is 2.0 MiB"},
+        {"past the free space", HostTransfers::defaultMaxUploadBytes, 7 * kMiB + 4 * kMiB / 5,
+         "Not enough free space in the host's receive folder: this file needs 7.8 MiB, "},
+    };
+    for (const Row &row : refused) {
+        SCOPED_TRACE(row.name);
+        transfers.setMaxUploadBytes(row.maxUploadBytes);
+        start(row.name, row.announced, 1);
+        const Json status = lastStatusOf(row.name);
+        EXPECT_EQ(status.value("status", std::string()), "failed") << status.dump();
+        EXPECT_TRUE(status.value("message", std::string()).starts_with(row.message)) << status.dump();
+        EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(QLatin1Char(' ')).toStdString();
+        // What the phone sends on regardless is dropped: the refused upload is forgotten.
+        send(row.name, QByteArray(1000, 'x'), 1);
+        EXPECT_EQ(transfers.incomingTransferCount(), 0u);
+        EXPECT_TRUE(folderEntries().isEmpty());
+    }
+    transfers.setMaxUploadBytes(HostTransfers::defaultMaxUploadBytes);
+
+    // A running upload holds the room it still needs: a second one that fits only without it is refused.
+    start("first", 4 * kMiB, 4);
+    start("second", 4 * kMiB, 4);
+    EXPECT_EQ(lastStatusOf("first").value("status", std::string()), "receiving");
+    EXPECT_TRUE(lastStatusOf("second").value("message", std::string()).starts_with("Not enough free space"))
+        << lastStatusOf("second").dump();
+    send("first", QByteArray(kMiB, 'x'), 4);
+    EXPECT_EQ(lastStatusOf("first").value("status", std::string()), "completed") << lastStatusOf("first").dump();
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("first.bin"))));
+
+    // The disk filled by someone else meanwhile: the write fails with the system's words.
+    start("late", 2 * kMiB, 2);
+    EXPECT_EQ(lastStatusOf("late").value("status", std::string()), "receiving");
+    {
+        QFile filler(folder.filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(64 * 1024, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    send("late", QByteArray(kMiB, 'x'), 2);
+    EXPECT_EQ(lastStatusOf("late").value("message", std::string()), "Chunk receive failed: No space left on device")
+        << lastStatusOf("late").dump();
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("filler")});
     ::umount2(path.c_str(), MNT_DETACH);
 }
 
@@ -305,7 +366,9 @@ TEST(HostCommandLineTest, NoDisplayIsSaidPlainlyAndEndsWithOne)
     }
 }
 
-// The log goes to a file in the data folder as well, every line single and bounded.
+// The log goes to a file in the data folder as well, every line single and bounded, beginning
+// with the time; a run begins with a line that names it; a broken file is logged once until it
+// changes.
 TEST(HostCommandLineTest, TheLogIsKeptInTheDataFolder)
 {
     QTemporaryDir root;
@@ -315,13 +378,28 @@ TEST(HostCommandLineTest, TheLogIsKeptInTheDataFolder)
     HostProcess host(QStringLiteral(BRUNELD_HOST), {.root = root.path(), .profileFile = broken});
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output().substr(0, 4000);
+    // Another file makes the folder read again: the broken one, unchanged, is not logged again.
+    QFile other(host.profilesFolder() + QStringLiteral("/other.json"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(R"({"id":"p2","name":"Other","actions":[]})");
+    other.close();
+    ASSERT_TRUE(host.waitForLine("[Host] Loaded 1 profile file(s) from " + host.profilesFolder().toStdString()))
+        << host.output().substr(0, 4000);
     QFile log(root.filePath(QStringLiteral("XDG_DATA_HOME/Bruneld/bruneld.log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
-    EXPECT_TRUE(text.contains("[App] Platform role: desktopHost (linux)\n")) << text.left(2000).toStdString();
-    EXPECT_TRUE(text.contains("[Host] Failed to load profile from ")) << text.left(2000).toStdString();
-    for (const QByteArray &line : text.split('\n'))
+    const QList<QByteArray> lines = text.left(text.size() - 1).split('\n');
+    const QRegularExpression time(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\["));
+    for (const QByteArray &line : lines) {
         EXPECT_LT(line.size(), 4096) << line.left(200).toStdString();
+        EXPECT_TRUE(time.match(QString::fromUtf8(line.left(40))).hasMatch()) << line.left(200).toStdString();
+    }
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0].mid(24).toStdString(),
+              "[App] Bruneld 1.0.1 starts as desktopHost with the data folder "
+                  + root.filePath(QStringLiteral("XDG_DATA_HOME/Bruneld")).toStdString());
+    EXPECT_TRUE(text.contains(" [App] Platform role: desktopHost (linux)\n")) << text.left(2000).toStdString();
+    EXPECT_EQ(text.count("[Host] Failed to load profile from "), 1) << text.left(4000).toStdString();
     for (const QByteArray &line : QByteArray::fromStdString(host.output()).split('\n'))
         EXPECT_LT(line.size(), 4096) << line.left(200).toStdString();
 }

@@ -289,5 +289,87 @@ TEST(RunnerProcessTest, AFailedStartUpNamesItsCauseAndTheLog)
     }
 }
 
+// A data folder that cannot be written is named with its cause, never taken for another
+// program running on it, in both roles; the log then goes to the temporary folder. A phone in a
+// folder it can only read still starts and says that nothing is kept.
+TEST(RunnerProcessTest, AnUnwritableDataFolderIsNamedWithItsCauseNotAsAlreadyRunning)
+{
+    struct Row
+    {
+        const char *name;
+        bool phone;
+        // Makes the case under the root folder; gives the program's arguments.
+        std::function<QStringList(const QString &root)> prepare;
+        std::string words;
+    };
+    const auto readOnly = [](const QString &root) {
+        const std::string folder = (root + QStringLiteral("/XDG_DATA_HOME/Bruneld")).toStdString();
+        QDir().mkpath(QString::fromStdString(folder));
+        EXPECT_EQ(::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+        EXPECT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        return QStringList();
+    };
+    const auto dataIsAFile = [](const QString &root) {
+        QDir().mkpath(root + QStringLiteral("/dir"));
+        QFile file(root + QStringLiteral("/dir/data"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return QStringList{QStringLiteral("--data-dir=") + root + QStringLiteral("/dir")};
+    };
+    const auto inProc = [](const QString &) { return QStringList{QStringLiteral("--data-dir=/proc/x")}; };
+    const Row rows[] = {
+        {"read-only folder", false, readOnly, "its data folder cannot be written (it is read-only"},
+        {"data is a file", false, dataIsAFile, "/dir/data is not a folder"},
+        {"a folder in /proc", false, inProc, "(it cannot be made in /proc)"},
+        {"phone, data is a file", true, dataIsAFile, "/dir/data is not a folder"},
+        {"phone, a folder in /proc", true, inProc, "(it cannot be made in /proc)"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        HostProcess::Options options = onDisplayWithHooks();
+        options.root = root.path();
+        options.arguments = row.prepare(root.path());
+        if (row.phone)
+            options.arguments.push_back(QStringLiteral("--role=mobile"));
+        QDir().mkpath(root.filePath(QStringLiteral("tmp")));
+        options.environment.emplace_back(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
+        HostProcess program(QStringLiteral(BRUNELD_E2E_HOST), options);
+        ASSERT_TRUE(program.started());
+        program.write("shows " + row.words);
+        EXPECT_TRUE(program.waitForLine("Shown " + row.words)) << program.output();
+        const std::string log = "The log: "
+                                + root.filePath(row.phone ? QStringLiteral("tmp/Bruneld/phone.log")
+                                                          : QStringLiteral("tmp/Bruneld/bruneld.log"))
+                                      .toStdString();
+        program.write("shows " + log);
+        EXPECT_TRUE(program.waitForLine("Shown " + log)) << program.output();
+        program.write("click Close");
+        ASSERT_TRUE(program.waitForExit(30000)) << program.output();
+        EXPECT_EQ(program.exitCode(), 1) << program.output();
+        EXPECT_EQ(program.output().find("Already running"), std::string::npos) << program.output();
+        ::umount2(root.filePath(QStringLiteral("XDG_DATA_HOME/Bruneld")).toStdString().c_str(), MNT_DETACH);
+    }
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    HostProcess::Options options = onDisplayWithHooks();
+    options.root = root.path();
+    options.arguments = readOnly(root.path());
+    options.arguments.push_back(QStringLiteral("--role=mobile"));
+    QDir().mkpath(root.filePath(QStringLiteral("tmp")));
+    options.environment.emplace_back(QStringLiteral("TMPDIR"), root.filePath(QStringLiteral("tmp")));
+    HostProcess phone(QStringLiteral(BRUNELD_E2E_HOST), options);
+    ASSERT_TRUE(phone.started());
+    ASSERT_TRUE(phone.waitForLine("Window shown")) << phone.output();
+    phone.write("shows This phone's data folder cannot be written: its settings");
+    EXPECT_TRUE(phone.waitForLine("Shown This phone's data folder cannot be written: its settings")) << phone.output();
+    EXPECT_TRUE(phone.running()) << phone.output();
+    EXPECT_EQ(phone.output().find("Already running"), std::string::npos) << phone.output();
+    phone.stop();
+    ::umount2(root.filePath(QStringLiteral("XDG_DATA_HOME/Bruneld")).toStdString().c_str(), MNT_DETACH);
+}
+
 } // namespace
 } // namespace bruneld::test

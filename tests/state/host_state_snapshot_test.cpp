@@ -40,21 +40,25 @@ TEST_F(HostStateTest, SnapshotOfTheSeedWorkspace)
     EXPECT_EQ(host->hostIdentity().id, "host-001");
 }
 
-TEST_F(HostStateTest, VisibleDevicesLeaveOutOfflineDevicesNeverSeenWithoutALabel)
+// Trusted devices never seen are left out; untrusted ones never seen (as an imported workspace
+// brings them) are listed, so the user can revoke them.
+TEST_F(HostStateTest, VisibleDevicesLeaveOutTrustedOfflineDevicesNeverSeenWithoutALabel)
 {
     store.storedDevices = {
         Device{.id = "unknown", .trustLevel = TrustLevel::trusted},
         Device{.id = "seen", .trustLevel = TrustLevel::trusted, .lastSeenAt = timers.now()},
         Device{.id = "labelled", .trustLevel = TrustLevel::trusted, .networkLabel = "Wi-Fi"},
         Device{.id = "blank label", .trustLevel = TrustLevel::trusted, .networkLabel = "  "},
+        Device{.id = "imported", .trustLevel = TrustLevel::pending, .assignedProfileId = "prof-x"},
+        Device{.id = "imported revoked", .trustLevel = TrustLevel::revoked},
     };
     runTask(host->initPersistence(store));
     std::vector<std::string> visible;
     for (const Device &device : host->visibleDevices())
         visible.push_back(device.id);
-    EXPECT_THAT(visible, ElementsAre("seen", "labelled"));
-    EXPECT_EQ(host->devices().size(), 4u);
-    EXPECT_EQ(host->toSnapshot().devices.size(), 2u);
+    EXPECT_THAT(visible, ElementsAre("seen", "labelled", "imported", "imported revoked"));
+    EXPECT_EQ(host->devices().size(), 6u);
+    EXPECT_EQ(host->toSnapshot().devices.size(), 4u);
 }
 
 TEST_F(HostStateTest, DevicePreviewsCarryWhatTheDeviceRowsShow)

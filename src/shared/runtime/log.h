@@ -7,13 +7,15 @@
 
 namespace bruneld {
 
-// Writes "[Component] message" to stdout (and to the log file, when one is set), one line,
-// flushed. Safe from any thread.
+// Writes "[Component] message" to stdout (and to the log file, when one is set, after the local
+// time to the millisecond: "2026-12-18 09:30:05.123 "), one line, flushed; bytes that are not
+// UTF-8 are written as \xNN. Safe from any thread.
 void logLine(std::string_view component, std::string_view message);
 
-// A line never holds more bytes than this, its line break included: a longer message is cut,
-// with "…" at the cut.
+// A line never holds more bytes than this, its line break and the log file's time included: a
+// longer message is cut, with "…" at the cut.
 inline constexpr std::size_t kMaxLogLineBytes = 4096;
+inline constexpr std::size_t kLogTimeStampBytes = 24;
 
 // What a log line may quote of text a peer sent: at most maxCharacters characters, with "…"
 // when more was cut off.

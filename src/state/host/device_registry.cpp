@@ -34,8 +34,11 @@ DeviceRegistry::DeviceRegistry(std::vector<Device> devices, std::function<TimePo
 std::vector<Device> DeviceRegistry::visible() const
 {
     std::vector<Device> visible;
-    std::copy_if(m_devices.begin(), m_devices.end(), std::back_inserter(visible),
-                 [](const Device &device) { return !isOfflineUnknown(device); });
+    std::copy_if(m_devices.begin(), m_devices.end(), std::back_inserter(visible), [](const Device &device) {
+        // One that came with an imported workspace and must pair here first is listed:
+        // the user sees it there and can revoke it.
+        return !isOfflineUnknown(device) || device.trustLevel != TrustLevel::trusted;
+    });
     return visible;
 }
 

@@ -25,7 +25,7 @@ public:
     explicit DeviceRegistry(std::vector<Device> devices, std::function<TimePoint()> now);
 
     const std::vector<Device> &all() const { return m_devices; }
-    // all() without the offline devices never seen and without a network label.
+    // all() without the trusted offline devices never seen and without a network label.
     std::vector<Device> visible() const;
     const Device *find(std::string_view id) const;
     bool contains(std::string_view id) const { return find(id) != nullptr; }

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <system_error>
@@ -125,6 +128,21 @@ void writeAll(QFile &file, const QByteArray &bytes)
     }
 }
 
+// "4.0 GiB", "512.0 KiB", "17 bytes": for a person reading the phone's message.
+std::string byteSize(std::int64_t bytes)
+{
+    static const char *const units[] = {"KiB", "MiB", "GiB", "TiB"};
+    if (bytes < 1024)
+        return std::to_string(bytes) + " bytes";
+    double value = double(bytes);
+    int unit = -1;
+    while (value >= 1024 && unit < 3) {
+        value /= 1024;
+        ++unit;
+    }
+    return QString::number(value, 'f', 1).toStdString() + " " + units[unit];
+}
+
 } // namespace
 
 HostTransfers::HostTransfers(SendMessage send, SetClipboardText setClipboardText, const Clock &clock,
@@ -171,6 +189,28 @@ QString HostTransfers::receiveDirectory() const
     if (!QDir().mkpath(path))
         throw TransferError("Cannot create folder " + nativePath(path));
     return path;
+}
+
+// Why an upload of that size is not taken into the folder, "" when it is: the bound of the
+// setting, then the room on the disk beyond its margin, less what the uploads running there
+// still have to write.
+std::string HostTransfers::sizeRefusal(const QString &folder, std::int64_t totalBytes) const
+{
+    if (totalBytes > m_maxUploadBytes)
+        return "The host takes files up to " + byteSize(m_maxUploadBytes) + "; this one is " + byteSize(totalBytes);
+    const QStorageInfo disk(folder);
+    if (!disk.isValid() || disk.bytesAvailable() < 0)
+        return {};
+    std::int64_t pending = 0;
+    for (const auto &entry : m_incomingTransfers)
+        if (QStorageInfo(entry.second->folder).rootPath() == disk.rootPath())
+            pending += entry.second->totalBytes - entry.second->receivedBytes;
+    const std::int64_t margin = std::min<std::int64_t>(freeSpaceMarginBytes, disk.bytesTotal() / 20);
+    const std::int64_t usable = std::max<std::int64_t>(0, std::int64_t(disk.bytesAvailable()) - margin - pending);
+    if (totalBytes > usable)
+        return "Not enough free space in the host's receive folder: this file needs " + byteSize(totalBytes) + ", "
+               + byteSize(usable) + " can be used";
+    return {};
 }
 
 HostTransfers::SetClipboardText HostTransfers::systemClipboard()
@@ -299,6 +339,7 @@ void HostTransfers::transferStart(const Json &body)
     }
 
     std::string failure;
+    std::string sizeRefused;
     try {
         // Each upload holds an open file until it ends; a runaway sender must not exhaust them.
         if (m_incomingTransfers.size() >= maxIncomingTransfers)
@@ -311,6 +352,11 @@ void HostTransfers::transferStart(const Json &body)
         transfer->totalBytes = totalBytes;
         transfer->totalChunks = totalChunks;
         transfer->folder = receiveDirectory();
+        if (const std::string refusal = sizeRefusal(transfer->folder, totalBytes); !refusal.empty()) {
+            logHost("Upload " + logQuote(id) + " refused: " + refusal);
+            sizeRefused = refusal;
+            throw TransferError(refusal);
+        }
         transfer->tempPath = QDir(transfer->folder)
                                  .filePath(QString::fromStdString(std::string(incomingTransferTempPrefix)
                                                                   + replaceUnsafeFileNameCharacters(id) + ".tmp"));
@@ -329,7 +375,8 @@ void HostTransfers::transferStart(const Json &body)
                                 + transfer->sink->errorString().toStdString());
         m_incomingTransfers.emplace(id, std::move(transfer));
     } catch (const std::exception &error) {
-        failure = std::string("Could not start receiving: ") + error.what();
+        // A refusal for its size is said as it is: it is no fault of receiving.
+        failure = sizeRefused.empty() ? std::string("Could not start receiving: ") + error.what() : sizeRefused;
     }
     if (failure.empty()) {
         sendStatusOf(*m_incomingTransfers.at(id), "receiving", "Receiving");

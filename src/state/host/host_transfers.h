@@ -38,6 +38,11 @@ public:
     static constexpr std::size_t maxIncomingTransfers = 16;
     // The id names the upload's temporary file, and file names end at 255 bytes.
     static constexpr std::size_t maxTransferIdBytes = 128;
+    // The largest upload taken unless the receive folder's setting says otherwise.
+    static constexpr std::int64_t defaultMaxUploadBytes = std::int64_t(4) * 1024 * 1024 * 1024;
+    // An upload must leave this much of its disk free: the lesser of 128 MiB and a twentieth of
+    // the disk, so a small disk is not refused everything.
+    static constexpr std::int64_t freeSpaceMarginBytes = std::int64_t(128) * 1024 * 1024;
 
     HostTransfers(SendMessage send, SetClipboardText setClipboardText, const Clock &clock = Clock::system(),
                   Environment environment = {});
@@ -48,6 +53,9 @@ public:
     // "" (after trimming) means the default folder. Uploads already running keep theirs.
     void setMediaReceiveDirectoryPath(std::string_view path);
     const std::string &mediaReceiveDirectoryPath() const { return m_mediaReceiveDirectoryPath; }
+    // Uploads announced larger are refused at their start; below 1 the default holds.
+    void setMaxUploadBytes(std::int64_t bytes) { m_maxUploadBytes = bytes > 0 ? bytes : defaultMaxUploadBytes; }
+    std::int64_t maxUploadBytes() const { return m_maxUploadBytes; }
 
     // The folder uploads go to, created with its parents when missing; throws TransferError.
     QString receiveDirectory() const;
@@ -96,12 +104,14 @@ private:
     void sendTransferStatus(const Status &status);
     void sendStatusOf(const IncomingTransfer &transfer, std::string status, std::string message);
     std::optional<std::string> environmentValue(const char *name) const;
+    std::string sizeRefusal(const QString &folder, std::int64_t totalBytes) const;
 
     SendMessage m_send;
     SetClipboardText m_setClipboardText;
     const Clock &m_clock;
     Environment m_environment;
     std::string m_mediaReceiveDirectoryPath;
+    std::int64_t m_maxUploadBytes = defaultMaxUploadBytes;
     std::map<std::string, std::unique_ptr<IncomingTransfer>> m_incomingTransfers;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Files of the Profiles folder that the host left out for a bound, as the screens are told once.
+// Files of the Profiles folder that the host left out (for a bound, or because they do not read),
+// as the screens are told once.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,9 @@ struct LeftOutProfileFile
         tooLarge,       // over kMaxProfileFileBytes
         tooManyFiles,   // beyond the first kMaxProfileFiles of the folder
         tooManyActions, // over kMaxProfileActions
+        cannotRead,     // no permission, an input/output error
+        notUtf8,        // another encoding (UTF-16, a byte-order mark), or bytes that are no UTF-8
+        notProfile,     // not JSON, or no profile in it
     };
     std::string path{};
     Reason reason = Reason::notRegularFile;

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +59,27 @@ std::vector<ListedFile> jsonEntries(const QString &folder)
     return listed;
 }
 
+// Why the bytes are no UTF-8 text, "" when they are. A byte-order mark or NUL bytes mean
+// another encoding (a UTF-16 save), which the JSON reader would only call broken.
+std::string encodingFailure(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return "not UTF-8 text: it begins with a byte-order mark";
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") || bytes.contains('\0'))
+        return "not UTF-8 text: it looks like UTF-16";
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return "not UTF-8 text";
+    return {};
+}
+
+std::pair<qint64, qint64> stampOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
 std::string reasonText(LeftOutProfileFile::Reason reason)
 {
     switch (reason) {
@@ -69,6 +91,12 @@ std::string reasonText(LeftOutProfileFile::Reason reason)
         break;
     case LeftOutProfileFile::Reason::tooManyActions:
         return "more than " + std::to_string(kMaxProfileActions) + " actions";
+    case LeftOutProfileFile::Reason::cannotRead:
+        return "cannot be read";
+    case LeftOutProfileFile::Reason::notUtf8:
+        return "not UTF-8 text";
+    case LeftOutProfileFile::Reason::notProfile:
+        return "not a profile in JSON";
     }
     return "more than " + std::to_string(kMaxProfileFiles) + " profile files in the folder";
 }
@@ -113,9 +141,17 @@ ProfileFolderScan scanProfileFolder(const QString &folder, TimePoint now)
             continue;
         }
         ProfileFolderScan::File file{.path = entry.path};
+        // A file gone between the listing and the read is no file to tell about.
+        std::optional<LeftOutProfileFile::Reason> failedAs =
+            read.failure == RegularFileFailure::missing ? std::nullopt
+                                                        : std::optional(LeftOutProfileFile::Reason::cannotRead);
         try {
             if (read.failure != RegularFileFailure::none)
                 throw RecordError(regularFileFailureText(read, kMaxProfileFileBytes));
+            failedAs = LeftOutProfileFile::Reason::notUtf8;
+            if (const std::string encoding = encodingFailure(read.bytes); !encoding.empty())
+                throw RecordError(encoding);
+            failedAs = LeftOutProfileFile::Reason::notProfile;
             const Json map = strict::parseObject(
                 std::string_view(read.bytes.constData(), std::size_t(read.bytes.size())), "Profile");
             if (profileActionCount(map) > kMaxProfileActions) {
@@ -127,6 +163,9 @@ ProfileFolderScan scanProfileFolder(const QString &folder, TimePoint now)
             file.profile = std::move(profile);
         } catch (const std::exception &error) {
             file.failure = error.what();
+            file.stamp = stampOf(entry.path);
+            if (failedAs)
+                scan.leftOut.push_back({path, *failedAs});
         }
         scan.files.push_back(std::move(file));
     }
@@ -170,15 +209,12 @@ QCoro::Task<int> ProfileFolderSync::firstReload()
     const int count = co_await reload();
     if (!self)
         co_return count;
-    if (!QFileInfo(m_folder).isDir()) {
+    if (!QFileInfo(m_folder).isDir())
         logLine("Host", "Profiles folder not found: " + m_folder.toStdString());
-        co_return count;
-    }
     m_watcher = std::make_unique<QFileSystemWatcher>();
-    if (!m_watcher->addPath(m_folder))
-        logLine("Host", "Profiles folder watch failed: could not watch " + m_folder.toStdString());
     // The folder signal covers files created, deleted and renamed; file signals cover edits.
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, [this] { listAfterChange(); });
+    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString &path) { folderChanged(path); });
     connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, [this](const QString &path) {
         // An editor that saves by replacing the file drops it from the watch: the next listing
         // adds it back.
@@ -187,10 +223,38 @@ QCoro::Task<int> ProfileFolderSync::firstReload()
         listAfterChange();
         scheduleReload();
     });
+    watchFolder();
     watchFiles(m_knownFiles);
     // Files that came while the first pass ran are caught by this listing.
     listAfterChange();
     co_return count;
+}
+
+// The folder while it exists, and its parent (else the nearest existing folder above it): a
+// folder moved away or removed and made again is seen there. The folder's own watch is made anew
+// each time, since it follows the folder that was moved away.
+void ProfileFolderSync::watchFolder()
+{
+    for (const QString &path : m_watcher->directories())
+        m_watcher->removePath(path);
+    const bool there = QFileInfo(m_folder).isDir();
+    if (there && m_watchingParent)
+        logLine("Host", "Profiles folder is back: " + m_folder.toStdString());
+    m_watchingParent = !there;
+    QString above = QFileInfo(m_folder).absolutePath();
+    while (!QFileInfo(above).isDir() && QFileInfo(above).absolutePath() != above)
+        above = QFileInfo(above).absolutePath();
+    for (const QString &path : there ? QStringList{m_folder, above} : QStringList{above})
+        if (QFileInfo(path).isDir() && !m_watcher->addPath(path))
+            logLine("Host", "Profiles folder watch failed: could not watch " + path.toStdString());
+}
+
+void ProfileFolderSync::folderChanged(const QString &path)
+{
+    // The folder's own listing changed and it is still there: only its files need a look.
+    if (path != m_folder || !QFileInfo(m_folder).isDir())
+        watchFolder();
+    listAfterChange();
 }
 
 void ProfileFolderSync::watchFiles(const QStringList &files)
@@ -269,7 +333,11 @@ void ProfileFolderSync::reportLeftOut(const ProfileFolderScan &scan)
     std::string beyondCount;
     int beyond = 0;
     for (const LeftOutProfileFile &file : fresh) {
-        if (file.reason != LeftOutProfileFile::Reason::tooManyFiles) {
+        using Reason = LeftOutProfileFile::Reason;
+        // Those are logged with the reader's own words as they fail.
+        if (file.reason == Reason::cannotRead || file.reason == Reason::notUtf8 || file.reason == Reason::notProfile)
+            continue;
+        if (file.reason != Reason::tooManyFiles) {
             logLine("Host", "Left out profile file " + file.path + ": " + reasonText(file.reason));
             continue;
         }
@@ -296,6 +364,15 @@ int ProfileFolderSync::applyScan(ProfileFolderScan scan)
     ProfileFolderReload result;
     std::set<std::string> ids;
     std::map<QString, Profile> good;
+    std::map<QString, std::pair<qint64, qint64>> failures;
+    // A file still there keeps the profile it gave last time: caught mid-save, or left out for a
+    // bound, it is not gone.
+    const auto keepLastGood = [&](const QString &path) {
+        if (auto last = m_lastGoodByPath.find(path); last != m_lastGoodByPath.end()) {
+            good[path] = last->second;
+            ids.insert(last->second.id);
+        }
+    };
     for (ProfileFolderScan::File &file : scan.files) {
         if (file.profile) {
             good[file.path] = *file.profile;
@@ -304,13 +381,17 @@ int ProfileFolderSync::applyScan(ProfileFolderScan scan)
             ++result.loadedCount;
             continue;
         }
-        logLine("Host", "Failed to load profile from " + file.path.toStdString() + ": " + file.failure);
-        // Still there but unreadable (often caught mid-save): keep what it gave last time.
-        if (auto last = m_lastGoodByPath.find(file.path); last != m_lastGoodByPath.end()) {
-            good[file.path] = last->second;
-            ids.insert(last->second.id);
-        }
+        // Once per file until it changes: a folder of broken files must not fill the log at
+        // every reload.
+        if (auto logged = m_loggedFailures.find(file.path);
+            logged == m_loggedFailures.end() || logged->second != file.stamp)
+            logLine("Host", "Failed to load profile from " + file.path.toStdString() + ": " + file.failure);
+        failures[file.path] = file.stamp;
+        keepLastGood(file.path);
     }
+    m_loggedFailures = std::move(failures);
+    for (const LeftOutProfileFile &file : scan.leftOut)
+        keepLastGood(QString::fromStdString(file.path));
     if (result.loaded.empty() && m_folderProfileIds.empty() && ids.empty())
         return 0;
     for (const std::string &id : m_folderProfileIds)

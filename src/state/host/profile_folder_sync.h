@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bruneld {
@@ -47,6 +48,9 @@ struct ProfileFolderScan
         QString path{};
         std::optional<Profile> profile{}; // none when it did not read
         std::string failure{};            // why it did not read
+        // Size and modification time of a file that did not read: it is logged again once it
+        // changes.
+        std::pair<qint64, qint64> stamp{};
     };
     bool folderExists = false;
     QStringList listed{};      // what listProfileFiles gives
@@ -93,6 +97,8 @@ private:
     int applyScan(ProfileFolderScan scan);
     void reportLeftOut(const ProfileFolderScan &scan);
     void watchFiles(const QStringList &files);
+    void watchFolder();
+    void folderChanged(const QString &path);
     void listAfterChange();
     void scheduleReload();
 
@@ -112,6 +118,10 @@ private:
     bool m_listAgain = false;
     // What was said about files left out, so each is said once while it stays left out.
     std::vector<LeftOutProfileFile> m_reportedLeftOut;
+    // Files that did not read as logged, so a file is logged again only once it changes.
+    std::map<QString, std::pair<qint64, qint64>> m_loggedFailures;
+    // The folder was missing at the last look (only the folders above it are watched).
+    bool m_watchingParent = false;
 };
 
 } // namespace bruneld

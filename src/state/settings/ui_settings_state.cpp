@@ -162,6 +162,8 @@ void UiSettingsState::load()
     m_mobileSwipePageSwitchEnabled = stored.boolean("mobile_swipe_page_switch_enabled", true);
     m_desktopFullscreen = stored.boolean("desktop_fullscreen", false);
     m_hostMediaReceiveDirectory = stored.text("host_media_receive_directory").value_or("");
+    m_hostMaxUploadGib =
+        std::clamp<std::int64_t>(stored.integer("host_max_upload_gib", maxUploadGibDefault), 1, maxUploadGibMax);
     m_marketDataAcknowledged = stored.boolean("market_data_acknowledged", false);
     m_marketDataEndpoint = stored.text("market_data_endpoint").value_or("");
     const auto header = stored.text("market_data_api_key_header");
@@ -317,6 +319,11 @@ bool UiSettingsState::setHostMediaReceiveDirectory(std::string_view value)
 {
     // The default folder is the absence of the key, not an empty value.
     return assignOrRemove(m_hostMediaReceiveDirectory, trimmed(value), "host_media_receive_directory");
+}
+
+bool UiSettingsState::setHostMaxUploadGib(std::int64_t value)
+{
+    return assign(m_hostMaxUploadGib, std::clamp<std::int64_t>(value, 1, maxUploadGibMax), "host_max_upload_gib");
 }
 
 bool UiSettingsState::setHostSelectedProfileId(std::string_view value)

@@ -41,6 +41,9 @@ public:
     static constexpr double spacingScaleMin = 0.7, spacingScaleMax = 1.4;
     static constexpr double heightScaleMin = 0.8, heightScaleMax = 1.3;
     static constexpr std::int64_t keepAliveMinutesMax = 60;
+    // The largest upload the host takes into its receive folder, in GiB.
+    static constexpr std::int64_t maxUploadGibDefault = 4;
+    static constexpr std::int64_t maxUploadGibMax = 1024;
     static constexpr const char *apiKeyCredentialKey = "market_data_api_key";
 
     // settingsFile: an INI file to keep the settings in; empty means the platform's usual place
@@ -64,6 +67,7 @@ public:
     bool mobileSwipePageSwitchEnabled() const { return m_mobileSwipePageSwitchEnabled; }
     bool desktopFullscreen() const { return m_desktopFullscreen; }
     const std::string &hostMediaReceiveDirectory() const { return m_hostMediaReceiveDirectory; }
+    std::int64_t hostMaxUploadGib() const { return m_hostMaxUploadGib; }
     bool marketDataAcknowledged() const { return m_marketDataAcknowledged; }
     const std::string &marketDataEndpoint() const { return m_marketDataEndpoint; }
     // A secret: send it only as the value of marketDataApiKeyHeader, never log or show it.
@@ -97,6 +101,8 @@ public:
     bool setDesktopFullscreen(bool value);
     bool toggleDesktopFullscreen();
     bool setHostMediaReceiveDirectory(std::string_view value);
+    // Clamped to 1..maxUploadGibMax.
+    bool setHostMaxUploadGib(std::int64_t value);
     bool setMarketDataAcknowledged(bool value);
     bool setMarketDataEndpoint(std::string_view value);
     bool setMarketDataApiKeyHeader(std::string_view value);
@@ -140,6 +146,7 @@ private:
     bool m_mobileSwipePageSwitchEnabled = true;
     bool m_desktopFullscreen = false;
     std::string m_hostMediaReceiveDirectory;
+    std::int64_t m_hostMaxUploadGib = maxUploadGibDefault;
     bool m_marketDataAcknowledged = false;
     std::string m_marketDataEndpoint;
     std::string m_marketDataApiKey;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +77,50 @@ TEST(ProfileFolderSync, ReadsTopLevelJsonFilesOnly)
     EXPECT_EQ(f.reloads[0].loaded[0].id, "a");
     EXPECT_EQ(f.reloads[0].loaded[1].name, "Beta");
     EXPECT_TRUE(f.reloads[0].removedIds.empty());
-    EXPECT_TRUE(f.leftOut.empty()) << "a folder and a broken file are not left out for a bound";
+    ASSERT_EQ(f.leftOut.size(), 1u) << "a folder is not told of; a broken file is";
+    EXPECT_EQ(f.leftOut[0],
+              (std::vector<LeftOutProfileFile>{{f.path("broken.json").toStdString(), Reason::notProfile}}));
+}
+
+// Files in another encoding or of broken JSON are told once and logged once, until they change.
+TEST(ProfileFolderSync, ABrokenFileIsToldAndLoggedOnceUntilItChanges)
+{
+    Fixture f;
+    test::LogCapture log;
+    writeFile(f.path("good.json"), profileJson("good", "Good"));
+    writeFile(f.path("bom.json"), "\xEF\xBB\xBF" + profileJson("bom", "Bom"));
+    const QString utf16 = QString::fromLatin1(profileJson("wide", "Wide"));
+    writeFile(f.path("utf16.json"),
+              QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2));
+    writeFile(f.path("latin1.json"), "{\"id\":\"l\",\"name\":\"caf\xE9\"}");
+    writeFile(f.path("broken.json"), "{not json");
+    EXPECT_EQ(f.start(), 1);
+    const auto at = [&](const char *name) { return f.path(name).toStdString(); };
+    ASSERT_EQ(f.leftOut.size(), 1u);
+    EXPECT_EQ(f.leftOut[0], (std::vector<LeftOutProfileFile>{{at("bom.json"), Reason::notUtf8},
+                                                             {at("broken.json"), Reason::notProfile},
+                                                             {at("latin1.json"), Reason::notUtf8},
+                                                             {at("utf16.json"), Reason::notUtf8}}));
+    const auto failures = [&](const char *name) {
+        const std::string prefix = "[Host] Failed to load profile from " + at(name) + ": ";
+        return std::count_if(log.lines().begin(), log.lines().end(),
+                             [&](const std::string &line) { return line.starts_with(prefix); });
+    };
+    EXPECT_TRUE(log.contains("[Host] Failed to load profile from " + at("bom.json")
+                             + ": not UTF-8 text: it begins with a byte-order mark"));
+    EXPECT_TRUE(log.contains("[Host] Failed to load profile from " + at("utf16.json")
+                             + ": not UTF-8 text: it looks like UTF-16"));
+
+    writeFile(f.path("good.json"), profileJson("good", "Good 2"));
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.leftOut.size(), 1u);
+    EXPECT_EQ(failures("broken.json"), 1);
+    EXPECT_EQ(failures("bom.json"), 1);
+
+    writeFile(f.path("broken.json"), "{still not json");
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(failures("broken.json"), 2) << "a changed file is logged again";
+    EXPECT_EQ(failures("bom.json"), 1);
 }
 
 // A file of about 1 MiB whose tile payload holds distinct keys: all in one object it is refused
@@ -234,6 +279,93 @@ TEST(ProfileFolderSync, ReadsTheFirstFilesByNameAndLeavesOutTheRest)
     EXPECT_EQ(f.leftOut[0][0], (LeftOutProfileFile{f.path("p1256.json").toStdString(), Reason::tooManyFiles}));
     EXPECT_TRUE(log.contains("[Host] Left out 3 profile file(s) beyond the first 256 of " + f.dir.path().toStdString()
                              + ": p1256.json, p1257.json, p1258.json"));
+}
+
+// Files added in front of one read before push it past the bound: it is told of, and its profile
+// is kept, since its file is still there.
+TEST(ProfileFolderSync, AFileThatABoundLeavesOutKeepsItsProfile)
+{
+    Fixture f;
+    writeFile(f.path("x-kept.json"), profileJson("kept", "Kept"));
+    writeFile(f.path("y-other.json"), profileJson("other", "Other"));
+    EXPECT_EQ(f.start(), 2);
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray id = QByteArray("p") + QByteArray::number(1000 + i);
+        writeFile(f.dir.filePath(QString::fromLatin1(id + ".json")), profileJson(id.constData(), "P"));
+    }
+    // The writes may be seen in several passes.
+    for (int pass = 0; pass < 10 && f.reloads.back().loadedCount != kMaxProfileFiles; ++pass)
+        ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.reloads.back().loadedCount, kMaxProfileFiles);
+    EXPECT_TRUE(f.reloads.back().removedIds.empty());
+    EXPECT_TRUE(f.sync.folderProfileIds().count("kept"));
+    EXPECT_TRUE(f.sync.folderProfileIds().count("other"));
+    ASSERT_FALSE(f.leftOut.empty());
+    const std::vector<LeftOutProfileFile> &told = f.leftOut.back();
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                        LeftOutProfileFile{f.path("x-kept.json").toStdString(), Reason::tooManyFiles}),
+              told.end());
+
+    // Once it is within the bound again it reads as before; a removed file still drops its profile.
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(QFile::remove(f.dir.filePath(QStringLiteral("p%1.json").arg(1000 + i))));
+    ASSERT_TRUE(QFile::remove(f.path("y-other.json")));
+    for (int pass = 0; pass < 10 && f.reloads.back().loadedCount != 1; ++pass)
+        ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.reloads.back().loadedCount, 1);
+    EXPECT_EQ(f.reloads.back().loaded.at(0).id, "kept");
+    EXPECT_EQ(f.sync.folderProfileIds(), (std::set<std::string>{"kept"}));
+}
+
+// A folder removed (or moved away) and made again is watched again; while it is away nothing of
+// its profiles changes.
+TEST(ProfileFolderSync, FollowsTheFolderRemovedAndMadeAgain)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("Profiles"));
+    ManualTimerSource timers;
+    std::vector<ProfileFolderReload> reloads;
+    ProfileFolderSync sync{timers, [&](const ProfileFolderReload &r) { reloads.push_back(r); }};
+    const auto settle = [&](std::size_t count) {
+        return QTest::qWaitFor(
+            [&] {
+                if (timers.activeTimerCount() > 0 && test::poolWorkDelivered())
+                    timers.advance(300ms);
+                return reloads.size() >= count;
+            },
+            10000);
+    };
+    // Missing at the start: made later, it is read.
+    EXPECT_EQ(runTask(sync.start(folder)), 0);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/a.json"), profileJson("a", "Alpha"));
+    ASSERT_TRUE(settle(1));
+    EXPECT_EQ(reloads.back().loaded.at(0).id, "a");
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    // Its removal is a pass that finds no folder: nothing is applied.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timers.activeTimerCount() > 0; }, 10000));
+    ASSERT_TRUE(test::poolWorkDelivered());
+    timers.advance(300ms);
+    ASSERT_TRUE(test::poolWorkDelivered());
+    EXPECT_EQ(reloads.size(), 1u);
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + QStringLiteral("/b.json"), profileJson("b", "Beta"));
+    ASSERT_TRUE(settle(2));
+    ASSERT_EQ(reloads.back().loaded.size(), 1u);
+    EXPECT_EQ(reloads.back().loaded[0].id, "b");
+    EXPECT_EQ(reloads.back().removedIds, (std::vector<std::string>{"a"}));
+
+    // Moved away and back under its name: still followed.
+    const QString away = root.filePath(QStringLiteral("away"));
+    ASSERT_TRUE(QDir().rename(folder, away));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timers.activeTimerCount() > 0; }, 10000));
+    ASSERT_TRUE(QDir().rename(away, folder));
+    writeFile(folder + QStringLiteral("/c.json"), profileJson("c", "Gamma"));
+    ASSERT_TRUE(settle(3));
+    EXPECT_EQ(reloads.back().loadedCount, 2);
 }
 
 TEST(ProfileFolderSync, CutsLongTextsAsASyncDoes)

@@ -142,6 +142,8 @@ TEST_F(UiSettingsStateTest, SettersWriteOnceNotifyOnceAndSkipUnchangedValues)
          "12", [](auto &s) { return s.backgroundKeepAliveMinutes() == 12; }},
         {"selected profile", "host_selected_profile_id", [](auto &s) { return s.setHostSelectedProfileId("p 2"); },
          "p 2", [](auto &s) { return s.hostSelectedProfileId() == "p 2"; }},
+        {"largest upload 16 GiB", "host_max_upload_gib", [](auto &s) { return s.setHostMaxUploadGib(16); }, "16",
+         [](auto &s) { return s.hostMaxUploadGib() == 16; }},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -194,6 +196,11 @@ TEST_F(UiSettingsStateTest, SettersClampAndIgnoreTinyScaleChanges)
     EXPECT_EQ(storedValue("background_keep_alive_minutes").toLongLong(), 60);
     settings->setBackgroundKeepAliveMinutes(-3);
     EXPECT_EQ(storedValue("background_keep_alive_minutes").toLongLong(), 0);
+
+    settings->setHostMaxUploadGib(0);
+    EXPECT_EQ(storedValue("host_max_upload_gib").toLongLong(), 1);
+    settings->setHostMaxUploadGib(1 << 20);
+    EXPECT_EQ(storedValue("host_max_upload_gib").toLongLong(), UiSettingsState::maxUploadGibMax);
 }
 
 TEST_F(UiSettingsStateTest, LoadClampsScalesKeepsKeepAliveAndFallsBackOnBadValues)
@@ -206,6 +213,7 @@ TEST_F(UiSettingsStateTest, LoadClampsScalesKeepsKeepAliveAndFallsBackOnBadValue
     store("mobile_swipe_page_switch_enabled", "maybe");
     store("desktop_fullscreen", "true");
     store("market_data_api_key_header", "   ");
+    store("host_max_upload_gib", -5);
     auto settings = make();
     QSignalSpy spy(settings.get(), &UiSettingsState::changed);
     QCoro::waitFor(settings->init());
@@ -219,6 +227,7 @@ TEST_F(UiSettingsStateTest, LoadClampsScalesKeepsKeepAliveAndFallsBackOnBadValue
     EXPECT_TRUE(settings->mobileSwipePageSwitchEnabled());
     EXPECT_TRUE(settings->desktopFullscreen());
     EXPECT_EQ(settings->marketDataApiKeyHeader(), "X-API-KEY");
+    EXPECT_EQ(settings->hostMaxUploadGib(), 1);
 
     store("ui_language", "japanese");
     EXPECT_EQ(loaded()->locale(), "ja");

@@ -5,11 +5,14 @@
 
 #include <QFileInfo>
 
+#include <map>
+#include <vector>
+
 namespace bruneld {
 
 namespace {
 
-// A bar of one or two lines: the rest is in the log.
+// A bar of one or two lines: the files of each reason past these are counted, and named in the log.
 constexpr std::size_t kNamedFiles = 3;
 
 QString reasonText(LeftOutProfileFile::Reason reason, const AppStrings &strings)
@@ -28,6 +31,12 @@ QString reasonText(LeftOutProfileFile::Reason reason, const AppStrings &strings)
         return strings.t(QStringLiteral("more than %1 files in the folder").arg(count),
                          QStringLiteral("フォルダー内のファイルが %1 を超えています").arg(count));
     }
+    case Reason::cannotRead:
+        return strings.t(QStringLiteral("cannot be read"), QStringLiteral("読み込めません"));
+    case Reason::notUtf8:
+        return strings.t(QStringLiteral("not UTF-8 text"), QStringLiteral("UTF-8 のテキストではありません"));
+    case Reason::notProfile:
+        return strings.t(QStringLiteral("not a profile in JSON"), QStringLiteral("JSON のプロファイルではありません"));
     case Reason::tooManyActions:
         break;
     }
@@ -42,20 +51,29 @@ QString profilesFolderNoticeText(const ProfileFolderNotice &notice, const AppStr
 {
     if (notice.files.empty())
         return {};
-    QStringList named;
-    for (std::size_t i = 0; i < notice.files.size() && i < kNamedFiles; ++i) {
-        const LeftOutProfileFile &file = notice.files[i];
-        named.push_back(QFileInfo(QString::fromStdString(file.path)).fileName() + QStringLiteral(" (")
-                        + reasonText(file.reason, strings) + QLatin1Char(')'));
+    // Each reason once, with its files after it, in the order the reasons first come.
+    std::vector<LeftOutProfileFile::Reason> reasons;
+    std::map<LeftOutProfileFile::Reason, QStringList> names;
+    for (const LeftOutProfileFile &file : notice.files) {
+        if (!names.count(file.reason))
+            reasons.push_back(file.reason);
+        names[file.reason].push_back(QFileInfo(QString::fromStdString(file.path)).fileName());
     }
-    QString text = strings.t(QStringLiteral("Left out of the Profiles folder: "),
-                             QStringLiteral("Profiles フォルダーから読み込まなかったファイル: "))
-                   + named.join(strings.t(QStringLiteral(", "), QStringLiteral("、")));
-    if (notice.files.size() > kNamedFiles) {
-        const QString more = QString::number(notice.files.size() - kNamedFiles);
-        text += strings.t(QStringLiteral(" and %1 more").arg(more), QStringLiteral(" ほか %1 件").arg(more));
+    QStringList groups;
+    for (const LeftOutProfileFile::Reason reason : reasons) {
+        const QStringList &files = names[reason];
+        QString group =
+            reasonText(reason, strings) + QStringLiteral(": ")
+            + files.mid(0, qsizetype(kNamedFiles)).join(strings.t(QStringLiteral(", "), QStringLiteral("、")));
+        if (files.size() > qsizetype(kNamedFiles)) {
+            const QString more = QString::number(files.size() - qsizetype(kNamedFiles));
+            group += strings.t(QStringLiteral(" and %1 more").arg(more), QStringLiteral(" ほか %1 件").arg(more));
+        }
+        groups.push_back(group);
     }
-    return text;
+    return strings.t(QStringLiteral("Left out of the Profiles folder: "),
+                     QStringLiteral("Profiles フォルダーから読み込まなかったファイル: "))
+           + groups.join(strings.t(QStringLiteral("; "), QStringLiteral(" / ")));
 }
 
 } // namespace bruneld

@@ -78,6 +78,8 @@ MobileHomeScreen::MobileHomeScreen(AppStateScope &scope, QWidget *parent) : QWid
                                   m_scope.timers());
         });
     refresh();
+    // A failure from the start-up, before this screen was there to hear of it.
+    tellStorageFailure();
 }
 
 MobileHomeScreen::~MobileHomeScreen()

@@ -5,11 +5,6 @@
 
 namespace bruneld {
 
-QString authorAddress()
-{
-    return QStringLiteral(BRUNELD_AUTHOR_URL);
-}
-
 QString quoteProviderDocsAddress()
 {
     return QStringLiteral(BRUNELD_QUOTE_DOCS_URL);

@@ -3,12 +3,12 @@
 // Web addresses chosen when the app is built (CMake cache options), shown by the phone's
 // Settings tab.
 
+#include "features/common/view_models/author_address.h"
+
 #include <QString>
 
 namespace bruneld {
 
-// The author's web address; "" when the build names none.
-QString authorAddress();
 // The quote provider's documentation and terms of use.
 QString quoteProviderDocsAddress();
 QString quoteProviderTermsAddress();

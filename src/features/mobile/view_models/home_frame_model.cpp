@@ -109,6 +109,11 @@ QString storageFailureText(StorageFailureNotice::Kind kind, const AppStrings &st
                                         "offer to reconnect. Check that its data folder can be written."),
                          QStringLiteral("ホストへの接続情報を保存できませんでした。再起動後は再接続できません。"
                                         "データフォルダーに書き込めるか確認してください。"));
+    case StorageFailureNotice::Kind::dataFolder:
+        return strings.t(QStringLiteral("This phone's data folder cannot be written: its settings, the host and the "
+                                        "profiles cannot be saved in this run."),
+                         QStringLiteral("この端末のデータフォルダーに書き込めません。今回は設定、ホスト、"
+                                        "プロファイルを保存できません。"));
     case StorageFailureNotice::Kind::profileCache:
         break;
     }

@@ -411,7 +411,7 @@ TEST_F(HostScreenTest, AFileLeftOutOfTheProfilesFolderIsSaidOnce)
     EXPECT_EQ(runTask(host->startProfileFolderSync(folder.path())), 0);
     ASSERT_TRUE(waitUntil([&] { return MessageBar::current(screen) != nullptr; }));
     MessageBar *bar = MessageBar::current(screen);
-    EXPECT_EQ(bar->text(), QStringLiteral("Left out of the Profiles folder: pipe.json (not a regular file)"));
+    EXPECT_EQ(bar->text(), QStringLiteral("Left out of the Profiles folder: not a regular file: pipe.json"));
     EXPECT_EQ(bar->kind(), MessageBar::Kind::failure);
     timers.advance(4100ms);
     ASSERT_TRUE(waitUntil([&] { return MessageBar::current(screen) == nullptr; }));

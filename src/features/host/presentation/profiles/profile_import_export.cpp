@@ -19,6 +19,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <set>
 
 namespace bruneld {
 
@@ -222,6 +223,11 @@ QCoro::Task<void> mergeImport(QPointer<QWidget> tab, AppStateScope *scope, HostP
 {
     std::string failure;
     bool saved = true;
+    // The devices new to this host, counted afterwards: they arrive untrusted.
+    std::set<std::string> knownDevices;
+    if (const HostReading *reading = scope->hostReading())
+        for (const Device &device : reading->devices())
+            knownDevices.insert(device.id);
     try {
         if (!host)
             co_return;
@@ -250,11 +256,25 @@ QCoro::Task<void> mergeImport(QPointer<QWidget> tab, AppStateScope *scope, HostP
         syncSaveFailureBar(tab, *scope);
         co_return;
     }
+    std::size_t newDevices = 0;
+    if (const HostReading *reading = scope->hostReading())
+        for (const Device &device : reading->devices())
+            newDevices += knownDevices.count(device.id) ? 0 : 1;
     const QString count = QString::number(parsed->profileCount);
-    MessageBar::show(tab,
-                     pickText(*scope, QStringLiteral("Imported ") + count + QStringLiteral(" shared profiles."),
-                              count + QStringLiteral(" 件の共有プロファイルを読み込みました。")),
-                     MessageBar::Kind::info, scope->timers());
+    const QString devices = QString::number(newDevices);
+    MessageBar::show(
+        tab,
+        newDevices == 0
+            ? pickText(*scope, QStringLiteral("Imported ") + count + QStringLiteral(" shared profiles."),
+                       count + QStringLiteral(" 件の共有プロファイルを読み込みました。"))
+            : pickText(*scope,
+                       QStringLiteral("Imported %1 shared profiles and %2 devices. The devices must pair again on "
+                                      "this computer before they can connect.")
+                           .arg(count, devices),
+                       QStringLiteral("%1 件の共有プロファイルと %2 台の端末を読み込みました。端末は接続する前に、"
+                                      "このコンピューターでもう一度ペアリングしてください。")
+                           .arg(count, devices)),
+        MessageBar::Kind::info, scope->timers());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/flow_layout.h"
 #include "app/wheel_guard.h"
 #include "domain/profile_bundle.h"
+#include "features/common/view_models/author_address.h"
 #include "features/host/presentation/profiles/import_file.h"
 #include "features/host/presentation/settings/device_row.h"
 #include "features/host/presentation/settings/settings_parts.h"
@@ -24,6 +25,7 @@
 #include "state/settings/ui_settings_state.h"
 #include "state/state_views.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -239,7 +241,30 @@ void SettingsTab::addReceiveFolderCard(QWidget *column, QVBoxLayout *layout)
     folderButtons->addWidget(m_chooseFolder);
     folderButtons->addWidget(m_useDefaultFolder);
     folderButtons->addStretch(1);
+    // Larger uploads are refused at their start, before anything is written.
+    auto *maxLabel = mutedLabel(QStringLiteral("Largest file"), column);
+    m_maxUpload = new QComboBox(column);
+    m_maxUpload->setObjectName(QStringLiteral("maxUploadSize"));
+    m_maxUpload->setAccessibleName(QStringLiteral("Largest file"));
+    for (const int gib : {1, 2, 4, 8, 16, 32, 64, 128, 256})
+        m_maxUpload->addItem(QStringLiteral("%1 GiB").arg(gib), gib);
     folderLayout->addLayout(folderButtons);
+    folderLayout->addSpacing(8);
+    auto *maxRow = new QHBoxLayout;
+    maxRow->setSpacing(8);
+    maxRow->addWidget(maxLabel);
+    maxRow->addWidget(m_maxUpload);
+    maxRow->addStretch(1);
+    folderLayout->addLayout(maxRow);
+    connect(m_maxUpload, &QComboBox::activated, this, [this](int index) {
+        const std::int64_t gib = m_maxUpload->itemData(index).toLongLong();
+        UiSettingsState *settings = m_scope.settings();
+        if (settings && !settings->setHostMaxUploadGib(gib))
+            MessageBar::show(this, QStringLiteral("Could not store the largest file; it applies to this run only"),
+                             MessageBar::Kind::failure, m_scope.timers());
+        if (HostDeviceControl *host = m_scope.hostDevices())
+            host->setMaxUploadBytes(gib * 1024 * 1024 * 1024);
+    });
     connect(m_chooseFolder, &QPushButton::clicked, this, &SettingsTab::chooseFolder);
     connect(m_useDefaultFolder, &QPushButton::clicked, this, [this] { setReceiveFolder({}); });
 }
@@ -290,6 +315,10 @@ void SettingsTab::addRosterCard(QWidget *column, QVBoxLayout *layout)
 
 void SettingsTab::addAuthorCard(QWidget *column, QVBoxLayout *layout)
 {
+    // A build that names no author address shows no author card.
+    const QString makerUrl = authorAddress();
+    if (makerUrl.isEmpty())
+        return;
     auto *author = new QPushButton(column);
     author->setObjectName(QStringLiteral("authorCard"));
     author->setAccessibleName(QStringLiteral("Author"));
@@ -314,7 +343,7 @@ void SettingsTab::addAuthorCard(QWidget *column, QVBoxLayout *layout)
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     author->setMinimumHeight(authorRow->sizeHint().height());
     layout->addWidget(author);
-    connect(author, &QPushButton::clicked, this, [this] {
+    connect(author, &QPushButton::clicked, this, [this, makerUrl] {
         if (!m_urls.openUrl(QUrl(makerUrl)))
             MessageBar::show(this, QStringLiteral("Could not open ") + makerUrl, MessageBar::Kind::failure,
                              m_scope.timers());
@@ -345,6 +374,10 @@ void SettingsTab::showSnapshot(const HostDashboardSnapshot &snapshot)
         receiveFolderView(settings ? settings->hostMediaReceiveDirectory() : std::string());
     setTextIfChanged(m_folderTitle, folder.title);
     m_useDefaultFolder->setEnabled(folder.canUseDefault);
+    const std::int64_t maxGib = settings ? settings->hostMaxUploadGib() : UiSettingsState::maxUploadGibDefault;
+    if (m_maxUpload->findData(int(maxGib)) < 0)
+        m_maxUpload->addItem(QStringLiteral("%1 GiB").arg(maxGib), int(maxGib));
+    m_maxUpload->setCurrentIndex(m_maxUpload->findData(int(maxGib)));
 
     m_hostHeader->setTexts(QStringLiteral("Host state"), QString::fromStdString(snapshot.hostName),
                            QStringLiteral("The desktop remains the source of truth for pairing, profiles, and "

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -33,7 +34,6 @@ class SettingsTab final : public QWidget
 
 public:
     // The maker's web page, opened by the author card.
-    static inline const QString makerUrl = QStringLiteral("https://bruneld.example/");
     // Profile files larger than this are not read.
 
     SettingsTab(AppStateScope &scope, HostFileDialogs &fileDialogs, UrlOpener &urls, QWidget *parent = nullptr);
@@ -66,6 +66,7 @@ private:
     QLabel *m_folderTitle = nullptr;
     QPushButton *m_chooseFolder = nullptr;
     QPushButton *m_useDefaultFolder = nullptr;
+    QComboBox *m_maxUpload = nullptr;
     SectionHeader *m_hostHeader = nullptr;
     StatusBadge *m_status = nullptr;
     FactTile *m_trustedFact = nullptr;

@@ -19,6 +19,10 @@ public:
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilter(filter);
+        // A name typed without an extension gets the filter's ("x" is saved as x.json), and the
+        // question before replacing a file asks about that name.
+        if (filter.startsWith(QLatin1String("*.")))
+            dialog->setDefaultSuffix(filter.mid(2));
         dialog->selectFile(defaultName);
         run(dialog, parent, std::move(done));
     }

@@ -294,6 +294,31 @@ TEST_F(ProfileImportExportTest, AWorkspaceExportedAndImportedAgainKeepsDevicesAn
     EXPECT_EQ(host->activeProfile()->id, primary);
 }
 
+// Devices new to this host come in untrusted: the bar counts them and says they must pair again,
+// and the roster lists them.
+TEST_F(ProfileImportExportTest, AWorkspaceWithNewDevicesCountsThemAndListsThem)
+{
+    const QString file = path(QStringLiteral("devices.json"));
+    writeFile(file, R"({"workspaceVersion":2,"profiles":[],"devices":[
+        {"id":"mob-new","name":"New phone","trustLevel":"trusted","presence":"connected"},
+        {"id":"mob-old","name":"Old phone","trustLevel":"revoked"},
+        {"id":"mob-1","name":"Known","trustLevel":"trusted"}]})");
+    importFile(file);
+    MessageBar *bar = waitForBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->kind(), MessageBar::Kind::info);
+    EXPECT_EQ(bar->text(), QStringLiteral("Imported 0 shared profiles and 2 devices. The devices must pair again on "
+                                          "this computer before they can connect."));
+    ASSERT_TRUE(device("mob-new"));
+    EXPECT_EQ(device("mob-new")->trustLevel, TrustLevel::pending) << "an import never raises trust";
+    EXPECT_EQ(device("mob-new")->presence, DevicePresence::offline);
+    std::vector<std::string> listed;
+    for (const Device &each : host->visibleDevices())
+        listed.push_back(each.id);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "mob-new"), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "mob-old"), listed.end());
+}
+
 TEST_F(ProfileImportExportTest, AFlowWhoseTabWentAwayShowsNothing)
 {
     const QString file = path(QStringLiteral("late.json"));

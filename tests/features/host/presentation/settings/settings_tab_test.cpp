@@ -1,5 +1,7 @@
 #include "features/host/presentation/settings/settings_tab.h"
 
+#include "features/common/view_models/author_address.h"
+
 #include "features/host/presentation/settings/device_row.h"
 #include "features/host/presentation/settings/settings_parts.h"
 #include "features/host/view_models/settings_view_model.h"
@@ -377,11 +379,18 @@ TEST_F(SettingsTabTest, AWheelOverAValueControlChangesNothingUntilItHasTheFocus)
     }
 }
 
-TEST_F(SettingsTabTest, TheAuthorCardOpensTheMakersPage)
+// The card is there only when the build names the author's address, and opens it.
+TEST_F(SettingsTabTest, TheAuthorCardOpensTheMakersPageWhenTheBuildNamesOne)
 {
     openSettings();
-    click(find<QPushButton>("authorCard"));
-    EXPECT_EQ(urls.opened, std::vector<QUrl>{QUrl(SettingsTab::makerUrl)});
+    auto *card = find<QPushButton>(QStringLiteral("authorCard"));
+    if (authorAddress().isEmpty()) {
+        EXPECT_EQ(card, nullptr);
+        return;
+    }
+    ASSERT_NE(card, nullptr);
+    click(card);
+    EXPECT_EQ(urls.opened, std::vector<QUrl>{QUrl(authorAddress())});
 }
 
 } // namespace
