@@ -159,13 +159,6 @@ private:
     unsigned m_steps = 0;
 };
 
-struct CardReading
-{
-    const PageTexts &texts;
-    ReadClock &clock;
-    const QUrl &page;
-};
-
 std::string normalizedAttribute(const HtmlElement *element, std::string_view name)
 {
     return element ? normalizeScrapedText(element->attributeOr(name)) : std::string();
@@ -193,6 +186,33 @@ bool isImage(const HtmlElement &element)
     return element.tagName() == "img";
 }
 
+// The first picture inside an element, looked up once per element: sibling cards all look into
+// their common parent, which would otherwise be walked once for each of them.
+class FirstImages final
+{
+public:
+    const HtmlElement *inside(const HtmlElement *element, ReadClock &clock)
+    {
+        if (!element)
+            return nullptr;
+        const auto [found, added] = m_found.try_emplace(element, nullptr);
+        if (added)
+            found->second = firstInside(element, isImage, clock);
+        return found->second;
+    }
+
+private:
+    std::unordered_map<const HtmlElement *, const HtmlElement *> m_found;
+};
+
+struct CardReading
+{
+    const PageTexts &texts;
+    ReadClock &clock;
+    FirstImages &images;
+    const QUrl &page;
+};
+
 // RFC 3986 reference resolution; a reference that cannot be read gives "".
 std::string resolveReference(const QUrl &base, const std::string &reference)
 {
@@ -218,14 +238,14 @@ const HtmlElement *closestLikelyCardElement(const HtmlElement *start, ReadClock 
     }
 }
 
-std::vector<const HtmlElement *> deriveCardElements(const HtmlElement &element, ReadClock &clock)
+std::vector<const HtmlElement *> deriveCardElements(const HtmlElement &element, ReadClock &clock, FirstImages &images)
 {
     std::vector<const HtmlElement *> derived;
     for (const HtmlElement *link : element.descendants()) {
         clock.step();
         if (!isLink(*link))
             continue;
-        if (firstInside(link, isImage, clock) || firstInside(link->parent(), isImage, clock))
+        if (images.inside(link, clock) || images.inside(link->parent(), clock))
             derived.push_back(closestLikelyCardElement(link, clock));
     }
     if (!derived.empty())
@@ -242,7 +262,8 @@ std::vector<const HtmlElement *> deriveCardElements(const HtmlElement &element, 
 
 std::vector<const HtmlElement *> resolveCardCandidates(const HtmlDocument &document, const std::string &itemSelector,
                                                        const std::string &containerSelector,
-                                                       const HtmlElement *container, ReadClock &clock)
+                                                       const HtmlElement *container, ReadClock &clock,
+                                                       FirstImages &images)
 {
     std::vector<const HtmlElement *> candidates;
     if (!itemSelector.empty()) {
@@ -258,10 +279,10 @@ std::vector<const HtmlElement *> resolveCardCandidates(const HtmlDocument &docum
         if (containers.size() >= 2)
             candidates = std::move(containers);
         else if (containers.size() == 1)
-            candidates = deriveCardElements(*containers.front(), clock);
+            candidates = deriveCardElements(*containers.front(), clock, images);
     }
     if (candidates.empty() && container)
-        candidates = deriveCardElements(*container, clock);
+        candidates = deriveCardElements(*container, clock, images);
 
     std::unordered_set<const HtmlElement *> seen;
     std::erase_if(candidates, [&](const HtmlElement *element) { return !seen.insert(element).second; });
@@ -374,11 +395,11 @@ std::optional<ScrapedMediaCard> extractScrapedMediaCard(const HtmlElement &card,
     const QUrl &page = reading.page;
     ReadClock &clock = reading.clock;
     const HtmlElement *link = firstInside(&card, isLink, clock);
-    const HtmlElement *image = firstInside(&card, isImage, clock);
+    const HtmlElement *image = reading.images.inside(&card, clock);
     if (!image)
-        image = firstInside(link, isImage, clock);
+        image = reading.images.inside(link, clock);
     if (!image)
-        image = firstInside(card.parent(), isImage, clock);
+        image = reading.images.inside(card.parent(), clock);
 
     std::string imageUrl = extractImageUrl(image, page);
     if (imageUrl.empty())
@@ -431,10 +452,11 @@ std::vector<ScrapedMediaCard> extractScrapedCards(const HtmlDocument &document, 
             if (const HtmlElement *match = CssSelector::parse(containerSelector).selectFirst(document.elements()))
                 container = match;
         }
+        FirstImages images;
         const std::vector<const HtmlElement *> candidates =
-            resolveCardCandidates(document, itemSelector, containerSelector, container, clock);
+            resolveCardCandidates(document, itemSelector, containerSelector, container, clock, images);
         const PageTexts texts(document);
-        CardReading reading{.texts = texts, .clock = clock, .page = pageUrl};
+        CardReading reading{.texts = texts, .clock = clock, .images = images, .page = pageUrl};
         std::set<std::string> seenKeys;
         for (const HtmlElement *candidate : candidates) {
             clock.check();

@@ -30,8 +30,9 @@ struct ScrapingResponse
     QByteArray contentType;
 };
 
-// A page of this size or more leaves enough freed memory behind to be worth handing back.
-constexpr qsizetype kLargePageBytes = 1024 * 1024;
+// A page's tree takes some thirty times its size: from this size on, what it leaves freed is
+// worth handing back.
+constexpr qsizetype kLargePageBytes = 128 * 1024;
 
 // Pages are read two at a time at most: each holds its whole tree while it is read.
 const OffThreadLane &pageReadingLane()
