@@ -74,10 +74,11 @@ QByteArray manyCardsPage(int cards)
     return page + "<img src='/last.jpg'></section></body></html>";
 }
 
-// One card: a picture, then `depth` elements nested around `textBytes` of text.
+// One card: a titled picture, then `depth` elements nested around `textBytes` of text; no badge,
+// so its search goes through every element.
 QByteArray deepCardPage(int depth, int textBytes)
 {
-    QByteArray page = "<html><body><div class='tile'><img src='/a.jpg'>";
+    QByteArray page = "<html><body><div class='tile'><img src='/a.jpg' alt='Deep'>";
     for (int i = 0; i < depth; ++i)
         page += "<div>";
     return page + QByteArray(textBytes, 'q') + "</body></html>";
@@ -204,10 +205,10 @@ void BM_ScrapeManyCandidates(benchmark::State &state)
 }
 BENCHMARK(BM_ScrapeManyCandidates)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// One card nested 20,000 deep around 140 KB of text (0.24 MB).
+// One card nested 7,000 deep (as deep as the parser reads) around 200 KB of text (0.24 MB).
 void BM_ScrapeDeepCard(benchmark::State &state)
 {
-    scrape(state, "one card nested 20,000 deep", deepCardPage(20'000, 140'000), Mode::cards, "", ".tile");
+    scrape(state, "one card nested 7,000 deep", deepCardPage(7'000, 200'000), Mode::cards, "", ".tile");
 }
 BENCHMARK(BM_ScrapeDeepCard)->Iterations(1)->Unit(benchmark::kMillisecond);
 
