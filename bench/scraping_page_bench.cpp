@@ -136,6 +136,7 @@ struct Heartbeat
             const double now = double(clock.nsecsElapsed()) / 1e6;
             longest = std::max(longest, now - last);
             last = now;
+            ++ticks;
         });
         clock.start();
         timer.start(1);
@@ -144,6 +145,15 @@ struct Heartbeat
     QElapsedTimer clock;
     double last = 0;
     double longest = 0;
+    int ticks = 0;
+
+    // The call's last stretch ends where the task's loop quits: one more tick measures it.
+    void finish()
+    {
+        const int seen = ticks;
+        while (ticks == seen)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 };
 
 enum class Mode { text, cards };
@@ -170,6 +180,7 @@ void scrape(benchmark::State &state, const char *name, const QByteArray &page, M
             found = test::runTask(fetchScrapedCards(url, selector, itemSelector, settings), 300s).size();
         else
             found = test::runTask(fetchScrapedText(url, selector, settings), 300s).value_or("").size();
+        beat.finish();
         longest = std::max(longest, beat.longest);
     }
     QThreadPool::globalInstance()->waitForDone();
