@@ -470,6 +470,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     PhoneFuzzWorld &world = phoneFuzzWorld();
+    const bruneld::fuzz::PeriodicLeakCheck leaks;
     PhoneFuzzLog &log = phoneFuzzLog();
     log.offers = 0;
     log.offersDone = 0;
