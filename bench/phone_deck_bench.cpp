@@ -20,6 +20,7 @@
 #include "features/mobile/presentation/deck/deck_panel.h"
 #include "features/mobile/presentation/deck/page_pager_row.h"
 #include "platform/memory_release.h"
+#include "resident_memory.h"
 #include "state/app_state_scope.h"
 #include "state/mobile/mobile_fixture.h"
 #include "state/mobile/scripted_host.h"
@@ -55,6 +56,7 @@ namespace {
 
 using namespace bruneld;
 using namespace bruneld::test;
+using bruneld::bench::residentMib;
 using namespace std::chrono_literals;
 
 // With PHONE_DECK_BENCH_TRACE set, every measured stretch over 10 ms is printed to stderr with the
@@ -461,16 +463,6 @@ void BM_DeckLargeProfileSync(benchmark::State &state)
     report(state, deck.meter);
 }
 BENCHMARK(BM_DeckLargeProfileSync)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The process's resident memory in MiB.
-double residentMib()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
 
 // What the heap's live blocks take in MiB, the freed memory it keeps left out.
 double liveHeapMib()

@@ -6,6 +6,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_input.h"
+#include "fuzz_support.h"
 #include "host_harness.h"
 
 #include "domain/profile.h"
@@ -71,6 +72,7 @@ void storeProfile(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzPhone &client = phone();
+    const bruneld::fuzz::PeriodicLeakCheck leaks;
     const bruneld::fuzz::InputTimeBound bound;
     const std::string input =
         bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size));

@@ -10,6 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define BRUNELD_FUZZ_HAS_LSAN 1
+#endif
+#endif
+
 namespace bruneld::fuzz {
 
 namespace {
@@ -30,7 +37,28 @@ QStringList &madeFolders()
     return names;
 }
 
+unsigned &inputsSinceLeakCheck()
+{
+    static unsigned count = 0;
+    return count;
+}
+
 } // namespace
+
+PeriodicLeakCheck::PeriodicLeakCheck(unsigned every) : m_every(every == 0 ? 1 : every) {}
+
+PeriodicLeakCheck::~PeriodicLeakCheck()
+{
+    if (++inputsSinceLeakCheck() < m_every)
+        return;
+    inputsSinceLeakCheck() = 0;
+#if defined(BRUNELD_FUZZ_HAS_LSAN)
+    if (__lsan_do_recoverable_leak_check() != 0) {
+        std::fprintf(stderr, "fuzz: LeakSanitizer found a leak (report above) within the last %u inputs\n", m_every);
+        std::abort();
+    }
+#endif
+}
 
 void ensureApplication()
 {

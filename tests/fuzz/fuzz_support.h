@@ -22,6 +22,25 @@ QString freshFolder(const QString &name);
 QString temporaryFolder();
 QStringList freshFolderNames();
 
+// Held while one input runs, by the targets whose live state outlasts an input (a host, a
+// phone's session, Qt's and the library's threads). libFuzzer checks for leaks after an input
+// only while inputs free what they allocate; after a thousand that do not, it stops for the rest
+// of the run. This runs LeakSanitizer's check itself every `every` inputs instead, whatever
+// libFuzzer decided, and stops the process on a leak (the report names where it was allocated;
+// the input kept is the one at hand, so replay the corpus with -runs=0 to find the first).
+class PeriodicLeakCheck
+{
+public:
+    explicit PeriodicLeakCheck(unsigned every = 512);
+    ~PeriodicLeakCheck();
+
+    PeriodicLeakCheck(const PeriodicLeakCheck &) = delete;
+    PeriodicLeakCheck &operator=(const PeriodicLeakCheck &) = delete;
+
+private:
+    unsigned m_every;
+};
+
 // Runs the event loop until `condition` holds or `limit` has passed; returns the condition.
 bool processEventsUntil(const std::function<bool()> &condition, std::chrono::milliseconds limit);
 

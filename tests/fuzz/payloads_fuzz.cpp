@@ -216,8 +216,10 @@ void checkWorkspaceImport(const bruneld::Json &document)
 void checkQuoteAnswers(const std::string &text)
 {
     const QByteArray body = QByteArray::fromStdString(text);
+    // At most 12 quotes, each of a cut symbol and name and two numbers of at most 309 digits.
+    constexpr qsizetype maxQuoteLength = 700;
     if (const std::optional<QString> tape = bruneld::marketTapeFromBody(body, QStringLiteral(" | ")))
-        FUZZ_CHECK(!tape->isEmpty());
+        FUZZ_CHECK(!tape->isEmpty() && tape->size() <= 12 * maxQuoteLength + 11 * 3);
     try {
         if (const std::optional<std::string> price = bruneld::quoteAnswerPrice(body, "SYM"))
             FUZZ_CHECK(!price->empty() && *price == bruneld::trimmed(*price));

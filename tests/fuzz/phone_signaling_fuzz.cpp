@@ -366,8 +366,9 @@ public:
                 upload(text);
                 break;
             case 'T':
+                // Time only goes forward, at most ten minutes a line.
                 m_world.timers.advance(
-                    std::chrono::seconds(std::min<long>(std::strtol(text.c_str(), nullptr, 10), 600)));
+                    std::chrono::seconds(std::clamp<long>(std::strtol(text.c_str(), nullptr, 10), 0, 600)));
                 break;
             case 'I':
             case 'C':
@@ -470,6 +471,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     PhoneFuzzWorld &world = phoneFuzzWorld();
+    const bruneld::fuzz::PeriodicLeakCheck leaks;
     PhoneFuzzLog &log = phoneFuzzLog();
     log.offers = 0;
     log.offersDone = 0;

@@ -50,6 +50,7 @@ void writeFile(const QString &path, std::string_view bytes)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     bruneld::fuzz::ensureApplication();
+    const bruneld::fuzz::PeriodicLeakCheck leaks;
     const bruneld::fuzz::InputTimeBound bound;
     const std::string expanded =
         bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size));

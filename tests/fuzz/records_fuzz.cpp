@@ -110,12 +110,15 @@ bool withinShownLength(const std::string &text)
 }
 
 // The phone's reader of a sync: either it throws MobileBodyError, or every text it keeps is
-// short enough to lay out and every inline image within the bounds.
+// short enough to lay out and every inline image within the bounds. The image bounds are the
+// reader's own rule at sizes an input reaches (the product's are megabytes): each image kept is
+// within its bound, all of them within the sync's, and every one left out is counted.
 void checkPhoneSync(const bruneld::Json &profile)
 {
+    constexpr bruneld::InlineImageBounds bounds{.perImage = 16 * 1024, .perSync = 64 * 1024};
     bruneld::ProfileSyncBody body;
     try {
-        body = bruneld::readProfileSyncBody(bruneld::Json{{"profiles", bruneld::Json::array({profile})}}, kNow);
+        body = bruneld::readProfileSyncBody(bruneld::Json{{"profiles", bruneld::Json::array({profile})}}, kNow, bounds);
     } catch (const bruneld::MobileBodyError &) {
         return;
     }
@@ -123,14 +126,25 @@ void checkPhoneSync(const bruneld::Json &profile)
     const bruneld::Profile &read = *body.profiles->front();
     FUZZ_CHECK(withinShownLength(read.name));
     std::size_t imageBytes = 0;
+    std::size_t kept = 0;
     for (const bruneld::ActionDefinition &action : read.actions) {
         FUZZ_CHECK(withinShownLength(action.label) && withinShownLength(action.subtitle));
         if (action.imagePath && action.imagePath->starts_with("data:")) {
-            FUZZ_CHECK(action.imagePath->size() <= bruneld::kMaxInlineImageBytes);
+            FUZZ_CHECK(action.imagePath->size() <= bounds.perImage);
             imageBytes += action.imagePath->size();
+            ++kept;
         }
     }
-    FUZZ_CHECK(imageBytes <= bruneld::kMaxInlineImageBytesPerSync);
+    FUZZ_CHECK(imageBytes <= bounds.perSync);
+    // The same sync read without bounds holds the images the host sent.
+    const bruneld::ProfileSyncBody whole =
+        bruneld::readProfileSyncBody(bruneld::Json{{"profiles", bruneld::Json::array({profile})}}, kNow,
+                                     {.perImage = SIZE_MAX, .perSync = SIZE_MAX});
+    FUZZ_CHECK(whole.droppedImages == 0);
+    std::size_t given = 0;
+    for (const bruneld::ActionDefinition &action : whole.profiles->front()->actions)
+        given += action.imagePath && action.imagePath->starts_with("data:") ? 1 : 0;
+    FUZZ_CHECK(kept + body.droppedImages == given);
 }
 
 // The phone's readers of a host's timerSync and actionResult bodies: MobileBodyError or entries

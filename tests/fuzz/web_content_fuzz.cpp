@@ -4,6 +4,7 @@
 //                                    the XML declaration, then read within its time budget)
 //   "cards <container>\t<item>"      the scraped-card extraction with the two selectors, and the
 //                                    text normalising every scraped text goes through
+//   "page <container>\t<item>"       the same for a page that may reach the download bound
 //   "icons"                          the icon search's result page and icon page readers
 // Every reader keeps to its bounds (20 headlines, 12 cards, 30 icons), every text it keeps is
 // non-empty and every address it gives out is a web address.
@@ -33,8 +34,9 @@
 namespace {
 
 // Feeds are fetched up to this size; pages up to four times as much, which under the
-// sanitizers would leave too little of a run for the rest.
+// sanitizers would leave too little of a run for the rest: only "page" inputs reach it.
 constexpr std::size_t webContentMaxBody = 2 * 1024 * 1024;
+const std::size_t pageMaxBody = std::size_t(bruneld::HttpFetchLimits{}.maxBodyBytes);
 
 // An address as it is handed on (its text), read again.
 bool isWebAddress(const QString &address)
@@ -75,6 +77,7 @@ void readCards(std::string_view selectors, std::string_view body)
     std::set<std::string> seen;
     for (const bruneld::ScrapedMediaCard &card : cards) {
         FUZZ_CHECK(!card.title.empty() && isNormalized(card.title));
+        FUZZ_CHECK(isNormalized(card.badge) && isNormalized(card.subtitle));
         FUZZ_CHECK(!card.imageUrl.empty());
         FUZZ_CHECK(seen.insert(card.title + "|" + card.imageUrl + "|" + card.linkUrl).second);
     }
@@ -104,8 +107,9 @@ void readIconPages(std::string_view body)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const bruneld::fuzz::InputTimeBound bound;
+    const std::string_view raw(reinterpret_cast<const char *>(data), size);
     const std::string input =
-        bruneld::fuzz::expandRepeats(std::string_view(reinterpret_cast<const char *>(data), size), webContentMaxBody);
+        bruneld::fuzz::expandRepeats(raw, raw.starts_with("page ") ? pageMaxBody : webContentMaxBody);
     const std::string_view text = input;
     const std::size_t lineEnd = text.find('\n');
     if (lineEnd == std::string_view::npos)
@@ -117,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view arguments = space == std::string_view::npos ? std::string_view() : header.substr(space + 1);
     if (reader == "feed")
         readFeed(arguments, body);
-    else if (reader == "cards")
+    else if (reader == "cards" || reader == "page")
         readCards(arguments, body);
     else if (reader == "icons")
         readIconPages(body);

@@ -289,6 +289,15 @@ std::size_t mediaSectionCount(std::string_view sdp)
     return count;
 }
 
+// Each section costs the library time and memory; ours has one.
+void refuseManySections(const SessionDescription &description, const char *kind)
+{
+    if (const std::size_t sections = mediaSectionCount(description.sdp); sections > RtcSession::maxMediaSections)
+        throw TransportError(std::string(kind) + " with " + std::to_string(sections)
+                             + " media sections refused (at most " + std::to_string(RtcSession::maxMediaSections)
+                             + ")");
+}
+
 } // namespace
 
 QCoro::Task<SessionDescription> RtcSession::createOffer()
@@ -322,10 +331,7 @@ QCoro::Task<SessionDescription> RtcSession::createOffer()
 
 QCoro::Task<SessionDescription> RtcSession::acceptOffer(SessionDescription offer)
 {
-    // Each section costs the library time and memory; ours has one.
-    if (const std::size_t sections = mediaSectionCount(offer.sdp); sections > maxMediaSections)
-        throw TransportError("offer with " + std::to_string(sections) + " media sections refused (at most "
-                             + std::to_string(maxMediaSections) + ")");
+    refuseManySections(offer, "offer");
     ensureConnection();
     const QPointer<RtcSession> self(this);
     RtcConnection &connection = *m_connection;
@@ -348,6 +354,7 @@ QCoro::Task<void> RtcSession::setRemoteAnswer(SessionDescription answer)
 {
     if (!m_connection)
         throw TransportError("no peer connection to take the answer");
+    refuseManySections(answer, "answer");
     const QPointer<RtcSession> self(this);
     const std::uint64_t generation = m_connection->generation;
     co_await applyDescription(*m_connection, answer, Side::remote);

@@ -45,7 +45,7 @@ class RtcSession final : public QObject
 public:
     // Decoding a text this large would hold up the GUI thread for more than a frame.
     static constexpr std::size_t workerDecodeBytes = 256 * 1024;
-    // An offer with more media sections is refused: the session needs one, and the library
+    // An offer or answer with more media sections is refused: the session needs one, and the library
     // takes seconds over thousands.
     static constexpr std::size_t maxMediaSections = 8;
     // Remote candidates taken per connection; later ones are dropped.
@@ -83,7 +83,8 @@ public:
     // the answer, and returns it. Throws TransportError for an offer of more than
     // maxMediaSections media sections.
     QCoro::Task<SessionDescription> acceptOffer(SessionDescription offer);
-    // Host: sets the phone's answer. Throws TransportError when there is no connection.
+    // Host: sets the phone's answer. Throws TransportError when there is no connection, and for
+    // an answer of more than maxMediaSections media sections.
     QCoro::Task<void> setRemoteAnswer(SessionDescription answer);
     // Adds a remote candidate; does nothing without a connection or without candidate text, nor
     // beyond maxRemoteCandidates for one connection.

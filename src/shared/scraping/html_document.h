@@ -39,6 +39,8 @@ public:
     std::span<const HtmlElement *const> descendants() const;
     // All text below this element, concatenated in document order (script text included).
     std::string textContent() const;
+    // The text runs below this element: [first, last) in the document's textRuns().
+    std::pair<std::size_t, std::size_t> textRunRange() const { return {m_textBegin, m_textEnd}; }
 
     // Position in document order; unique within its document.
     std::size_t order() const { return m_order; }
@@ -72,6 +74,8 @@ public:
     const HtmlElement *body() const;
     // Every element in document order, the root first.
     std::span<const HtmlElement *const> elements() const { return m_order; }
+    // Every text run in document order; textContent() of an element joins its range of them.
+    const std::vector<std::string> &textRuns() const { return m_texts; }
 
     HtmlDocument(const HtmlDocument &) = delete;
     HtmlDocument &operator=(const HtmlDocument &) = delete;

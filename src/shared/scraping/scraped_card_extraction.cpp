@@ -66,21 +66,110 @@ bool classContainsAny(const HtmlElement &element, std::initializer_list<std::str
                        [&](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
 
-std::string normalizedText(const HtmlElement &element)
+// Appends text normalised as normalizeScrapedText does, a run of white space kept pending until
+// the next character shows it is inside the text.
+void appendNormalized(std::string &out, bool &pendingSpace, std::string_view text, std::size_t &i, std::size_t end)
 {
-    return normalizeScrapedText(element.textContent());
+    while (i < end) {
+        if (std::size_t length = whiteSpaceLength(text, i)) {
+            pendingSpace = true;
+            i += length;
+            continue;
+        }
+        if (pendingSpace && !out.empty())
+            out += ' ';
+        pendingSpace = false;
+        out += text[i++];
+    }
 }
+
+// The normalised text of every element of a page, made in one pass: an element's text is a
+// range of the page's text runs, so its normalised text is a slice of the whole page's (less a
+// space at its start). Reading it costs nothing however deep the element sits.
+class PageTexts final
+{
+public:
+    explicit PageTexts(const HtmlDocument &document)
+    {
+        const std::vector<std::string> &runs = document.textRuns();
+        std::string raw;
+        std::vector<std::size_t> rawStarts;
+        rawStarts.reserve(runs.size() + 1);
+        std::size_t total = 0;
+        for (const std::string &run : runs)
+            total += run.size();
+        raw.reserve(total);
+        for (const std::string &run : runs) {
+            rawStarts.push_back(raw.size());
+            raw += run;
+        }
+        rawStarts.push_back(raw.size());
+
+        m_text.reserve(raw.size());
+        m_runStarts.reserve(rawStarts.size());
+        bool pendingSpace = false;
+        std::size_t i = 0;
+        for (std::size_t run = 0; run < rawStarts.size(); ++run) {
+            appendNormalized(m_text, pendingSpace, raw, i, std::max(i, rawStarts[run]));
+            m_runStarts.push_back(m_text.size());
+        }
+    }
+
+    std::string_view of(const HtmlElement &element) const
+    {
+        const auto [first, last] = element.textRunRange();
+        std::string_view text =
+            std::string_view(m_text).substr(m_runStarts[first], m_runStarts[last] - m_runStarts[first]);
+        if (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+        if (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
+        return text;
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::size_t> m_runStarts; // per text run, where its text begins in m_text; one more for the end
+};
+
+// Thrown from inside a card's walk once the budget is spent.
+struct ReadingStopped
+{};
+
+// The budget is checked as the walks go, not only between cards: one card can be most of a page.
+class ReadClock final
+{
+public:
+    explicit ReadClock(std::chrono::milliseconds budget) : m_budget(budget) { m_clock.start(); }
+
+    void check() const
+    {
+        if (m_clock.elapsed() > m_budget.count())
+            throw ReadingStopped{};
+    }
+    void step()
+    {
+        if ((++m_steps & 255u) == 0)
+            check();
+    }
+
+private:
+    QElapsedTimer m_clock;
+    std::chrono::milliseconds m_budget;
+    unsigned m_steps = 0;
+};
 
 std::string normalizedAttribute(const HtmlElement *element, std::string_view name)
 {
     return element ? normalizeScrapedText(element->attributeOr(name)) : std::string();
 }
 
-const HtmlElement *firstInside(const HtmlElement *element, const Predicate &predicate)
+const HtmlElement *firstInside(const HtmlElement *element, const Predicate &predicate, ReadClock &clock)
 {
     if (!element)
         return nullptr;
     for (const HtmlElement *descendant : element->descendants()) {
+        clock.step();
         if (predicate(*descendant))
             return descendant;
     }
@@ -97,6 +186,33 @@ bool isImage(const HtmlElement &element)
     return element.tagName() == "img";
 }
 
+// The first picture inside an element, looked up once per element: sibling cards all look into
+// their common parent, which would otherwise be walked once for each of them.
+class FirstImages final
+{
+public:
+    const HtmlElement *inside(const HtmlElement *element, ReadClock &clock)
+    {
+        if (!element)
+            return nullptr;
+        const auto [found, added] = m_found.try_emplace(element, nullptr);
+        if (added)
+            found->second = firstInside(element, isImage, clock);
+        return found->second;
+    }
+
+private:
+    std::unordered_map<const HtmlElement *, const HtmlElement *> m_found;
+};
+
+struct CardReading
+{
+    const PageTexts &texts;
+    ReadClock &clock;
+    FirstImages &images;
+    const QUrl &page;
+};
+
 // RFC 3986 reference resolution; a reference that cannot be read gives "".
 std::string resolveReference(const QUrl &base, const std::string &reference)
 {
@@ -107,10 +223,11 @@ std::string resolveReference(const QUrl &base, const std::string &reference)
     return resolved.isValid() ? resolved.toString(QUrl::FullyEncoded).toStdString() : std::string();
 }
 
-const HtmlElement *closestLikelyCardElement(const HtmlElement *start)
+const HtmlElement *closestLikelyCardElement(const HtmlElement *start, ReadClock &clock)
 {
     const HtmlElement *current = start;
     while (true) {
+        clock.step();
         if (classContainsAny(*current, {"card", "item", "slide", "ranking", "thumb"})
             || lowerAscii(current->attributeOr("role")) == "listitem")
             return current;
@@ -121,20 +238,22 @@ const HtmlElement *closestLikelyCardElement(const HtmlElement *start)
     }
 }
 
-std::vector<const HtmlElement *> deriveCardElements(const HtmlElement &element)
+std::vector<const HtmlElement *> deriveCardElements(const HtmlElement &element, ReadClock &clock, FirstImages &images)
 {
     std::vector<const HtmlElement *> derived;
     for (const HtmlElement *link : element.descendants()) {
+        clock.step();
         if (!isLink(*link))
             continue;
-        if (firstInside(link, isImage) || firstInside(link->parent(), isImage))
-            derived.push_back(closestLikelyCardElement(link));
+        if (images.inside(link, clock) || images.inside(link->parent(), clock))
+            derived.push_back(closestLikelyCardElement(link, clock));
     }
     if (!derived.empty())
         return derived;
     for (const HtmlElement *image : element.descendants()) {
+        clock.step();
         if (isImage(*image))
-            derived.push_back(closestLikelyCardElement(image));
+            derived.push_back(closestLikelyCardElement(image, clock));
     }
     if (!derived.empty())
         return derived;
@@ -143,7 +262,8 @@ std::vector<const HtmlElement *> deriveCardElements(const HtmlElement &element)
 
 std::vector<const HtmlElement *> resolveCardCandidates(const HtmlDocument &document, const std::string &itemSelector,
                                                        const std::string &containerSelector,
-                                                       const HtmlElement *container)
+                                                       const HtmlElement *container, ReadClock &clock,
+                                                       FirstImages &images)
 {
     std::vector<const HtmlElement *> candidates;
     if (!itemSelector.empty()) {
@@ -159,10 +279,10 @@ std::vector<const HtmlElement *> resolveCardCandidates(const HtmlDocument &docum
         if (containers.size() >= 2)
             candidates = std::move(containers);
         else if (containers.size() == 1)
-            candidates = deriveCardElements(*containers.front());
+            candidates = deriveCardElements(*containers.front(), clock, images);
     }
     if (candidates.empty() && container)
-        candidates = deriveCardElements(*container);
+        candidates = deriveCardElements(*container, clock, images);
 
     std::unordered_set<const HtmlElement *> seen;
     std::erase_if(candidates, [&](const HtmlElement *element) { return !seen.insert(element).second; });
@@ -201,22 +321,22 @@ std::string extractImageUrl(const HtmlElement *image, const QUrl &page)
     return {};
 }
 
-std::string extractCardBadge(const HtmlElement &card)
+std::string extractCardBadge(const HtmlElement &card, CardReading &reading)
 {
-    std::string badge;
-    firstInside(&card, [&](const HtmlElement &element) {
-        std::string text = normalizedText(element);
-        if (text.empty() || !(classContainsAny(element, {"rank", "position"}) || isShortNumber(text)))
-            return false;
-        badge = std::move(text);
-        return true;
-    });
-    return badge;
+    const HtmlElement *found = firstInside(
+        &card,
+        [&](const HtmlElement &element) {
+            const std::string_view text = reading.texts.of(element);
+            return !text.empty() && (isShortNumber(text) || classContainsAny(element, {"rank", "position"}));
+        },
+        reading.clock);
+    return found ? std::string(reading.texts.of(*found)) : std::string();
 }
 
-std::string extractJsonLdCaption(const HtmlElement &card)
+std::string extractJsonLdCaption(const HtmlElement &card, ReadClock &clock)
 {
     for (const HtmlElement *element : card.descendants()) {
+        clock.step();
         if (element->tagName() != "script" || element->attributeOr("type") != "application/ld+json")
             continue;
         // A script that is no JSON, or goes beyond the reader's bounds, is skipped like any other
@@ -238,47 +358,48 @@ std::string extractJsonLdCaption(const HtmlElement &card)
     return {};
 }
 
-std::string extractPrimaryTitle(const HtmlElement &card)
+std::string extractPrimaryTitle(const HtmlElement &card, CardReading &reading)
 {
-    std::string title;
-    firstInside(&card, [&](const HtmlElement &element) {
-        if (!classContainsAny(element, {"title", "caption"}))
-            return false;
-        std::string text = normalizedText(element);
-        if (text.empty() || isShortNumber(text))
-            return false;
-        title = std::move(text);
-        return true;
-    });
-    if (!title.empty())
-        return title;
-    std::string whole = normalizedText(card);
-    return isShortNumber(whole) ? std::string() : whole;
+    const HtmlElement *found = firstInside(
+        &card,
+        [&](const HtmlElement &element) {
+            if (!classContainsAny(element, {"title", "caption"}))
+                return false;
+            const std::string_view text = reading.texts.of(element);
+            return !text.empty() && !isShortNumber(text);
+        },
+        reading.clock);
+    if (found)
+        return std::string(reading.texts.of(*found));
+    const std::string_view whole = reading.texts.of(card);
+    return isShortNumber(whole) ? std::string() : std::string(whole);
 }
 
-std::string extractCardSubtitle(const HtmlElement &card, const std::string &badge, const std::string &title)
+std::string extractCardSubtitle(const HtmlElement &card, const std::string &badge, const std::string &title,
+                                CardReading &reading)
 {
-    std::string subtitle;
-    firstInside(&card, [&](const HtmlElement &element) {
-        if (!classContainsAny(element, {"label", "badge", "meta", "viewing", "tag"}))
-            return false;
-        std::string text = normalizedText(element);
-        if (text.empty() || text == title || text == badge || isShortNumber(text))
-            return false;
-        subtitle = std::move(text);
-        return true;
-    });
-    return subtitle;
+    const HtmlElement *found = firstInside(
+        &card,
+        [&](const HtmlElement &element) {
+            if (!classContainsAny(element, {"label", "badge", "meta", "viewing", "tag"}))
+                return false;
+            const std::string_view text = reading.texts.of(element);
+            return !text.empty() && text != title && text != badge && !isShortNumber(text);
+        },
+        reading.clock);
+    return found ? std::string(reading.texts.of(*found)) : std::string();
 }
 
-std::optional<ScrapedMediaCard> extractScrapedMediaCard(const HtmlElement &card, const QUrl &page)
+std::optional<ScrapedMediaCard> extractScrapedMediaCard(const HtmlElement &card, CardReading &reading)
 {
-    const HtmlElement *link = firstInside(&card, isLink);
-    const HtmlElement *image = firstInside(&card, isImage);
+    const QUrl &page = reading.page;
+    ReadClock &clock = reading.clock;
+    const HtmlElement *link = firstInside(&card, isLink, clock);
+    const HtmlElement *image = reading.images.inside(&card, clock);
     if (!image)
-        image = firstInside(link, isImage);
+        image = reading.images.inside(link, clock);
     if (!image)
-        image = firstInside(card.parent(), isImage);
+        image = reading.images.inside(card.parent(), clock);
 
     std::string imageUrl = extractImageUrl(image, page);
     if (imageUrl.empty())
@@ -290,14 +411,14 @@ std::optional<ScrapedMediaCard> extractScrapedMediaCard(const HtmlElement &card,
     if (title.empty())
         title = normalizedAttribute(link, "title");
     if (title.empty())
-        title = normalizeScrapedText(extractJsonLdCaption(card));
+        title = normalizeScrapedText(extractJsonLdCaption(card, clock));
     if (title.empty())
-        title = extractPrimaryTitle(card);
+        title = extractPrimaryTitle(card, reading);
     if (title.empty())
         return std::nullopt;
 
-    std::string badge = extractCardBadge(card);
-    std::string subtitle = extractCardSubtitle(card, badge, title);
+    std::string badge = extractCardBadge(card, reading);
+    std::string subtitle = extractCardSubtitle(card, badge, title, reading);
     const std::string href = link ? trimmed(link->attributeOr("href")) : std::string();
     std::string linkUrl = href.empty() ? std::string() : resolveReference(page, href);
     return ScrapedMediaCard{.title = std::move(title),
@@ -314,17 +435,8 @@ std::string normalizeScrapedText(std::string_view text)
     std::string out;
     out.reserve(text.size());
     bool pendingSpace = false;
-    for (std::size_t i = 0; i < text.size();) {
-        if (std::size_t length = whiteSpaceLength(text, i)) {
-            pendingSpace = true;
-            i += length;
-            continue;
-        }
-        if (pendingSpace && !out.empty())
-            out += ' ';
-        pendingSpace = false;
-        out += text[i++];
-    }
+    std::size_t i = 0;
+    appendNormalized(out, pendingSpace, text, i, text.size());
     return out;
 }
 
@@ -332,28 +444,33 @@ std::vector<ScrapedMediaCard> extractScrapedCards(const HtmlDocument &document, 
                                                   const std::string &containerSelector, const std::string &itemSelector,
                                                   std::chrono::milliseconds budget)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const HtmlElement *container = document.body();
-    if (!containerSelector.empty()) {
-        if (const HtmlElement *match = CssSelector::parse(containerSelector).selectFirst(document.elements()))
-            container = match;
-    }
+    ReadClock clock(budget);
     std::vector<ScrapedMediaCard> cards;
-    std::set<std::string> seenKeys;
-    for (const HtmlElement *candidate : resolveCardCandidates(document, itemSelector, containerSelector, container)) {
-        if (clock.elapsed() > budget.count()) {
-            logLine("Scraping", "Card reading stopped: it took longer than " + std::to_string(budget.count()) + " ms");
-            break;
+    try {
+        const HtmlElement *container = document.body();
+        if (!containerSelector.empty()) {
+            if (const HtmlElement *match = CssSelector::parse(containerSelector).selectFirst(document.elements()))
+                container = match;
         }
-        std::optional<ScrapedMediaCard> card = extractScrapedMediaCard(*candidate, pageUrl);
-        if (!card)
-            continue;
-        if (!seenKeys.insert(card->title + "|" + card->imageUrl + "|" + card->linkUrl).second)
-            continue;
-        cards.push_back(std::move(*card));
-        if (cards.size() == maxScrapedCards)
-            break;
+        FirstImages images;
+        const std::vector<const HtmlElement *> candidates =
+            resolveCardCandidates(document, itemSelector, containerSelector, container, clock, images);
+        const PageTexts texts(document);
+        CardReading reading{.texts = texts, .clock = clock, .images = images, .page = pageUrl};
+        std::set<std::string> seenKeys;
+        for (const HtmlElement *candidate : candidates) {
+            clock.check();
+            std::optional<ScrapedMediaCard> card = extractScrapedMediaCard(*candidate, reading);
+            if (!card)
+                continue;
+            if (!seenKeys.insert(card->title + "|" + card->imageUrl + "|" + card->linkUrl).second)
+                continue;
+            cards.push_back(std::move(*card));
+            if (cards.size() == maxScrapedCards)
+                break;
+        }
+    } catch (const ReadingStopped &) {
+        logLine("Scraping", "Card reading stopped: it took longer than " + std::to_string(budget.count()) + " ms");
     }
     return cards;
 }

@@ -3,6 +3,7 @@
 #include "domain/json.h"
 #include "domain/json_text.h"
 #include "domain/json_values.h"
+#include "shared/off_thread.h"
 #include "shared/payloads/scraping_payload.h"
 #include "shared/scraping/css_selector.h"
 #include "shared/scraping/html_document.h"
@@ -14,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace bruneld {
 
@@ -24,8 +26,20 @@ const HttpHeaders browserHeaders{{"User-Agent", "Mozilla/5.0"}};
 struct ScrapingResponse
 {
     QUrl url; // as requested: resolves relative links, recognises quote pages
-    std::unique_ptr<HtmlDocument> document;
+    QByteArray body;
+    QByteArray contentType;
 };
+
+// A page's tree takes some thirty times its size: from this size on, what it leaves freed is
+// worth handing back.
+constexpr qsizetype kLargePageBytes = 128 * 1024;
+
+// Pages are read two at a time at most: each holds its whole tree while it is read.
+const OffThreadLane &pageReadingLane()
+{
+    static const OffThreadLane lane(2);
+    return lane;
+}
 
 CssSelector parseSelector(const std::string &selector)
 {
@@ -47,10 +61,10 @@ QCoro::Task<HttpResponse> get(QUrl url, HttpFetchLimits limits)
 
 // The body as UTF-8: the charset of the Content-Type header, else a BOM or <meta charset>,
 // else UTF-8. A charset this build cannot decode is read as UTF-8.
-std::string htmlBodyAsUtf8(const HttpResponse &response)
+std::string htmlBodyAsUtf8(const QByteArray &body, const QByteArray &contentTypeHeader)
 {
     QStringDecoder decoder;
-    const QByteArray contentType = response.contentType.toLower();
+    const QByteArray contentType = contentTypeHeader.toLower();
     if (qsizetype at = contentType.indexOf("charset="); at >= 0) {
         QByteArray name = contentType.mid(at + 8);
         if (qsizetype end = name.indexOf(';'); end >= 0)
@@ -61,10 +75,10 @@ std::string htmlBodyAsUtf8(const HttpResponse &response)
         decoder = QStringDecoder(name.constData());
     }
     if (!decoder.isValid())
-        decoder = QStringDecoder::decoderForHtml(response.body);
+        decoder = QStringDecoder::decoderForHtml(body);
     if (!decoder.isValid() || QByteArray(decoder.name()).toLower().replace('-', "") == "utf8")
-        return response.body.toStdString();
-    const QString text = decoder.decode(response.body);
+        return body.toStdString();
+    const QString text = decoder.decode(body);
     return text.toUtf8().toStdString();
 }
 
@@ -80,7 +94,62 @@ QCoro::Task<std::optional<ScrapingResponse>> fetchScrapingResponse(std::string a
     HttpResponse response = co_await get(url, limits);
     if (response.status != 200)
         co_return std::nullopt;
-    co_return ScrapingResponse{.url = url, .document = HtmlDocument::parse(htmlBodyAsUtf8(response))};
+    co_return ScrapingResponse{
+        .url = url, .body = std::move(response.body), .contentType = std::move(response.contentType)};
+}
+
+// Parses the page and reads it with `read` on a worker; the body, its text and its tree are all
+// freed there, and a large page's memory handed back.
+template <typename Read>
+auto readPageOffThread(ScrapingResponse page, void (*releaseFreedMemory)(), Read read)
+{
+    return offThread(
+        [page = std::move(page), releaseFreedMemory, read = std::move(read)]() mutable {
+            const bool large = page.body.size() >= kLargePageBytes;
+            auto result = [&] {
+                std::unique_ptr<HtmlDocument> document;
+                {
+                    const QByteArray body = std::exchange(page.body, {});
+                    document = HtmlDocument::parse(htmlBodyAsUtf8(body, page.contentType));
+                }
+                return read(*document, page.url);
+            }();
+            if (large && releaseFreedMemory)
+                releaseFreedMemory();
+            return result;
+        },
+        {.lane = &pageReadingLane()});
+}
+
+// Plain functions, not lambdas inside the coroutines: g++ 12 destroys a lambda's captures made in
+// a co_await expression twice.
+QFuture<std::optional<std::string>> selectTextOffThread(ScrapingResponse page, std::string query,
+                                                        void (*releaseFreedMemory)())
+{
+    return readPageOffThread(
+        std::move(page), releaseFreedMemory,
+        [query = std::move(query)](const HtmlDocument &document, const QUrl &) -> std::optional<std::string> {
+            if (const HtmlElement *element = parseSelector(query).selectFirst(document.elements())) {
+                std::string text = normalizeScrapedText(element->textContent());
+                if (!text.empty())
+                    return text;
+            }
+            return std::nullopt;
+        });
+}
+
+QFuture<std::vector<ScrapedMediaCard>> extractCardsOffThread(ScrapingResponse page, std::string container,
+                                                             std::string items, void (*releaseFreedMemory)())
+{
+    return readPageOffThread(
+        std::move(page), releaseFreedMemory,
+        [container = std::move(container), items = std::move(items)](const HtmlDocument &document, const QUrl &url) {
+            try {
+                return extractScrapedCards(document, url, container, items);
+            } catch (const CssSelectorError &error) {
+                throw ScrapingError(error.what());
+            }
+        });
 }
 
 QStringList pathSegments(const QUrl &url)
@@ -225,12 +294,14 @@ QCoro::Task<std::optional<std::string>> fetchScrapedText(std::string url, std::s
     std::optional<ScrapingResponse> page = co_await fetchScrapingResponse(address, settings.limits);
     if (!page)
         co_return std::nullopt;
-    if (const HtmlElement *element = parseSelector(query).selectFirst(page->document->elements())) {
-        std::string text = normalizeScrapedText(element->textContent());
-        if (!text.empty())
-            co_return text;
-    }
-    co_return co_await fetchYahooQuoteFallback(page->url, std::move(settings));
+    const QUrl pageUrl = page->url;
+    QFuture<std::optional<std::string>> reading =
+        selectTextOffThread(std::move(*page), query, settings.releaseFreedMemory);
+    page.reset();
+    std::optional<std::string> text = co_await reading;
+    if (text)
+        co_return text;
+    co_return co_await fetchYahooQuoteFallback(pageUrl, std::move(settings));
 }
 
 QCoro::Task<std::vector<ScrapedMediaCard>> fetchScrapedCards(std::string url, std::string containerSelector,
@@ -239,13 +310,11 @@ QCoro::Task<std::vector<ScrapedMediaCard>> fetchScrapedCards(std::string url, st
     std::optional<ScrapingResponse> page = co_await fetchScrapingResponse(std::move(url), settings.limits);
     if (!page)
         co_return std::vector<ScrapedMediaCard>{};
-    const std::string container = normalizeScrapingSelector(containerSelector);
-    const std::string items = normalizeScrapingSelector(itemSelector);
-    try {
-        co_return extractScrapedCards(*page->document, page->url, container, items);
-    } catch (const CssSelectorError &error) {
-        throw ScrapingError(error.what());
-    }
+    QFuture<std::vector<ScrapedMediaCard>> reading =
+        extractCardsOffThread(std::move(*page), normalizeScrapingSelector(containerSelector),
+                              normalizeScrapingSelector(itemSelector), settings.releaseFreedMemory);
+    page.reset();
+    co_return co_await reading;
 }
 
 } // namespace bruneld

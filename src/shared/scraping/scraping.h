@@ -1,7 +1,8 @@
 #pragma once
 
 // Web scraping: one text, or a short list of media cards, taken from a web page. Every call
-// fetches the page anew; nothing is cached and calls are independent.
+// fetches the page anew; nothing is cached and calls are independent. The page is parsed,
+// matched and read on a worker, never on the calling thread.
 
 #include "shared/scraping/http_fetch.h"
 #include "shared/scraping/scraped_media_card.h"
@@ -22,6 +23,9 @@ struct ScrapingSettings
     // Scheme and host of the quote service asked for prices of quote pages.
     QUrl quoteService{QStringLiteral("https://query1.finance.yahoo.com")};
     HttpFetchLimits limits;
+    // Called on the worker once a large page and its tree are freed, to hand their memory back
+    // to the system; none keeps it in the allocator.
+    void (*releaseFreedMemory)() = nullptr;
 };
 
 // The request failed (network, time limit, body cap), a selector is invalid, or the quote

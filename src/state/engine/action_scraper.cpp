@@ -1,5 +1,6 @@
 #include "state/engine/action_scraper.h"
 
+#include "platform/memory_release.h"
 #include "shared/scraping/scraping.h"
 
 namespace bruneld {
@@ -20,7 +21,7 @@ public:
     }
 
 private:
-    const ScrapingSettings m_settings{};
+    const ScrapingSettings m_settings{.limits = {}, .releaseFreedMemory = &releaseFreedMemory};
 };
 
 } // namespace

@@ -32,7 +32,8 @@ std::optional<std::string> optionalText(const Json &body, const char *key)
 
 struct ImageBudget
 {
-    std::size_t bytesLeft = kMaxInlineImageBytesPerSync;
+    std::size_t perImage;
+    std::size_t bytesLeft;
     std::size_t dropped = 0;
 };
 
@@ -43,7 +44,7 @@ void boundInlineImages(Profile &profile, ImageBudget &budget)
         if (!action.imagePath || !action.imagePath->starts_with("data:"))
             continue;
         const std::size_t size = action.imagePath->size();
-        if (size <= kMaxInlineImageBytes && size <= budget.bytesLeft) {
+        if (size <= budget.perImage && size <= budget.bytesLeft) {
             budget.bytesLeft -= size;
             continue;
         }
@@ -69,10 +70,10 @@ ProfilePtr readProfile(const Json &map, TimePoint now, ImageBudget &images)
 
 } // namespace
 
-ProfileSyncBody readProfileSyncBody(const Json &body, TimePoint now)
+ProfileSyncBody readProfileSyncBody(const Json &body, TimePoint now, InlineImageBounds imageBounds)
 {
     ProfileSyncBody result;
-    ImageBudget images;
+    ImageBudget images{.perImage = imageBounds.perImage, .bytesLeft = imageBounds.perSync};
     result.wantedProfileId = idText(body, "activeProfileId");
     if (const Json *revision = findKey(body, "revision"); revision && !revision->is_null())
         if (const std::optional<std::string> text = readText(revision, Trim::no))

@@ -37,6 +37,12 @@ inline constexpr std::size_t kMaxSyncedTimers = 10000;
 inline constexpr std::size_t kMaxInlineImageBytes = 3 * 1024 * 1024;
 inline constexpr std::size_t kMaxInlineImageBytesPerSync = 24 * 1024 * 1024;
 
+struct InlineImageBounds
+{
+    std::size_t perImage = kMaxInlineImageBytes;
+    std::size_t perSync = kMaxInlineImageBytesPerSync;
+};
+
 struct ProfileSyncBody
 {
     // "activeProfileId" trimmed; "" when absent or null.
@@ -51,7 +57,7 @@ struct ProfileSyncBody
 };
 
 // Throws MobileBodyError when "profiles" is no list or a profile does not read.
-ProfileSyncBody readProfileSyncBody(const Json &body, TimePoint now);
+ProfileSyncBody readProfileSyncBody(const Json &body, TimePoint now, InlineImageBounds imageBounds = {});
 
 struct TimerSyncEntry
 {

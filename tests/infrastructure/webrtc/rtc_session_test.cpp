@@ -6,6 +6,7 @@
 #include "support/ice_candidate_body.h"
 #include "support/log_capture.h"
 #include "support/many_keys_json.h"
+#include "support/offer_sections.h"
 #include "support/run_task.h"
 #include "support/worker_pool_block.h"
 
@@ -137,6 +138,26 @@ TEST_F(RtcSessionTest, FreshSessionSendsNothingAndIgnoresCandidates)
     EXPECT_THROW(test::runTask(host.setRemoteAnswer({"v=0", "answer"})), TransportError);
     test::runTask(host.close());
     EXPECT_FALSE(host.send({DataMessageType::heartbeat}));
+}
+
+// The phone's answer is bounded as a host's offer is: refused before the library reads it, and
+// the connection still takes the real one.
+TEST_F(RtcSessionTest, AnAnswerOfTooManySectionsIsRefusedAndTheRealOneStillOpens)
+{
+    pair();
+    const SessionDescription offer = test::runTask(host.createOffer());
+    const SessionDescription reply = test::runTask(phone.acceptOffer(offer));
+    for (const std::size_t sections : {RtcSession::maxMediaSections + 1, std::size_t(1500)}) {
+        SCOPED_TRACE(sections);
+        try {
+            test::runTask(host.setRemoteAnswer({test::offerWithSections(reply.sdp, sections), "answer"}));
+            ADD_FAILURE() << "taken";
+        } catch (const TransportError &error) {
+            EXPECT_EQ(error.what(), "answer with " + std::to_string(sections) + " media sections refused (at most 8)");
+        }
+    }
+    test::runTask(host.setRemoteAnswer(reply));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return host.isOpen() && phone.isOpen(); }, 15000));
 }
 
 TEST_F(RtcSessionTest, OpensAndCarriesMessagesInOrderBothWays)

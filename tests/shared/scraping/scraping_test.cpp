@@ -11,7 +11,9 @@
 
 #include <QFile>
 #include <QNetworkProxy>
+#include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -241,6 +243,69 @@ TEST_F(ScrapingTest, AtMostTwelveCardsWithoutDuplicates)
     const std::vector<ScrapedMediaCard> unique = cards(page("/duplicates.html"), "", "li");
     ASSERT_EQ(unique.size(), 2u);
     EXPECT_EQ(unique[1].linkUrl, server.url(QStringLiteral("/other")).toStdString());
+}
+
+// A large page is read on a worker, and its memory handed back there once it is freed; a small
+// one is not worth the trim.
+std::atomic<int> releases{0};
+std::atomic<bool> releasedOnCallingThread{false};
+Qt::HANDLE callingThread = nullptr;
+void recordRelease()
+{
+    ++releases;
+    if (QThread::currentThreadId() == callingThread)
+        releasedOnCallingThread = true;
+}
+
+TEST_F(ScrapingTest, LargePagesAreReadOffTheCallingThreadAndTheirMemoryHandedBack)
+{
+    callingThread = QThread::currentThreadId();
+    releases = 0;
+    settings.releaseFreedMemory = &recordRelease;
+    QByteArray large = "<html><body><section>";
+    for (int i = 0; i < 3; ++i)
+        large += "<div class='tile'><img src='/i" + QByteArray::number(i) + ".jpg' alt='Card " + QByteArray::number(i)
+                 + "'><p>" + QByteArray(512 * 1024, 'x') + "</p></div>";
+    server.route("/large", {.body = large});
+    server.route("/small", {.body = "<p id='x'> small </p>"});
+
+    EXPECT_EQ(cards(page("/large"), "section", ".tile").size(), 3u);
+    EXPECT_EQ(text(page("/large"), ".tile p").value_or("").size(), 512u * 1024);
+    EXPECT_EQ(text(page("/small"), "#x"), "small");
+    EXPECT_EQ(releases, 2);
+    EXPECT_FALSE(releasedOnCallingThread);
+    // A bad selector still fails the call, thrown on the worker.
+    EXPECT_THROW(text(page("/large"), "p["), ScrapingError);
+    EXPECT_THROW(cards(page("/large"), "p[", ""), ScrapingError);
+}
+
+// Every element's text is read as a slice of the page's normalised text: runs of white space
+// across text runs and markup collapse, and an element's own text has no space at either end.
+TEST(ScrapedCardReading, TextsAcrossRunsAndMarkupAreNormalisedPerElement)
+{
+    const QUrl page(QStringLiteral("https://pages.test/"));
+    const auto read = [&](const std::string &html) {
+        const auto document = HtmlDocument::parse(html);
+        const std::vector<ScrapedMediaCard> found = extractScrapedCards(*document, page, "", ".tile");
+        return found.empty() ? ScrapedMediaCard{} : found.front();
+    };
+    const ScrapedMediaCard card = read("<div class='tile'> lead <img src='/a.jpg'><p class='title'>  Big<b> news </b>\n"
+                                       "\u3000today </p>tail<span class='rank'> 7 </span><span class=meta>  <i>12k</i>"
+                                       "\t views </span></div>");
+    EXPECT_EQ(card.title, "Big news today");
+    EXPECT_EQ(card.badge, "7");
+    EXPECT_EQ(card.subtitle, "12k views");
+    // No titled element: the card's whole text, its first and last runs trimmed.
+    EXPECT_EQ(read("<div class='tile'>\n  <img src='/a.jpg'> <b>one</b>two <i> three</i>\n</div>").title,
+              "onetwo three");
+    // A badge and title deep inside a card nested thousands deep are found as near the top.
+    std::string deep = "<div class='tile'><img src='/a.jpg'>";
+    for (int i = 0; i < 5000; ++i)
+        deep += "<div> x";
+    deep += "<span class='rank'>42</span><span class='caption'>Deep</span>";
+    const ScrapedMediaCard nested = read(deep);
+    EXPECT_EQ(nested.badge, "42");
+    EXPECT_EQ(nested.title, "Deep");
 }
 
 // A page whose cards take too long to read keeps those read by then (none here) and says so.

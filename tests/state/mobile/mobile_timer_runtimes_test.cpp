@@ -53,6 +53,41 @@ TEST(MobileTimerRuntimesTest, ASingleUpdateThatFinishesATimerIsACompletionNamedA
     }
 }
 
+// Labels come from the timer's own profile: the same action id elsewhere, a second profile of the
+// same id or an unknown profile never lends one; several completions in one sync each count.
+TEST(MobileTimerRuntimesTest, EachCompletionIsNamedFromItsOwnProfile)
+{
+    std::vector<ProfilePtr> profiles = deck();
+    profiles.push_back(std::make_shared<const Profile>(
+        Profile{.id = "q", .name = "Q", .actions = {ActionDefinition{.id = "tea", .label = "Green tea"}}}));
+    profiles.push_back(std::make_shared<const Profile>(
+        Profile{.id = "p", .name = "Copy", .actions = {ActionDefinition{.id = "egg", .label = "Other egg"}}}));
+    struct Case
+    {
+        std::string profileId;
+        std::string actionId;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"q", "tea", "Green tea"}, {"p", "tea", "Steep"}, {"p", "egg", "Egg timer"}, // the first profile of an id
+        {"q", "egg", "egg"},       {"r", "tea", "tea"},
+    };
+    MobileTimerRuntimes timers;
+    std::int64_t sequence = 0;
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.profileId + "::" + row.actionId);
+        // Another timer finishing first in the same sync: the last one names the alert.
+        timers.apply(TimerSyncBody{.entries = {entry("warm-up-" + std::to_string(sequence), true, "q"),
+                                               entry(row.actionId, true, row.profileId)}},
+                     profiles);
+        sequence += 2;
+        EXPECT_EQ(*timers.lastCompletion(), (TimerCompletionNotification{.sequence = sequence, .label = row.label}));
+        TimerSyncEntry cleared = entry(row.actionId, false, row.profileId);
+        cleared.clear = true;
+        timers.apply(TimerSyncBody{.entries = {cleared}}, profiles);
+    }
+}
+
 TEST(MobileTimerRuntimesTest, AFullSyncReplacesWithoutAlertingAndClearsKeepTheCompletions)
 {
     MobileTimerRuntimes timers;

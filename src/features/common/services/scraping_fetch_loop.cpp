@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "domain/json_values.h"
+#include "platform/memory_release.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
@@ -121,7 +122,7 @@ QCoro::Task<void> ScrapingFetchLoop::fetch(std::weak_ptr<ScrapingFetchLoop *> lo
                                            ScrapingTileSettings settings, Options options)
 {
     Outcome outcome;
-    const ScrapingSettings scraping;
+    const ScrapingSettings scraping{.limits = {}, .releaseFreedMemory = &releaseFreedMemory};
     try {
         if (settings.showsCards)
             outcome.cards =

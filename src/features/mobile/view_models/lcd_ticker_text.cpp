@@ -317,9 +317,25 @@ std::vector<FeedItem> extractFeedItems(const QString &feed, std::chrono::millise
     return atomEntries;
 }
 
+namespace {
+
+// The first `length` UTF-16 units and "…"; never half of a surrogate pair.
+QString cutWithEllipsis(const QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    const qsizetype cut = text.at(length - 1).isHighSurrogate() ? length - 1 : length;
+    return text.left(cut) + QStringLiteral("…");
+}
+
+// The answer names what was asked; a symbol beyond this is no ticker symbol.
+constexpr qsizetype kMaxQuoteSymbolLength = 24;
+
+} // namespace
+
 QString formatMarketQuote(const Json &quote)
 {
-    const QString symbol = textOf(quote, "symbol", Trim::no);
+    const QString symbol = cutWithEllipsis(textOf(quote, "symbol", Trim::no), kMaxQuoteSymbolLength);
     if (symbol.isEmpty())
         return {};
     QString name = symbol;
@@ -329,11 +345,7 @@ QString formatMarketQuote(const Json &quote)
             break;
         }
     }
-    if (name.size() > 12) {
-        // Never half of a surrogate pair.
-        const qsizetype cut = name.at(11).isHighSurrogate() ? 11 : 12;
-        name = name.left(cut) + QStringLiteral("…");
-    }
+    name = cutWithEllipsis(name, 12);
     const Json *price = findKey(quote, "regularMarketPrice");
     const Json *change = findKey(quote, "regularMarketChangePercent");
     const bool priceIsNumber = price && price->is_number() && std::isfinite(price->get<double>());
@@ -388,6 +400,9 @@ std::optional<QString> marketTapeFromBody(const QByteArray &body, const QString 
         return std::nullopt;
     QStringList quotes;
     for (const Json &quote : *result) {
+        // No more quotes than symbols asked for: an answer of thousands makes no endless tape.
+        if (quotes.size() == kMaxSymbols)
+            break;
         if (!quote.is_object())
             continue;
         const QString text = formatMarketQuote(quote);

@@ -164,6 +164,8 @@ TEST(LcdTickerTextTest, QuotesAndTheQuoteAddress)
         // The 12th unit is the first half of a pair: the cut comes one unit earlier.
         {Json{{"symbol", "E"}, {"shortName", "Elevenchars\U0001F600x"}}, QStringLiteral("E Elevenchars… -- ▲--")},
         {Json{{"shortName", "No symbol"}}, QString()},
+        // A symbol no ticker has is cut as a name is, at 24 units.
+        {Json{{"symbol", std::string(30, 'S')}}, QString(24, QLatin1Char('S')) + QStringLiteral("… SSSSSSSSSSSS… -- ▲--")},
     };
     for (const Case &each : cases)
         EXPECT_EQ(formatMarketQuote(each.quote), each.text) << each.quote.dump();
@@ -183,6 +185,14 @@ TEST(LcdTickerTextTest, QuotesAndTheQuoteAddress)
                                     {"symbol":"B"}]}})",
                                  QStringLiteral(" | ")),
               QStringLiteral("A A 1.00 ▲-- | B B -- ▲--"));
+    // No more quotes than the 12 symbols a tape asks for.
+    std::string thirteen = R"({"quoteResponse":{"result":[)";
+    for (int i = 0; i < 13; ++i)
+        thirteen += std::string(i ? "," : "") + R"({"symbol":"S)" + std::to_string(i) + R"("})";
+    const std::optional<QString> tape = marketTapeFromBody(QByteArray::fromStdString(thirteen + "]}}"), QStringLiteral("|"));
+    ASSERT_TRUE(tape);
+    EXPECT_EQ(tape->split(QLatin1Char('|')).size(), 12);
+    EXPECT_TRUE(tape->endsWith(QStringLiteral("S11 S11 -- ▲--")));
     EXPECT_FALSE(marketTapeFromBody(R"({"quoteResponse":{"result":[{"x":1}]}})", QStringLiteral("|")));
     EXPECT_FALSE(marketTapeFromBody(R"({"quoteResponse":{"result":{}}})", QStringLiteral("|")));
     EXPECT_FALSE(marketTapeFromBody("<html>", QStringLiteral("|")));
