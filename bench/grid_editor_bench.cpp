@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -232,6 +233,74 @@ void BM_ChooseProfile(benchmark::State &state)
         report(state, "choose", frames);
 }
 BENCHMARK(BM_ChooseProfile)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// A profile of that many keystroke actions on a 3 x 5 grid: many pages, one of them shown.
+Profile largeProfile(const std::string &id, int actions, int rows = 3, int columns = 5)
+{
+    Profile profile{.id = id, .name = "Large " + id, .gridRows = rows, .gridColumns = columns};
+    profile.actions.reserve(std::size_t(actions));
+    for (int i = 0; i < actions; ++i)
+        profile.actions.push_back({.id = id + "-a" + std::to_string(i),
+                                   .label = "Action " + std::to_string(i),
+                                   .subtitle = "Subtitle " + std::to_string(i),
+                                   .kind = ActionKind::keystroke,
+                                   .iconCodePoint = 0xE8B8 + (i % 7),
+                                   .payload = {{"value", "ctrl+c"}}});
+    return profile;
+}
+
+QAction *selectorEntry(ProfilesTab &tab, const QString &name)
+{
+    QMenu *menu = tab.findChild<QMenu *>(QStringLiteral("profileSelectorMenu"));
+    for (QAction *entry : menu->actions())
+        if (entry->text() == name)
+            return entry;
+    return nullptr;
+}
+
+// Choosing a profile of the argument's number of actions, turning to its next page, and leaving
+// it for a small one: the longest of these stretches on the GUI thread.
+void BM_LargeProfile(benchmark::State &state)
+{
+    const int actions = int(state.range(0));
+    Editor editor({makeProfile(0, true), largeProfile("large", actions, int(state.range(1)), int(state.range(2)))});
+    std::vector<double> choose, turn, leave;
+    QElapsedTimer clock;
+    const auto timed = [&](std::vector<double> &into, auto step) {
+        clock.start();
+        step();
+        editor.paint();
+        into.push_back(double(clock.nsecsElapsed()) / 1e6);
+    };
+    for (auto _ : state) {
+        QAction *large = selectorEntry(*editor.tab, QStringLiteral("Large large"));
+        if (!large) {
+            state.SkipWithError("no such profile in the selector");
+            break;
+        }
+        timed(choose, [&] { large->trigger(); });
+        auto *next = editor.tab->findChild<QAbstractButton *>(QStringLiteral("nextPage"));
+        if (next)
+            timed(turn, [&] { next->click(); });
+        timed(leave, [&] { selectorEntry(*editor.tab, QStringLiteral("Bench 0"))->trigger(); });
+        state.SetIterationTime((choose.back() + leave.back()) / 1000.0);
+    }
+    if (!choose.empty()) {
+        report(state, "choose", choose);
+        report(state, "leave", leave);
+        if (!turn.empty())
+            report(state, "turn", turn);
+    }
+}
+BENCHMARK(BM_LargeProfile)
+    ->ArgNames({"actions", "rows", "columns"})
+    ->Args({4096, 3, 5})
+    ->Args({16000, 3, 5})
+    ->Args({4096, 64, 64})
+    ->Args({16000, 128, 128})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace bruneld

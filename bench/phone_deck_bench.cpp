@@ -25,6 +25,8 @@
 #include "state/mobile/scripted_host.h"
 #include "state/settings/ui_settings_state.h"
 
+#include "memory_figures.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractEventDispatcher>
@@ -46,15 +48,12 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-#include <unistd.h>
-
 namespace {
 
 using namespace bruneld;
 using namespace bruneld::test;
+using bruneld::bench::liveHeapMib;
+using bruneld::bench::residentMib;
 using namespace std::chrono_literals;
 
 // With PHONE_DECK_BENCH_TRACE set, every measured stretch over 10 ms is printed to stderr with the
@@ -461,27 +460,6 @@ void BM_DeckLargeProfileSync(benchmark::State &state)
     report(state, deck.meter);
 }
 BENCHMARK(BM_DeckLargeProfileSync)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The process's resident memory in MiB.
-double residentMib()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
-// What the heap's live blocks take in MiB, the freed memory it keeps left out.
-double liveHeapMib()
-{
-#if defined(__GLIBC__)
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-#else
-    return 0;
-#endif
-}
 
 // Past the phone's wait before it hands memory back, and until the worker has done so.
 void waitForMemoryRelease()

@@ -68,7 +68,7 @@ std::string reasonText(LeftOutProfileFile::Reason reason)
     case LeftOutProfileFile::Reason::tooManyFiles:
         break;
     case LeftOutProfileFile::Reason::tooManyActions:
-        return "more than " + std::to_string(kMaxProfileActions) + " actions";
+        return tooManyActionsText();
     }
     return "more than " + std::to_string(kMaxProfileFiles) + " profile files in the folder";
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "domain/json_text.h"
+#include "domain/profile_bounds.h"
 #include "domain/profile_bundle.h"
 #include "features/host/presentation/profiles/import_file.h"
 #include "features/host/presentation/window/choice_card.h"
@@ -45,6 +46,9 @@ ParsedImport parseImport(const ReadFile &read, TimePoint now)
         parsed.root = parseJsonText(read.text);
         if (!parsed.root.is_object())
             return {.failure = "Root JSON must be an object"};
+        // Counted before anything is read: a file may be small and still list more than any
+        // deck holds.
+        checkImportBounds(parsed.root);
         // Every file is read as a bundle first, so a bad one changes nothing.
         parsed.bundle = ProfileBundle::fromJson(parsed.root, now);
         const auto profiles = parsed.root.find("profiles");
