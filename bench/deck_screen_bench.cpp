@@ -259,10 +259,10 @@ void BM_DeckLargeProfile(benchmark::State &state)
 }
 BENCHMARK(BM_DeckLargeProfile)
     ->ArgNames({"actions", "rows", "columns"})
-    ->Args({16000, 3, 5})
-    ->Args({512, 16, 32})
+    ->Args({16384, 1, 1})
+    ->Args({16384, 3, 5})
     ->Args({1024, 32, 32})
-    ->Args({1024, 128, 128})
+    ->Args({16384, 128, 128})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

@@ -40,6 +40,11 @@ std::string tooManyActionsText()
     return "more than " + std::to_string(kMaxProfileActions) + " actions";
 }
 
+std::string actionBoundText()
+{
+    return "a profile holds no " + tooManyActionsText();
+}
+
 namespace {
 
 void checkProfileCount(std::size_t count)

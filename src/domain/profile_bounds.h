@@ -30,6 +30,8 @@ std::size_t profileActionCount(const Json &map);
 
 // "more than N actions", the words for a profile over kMaxProfileActions.
 std::string tooManyActionsText();
+// Why an edit that would take a profile past kMaxProfileActions is refused.
+std::string actionBoundText();
 
 // Throws RecordError when a bundle (its JSON form, counted before it is read, or the record)
 // holds more than kMaxImportedProfiles profiles or a profile of more than kMaxProfileActions.

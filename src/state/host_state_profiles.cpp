@@ -84,7 +84,7 @@ namespace {
 void checkGrowth(const Profile &profile, std::size_t before)
 {
     if (profile.actions.size() > kMaxProfileActions && profile.actions.size() > before)
-        throw RecordError("a profile holds no " + tooManyActionsText());
+        throw RecordError(actionBoundText());
 }
 
 } // namespace

@@ -692,7 +692,7 @@ void ProfilesTab::addPage()
     const std::size_t length = std::size_t(pageSizeOf(*profile)) * std::size_t(pages + 1);
     if (length > kMaxProfileActions && length > slots.size()) {
         showSaveFailure(this, &m_scope,
-                        std::make_exception_ptr(RecordError("a profile holds no " + tooManyActionsText())));
+                        std::make_exception_ptr(RecordError(actionBoundText())));
         return;
     }
     while (slots.size() < length)
