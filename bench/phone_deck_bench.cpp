@@ -14,6 +14,7 @@
 // GLib dispatcher emits awake only after dispatching, so its stretches would miss all of that.
 
 #include "app/app_fonts.h"
+#include "domain/profile_bounds.h"
 #include "features/mobile/presentation/deck/action_card.h"
 #include "features/mobile/presentation/deck/controller_deck.h"
 #include "features/mobile/presentation/deck/controller_view.h"
@@ -460,6 +461,37 @@ void BM_DeckLargeProfileSync(benchmark::State &state)
     report(state, deck.meter);
 }
 BENCHMARK(BM_DeckLargeProfileSync)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A profileSync of one profile at the action bound (16,384 actions, no images) until its first
+// page shows, then a turn to its next page: the phone lays out the shown page only.
+void BM_DeckProfileAtTheActionBound(benchmark::State &state)
+{
+    application();
+    Deck deck;
+    if (!deck.connected) {
+        state.SkipWithError("the phone did not connect");
+        return;
+    }
+    int seed = 0;
+    const auto body = std::make_shared<const Json>(
+        Json{{"profiles", Json::array({profileJson("bound", int(kMaxProfileActions), false, seed)})}});
+    for (auto _ : state) {
+        deck.meter.start();
+        deck.host.sendData(DataMessageType::profileSync, body);
+        if (!spinUntil([&] { return deck.pageShown("bound"); }, 60s)) {
+            state.SkipWithError("the first page did not show");
+            break;
+        }
+        ControllerDeck &view = *deck.view->findChild<ControllerDeck *>(QStringLiteral("mobile-controller-deck"));
+        QMetaObject::invokeMethod(
+            deck.view, [&] { deck.phone->nextPage(view.pageCount()); }, Qt::QueuedConnection);
+        spinUntil([&] { return view.currentPage() == 1 && deck.pageShown("bound"); });
+        idleFor(100ms);
+        deck.meter.stop();
+    }
+    report(state, deck.meter);
+}
+BENCHMARK(BM_DeckProfileAtTheActionBound)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Past the phone's wait before it hands memory back, and until the worker has done so.
 void waitForMemoryRelease()

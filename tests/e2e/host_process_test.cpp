@@ -272,11 +272,16 @@ TEST(HostProcessTest, KeepsAnsweringStatusWhileAProfileAtTheActionBoundIsShown)
     // Sends one hook command and asks for /status until its answer has come and for a few more
     // times after it, as the screen's refresh may follow the answer.
     std::chrono::milliseconds slowest{0};
+    // The hook's answers when it gives up on a command.
+    const auto failures = [&] { return host.countLines("No ") + host.countLines("Not shown "); };
     const auto step = [&](const std::string &command, const std::string &done) {
         const int before = host.countLines(done);
+        const int failedBefore = failures();
         host.write(command);
         int after = 0;
         while (after < 5) {
+            if (failures() > failedBefore)
+                return false;
             const auto asked = std::chrono::steady_clock::now();
             const HttpReply reply = getStatus();
             slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -286,7 +291,6 @@ TEST(HostProcessTest, KeepsAnsweringStatusWhileAProfileAtTheActionBoundIsShown)
             if (host.countLines(done) > before)
                 ++after;
         }
-        std::fprintf(stderr, "DEBUG %s %lld\n", command.c_str(), (long long)slowest.count());
         return true;
     };
     ASSERT_TRUE(step("click Profiles", "Clicked Profiles")) << host.output();
