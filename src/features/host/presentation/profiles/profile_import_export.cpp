@@ -9,6 +9,7 @@
 #include "features/host/presentation/window/host_file_dialogs.h"
 #include "features/host/presentation/window/message_bar.h"
 #include "features/host/presentation/window/save_failure_text.h"
+#include "platform/memory_release.h"
 #include "shared/off_thread.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
@@ -240,21 +241,27 @@ QCoro::Task<void> mergeImport(QPointer<QWidget> tab, AppStateScope *scope, HostP
     } catch (const std::exception &error) {
         failure = error.what();
     }
+    // The file was read on a pool thread, whose own heap the allocator keeps when the document
+    // is freed: without a trim each import of a large file left the host larger.
+    const std::optional<std::string> activeProfileId = parsed->bundle.activeProfileId;
+    const std::size_t profileCount = parsed->profileCount;
+    parsed.reset();
+    (void)offThread([] { releaseFreedMemory(); });
     if (!tab)
         co_return;
     if (!failure.empty()) {
         showImportFailure(tab, *scope, failure);
         co_return;
     }
-    if (parsed->bundle.activeProfileId && showProfile)
-        showProfile(*parsed->bundle.activeProfileId);
+    if (activeProfileId && showProfile)
+        showProfile(*activeProfileId);
     if (!tab)
         co_return;
     if (!saved) {
         syncSaveFailureBar(tab, *scope);
         co_return;
     }
-    const QString count = QString::number(parsed->profileCount);
+    const QString count = QString::number(profileCount);
     MessageBar::show(tab,
                      pickText(*scope, QStringLiteral("Imported ") + count + QStringLiteral(" shared profiles."),
                               count + QStringLiteral(" 件の共有プロファイルを読み込みました。")),
