@@ -226,6 +226,47 @@ void BM_HeldWheelFrame(benchmark::State &state)
 }
 BENCHMARK(BM_HeldWheelFrame)->UseManualTime()->Iterations(600)->Unit(benchmark::kMillisecond);
 
+// A profile of the first argument's number of keystroke actions on a rows x columns grid
+// (the other two) made active, its page refreshed and painted, then the bench deck made active
+// again: the longest of these stretches on the GUI thread.
+void BM_DeckLargeProfile(benchmark::State &state)
+{
+    DeckRig rig;
+    Profile large{.id = "prof-large",
+                  .name = "Large",
+                  .gridRows = int(state.range(1)),
+                  .gridColumns = int(state.range(2)),
+                  .focusBeforeAction = false};
+    for (int i = 0; i < int(state.range(0)); ++i)
+        large.actions.push_back(action("large-" + std::to_string(i), ActionKind::keystroke, {{"value", "f1"}},
+                                       0xFF000000 | ((i * 2654435761u) & 0xFFFFFF)));
+    DeckRig::awaitTask(rig.host->addProfile(std::move(large)));
+    std::vector<double> shown, left;
+    const auto timed = [&](std::vector<double> &into, const char *profile) {
+        DeckRig::awaitTask(rig.host->setActiveProfile(profile));
+        const auto start = Clock::now();
+        rig.deck->refresh();
+        rig.paintWindow();
+        into.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    };
+    for (auto _ : state) {
+        timed(shown, "prof-large");
+        timed(left, "prof-bench");
+        state.SetIterationTime((shown.back() + left.back()) / 1000.0);
+    }
+    state.counters["shown_max_ms"] = *std::max_element(shown.begin(), shown.end());
+    state.counters["left_max_ms"] = *std::max_element(left.begin(), left.end());
+}
+BENCHMARK(BM_DeckLargeProfile)
+    ->ArgNames({"actions", "rows", "columns"})
+    ->Args({16384, 1, 1})
+    ->Args({16384, 3, 5})
+    ->Args({1024, 32, 32})
+    ->Args({16384, 128, 128})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

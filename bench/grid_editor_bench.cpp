@@ -8,6 +8,7 @@
 #include "features/host/presentation/profiles/action_grid.h"
 #include "features/host/presentation/profiles/profiles_tab.h"
 #include "features/host/view_models/slot_grid.h"
+#include "platform/memory_release.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
 #include "state/host_state.h"
@@ -16,14 +17,17 @@
 #include "support/run_task.h"
 
 #include "event_loop_bench_main.h"
+#include "memory_figures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -130,9 +134,10 @@ struct Editor
     void refresh() { tab->showSnapshot(host->toSnapshot()); }
     // Every paint event of the page, into an image of our own: the offscreen platform's flush of
     // the whole window (an image conversion it spreads over threads) is not the editor's cost.
+    // Only the part of the page in view, as the screen shows it.
     void paint()
     {
-        QWidget *area = tab->findChild<QWidget *>(QStringLiteral("gridPageArea"));
+        QWidget *area = tab->findChild<QScrollArea *>(QStringLiteral("gridPageView"))->viewport();
         if (frame.size() != area->size())
             frame = QImage(area->size(), QImage::Format_ARGB32_Premultiplied);
         frame.fill(Qt::transparent);
@@ -232,6 +237,90 @@ void BM_ChooseProfile(benchmark::State &state)
         report(state, "choose", frames);
 }
 BENCHMARK(BM_ChooseProfile)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// A profile of that many keystroke actions on a 3 x 5 grid: many pages, one of them shown.
+Profile largeProfile(const std::string &id, int actions, int rows = 3, int columns = 5)
+{
+    Profile profile{.id = id, .name = "Large " + id, .gridRows = rows, .gridColumns = columns};
+    profile.actions.reserve(std::size_t(actions));
+    for (int i = 0; i < actions; ++i)
+        profile.actions.push_back({.id = id + "-a" + std::to_string(i),
+                                   .label = "Action " + std::to_string(i),
+                                   .subtitle = "Subtitle " + std::to_string(i),
+                                   .kind = ActionKind::keystroke,
+                                   .iconCodePoint = 0xE8B8 + (i % 7),
+                                   .payload = {{"value", "ctrl+c"}}});
+    return profile;
+}
+
+QAction *selectorEntry(ProfilesTab &tab, const QString &name)
+{
+    QMenu *menu = tab.findChild<QMenu *>(QStringLiteral("profileSelectorMenu"));
+    for (QAction *entry : menu->actions())
+        if (entry->text() == name)
+            return entry;
+    return nullptr;
+}
+
+// Choosing a profile of the first argument's number of actions on a rows x columns grid (the
+// other two), turning to its next page, and leaving it for a small one: the longest of these
+// stretches on the GUI thread, and the resident memory before, while shown and once left. Run
+// one case a process for the memory figures.
+void BM_LargeProfile(benchmark::State &state)
+{
+    const int actions = int(state.range(0));
+    Editor editor({makeProfile(0, true), largeProfile("large", actions, int(state.range(1)), int(state.range(2)))});
+    std::vector<double> choose, turn, leave;
+    QElapsedTimer clock;
+    const auto timed = [&](std::vector<double> &into, auto step) {
+        clock.start();
+        step();
+        editor.paint();
+        into.push_back(double(clock.nsecsElapsed()) / 1e6);
+    };
+    const double rssBefore = bench::residentMib();
+    const double liveBefore = bench::liveHeapMib();
+    double rssShown = 0;
+    for (auto _ : state) {
+        QAction *large = selectorEntry(*editor.tab, QStringLiteral("Large large"));
+        if (!large) {
+            state.SkipWithError("no such profile in the selector");
+            break;
+        }
+        timed(choose, [&] { large->trigger(); });
+        rssShown = std::max(rssShown, bench::residentMib());
+        auto *next = editor.tab->findChild<QAbstractButton *>(QStringLiteral("nextPage"));
+        if (next)
+            timed(turn, [&] { next->click(); });
+        timed(leave, [&] { selectorEntry(*editor.tab, QStringLiteral("Bench 0"))->trigger(); });
+        state.SetIterationTime((choose.back() + leave.back()) / 1000.0);
+    }
+    state.counters["rss_before_mib"] = rssBefore;
+    state.counters["rss_shown_mib"] = rssShown;
+    state.counters["rss_left_mib"] = bench::residentMib();
+    // Equal live heaps tell that nothing of the large page is kept once it is left; the rest of
+    // the resident memory is freed memory the allocator did not hand back.
+    state.counters["heap_live_before_mib"] = liveBefore;
+    state.counters["heap_live_left_mib"] = bench::liveHeapMib();
+    // What the phone's trim after a large sync would hand back here.
+    releaseFreedMemory();
+    state.counters["rss_left_trimmed_mib"] = bench::residentMib();
+    if (!choose.empty()) {
+        report(state, "choose", choose);
+        report(state, "leave", leave);
+        if (!turn.empty())
+            report(state, "turn", turn);
+    }
+}
+BENCHMARK(BM_LargeProfile)
+    ->ArgNames({"actions", "rows", "columns"})
+    ->Args({16384, 1, 1})
+    ->Args({16384, 3, 5})
+    ->Args({4096, 64, 64})
+    ->Args({16384, 128, 128})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace bruneld

@@ -14,6 +14,7 @@
 // GLib dispatcher emits awake only after dispatching, so its stretches would miss all of that.
 
 #include "app/app_fonts.h"
+#include "domain/profile_bounds.h"
 #include "features/mobile/presentation/deck/action_card.h"
 #include "features/mobile/presentation/deck/controller_deck.h"
 #include "features/mobile/presentation/deck/controller_view.h"
@@ -25,6 +26,8 @@
 #include "state/mobile/mobile_fixture.h"
 #include "state/mobile/scripted_host.h"
 #include "state/settings/ui_settings_state.h"
+
+#include "memory_figures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,15 +50,11 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-#include <unistd.h>
-
 namespace {
 
 using namespace bruneld;
 using namespace bruneld::test;
+using bruneld::bench::liveHeapMib;
 using bruneld::bench::residentMib;
 using namespace std::chrono_literals;
 
@@ -464,16 +463,36 @@ void BM_DeckLargeProfileSync(benchmark::State &state)
 }
 BENCHMARK(BM_DeckLargeProfileSync)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// What the heap's live blocks take in MiB, the freed memory it keeps left out.
-double liveHeapMib()
+// A profileSync of one profile at the action bound (16,384 actions, no images) until its first
+// page shows, then a turn to its next page: the phone lays out the shown page only.
+void BM_DeckProfileAtTheActionBound(benchmark::State &state)
 {
-#if defined(__GLIBC__)
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
-#else
-    return 0;
-#endif
+    application();
+    Deck deck;
+    if (!deck.connected) {
+        state.SkipWithError("the phone did not connect");
+        return;
+    }
+    int seed = 0;
+    const auto body = std::make_shared<const Json>(
+        Json{{"profiles", Json::array({profileJson("bound", int(kMaxProfileActions), false, seed)})}});
+    for (auto _ : state) {
+        deck.meter.start();
+        deck.host.sendData(DataMessageType::profileSync, body);
+        if (!spinUntil([&] { return deck.pageShown("bound"); }, 60s)) {
+            state.SkipWithError("the first page did not show");
+            break;
+        }
+        ControllerDeck &view = *deck.view->findChild<ControllerDeck *>(QStringLiteral("mobile-controller-deck"));
+        QMetaObject::invokeMethod(
+            deck.view, [&] { deck.phone->nextPage(view.pageCount()); }, Qt::QueuedConnection);
+        spinUntil([&] { return view.currentPage() == 1 && deck.pageShown("bound"); });
+        idleFor(100ms);
+        deck.meter.stop();
+    }
+    report(state, deck.meter);
 }
+BENCHMARK(BM_DeckProfileAtTheActionBound)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Past the phone's wait before it hands memory back, and until the worker has done so.
 void waitForMemoryRelease()

@@ -180,15 +180,18 @@ SpannedGridPagesLayout<Item> buildPackedSpannedGridPages(const SpannedGridArgume
 
     SpannedGridPagesLayout<Item> layout;
     int lastPage = 0;
+    // Every cell before it is taken: the scan starts there, which keeps a deck of thousands of
+    // tiles linear instead of rescanning every earlier page for each tile.
+    std::size_t firstFree = 0;
     for (std::size_t i = 0; i < arguments.items.size(); ++i) {
         const Item *item = placeableItem(arguments, i);
         if (!item)
             continue;
         const int rowSpan = requested(arguments.rowSpan, *item, rows);
         const int columnSpan = requested(arguments.columnSpan, *item, columns);
-        // Always rescan from the first cell, so a small item fills a hole left on an earlier page.
+        // Scan from the first free cell, so a small item fills a hole left on an earlier page.
         // Ends at the latest on the first unused page, since the spans fit a page.
-        for (std::size_t g = 0;; ++g) {
+        for (std::size_t g = firstFree;; ++g) {
             const std::size_t page = g / perPage;
             const int inPage = int(g % perPage);
             const int row = inPage / columns;
@@ -201,6 +204,8 @@ SpannedGridPagesLayout<Item> buildPackedSpannedGridPages(const SpannedGridArgume
             }
             layout.tiles.push_back({int(i), *item, row, column, rowSpan, columnSpan, int(page)});
             lastPage = std::max(lastPage, int(page));
+            while (firstFree < taken.size() && taken[firstFree])
+                ++firstFree;
             break;
         }
     }

@@ -5,7 +5,9 @@
 #include "state/host_state.h"
 
 #include "domain/json_values.h"
+#include "domain/profile_bounds.h"
 #include "domain/profile_lookup.h"
+#include "domain/record_error.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
@@ -75,8 +77,21 @@ void HostState::pushProfileToMobile(std::string_view reason)
 
 // --- Host profiles: change, push, store, notify ----------------------------------------------
 
+namespace {
+
+// The editor's road: a profile may not grow past the bound (one already past it, from an older
+// store, may still change in place).
+void checkGrowth(const Profile &profile, std::size_t before)
+{
+    if (profile.actions.size() > kMaxProfileActions && profile.actions.size() > before)
+        throw RecordError(actionBoundText());
+}
+
+} // namespace
+
 QCoro::Task<void> HostState::addProfile(Profile profile)
 {
+    checkGrowth(profile, 0);
     m_profileStore.add(std::move(profile));
     pushProfileToMobile("profileAdded");
     finishChange(co_await saveChanges());
@@ -84,6 +99,8 @@ QCoro::Task<void> HostState::addProfile(Profile profile)
 
 QCoro::Task<void> HostState::updateProfile(Profile profile)
 {
+    if (const Profile *existing = findProfile(profiles(), profile.id))
+        checkGrowth(profile, existing->actions.size());
     if (!m_profileStore.update(std::move(profile)))
         co_return;
     pushProfileToMobile("profileUpdated");
@@ -180,6 +197,7 @@ Json HostState::buildWorkspaceExport() const
 
 QCoro::Task<void> HostState::mergeProfileBundle(ProfileBundle bundle)
 {
+    checkImportBounds(bundle);
     if (!m_profileStore.merge(bundle))
         co_return;
     pushProfileToMobile("profileBundleMerged");

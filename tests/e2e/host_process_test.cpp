@@ -2,12 +2,14 @@
 // the network namespace of run-in-namespace.sh (loopback only, port 9876 free).
 
 #include "domain/json.h"
+#include "domain/profile_bounds.h"
 #include "domain/pairing_payload.h"
 #include "infrastructure/signaling/signaling_client.h"
 #include "state/host/host_transfers.h"
 
 #include "e2e/host_process.h"
 #include "e2e/host_status.h"
+#include "support/build_speed.h"
 #include "support/qr_decode.h"
 #include "support/run_task.h"
 
@@ -26,6 +28,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -306,6 +309,59 @@ TEST(HostProcessTest, StartsOverAProfilesFolderOfLinksAFifoAndAHugeFile)
     EXPECT_TRUE(host.hasLine("[Host] Left out profile file " + at("huge.json") + ": larger than 8388608 bytes"))
         << host.output();
     EXPECT_EQ(getStatus().status, 200);
+}
+
+// A Profiles file at the action bound on the largest grid, one page of 16,384 tiles: the host
+// answers /status within a second while the profile is chosen, shown, left and shown again.
+TEST(HostProcessTest, KeepsAnsweringStatusWhileAProfileAtTheActionBoundIsShown)
+{
+    std::string file = R"({"id":"prof-bound","name":"At the bound","gridRows":128,"gridColumns":128,"actions":[)";
+    for (std::size_t i = 0; i < kMaxProfileActions; ++i) {
+        if (i > 0)
+            file += ',';
+        file += R"({"id":"a)" + std::to_string(i) + R"(","label":"Key )" + std::to_string(i)
+                + R"(","kind":"keystroke","payload":{"value":"f1"}})";
+    }
+    file += "]}";
+    HostProcess host(QStringLiteral(BRUNELD_E2E_HOST),
+                     {.withInput = true, .profileFile = QByteArray::fromStdString(file)});
+    ASSERT_TRUE(host.started());
+    ASSERT_TRUE(host.waitForLine(kStartedLine)) << host.output();
+    ASSERT_TRUE(host.hasLine("[Host] Loaded 1 profile file(s) from " + host.profilesFolder().toStdString()))
+        << host.output();
+
+    // Sends one hook command and asks for /status until its answer has come and for a few more
+    // times after it, as the screen's refresh may follow the answer.
+    std::chrono::milliseconds slowest{0};
+    // The hook's answers when it gives up on a command.
+    const auto failures = [&] { return host.countLines("No ") + host.countLines("Not shown "); };
+    const auto step = [&](const std::string &command, const std::string &done) {
+        const int before = host.countLines(done);
+        const int failedBefore = failures();
+        host.write(command);
+        int after = 0;
+        while (after < 5) {
+            if (failures() > failedBefore)
+                return false;
+            const auto asked = std::chrono::steady_clock::now();
+            const HttpReply reply = getStatus();
+            slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - asked));
+            if (reply.status != 200 || !host.running())
+                return false;
+            if (host.countLines(done) > before)
+                ++after;
+        }
+        return true;
+    };
+    ASSERT_TRUE(step("click Profiles", "Clicked Profiles")) << host.output();
+    ASSERT_TRUE(step("click profileSelector", "Clicked profileSelector")) << host.output();
+    ASSERT_TRUE(step("menu At the bound", "Chose At the bound")) << host.output();
+    ASSERT_TRUE(step("shows Selected Profile: At the bound", "Shown Selected Profile: At the bound"))
+        << host.output();
+    ASSERT_TRUE(step("click Pairing", "Clicked Pairing")) << host.output();
+    ASSERT_TRUE(step("click Profiles", "Clicked Profiles")) << host.output();
+    EXPECT_LT(slowest, forThisBuild(std::chrono::milliseconds(1000)));
 }
 
 // The command line through the real program: what it prints, its code, and no folder made

@@ -10,6 +10,7 @@
 #include "domain/device.h"
 #include "domain/json_text.h"
 #include "domain/json_values.h"
+#include "domain/profile_bounds.h"
 #include "domain/record_error.h"
 #include "domain/utf8_prefix.h"
 #include "domain/visible_text.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -177,6 +179,49 @@ void checkKeptDeviceName(const std::string &name)
     FUZZ_CHECK(!bruneld::hasHiddenCharacters(name));
 }
 
+// Host profiles, one of whose ids an import may take over.
+const std::vector<bruneld::Profile> &payloadsHostProfiles()
+{
+    static const std::vector<bruneld::Profile> profiles = {
+        {.id = "p0", .name = "Host zero", .isPrimary = true}, {.id = "p1", .name = "Host one"}, {.id = "", .name = "Blank"}};
+    return profiles;
+}
+
+// The import's merge into the host's profiles: what was read stays within the bounds, the host's
+// profiles keep their places, every id is there once, holding the last of the file's profiles
+// with it, and new ids follow in the file's order.
+void checkProfileMerge(const bruneld::ProfileBundle &bundle)
+{
+    FUZZ_CHECK(bundle.profiles.size() <= bruneld::kMaxImportedProfiles);
+    for (const bruneld::Profile &profile : bundle.profiles)
+        FUZZ_CHECK(profile.actions.size() <= bruneld::kMaxProfileActions);
+    const std::vector<bruneld::Profile> &host = payloadsHostProfiles();
+    const std::optional<std::vector<bruneld::Profile>> merged = bruneld::mergeProfilesFromBundle(host, bundle);
+    FUZZ_CHECK(merged.has_value() == !bundle.profiles.empty());
+    if (!merged)
+        return;
+    std::map<std::string, const bruneld::Profile *> last;
+    std::vector<std::string> newIds;
+    for (const bruneld::Profile &profile : bundle.profiles) {
+        const bool known = std::any_of(host.begin(), host.end(), [&](const auto &p) { return p.id == profile.id; });
+        if (!last.contains(profile.id) && !known)
+            newIds.push_back(profile.id);
+        last[profile.id] = &profile;
+    }
+    FUZZ_CHECK(merged->size() == host.size() + newIds.size());
+    for (std::size_t i = 0; i < merged->size(); ++i) {
+        const bruneld::Profile &profile = (*merged)[i];
+        FUZZ_CHECK(profile.id == (i < host.size() ? host[i].id : newIds[i - host.size()]));
+        const auto incoming = last.find(profile.id);
+        const bruneld::Profile &expected = incoming != last.end() ? *incoming->second : host[i];
+        FUZZ_CHECK(profile.name == expected.name && profile.actions.size() == expected.actions.size());
+        if (bundle.activeProfileId)
+            FUZZ_CHECK(profile.isPrimary == (profile.id == *bundle.activeProfileId));
+        else
+            FUZZ_CHECK(profile.isPrimary == expected.isPrimary);
+    }
+}
+
 void checkWorkspaceImport(const bruneld::Json &document)
 {
     (void)bruneld::isWorkspaceDocument(document);
@@ -186,6 +231,7 @@ void checkWorkspaceImport(const bruneld::Json &document)
     } catch (const bruneld::RecordError &) {
         return;
     }
+    checkProfileMerge(import.bundle);
     if (!import.devices)
         return;
     const std::vector<bruneld::Device> &before = payloadsHostDevices();

@@ -124,6 +124,7 @@ void checkPhoneSync(const bruneld::Json &profile)
     }
     FUZZ_CHECK(body.profiles && body.profiles->size() == 1);
     const bruneld::Profile &read = *body.profiles->front();
+    FUZZ_CHECK(read.actions.size() <= bruneld::kMaxProfileActions);
     FUZZ_CHECK(withinShownLength(read.name));
     std::size_t imageBytes = 0;
     std::size_t kept = 0;

@@ -1,3 +1,4 @@
+#include "domain/profile_bounds.h"
 #include "domain/record_error.h"
 #include "state/engine/action_engine.h"
 #include "state/host_state_fixture.h"
@@ -131,6 +132,37 @@ TEST_F(HostStateProfilesTest, UpdateOfAnUnknownIdChangesNothing)
     EXPECT_THAT(syncs(), IsEmpty());
     EXPECT_EQ(store.saveCalls, savesBefore);
     EXPECT_EQ(notifications, before);
+}
+
+TEST_F(HostStateProfilesTest, NoEditGrowsAProfilePastTheActionBoundAndNoImportBringsOne)
+{
+    servePhone();
+    Profile full = makeProfile("full");
+    for (std::size_t i = 0; i < kMaxProfileActions; ++i)
+        full.actions.push_back(ActionDefinition{.id = "empty-slot-" + std::to_string(i), .isEnabled = false});
+    runTask(host->addProfile(full));
+    ASSERT_EQ(syncs().size(), 1u) << "a profile at the bound is taken";
+    const auto profilesBefore = host->profiles();
+    const int before = notifications;
+
+    Profile grown = full;
+    grown.actions.push_back(ActionDefinition{.id = "one-more"});
+    EXPECT_THROW(runTask(host->updateProfile(grown)), RecordError);
+    EXPECT_THROW(runTask(host->addProfile(grown.copyWith({}))), RecordError);
+    std::vector<Profile> many;
+    for (std::size_t i = 0; i <= kMaxImportedProfiles; ++i)
+        many.push_back(makeProfile("imported-" + std::to_string(i)));
+    EXPECT_THROW(runTask(host->mergeProfileBundle(bundleOf(std::move(many)))), RecordError);
+    EXPECT_THROW(runTask(host->mergeProfileBundle(bundleOf({grown}))), RecordError);
+
+    EXPECT_EQ(host->profiles(), profilesBefore);
+    EXPECT_EQ(syncs().size(), 1u);
+    EXPECT_EQ(notifications, before);
+
+    // Changes within the bound still go through.
+    full.name = "Renamed";
+    runTask(host->updateProfile(full));
+    EXPECT_EQ(syncs().size(), 2u);
 }
 
 TEST_F(HostStateProfilesTest, UnknownActiveIdLeavesNoPrimaryAndRemovingEverythingPushesAnEmptyList)

@@ -90,7 +90,7 @@ std::string reasonText(LeftOutProfileFile::Reason reason)
     case LeftOutProfileFile::Reason::tooManyFiles:
         break;
     case LeftOutProfileFile::Reason::tooManyActions:
-        return "more than " + std::to_string(kMaxProfileActions) + " actions";
+        return tooManyActionsText();
     case LeftOutProfileFile::Reason::cannotRead:
         return "cannot be read";
     case LeftOutProfileFile::Reason::notUtf8:

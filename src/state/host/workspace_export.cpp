@@ -1,6 +1,7 @@
 #include "state/host/workspace_export.h"
 
 #include "domain/json_values.h"
+#include "domain/profile_bounds.h"
 #include "domain/record_error.h"
 #include "domain/strict_json.h"
 #include "shared/runtime/log.h"
@@ -74,10 +75,17 @@ std::optional<std::vector<Profile>> mergeProfilesFromBundle(const std::vector<Pr
     if (bundle.profiles.empty())
         return std::nullopt;
     std::vector<Profile> merged = profiles;
+    // By id, as for the devices below: a search of the list for each incoming profile would cost
+    // the product of the two lists' lengths.
+    std::unordered_map<std::string, std::size_t> indexOf;
+    indexOf.reserve(merged.size() + bundle.profiles.size());
+    merged.reserve(merged.size() + bundle.profiles.size());
+    for (std::size_t i = 0; i < merged.size(); ++i)
+        indexOf.emplace(merged[i].id, i);
     for (const auto &incoming : bundle.profiles) {
-        auto it = std::find_if(merged.begin(), merged.end(), [&](const Profile &p) { return p.id == incoming.id; });
-        if (it != merged.end())
-            *it = incoming;
+        const auto [known, added] = indexOf.emplace(incoming.id, merged.size());
+        if (!added)
+            merged[known->second] = incoming;
         else
             merged.push_back(incoming);
     }
@@ -106,6 +114,7 @@ WorkspaceImport readWorkspaceImport(const Json &document, const std::vector<Devi
                                         : Json(nullptr);
     const Json *profiles = strict::optionalArray(document, kRecord, "profiles");
     bundleJson["profiles"] = profiles ? *profiles : Json::array();
+    checkImportBounds(bundleJson);
 
     WorkspaceImport result{.bundle = ProfileBundle::fromJson(bundleJson, now), .devices = std::nullopt};
 

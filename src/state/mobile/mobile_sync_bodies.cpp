@@ -57,6 +57,8 @@ ProfilePtr readProfile(const Json &map, TimePoint now, ImageBudget &images)
 {
     if (!map.is_object())
         throw MobileBodyError("a profile is no map");
+    if (profileActionCount(map) > kMaxProfileActions)
+        throw MobileBodyError("a profile has " + tooManyActionsText());
     Profile profile;
     try {
         profile = Profile::fromJson(map, now);

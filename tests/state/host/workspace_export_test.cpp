@@ -1,5 +1,6 @@
 #include "state/host/workspace_export.h"
 
+#include "domain/profile_bounds.h"
 #include "domain/record_error.h"
 #include "state/seeds/seed_workspace.h"
 
@@ -177,6 +178,61 @@ TEST(WorkspaceExport, BundleActiveIdDecidesPrimary)
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->size(), 7u);
     EXPECT_TRUE(std::none_of(merged->begin(), merged->end(), [](const Profile &p) { return p.isPrimary; }));
+}
+
+TEST(WorkspaceExport, MergeReplacesInPlaceAndTheLaterOfTwoSameIdsWins)
+{
+    const std::vector<Profile> host = {Profile{.id = "a", .name = "host a"}, Profile{.id = "b", .name = "host b"}};
+    const ProfileBundle bundle{.profiles = {Profile{.id = "c", .name = "first c"}, Profile{.id = "a", .name = "file a"},
+                                            Profile{.id = "c", .name = "second c"}}};
+    const auto merged = mergeProfilesFromBundle(host, bundle);
+    ASSERT_TRUE(merged);
+    std::vector<std::string> shown;
+    for (const Profile &profile : *merged)
+        shown.push_back(profile.id + ":" + profile.name);
+    EXPECT_EQ(shown, (std::vector<std::string>{"a:file a", "b:host b", "c:second c"}));
+}
+
+TEST(WorkspaceExport, AnImportHasBoundsOnProfilesAndTheirActions)
+{
+    struct Case
+    {
+        const char *name;
+        std::size_t profiles;
+        std::size_t actionsOfTheLast;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"profiles at the bound", kMaxImportedProfiles, 1, false},
+        {"one profile past it", kMaxImportedProfiles + 1, 1, true},
+        {"actions at the bound", 2, kMaxProfileActions, false},
+        {"one action past it", 2, kMaxProfileActions + 1, true},
+    };
+    for (const Case &row : cases) {
+        Json profiles = Json::array();
+        for (std::size_t i = 0; i < row.profiles; ++i)
+            profiles.push_back({{"id", "p" + std::to_string(i)}});
+        Json actions = Json::array();
+        for (std::size_t i = 0; i < row.actionsOfTheLast; ++i)
+            actions.push_back({{"id", "empty-slot-" + std::to_string(i)}, {"kind", "toggle"}, {"isEnabled", false}});
+        profiles.back()["actions"] = std::move(actions);
+        const Json document{{"workspaceVersion", 2}, {"profiles", profiles}};
+        if (row.refused) {
+            EXPECT_THROW(readWorkspaceImport(document, {}, kExportedAt), RecordError) << row.name;
+            EXPECT_THROW(checkImportBounds(Json{{"profiles", profiles}}), RecordError) << row.name;
+            continue;
+        }
+        const WorkspaceImport imported = readWorkspaceImport(document, {}, kExportedAt);
+        EXPECT_EQ(imported.bundle.profiles.size(), row.profiles) << row.name;
+        EXPECT_NO_THROW(checkImportBounds(imported.bundle)) << row.name;
+        // The record's own check refuses what the counts before reading refuse.
+        ProfileBundle over = imported.bundle;
+        if (row.profiles == kMaxImportedProfiles)
+            over.profiles.push_back(Profile{.id = "one more"});
+        else
+            over.profiles.back().actions.push_back(ActionDefinition{.id = "one more"});
+        EXPECT_THROW(checkImportBounds(over), RecordError) << row.name;
+    }
 }
 
 } // namespace

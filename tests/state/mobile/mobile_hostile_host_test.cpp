@@ -271,5 +271,22 @@ TEST(MobileSyncImageBoundTest, InlineImagesOverTheirBoundOrBeyondTheSyncsAreLeft
     EXPECT_EQ(perSync.droppedImages, 1u);
 }
 
+// The bound on actions that every road applies: a profile at it is read, one past it fails the
+// sync as a whole, as a profile that does not read does.
+TEST(MobileSyncActionBoundTest, AProfileOfMoreActionsThanTheBoundFailsTheSync)
+{
+    for (const std::size_t count : {kMaxProfileActions, kMaxProfileActions + 1}) {
+        Json actions = Json::array();
+        for (std::size_t i = 0; i < count; ++i)
+            actions.push_back({{"id", "a" + std::to_string(i)}, {"kind", "toggle"}});
+        const Json body{{"profiles", Json::array({Json{{"id", "p"}, {"actions", std::move(actions)}}})}};
+        if (count > kMaxProfileActions) {
+            EXPECT_THROW(readProfileSyncBody(body, TimePoint{}), MobileBodyError);
+            continue;
+        }
+        EXPECT_EQ(readProfileSyncBody(body, TimePoint{}).profiles->front()->actions.size(), count);
+    }
+}
+
 } // namespace
 } // namespace bruneld::test

@@ -47,8 +47,19 @@ GridPageView gridPageView(const std::optional<Profile> &profile, int pageIndex, 
         view.pageCount = gridPageCount(*profile);
         view.shownPage = std::clamp(pageIndex, 0, view.pageCount - 1);
         view.pageStart = view.pageSize * view.shownPage;
-        view.pageProfile = *profile;
-        view.pageProfile.actions = buildResolvedPageActions(*profile, view.shownPage);
+        // Every field but the list: a copy of the whole list for one page would cost the
+        // profile's size at every refresh.
+        view.pageProfile = Profile{.id = profile->id,
+                                   .name = profile->name,
+                                   .actions = buildResolvedPageActions(*profile, view.shownPage),
+                                   .isPrimary = profile->isPrimary,
+                                   .gridRows = profile->gridRows,
+                                   .gridColumns = profile->gridColumns,
+                                   .currentPageNumber = profile->currentPageNumber,
+                                   .targetProcessName = profile->targetProcessName,
+                                   .targetWindowTitle = profile->targetWindowTitle,
+                                   .focusBeforeAction = profile->focusBeforeAction,
+                                   .updatedAt = profile->updatedAt};
     } else {
         view.pageProfile.actions.reserve(std::size_t(view.pageSize));
         for (int i = 0; i < view.pageSize; ++i)

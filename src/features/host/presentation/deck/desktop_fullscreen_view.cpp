@@ -1,5 +1,7 @@
 #include "features/host/presentation/deck/desktop_fullscreen_view.h"
 
+#include "features/host/view_models/page_chip_window.h"
+
 #include "app/app_strings.h"
 #include "app/app_theme.h"
 #include "app/paint_helpers.h"
@@ -224,27 +226,35 @@ void DesktopFullscreenView::syncPageBar()
     if (count < 2)
         return;
     auto *row = static_cast<QHBoxLayout *>(m_chipRow->layout());
-    while (m_chips.size() > count)
+    const PageChipWindow window = pageChipWindow(m_view.shownPage, count);
+    while (m_chips.size() > window.count)
         delete m_chips.takeLast();
-    while (m_chips.size() < count) {
-        const int page = int(m_chips.size());
-        auto *chip = new QPushButton(QString::number(page + 1), m_chipRow);
-        chip->setObjectName(QStringLiteral("fullscreenPageChip%1").arg(page + 1));
+    while (m_chips.size() < window.count) {
+        const int index = int(m_chips.size());
+        auto *chip = new QPushButton(m_chipRow);
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setFixedHeight(28);
         chip->setMinimumWidth(36);
         chip->setProperty("selected", QVariant());
-        connect(chip, &QPushButton::clicked, this, [this, page] { setPageIndex(page); });
+        connect(chip, &QPushButton::clicked, this, [this, index] { setPageIndex(m_firstChipPage + index); });
         row->addWidget(chip);
         m_chips.append(chip);
     }
-    for (int page = 0; page < count; ++page) {
-        QPushButton *chip = m_chips[page];
+    const bool moved = window.first != m_firstChipPage;
+    m_firstChipPage = window.first;
+    for (int index = 0; index < window.count; ++index) {
+        QPushButton *chip = m_chips[index];
+        const int page = window.first + index;
+        const QString number = QString::number(page + 1);
+        if (chip->text() != number) {
+            chip->setText(number);
+            chip->setObjectName(QStringLiteral("fullscreenPageChip%1").arg(page + 1));
+        }
         const bool selected = page == m_view.shownPage;
-        if (chip->property("selected") != QVariant(selected)) {
+        if (moved || chip->property("selected") != QVariant(selected)) {
             chip->setProperty("selected", selected);
             chip->setStyleSheet(chipStyle(selected));
-            chip->setAccessibleName(QString::number(page + 1) + (selected ? QStringLiteral(" (selected)") : QString()));
+            chip->setAccessibleName(number + (selected ? QStringLiteral(" (selected)") : QString()));
         }
     }
     m_previous->setEnabled(m_view.shownPage > 0);

@@ -69,7 +69,8 @@ private:
     QWidget *m_pageBar = nullptr;
     QPushButton *m_previous = nullptr;
     QPushButton *m_next = nullptr;
-    QList<QPushButton *> m_chips;
+    QList<QPushButton *> m_chips; // the chips of m_firstChipPage on
+    int m_firstChipPage = 0;
     QWidget *m_chipRow = nullptr;
     QPushButton *m_esc = nullptr;
 };

@@ -21,7 +21,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +39,7 @@ constexpr QRgb kFinishedRed = 0xFFD75A44;
 // Around the tiles on the dark page surface; also room for the expand buttons that straddle the
 // last row's and column's edges.
 constexpr int kPagePadding = 20;
+constexpr std::size_t kSpareTiles = 64;
 
 QString toggleStyle(QRgb background, bool on)
 {
@@ -146,6 +149,12 @@ ActionGrid::ActionGrid(AppStateScope &scope, QWidget *parent) : CardFrame(parent
     });
     qApp->installEventFilter(this);
     connect(&m_scope, &AppStateScope::timerRefresh, this, &ActionGrid::refreshTimers);
+    // Cells that scroll into view get their tiles.
+    for (QScrollBar *bar : {m_scroll->horizontalScrollBar(), m_scroll->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] {
+            if (!m_layingOut)
+                layoutTiles();
+        });
     refresh();
 }
 
@@ -153,6 +162,9 @@ ActionGrid::~ActionGrid()
 {
     qApp->removeEventFilter(this);
     for (GridTile *tile : m_tiles)
+        if (tile)
+            TileDragController::of(this).removeTarget(tile);
+    for (GridTile *tile : m_spareTiles)
         TileDragController::of(this).removeTarget(tile);
 }
 
@@ -281,26 +293,27 @@ void ActionGrid::layoutTiles()
         m_geometry = gridPageGeometry(space.width() - bar, space.height(), m_view.rows, m_view.columns);
     }
     const int cells = m_view.pageSize;
+    const QScopedValueRollback<bool> layingOut(m_layingOut, true);
     // A smaller grid drops the extra cells, but never the tile a drag holds the mouse on.
     while (int(m_tiles.size()) > cells) {
         GridTile *tile = m_tiles.back();
-        if (m_dragSourceSlot && tile->inputs().slot == *m_dragSourceSlot)
+        if (tile && m_dragSourceSlot && tile->inputs().slot == *m_dragSourceSlot)
             break;
-        TileDragController::of(this).removeTarget(tile);
-        delete tile;
+        releaseTile(m_tiles.size() - 1);
         m_tiles.pop_back();
     }
-    while (int(m_tiles.size()) < cells)
-        m_tiles.push_back(makeTile());
+    if (int(m_tiles.size()) < cells)
+        m_tiles.resize(std::size_t(cells), nullptr);
     if (m_geometry.isEmpty) {
-        for (GridTile *tile : m_tiles)
-            tile->hide();
+        for (std::size_t cell = 0; cell < m_tiles.size(); ++cell)
+            releaseTile(cell);
         m_expand->hide();
         return;
     }
     const QSizeF area = m_geometry.areaSize();
     m_pageArea->resize(int(std::ceil(area.width())) + 2 * kPagePadding,
                        int(std::ceil(area.height())) + 2 * kPagePadding);
+    const QRect window = viewWindow();
 
     const AppStrings strings = AppStrings::of(m_scope);
     const QString emptyLabel = strings.t(QStringLiteral("Empty"), QStringLiteral("空き"));
@@ -310,22 +323,51 @@ void ActionGrid::layoutTiles()
     QColor emptyAccent(Qt::white);
     emptyAccent.setAlphaF(0.22f);
 
-    for (int cell = 0; cell < int(m_tiles.size()); ++cell) {
-        GridTile *widget = m_tiles[std::size_t(cell)];
-        if (cell >= cells) {
-            widget->hide();
-            continue;
-        }
-        const GridPageTile *tile = m_view.tileAt(cell);
-        if (!tile && m_view.covered[std::size_t(cell)]) {
-            widget->hide();
-            continue;
-        }
-        const int slot = m_view.pageStart + cell;
+    const auto boundsOf = [this](int cell, const GridPageTile *tile) {
         const int row = tile ? tile->row : cell / m_view.columns;
         const int column = tile ? tile->column : cell % m_view.columns;
         const QSizeF size = m_geometry.tileSize(tile ? tile->rowSpan : 1, tile ? tile->columnSpan : 1);
         const QPointF at = m_geometry.cellOrigin(row, column) + QPointF(kPagePadding, kPagePadding);
+        return QRect(QPoint(int(std::round(at.x())), int(std::round(at.y()))),
+                     QSize(int(std::round(size.width())), int(std::round(size.height()))));
+    };
+    // First the cells that left the view give their widgets up, then the cells in view take
+    // them: a scroll moves widgets instead of making new ones.
+    for (int cell = 0; cell < int(m_tiles.size()); ++cell) {
+        GridTile *widget = m_tiles[std::size_t(cell)];
+        if (!widget || (m_dragSourceSlot && widget->inputs().slot == *m_dragSourceSlot))
+            continue; // the tile a drag holds the mouse on stays
+        const GridPageTile *tile = m_view.tileAt(cell);
+        if (!tile && m_view.covered[std::size_t(cell)])
+            continue;
+        if (!boundsOf(cell, tile).intersects(window))
+            releaseTile(std::size_t(cell));
+    }
+    for (int cell = 0; cell < int(m_tiles.size()); ++cell) {
+        GridTile *&widget = m_tiles[std::size_t(cell)];
+        if (cell >= cells) {
+            if (widget)
+                widget->hide();
+            continue;
+        }
+        const GridPageTile *tile = m_view.tileAt(cell);
+        if (!tile && m_view.covered[std::size_t(cell)]) {
+            if (widget)
+                widget->hide();
+            continue;
+        }
+        const QRect bounds = boundsOf(cell, tile);
+        if (!widget && !bounds.intersects(window))
+            continue;
+        if (!widget) {
+            if (!m_spareTiles.empty()) {
+                widget = m_spareTiles.back();
+                m_spareTiles.pop_back();
+            } else {
+                widget = makeTile();
+            }
+        }
+        const int slot = m_view.pageStart + cell;
 
         GridTileInputs in;
         in.slot = slot;
@@ -347,10 +389,15 @@ void ActionGrid::layoutTiles()
         in.emptyLabel = emptyLabel;
         in.accessibleName = gridTileAccessibleName(strings, !tile, cell + 1, in.action.label);
         in.menuTooltip = menuTip;
-        widget->setGeometry(QRect(QPoint(int(std::round(at.x())), int(std::round(at.y()))),
-                                  QSize(int(std::round(size.width())), int(std::round(size.height())))));
+        widget->setGeometry(bounds);
         widget->setInputs(std::move(in));
         widget->show();
+    }
+    // A few spares stay for the next scroll; leaving a large page gives the rest back.
+    while (m_spareTiles.size() > kSpareTiles) {
+        TileDragController::of(this).removeTarget(m_spareTiles.back());
+        delete m_spareTiles.back();
+        m_spareTiles.pop_back();
     }
 
     if (m_expandMode && m_view.hasProfile && m_view.selectedTile) {
@@ -362,6 +409,24 @@ void ActionGrid::layoutTiles()
     } else {
         m_expand->hide();
     }
+}
+
+QRect ActionGrid::viewWindow() const
+{
+    const QSize view = m_scroll->viewport()->size();
+    const int margin = int(std::ceil(std::max(m_geometry.cellWidth, m_geometry.cellHeight) + m_geometry.gap));
+    return QRect(QPoint(m_scroll->horizontalScrollBar()->value(), m_scroll->verticalScrollBar()->value()), view)
+        .adjusted(-margin, -margin, margin, margin);
+}
+
+void ActionGrid::releaseTile(std::size_t cell)
+{
+    GridTile *&widget = m_tiles[cell];
+    if (!widget)
+        return;
+    widget->hide();
+    m_spareTiles.push_back(widget);
+    widget = nullptr;
 }
 
 void ActionGrid::setTimerValues(GridTileInputs &in, const HostReading &host) const
@@ -377,7 +442,8 @@ void ActionGrid::refreshTimers()
     if (!host || !m_view.hasProfile || !m_inputs.profile)
         return;
     for (GridTile *widget : m_tiles) {
-        if (widget->isHidden() || widget->inputs().isEmpty || widget->inputs().action.kind != ActionKind::timer)
+        if (!widget || widget->isHidden() || widget->inputs().isEmpty
+            || widget->inputs().action.kind != ActionKind::timer)
             continue;
         GridTileInputs in = widget->inputs();
         setTimerValues(in, *host);

@@ -86,6 +86,9 @@ private:
     void refreshTimers();
     void setTimerValues(GridTileInputs &in, const HostReading &host) const;
     GridTile *makeTile();
+    // The page area's part that is in the view, and a cell around it.
+    QRect viewWindow() const;
+    void releaseTile(std::size_t cell);
     void handleTap(int slot);
     void startTileDrag(int slot, QPoint globalPosition, QPoint grabOffset);
     bool canAcceptTileDrop(int slot, const TileDragPayload &payload) const;
@@ -116,7 +119,11 @@ private:
     QWidget *m_pageArea = nullptr;
     GridPageBar *m_pageBar = nullptr;
     ExpandControls *m_expand = nullptr;
-    std::vector<GridTile *> m_tiles; // one per cell position of a page, reused
+    // One per cell of the shown page, built only for cells in or next to the view: a page of
+    // 128 x 128 cells would otherwise hold the window for seconds. Null for the others.
+    std::vector<GridTile *> m_tiles;
+    std::vector<GridTile *> m_spareTiles; // hidden, for the next cells that come into view
+    bool m_layingOut = false;
     QPointer<QMenu> m_menu;
 
     bool m_expandMode = false;

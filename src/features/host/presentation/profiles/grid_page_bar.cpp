@@ -1,5 +1,7 @@
 #include "features/host/presentation/profiles/grid_page_bar.h"
 
+#include "features/host/view_models/page_chip_window.h"
+
 #include "app/app_strings.h"
 #include "app/app_theme.h"
 #include "features/host/presentation/tiles/material_icon_view.h"
@@ -88,7 +90,8 @@ GridPageBar::GridPageBar(QWidget *parent) : QWidget(parent)
 
 QPushButton *GridPageBar::chip(int page) const
 {
-    return page >= 0 && page < int(m_chips.size()) ? m_chips[std::size_t(page)] : nullptr;
+    const int index = page - m_firstChipPage;
+    return index >= 0 && index < int(m_chips.size()) ? m_chips[std::size_t(index)] : nullptr;
 }
 
 void GridPageBar::setState(const AppStrings &strings, State state)
@@ -114,31 +117,41 @@ void GridPageBar::setState(const AppStrings &strings, State state)
     }
 
     bool restyle = false;
-    while (int(m_chips.size()) < m_state.pageCount) {
-        const int page = int(m_chips.size());
-        auto *chip = new QPushButton(QString::number(page + 1), m_chipRow);
-        chip->setObjectName(QStringLiteral("page-chip-%1").arg(page + 1));
+    const PageChipWindow window = pageChipWindow(m_state.shownPage, m_state.pageCount);
+    while (int(m_chips.size()) < window.count) {
+        const int index = int(m_chips.size());
+        auto *chip = new QPushButton(m_chipRow);
         chip->setCheckable(true);
         chip->setCursor(Qt::PointingHandCursor);
-        connect(chip, &QPushButton::clicked, this, [this, page] {
+        connect(chip, &QPushButton::clicked, this, [this, index] {
+            const int page = m_firstChipPage + index;
             if (m_state.onPageChanged)
                 m_state.onPageChanged(page);
             if (QPushButton *shown = this->chip(m_state.shownPage))
                 shown->setChecked(true);
         });
-        m_chipLayout->insertWidget(page, chip);
+        m_chipLayout->insertWidget(index, chip);
         m_chips.push_back(chip);
         restyle = true;
     }
-    while (int(m_chips.size()) > m_state.pageCount) {
+    while (int(m_chips.size()) > window.count) {
         delete m_chips.back();
         m_chips.pop_back();
+        restyle = true;
+    }
+    if (restyle || window.first != m_firstChipPage) {
+        m_firstChipPage = window.first;
+        for (std::size_t i = 0; i < m_chips.size(); ++i) {
+            const int page = m_firstChipPage + int(i) + 1;
+            m_chips[i]->setText(QString::number(page));
+            m_chips[i]->setObjectName(QStringLiteral("page-chip-%1").arg(page));
+        }
         restyle = true;
     }
     if (restyle || m_styledPage != m_state.shownPage) {
         m_styledPage = m_state.shownPage;
         for (std::size_t i = 0; i < m_chips.size(); ++i) {
-            const bool shown = int(i) == m_state.shownPage;
+            const bool shown = m_firstChipPage + int(i) == m_state.shownPage;
             m_chips[i]->setChecked(shown);
             m_chips[i]->setStyleSheet(shown ? kChipStyle.arg(QColor::fromRgba(AppColors::green).name(),
                                                              QStringLiteral("white"),

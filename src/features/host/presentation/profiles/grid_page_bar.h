@@ -41,7 +41,8 @@ private:
     QScrollArea *m_chipScroll = nullptr;
     QWidget *m_chipRow = nullptr;
     QHBoxLayout *m_chipLayout = nullptr;
-    std::vector<QPushButton *> m_chips;
+    std::vector<QPushButton *> m_chips; // the chips of m_firstChipPage on
+    int m_firstChipPage = 0;
     QPushButton *m_add = nullptr;
     QPushButton *m_delete = nullptr;
     QToolButton *m_next = nullptr;

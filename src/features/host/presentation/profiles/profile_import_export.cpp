@@ -2,12 +2,14 @@
 
 #include "app/app_strings.h"
 #include "domain/json_text.h"
+#include "domain/profile_bounds.h"
 #include "domain/profile_bundle.h"
 #include "features/host/presentation/profiles/import_file.h"
 #include "features/host/presentation/window/choice_card.h"
 #include "features/host/presentation/window/host_file_dialogs.h"
 #include "features/host/presentation/window/message_bar.h"
 #include "features/host/presentation/window/save_failure_text.h"
+#include "platform/memory_release.h"
 #include "shared/off_thread.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
@@ -46,6 +48,9 @@ ParsedImport parseImport(const ReadFile &read, TimePoint now)
         parsed.root = parseJsonText(read.text);
         if (!parsed.root.is_object())
             return {.failure = "Root JSON must be an object"};
+        // Counted before anything is read: a file may be small and still list more than any
+        // deck holds.
+        checkImportBounds(parsed.root);
         // Every file is read as a bundle first, so a bad one changes nothing.
         parsed.bundle = ProfileBundle::fromJson(parsed.root, now);
         const auto profiles = parsed.root.find("profiles");
@@ -242,14 +247,20 @@ QCoro::Task<void> mergeImport(QPointer<QWidget> tab, AppStateScope *scope, HostP
     } catch (const std::exception &error) {
         failure = error.what();
     }
+    // The file was read on a pool thread, whose own heap the allocator keeps when the document
+    // is freed: without a trim each import of a large file left the host larger.
+    const std::optional<std::string> activeProfileId = parsed->bundle.activeProfileId;
+    const std::size_t profileCount = parsed->profileCount;
+    parsed.reset();
+    (void)offThread([] { releaseFreedMemory(); });
     if (!tab)
         co_return;
     if (!failure.empty()) {
         showImportFailure(tab, *scope, failure);
         co_return;
     }
-    if (parsed->bundle.activeProfileId && showProfile)
-        showProfile(*parsed->bundle.activeProfileId);
+    if (activeProfileId && showProfile)
+        showProfile(*activeProfileId);
     if (!tab)
         co_return;
     if (!saved) {
@@ -260,7 +271,7 @@ QCoro::Task<void> mergeImport(QPointer<QWidget> tab, AppStateScope *scope, HostP
     if (const HostReading *reading = scope->hostReading())
         for (const Device &device : reading->devices())
             newDevices += knownDevices.count(device.id) ? 0 : 1;
-    const QString count = QString::number(parsed->profileCount);
+    const QString count = QString::number(profileCount);
     const QString devices = QString::number(newDevices);
     MessageBar::show(
         tab,

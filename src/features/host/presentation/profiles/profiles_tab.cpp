@@ -7,6 +7,8 @@
 
 #include "app/app_strings.h"
 #include "app/kept_picture_effect.h"
+#include "domain/profile_bounds.h"
+#include "domain/record_error.h"
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/action_editor/library/action_library_card.h"
@@ -701,6 +703,11 @@ void ProfilesTab::addPage()
     const int pages = gridPageCount(*profile);
     std::vector<ActionDefinition> slots = profile->actions;
     const std::size_t length = std::size_t(pageSizeOf(*profile)) * std::size_t(pages + 1);
+    if (length > kMaxProfileActions && length > slots.size()) {
+        showSaveFailure(this, &m_scope,
+                        std::make_exception_ptr(RecordError(actionBoundText())));
+        return;
+    }
     while (slots.size() < length)
         slots.push_back(buildEmptyActionSlot(int(slots.size())));
     saveSlots(*profile, std::move(slots));

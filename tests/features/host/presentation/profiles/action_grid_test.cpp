@@ -260,6 +260,33 @@ TEST_F(ProfilesTabTest, TilesAreReusedAcrossRefreshesAndPages)
     EXPECT_EQ(grid().tileAtCell(0), first);
 }
 
+TEST_F(ProfilesTabTest, ALargePageBuildsOnlyTheTilesInViewAndGivesThemBack)
+{
+    const int last = 128 * 128 - 1;
+    useProfiles({profile("huge", 128, 128, {{0, action("first", "First")}, {last, action("last", "Last")}}),
+                 profile("small", 3, 5, {{0, action("a", "A")}})});
+    openTab({1200, 800});
+    ASSERT_NE(tile(0), nullptr);
+    EXPECT_EQ(tile(0)->inputs().action.id, "first");
+    EXPECT_EQ(tile(last), nullptr) << "far out of view";
+    const std::size_t built = grid().cells().size();
+    EXPECT_LT(built, 2000u) << "of 16384 cells";
+
+    QScrollArea *scroll = grid().pageScroll();
+    scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settleEvents();
+    ASSERT_NE(tile(last), nullptr) << "scrolled into view";
+    EXPECT_EQ(tile(last)->inputs().action.id, "last");
+    EXPECT_EQ(tile(0), nullptr);
+    EXPECT_LE(grid().cells().size(), built + built / 4) << "the tiles that left the view serve the new cells";
+
+    menuEntry(selectorMenuOf(topBar()), QStringLiteral("Deck small"))->trigger();
+    settleEvents();
+    EXPECT_EQ(grid().shownTiles().size(), 15u);
+    EXPECT_LE(grid().cells().size(), 15u + 64u) << "what the large page built is given back";
+}
+
 TEST_F(ProfilesTabTest, ControlsRowTogglesAndTexts)
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}})});

@@ -426,6 +426,18 @@ TEST_F(ProfilesTabTest, AFailedSaveShowsTheRedBarAndTheEditStaysInMemory)
                              "書き込めるようになりしだい保存されます。"));
 }
 
+TEST_F(ProfilesTabTest, AddPageStopsAtTheActionBound)
+{
+    useProfiles({profile("p1", 128, 128, {{0, action("a", "A")}})});
+    openTab({1200, 800});
+    click(grid().pageBar().addButton());
+    ASSERT_TRUE(waitUntil([&] { return !barText().isEmpty(); }));
+    EXPECT_EQ(barText(), QStringLiteral("Could not save the profile: a profile holds no more than 16384 actions"));
+    EXPECT_EQ(barKind(), MessageBar::Kind::failure);
+    EXPECT_EQ(stored("p1").actions.size(), 1u) << "nothing was added";
+    EXPECT_EQ(grid().shownPage(), 0);
+}
+
 TEST_F(ProfilesTabTest, APressOnTheProfileBarClearsTheSelection)
 {
     useProfiles({profile("p1", 3, 5, {{0, action("a", "A")}})});
