@@ -15,7 +15,7 @@
 #include "support/run_task.h"
 
 #include "event_loop_bench_main.h"
-#include "resident_memory.h"
+#include "memory_figures.h"
 
 #include <benchmark/benchmark.h>
 

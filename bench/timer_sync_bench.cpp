@@ -5,7 +5,7 @@
 
 #include "state/mobile/mobile_timer_runtimes.h"
 
-#include "resident_memory.h"
+#include "memory_figures.h"
 
 #include <benchmark/benchmark.h>
 
