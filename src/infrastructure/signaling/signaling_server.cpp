@@ -346,13 +346,10 @@ void SignalingServer::closeFairestHeadless()
 {
     // Not the newcomer, which cannot have sent anything yet: it goes only when it is alone.
     const QTcpSocket *newcomer = m_headless.back().socket;
-    const auto addressOf = [](const Headless &entry) -> const QString & { return entry.address; };
-    const auto closed = [this](const QString &address) { return closedLately(address); };
-    std::size_t victim = fairestVictim(
-        m_headless, addressOf, [&](const Headless &entry) { return !entry.spoke && entry.socket != newcomer; }, closed);
-    if (victim >= m_headless.size())
-        victim = fairestVictim(
-            m_headless, addressOf, [&](const Headless &entry) { return entry.socket != newcomer; }, closed);
+    const std::size_t victim = fairestVictim(
+        m_headless, [](const Headless &entry) -> const QString & { return entry.address; },
+        [&](const Headless &entry) { return entry.socket != newcomer; },
+        [this](const QString &address) { return closedLately(address); });
     closeHeadlessAt(victim < m_headless.size() ? victim : m_headless.size() - 1, true);
 }
 
@@ -382,9 +379,6 @@ void SignalingServer::closeOverdueHeads()
 
 void SignalingServer::inspectRequestHead(QTcpSocket *socket)
 {
-    for (Headless &entry : m_headless)
-        if (entry.socket == socket && entry.handshake == 0)
-            entry.spoke = true;
     if (auto *tls = qobject_cast<QSslSocket *>(socket)) {
         if (tls->mode() == QSslSocket::UnencryptedMode) {
             // Peeked on the plain socket: the handshake still reads this byte.
@@ -474,7 +468,8 @@ void SignalingServer::startWaitingHandshakes()
         Clock::time_point nextLast{};
         for (std::size_t i = 0; i < m_headless.size(); ++i) {
             const Headless &entry = m_headless[i];
-            if (!entry.waitingForTls)
+            // One whose peer has left waits for its deletion, not for a handshake.
+            if (!entry.waitingForTls || entry.socket->state() != QAbstractSocket::ConnectedState)
                 continue;
             const auto budget = m_tlsBudgetFrom.find(entry.address);
             if (budget != m_tlsBudgetFrom.end() && budget->second.tokens < 1)
@@ -506,8 +501,9 @@ void SignalingServer::startWaitingHandshakes()
         budget.tokens -= 1;
         budget.last = now;
     }
-    const bool waiting =
-        std::any_of(m_headless.begin(), m_headless.end(), [](const Headless &entry) { return entry.waitingForTls; });
+    const bool waiting = std::any_of(m_headless.begin(), m_headless.end(), [](const Headless &entry) {
+        return entry.waitingForTls && entry.socket->state() == QAbstractSocket::ConnectedState;
+    });
     if (waiting && !m_tlsTurn->isActive())
         m_tlsTurn->start();
     else if (!waiting)

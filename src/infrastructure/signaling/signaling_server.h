@@ -6,14 +6,14 @@
 // handshake is encrypted first, anything else is served in plain as before.
 //
 // Making room. Every connection counts against the bounds below. When one more would pass a
-// bound, the server closes what has done least: among connections that have not sent their
-// whole request head (those in or waiting for their TLS handshake among them), one that has
-// sent nothing at all before one that has; among WebSockets, one the host has not vouched for (no pair request with the
-// current pairing code or a device secret, see vouchFor) before one it has, and one it has paired never. Among equals
-// the address holding the most of them gives one up, its oldest; between addresses that hold as many, the one whose
-// oldest is oldest. How addresses sort plays no part, so a stranger holding one idle socket from each of many addresses
-// only ever pushes out its own, and a phone on its way in, newest of all until its request is vouched for, is the last
-// to go.
+// bound, the server closes what has done least: a connection that has not sent its whole
+// request head (those in or waiting for their TLS handshake among them) before any WebSocket,
+// and the newcomer only when nothing else can go; among WebSockets, one the host has not vouched for (no pair request
+// with the current pairing code or a device secret, see vouchFor) before one it has, and one it has paired never. Among
+// equals the address holding the most of them gives one up, its oldest; between addresses that hold as many, the one
+// whose oldest is oldest. How addresses sort plays no part, so a stranger holding one idle socket from each of many
+// addresses only ever pushes out its own, and a phone on its way in, newest of all until its request is vouched for, is
+// the last to go.
 //
 // TLS work runs on a thread of its own (TlsHandshakes), so it costs this thread only the
 // accept; its sockets come back encrypted. Handshakes start at most maxTlsStartsPerSecond in
@@ -187,7 +187,6 @@ private:
         QTcpSocket *socket = nullptr;
         QString address;
         Clock::time_point deadline; // for its whole request head
-        bool spoke = false;         // some of its head (or its TLS handshake) has come
         bool waitingForTls = false;
         std::uint64_t handshake = 0; // while its socket is on the TLS thread
     };

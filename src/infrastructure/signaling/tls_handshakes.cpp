@@ -1,5 +1,6 @@
 #include "infrastructure/signaling/tls_handshakes.h"
 
+#include <QPointer>
 #include <QSslSocket>
 
 #include <memory>
@@ -36,14 +37,14 @@ public:
 };
 
 // A socket on its way back; deleted with the posted call when that never runs (its receiver
-// went first).
+// went first). Guarded: on the owner's thread its end may delete it before the call arrives.
 struct Handover
 {
     Handover() = default;
     Handover(const Handover &) = delete;
     Handover &operator=(const Handover &) = delete;
-    ~Handover() { delete socket; }
-    QSslSocket *socket = nullptr;
+    ~Handover() { delete socket.data(); }
+    QPointer<QSslSocket> socket;
 };
 
 } // namespace
@@ -68,15 +69,25 @@ TlsHandshakes::~TlsHandshakes()
     m_thread.wait();
 }
 
-std::uint64_t TlsHandshakes::start(QSslSocket *socket)
+std::uint64_t TlsHandshakes::start(QSslSocket *incoming)
 {
     const std::uint64_t handshake = ++m_lastHandshake;
-    socket->moveToThread(&m_thread);
+    // A deletion already asked for moves with the socket and may run there first.
+    const QPointer<QSslSocket> guard(incoming);
+    incoming->moveToThread(&m_thread);
     auto *worker = static_cast<HandshakeWorker *>(m_worker);
     QThread *home = thread();
     QMetaObject::invokeMethod(
         worker,
-        [this, worker, socket, handshake, home, configuration = m_configuration] {
+        [this, worker, guard, handshake, home, configuration = m_configuration] {
+            QSslSocket *socket = guard.data();
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+                if (socket)
+                    socket->deleteLater();
+                QMetaObject::invokeMethod(
+                    this, [this, handshake] { Q_EMIT failed(handshake); }, Qt::QueuedConnection);
+                return;
+            }
             worker->sockets.emplace(handshake, socket);
             const auto fail = [this, worker, handshake] {
                 if (!worker->sockets.contains(handshake))
@@ -100,13 +111,18 @@ std::uint64_t TlsHandshakes::start(QSslSocket *socket)
                         if (worker->sockets.erase(handshake) == 0)
                             return; // closed meanwhile
                         disconnect(socket, nullptr, worker, nullptr);
-                        socket->moveToThread(home);
                         auto handover = std::make_shared<Handover>();
                         handover->socket = socket;
+                        socket->moveToThread(home);
                         QMetaObject::invokeMethod(
                             this,
                             [this, handshake, handover] {
-                                Q_EMIT encrypted(handshake, std::exchange(handover->socket, nullptr));
+                                QSslSocket *arrived = handover->socket.data();
+                                handover->socket.clear();
+                                if (arrived)
+                                    Q_EMIT encrypted(handshake, arrived);
+                                else
+                                    Q_EMIT failed(handshake);
                             },
                             Qt::QueuedConnection);
                     },

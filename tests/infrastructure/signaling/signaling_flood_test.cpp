@@ -13,6 +13,7 @@
 
 #include <QHostAddress>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,7 +42,31 @@ enum class Hold {
     idleWebSocket,       // upgraded, then silent
     idleSecureWebSocket, // the same over TLS
     halfOpen,            // connected, nothing sent
+    tlsHello,            // a ClientHello, then nothing: the server's costly half of a handshake
 };
+
+// A client's first TLS flight, as the strangers send it.
+QByteArray captureClientHello()
+{
+    QTcpServer catcher;
+    catcher.listen(QHostAddress::LocalHost);
+    QSslSocket client;
+    client.setPeerVerifyMode(QSslSocket::VerifyNone);
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), catcher.serverPort());
+    QByteArray hello;
+    QTcpSocket *received = nullptr;
+    // A record header (5 bytes) gives the length of what follows.
+    (void)QTest::qWaitFor(
+        [&] {
+            if (!received)
+                received = catcher.nextPendingConnection();
+            if (received)
+                hello += received->readAll();
+            return hello.size() >= 5 && hello.size() >= 5 + ((quint8(hello[3]) << 8) | quint8(hello[4]));
+        },
+        5000);
+    return hello;
+}
 
 // The strangers' addresses: 127.0.0.0 first, which sorts before the phone's 127.0.0.1, then
 // others that sort after it.
@@ -57,13 +82,18 @@ std::string strangerAddress(int index)
 class Crowd
 {
 public:
-    Crowd(std::uint16_t port, Hold hold, int addresses) : m_port(port), m_hold(hold)
+    // Each connection is reset after `leaveAfter` when that is not 0.
+    Crowd(std::uint16_t port, Hold hold, int addresses, int each, std::chrono::milliseconds leaveAfter)
+        : m_port(port)
+        , m_hold(hold)
+        , m_hello(hold == Hold::tlsHello ? captureClientHello() : QByteArray())
+        , m_leaveAfter(leaveAfter)
     {
         m_context.moveToThread(&m_thread);
         m_thread.start();
-        for (int i = 0; i < addresses; ++i)
+        for (int i = 0; i < addresses * each; ++i)
             QMetaObject::invokeMethod(
-                &m_context, [this, i] { open(strangerAddress(i)); }, Qt::QueuedConnection);
+                &m_context, [this, address = strangerAddress(i % addresses)] { open(address); }, Qt::QueuedConnection);
     }
     ~Crowd()
     {
@@ -123,13 +153,20 @@ private:
             break;
         case Hold::halfOpen:
             break;
+        case Hold::tlsHello:
+            socket->write(m_hello);
+            break;
         }
+        if (m_leaveAfter > 0ms)
+            QTimer::singleShot(m_leaveAfter, socket, [socket] { socket->abort(); });
         // What the server sends is read and dropped, so nothing of it blocks.
         QObject::connect(socket, &QIODevice::readyRead, socket, [socket] { socket->readAll(); });
     }
 
     std::uint16_t m_port;
     Hold m_hold;
+    QByteArray m_hello;
+    std::chrono::milliseconds m_leaveAfter;
     QThread m_thread;
     QObject m_context;
     std::atomic<bool> m_stopping{false};
@@ -142,6 +179,8 @@ struct FloodRow
     Hold hold;
     int strangers;
     bool phoneOverTls;
+    int each = 1; // connections each stranger holds
+    std::chrono::milliseconds leaveAfter{0};
 };
 
 class SignalingFloodTest : public ::testing::TestWithParam<FloodRow>
@@ -168,12 +207,13 @@ TEST_P(SignalingFloodTest, TheTrustedPhoneComesBackEveryTimeAndStatusAnswers)
                          server.send(client, SignalingMessage{SignalingType::pairAccepted});
                      });
 
-    Crowd crowd(server.port(), row.hold, row.strangers);
+    Crowd crowd(server.port(), row.hold, row.strangers, row.each, row.leaveAfter);
     // The server full when the phone comes.
     const bool full = QTest::qWaitFor(
         [&] {
-            return row.hold == Hold::halfOpen ? server.connectionCount() >= 160
-                                              : server.clients().size() >= std::min<std::size_t>(64, row.strangers);
+            return row.hold == Hold::halfOpen || row.hold == Hold::tlsHello
+                       ? server.connectionCount() >= 160
+                       : server.clients().size() >= std::min<std::size_t>(64, row.strangers);
         },
         test::forThisBuild(20000));
     ASSERT_TRUE(full) << server.connectionCount() << " connections, " << server.clients().size() << " WebSockets";
@@ -245,7 +285,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FloodRow{"seventy_idle_tls_websockets", Hold::idleSecureWebSocket, 70, true},
                       FloodRow{"two_hundred_idle_tls_websockets", Hold::idleSecureWebSocket, 200, true},
                       FloodRow{"half_open_on_every_address", Hold::halfOpen, 160, false},
-                      FloodRow{"half_open_on_every_address_phone_over_tls", Hold::halfOpen, 160, true}),
+                      FloodRow{"half_open_on_every_address_phone_over_tls", Hold::halfOpen, 160, true},
+                      FloodRow{"tls_hellos_from_forty_addresses", Hold::tlsHello, 40, true, 8},
+                      // Many leave while they wait for their turn at TLS.
+                      FloodRow{"tls_hellos_that_leave_early", Hold::tlsHello, 40, true, 8, 30ms}),
     [](const ::testing::TestParamInfo<FloodRow> &param) { return std::string(param.param.name); });
 
 } // namespace
