@@ -434,7 +434,18 @@ void SignalingServer::requestTls(QTcpSocket *socket)
     // Nothing more is read here until the handshake is done: the TLS layer reads it all.
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     found->waitingForTls = true;
-    startWaitingHandshakes();
+    // Not from here: this runs inside the socket's own readyRead, and a socket handed to the TLS
+    // thread must be one that nothing on this thread is still inside of.
+    if (!m_tlsTurnPosted) {
+        m_tlsTurnPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_tlsTurnPosted = false;
+                startWaitingHandshakes();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void SignalingServer::startWaitingHandshakes()

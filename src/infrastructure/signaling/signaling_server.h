@@ -201,6 +201,7 @@ private:
     std::set<SignalingClientId> m_secureClients;
     TlsHandshakes *m_handshakes = nullptr;
     QTimer *m_tlsTurn = nullptr;
+    bool m_tlsTurnPosted = false;
     struct TlsBudget
     {
         double tokens = 0;
