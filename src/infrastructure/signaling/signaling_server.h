@@ -6,14 +6,16 @@
 // handshake is encrypted first, anything else is served in plain as before.
 //
 // Making room. Every connection counts against the bounds below. When one more would pass a
-// bound, the server closes what has done least: a connection that has not sent its whole
-// request head (those in or waiting for their TLS handshake among them) before any WebSocket,
-// and the newcomer only when nothing else can go; among WebSockets, one the host has not vouched for (no pair request
-// with the current pairing code or a device secret, see vouchFor) before one it has, and one it has paired never. Among
-// equals the address holding the most of them gives one up, its oldest; between addresses that hold as many, the one
-// whose oldest is oldest. How addresses sort plays no part, so a stranger holding one idle socket from each of many
-// addresses only ever pushes out its own, and a phone on its way in, newest of all until its request is vouched for, is
-// the last to go.
+// bound, the server closes what has done least, and the newcomer only when nothing else may go:
+// a connection that has not sent its whole request head (one in or waiting for its TLS
+// handshake among them) before any WebSocket; among WebSockets, one the host has not vouched
+// for (no pair request with the current pairing code or a device secret, see vouchFor) before
+// one it has, and one it has paired never. Among equals the address holding the most of them
+// gives one up, its oldest; between addresses that hold as many, the one that has had the most
+// closed for room lately (each close counting less over seconds), then the one whose oldest is
+// oldest. How addresses sort plays no part: a stranger holding one idle socket from each of
+// many addresses, and opening a new one whenever one is closed, only ever pushes out its own,
+// and a phone on its way in keeps its socket until its request is vouched for.
 //
 // TLS work runs on a thread of its own (TlsHandshakes), so it costs this thread only the
 // accept; its sockets come back encrypted. Handshakes start at most maxTlsStartsPerSecond in
