@@ -21,6 +21,9 @@
 //   presses:ACTION:PROFILE:N    N presses one after another; prints latency figures and how
 //                               many results reported a failure
 //   pings:N                     N heartbeats one after another (the raw channel round trip)
+//   reconnects:N                N times: disconnect, then pair again with the device secret the
+//                               host gave (a trusted phone coming back); prints the times from
+//                               the start of the connection to the open channel
 //   trackpad:JSON               one trackpadEvent with that body
 //   upload:FILE[:MEDIATYPE]     transferStart, 49,152-byte chunks, transferComplete; waits for
 //                               "completed" or "failed"
@@ -193,6 +196,8 @@ public:
             presses(args[0], args[1], parseCount(args[2], step));
         } else if (verb == "pings")
             pings(parseCount(argument, step));
+        else if (verb == "reconnects")
+            reconnects(parseCount(argument, step));
         else if (verb == "trackpad")
             trackpad(argument);
         else if (verb == "upload") {
@@ -443,6 +448,25 @@ private:
             samples.push_back(microsSince(started));
         }
         Json line{{"event", "pingLatency"}};
+        line.update(latencyFigures(std::move(samples)));
+        print(std::move(line));
+    }
+
+    void reconnects(long count)
+    {
+        std::vector<std::int64_t> samples;
+        for (long i = 0; i < count; ++i) {
+            disconnect();
+            if (!m_deviceToken.empty())
+                m_settings.deviceSecret = m_deviceToken;
+            m_accepted = false;
+            m_rejected = false;
+            const auto started = Clock::now();
+            pair();
+            samples.push_back(microsSince(started));
+            waitSync();
+        }
+        Json line{{"event", "reconnectLatency"}};
         line.update(latencyFigures(std::move(samples)));
         print(std::move(line));
     }

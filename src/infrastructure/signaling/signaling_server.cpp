@@ -1,5 +1,6 @@
 #include "infrastructure/signaling/signaling_server.h"
 
+#include "infrastructure/signaling/tls_handshakes.h"
 #include "infrastructure/signaling/tls_identity.h"
 #include "infrastructure/signaling/transport_error.h"
 #include "shared/runtime/log.h"
@@ -12,9 +13,13 @@
 #include <QWebSocketServer>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <exception>
 #include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace bruneld {
 
@@ -28,6 +33,18 @@ constexpr int kListenBacklog = 1024;
 constexpr int kAcceptsPerTurn = 128;
 // Addresses whose flood is logged at a time; more floods than that are not logged one by one.
 constexpr std::size_t kMaxLoggedFloods = 64;
+// How often connections waiting for their TLS handshake are looked at again.
+constexpr std::chrono::milliseconds kTlsTurn{5};
+// The connections of an address closed for room count against it with this time constant
+// (seconds): an address that comes back at once after each close makes room again before one
+// that came once.
+constexpr std::chrono::duration<double> kClosesMemory{10.0};
+// Addresses whose closes are remembered; beyond that the ones hardly counting are forgotten.
+constexpr std::size_t kMaxRememberedAddresses = 4096;
+// How long an address the host vouched for keeps its first turn at TLS.
+constexpr std::chrono::minutes kVouchedAddressMemory{10};
+// Addresses remembered so; the oldest goes first.
+constexpr std::size_t kMaxVouchedAddresses = 64;
 
 // True when the head asks to switch to the WebSocket protocol; whether the rest of the
 // handshake is valid is for the WebSocket layer to judge (and to answer).
@@ -97,17 +114,36 @@ QString remoteAddressOf(const QHostAddress &address)
     return address.toString();
 }
 
-// The entry whose address occurs most often among those kept.
-template <typename Entries, typename AddressOf>
-QString busiestOf(const Entries &entries, AddressOf addressOf)
+// The index of the entry to close first among `entries` (oldest first) for which `counts` is
+// true: one of the address holding the most of them; between addresses that hold as many, the
+// one that has had the most closed for room lately (`closedLately`), then the one whose oldest
+// comes first; of that address its oldest. npos when none counts.
+template <typename Entries, typename AddressOf, typename Counts, typename ClosedLately>
+std::size_t fairestVictim(const Entries &entries, AddressOf addressOf, Counts counts, ClosedLately closedLately)
 {
-    std::map<QString, std::size_t> counts;
+    struct Held
+    {
+        std::size_t count = 0;
+        double closed = 0;
+    };
+    std::unordered_map<QString, Held> held;
     for (const auto &entry : entries)
-        if (const QString *address = addressOf(entry))
-            ++counts[*address];
-    const auto busiest = std::max_element(counts.begin(), counts.end(),
-                                          [](const auto &a, const auto &b) { return a.second < b.second; });
-    return busiest == counts.end() ? QString() : busiest->first;
+        if (counts(entry))
+            ++held[addressOf(entry)].count;
+    const Held *worst = nullptr;
+    for (auto &[address, figures] : held) {
+        figures.closed = closedLately(address);
+        if (!worst || figures.count > worst->count || (figures.count == worst->count && figures.closed > worst->closed))
+            worst = &figures;
+    }
+    for (std::size_t i = 0; worst && i < entries.size(); ++i) {
+        if (!counts(entries[i]))
+            continue;
+        const Held &figures = held[addressOf(entries[i])];
+        if (figures.count == worst->count && figures.closed == worst->closed)
+            return i;
+    }
+    return static_cast<std::size_t>(-1);
 }
 
 // The head was only peeked at: a socket closed with bytes still unread sends a reset, which may
@@ -159,6 +195,18 @@ void SignalingServer::start()
     m_port = m_listener->serverPort();
     logLine(serverTag, "Bound to " + m_options.listenAddress + ":" + std::to_string(m_port));
 
+    m_headDeadline = new QTimer(this);
+    m_headDeadline->setSingleShot(true);
+    connect(m_headDeadline, &QTimer::timeout, this, &SignalingServer::closeOverdueHeads);
+    if (m_tls) {
+        m_handshakes = new TlsHandshakes(*m_tls, this);
+        connect(m_handshakes, &TlsHandshakes::encrypted, this, &SignalingServer::handshakeDone);
+        connect(m_handshakes, &TlsHandshakes::failed, this, &SignalingServer::handshakeFailed);
+        m_tlsTurn = new QTimer(this);
+        m_tlsTurn->setInterval(kTlsTurn);
+        connect(m_tlsTurn, &QTimer::timeout, this, &SignalingServer::startWaitingHandshakes);
+    }
+
     m_upgrader = new QWebSocketServer(QStringLiteral("bruneld"), QWebSocketServer::NonSecureMode, this);
     connect(m_upgrader, &QWebSocketServer::newConnection, this, [this] { addClient(m_upgrader); });
     if (m_tls) {
@@ -209,16 +257,15 @@ void SignalingServer::acceptPending()
                     acceptPending();
                 },
                 Qt::QueuedConnection);
-        // Bounds the time a half-sent request head may hold the socket.
-        auto *deadline = new QTimer(socket);
-        deadline->setSingleShot(true);
-        connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
-        deadline->start(m_options.requestHeadTimeout);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspectRequestHead(socket); });
         connect(socket, &QObject::destroyed, this, [this, socket] { forgetHeadless(socket); });
         const QString address = remoteAddressOf(socket->peerAddress());
-        m_headless.push_back({socket, address});
+        // One deadline timer for them all, in their order: a timer each costs every accept more.
+        m_headless.push_back(
+            {.socket = socket, .address = address, .deadline = Clock::now() + m_options.requestHeadTimeout});
+        if (!m_headDeadline->isActive())
+            m_headDeadline->start(m_options.requestHeadTimeout);
         const std::size_t fromAddress = connectionsFrom(address);
         if (fromAddress <= m_options.maxConnectionsPerAddress / 2)
             m_floodingAddresses.erase(address);
@@ -238,9 +285,31 @@ void SignalingServer::acceptPending()
                 logLine(serverTag, "More than " + std::to_string(m_options.maxConnections)
                                        + " connections: closing the oldest that has sent no request");
             m_closingHeadless = true;
-            closeOldestHeadless(busiestHeadlessAddress());
+            closeFairestHeadless();
         }
     }
+}
+
+void SignalingServer::noteClosedForRoom(const QString &address)
+{
+    const Clock::time_point now = Clock::now();
+    if (m_closedForRoom.size() >= kMaxRememberedAddresses)
+        std::erase_if(m_closedForRoom, [&](const auto &entry) { return decayed(entry.second, now) < 0.5; });
+    Closes &closes = m_closedForRoom[address];
+    closes.count = decayed(closes, now) + 1;
+    closes.at = now;
+}
+
+double SignalingServer::decayed(const Closes &closes, Clock::time_point now)
+{
+    const double seconds = std::chrono::duration<double>(now - closes.at).count();
+    return closes.count * std::exp(-seconds / kClosesMemory.count());
+}
+
+double SignalingServer::closedLately(const QString &address) const
+{
+    const auto found = m_closedForRoom.find(address);
+    return found == m_closedForRoom.end() ? 0 : decayed(found->second, Clock::now());
 }
 
 std::size_t SignalingServer::connectionsFrom(const QString &address) const
@@ -256,20 +325,11 @@ std::size_t SignalingServer::clientsFrom(const QString &address) const
                          [&](const auto &entry) { return entry.second.address == address; });
 }
 
-QString SignalingServer::busiestHeadlessAddress() const
-{
-    return busiestOf(m_headless, [](const Headless &entry) { return &entry.address; });
-}
-
-QString SignalingServer::busiestUnpairedAddress() const
-{
-    return busiestOf(m_admissions,
-                     [](const auto &entry) { return entry.second.paired ? nullptr : &entry.second.address; });
-}
-
 void SignalingServer::forgetHeadless(QTcpSocket *socket)
 {
-    std::erase_if(m_headless, [socket](const Headless &entry) { return entry.socket == socket; });
+    // Only one on this thread: a socket deleted on the TLS thread may share its address.
+    std::erase_if(m_headless,
+                  [socket](const Headless &entry) { return entry.socket == socket && entry.handshake == 0; });
 }
 
 bool SignalingServer::closeOldestHeadless(const QString &address)
@@ -278,12 +338,43 @@ bool SignalingServer::closeOldestHeadless(const QString &address)
                                     [&](const Headless &entry) { return entry.address == address; });
     if (found == m_headless.end())
         return false;
-    QTcpSocket *oldest = found->socket;
-    m_headless.erase(found);
-    disconnect(oldest, nullptr, this, nullptr);
-    oldest->abort();
-    oldest->deleteLater();
+    closeHeadlessAt(std::size_t(found - m_headless.begin()), true);
     return true;
+}
+
+void SignalingServer::closeFairestHeadless()
+{
+    // Not the newcomer, which cannot have sent anything yet: it goes only when it is alone.
+    const QTcpSocket *newcomer = m_headless.back().socket;
+    const std::size_t victim = fairestVictim(
+        m_headless, [](const Headless &entry) -> const QString & { return entry.address; },
+        [&](const Headless &entry) { return entry.socket != newcomer; },
+        [this](const QString &address) { return closedLately(address); });
+    closeHeadlessAt(victim < m_headless.size() ? victim : m_headless.size() - 1, true);
+}
+
+void SignalingServer::closeHeadlessAt(std::size_t index, bool forRoom)
+{
+    const Headless entry = m_headless[index];
+    m_headless.erase(m_headless.begin() + std::ptrdiff_t(index));
+    if (forRoom)
+        noteClosedForRoom(entry.address);
+    if (entry.handshake != 0) {
+        m_handshakes->cancel(entry.handshake);
+        return;
+    }
+    disconnect(entry.socket, nullptr, this, nullptr);
+    entry.socket->abort();
+    entry.socket->deleteLater();
+}
+
+void SignalingServer::closeOverdueHeads()
+{
+    const Clock::time_point now = Clock::now();
+    while (!m_headless.empty() && m_headless.front().deadline <= now)
+        closeHeadlessAt(0, false);
+    if (!m_headless.empty())
+        m_headDeadline->start(std::chrono::ceil<std::chrono::milliseconds>(m_headless.front().deadline - now));
 }
 
 void SignalingServer::inspectRequestHead(QTcpSocket *socket)
@@ -295,7 +386,7 @@ void SignalingServer::inspectRequestHead(QTcpSocket *socket)
             if (tls->peek(&first, 1) < 1)
                 return;
             if (first == kTlsHandshakeRecord) {
-                startTls(socket);
+                requestTls(socket);
                 return;
             }
         } else if (!tls->isEncrypted()) {
@@ -328,22 +419,130 @@ void SignalingServer::inspectRequestHead(QTcpSocket *socket)
         return;
     }
     // From here the WebSocket layer owns the handshake and its own timeout.
-    delete socket->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
     disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     const auto *tls = qobject_cast<QSslSocket *>(socket);
     (tls && tls->isEncrypted() ? m_secureUpgrader : m_upgrader)->handleConnection(socket);
 }
 
-void SignalingServer::startTls(QTcpSocket *socket)
+void SignalingServer::requestTls(QTcpSocket *socket)
 {
-    auto *tls = static_cast<QSslSocket *>(socket);
-    tls->setSslConfiguration(*m_tls);
-    // A failed handshake frees the socket at once; one that never ends meets the head deadline.
-    connect(tls, &QAbstractSocket::errorOccurred, tls, [tls](QAbstractSocket::SocketError) {
-        if (!tls->isEncrypted())
-            tls->abort();
+    const auto found = std::find_if(m_headless.begin(), m_headless.end(), [socket](const Headless &entry) {
+        return entry.socket == socket && entry.handshake == 0;
     });
-    tls->startServerEncryption();
+    if (found == m_headless.end() || found->waitingForTls)
+        return;
+    // Nothing more is read here until the handshake is done: the TLS layer reads it all.
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    found->waitingForTls = true;
+    // Not from here: this runs inside the socket's own readyRead, and a socket handed to the TLS
+    // thread must be one that nothing on this thread is still inside of.
+    if (!m_tlsTurnPosted) {
+        m_tlsTurnPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_tlsTurnPosted = false;
+                startWaitingHandshakes();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void SignalingServer::startWaitingHandshakes()
+{
+    const Clock::time_point now = Clock::now();
+    const auto refill = [&](TlsBudget &budget, double perSecond, double burst) {
+        const double seconds = std::chrono::duration<double>(now - budget.at).count();
+        budget.tokens = std::min(burst, budget.tokens + seconds * perSecond);
+        budget.at = now;
+    };
+    const auto total = double(m_options.maxTlsStartsPerSecond);
+    const auto perAddress = double(m_options.maxTlsStartsPerAddressPerSecond);
+    // Bursts of a quarter second's share: a flood's first burst cannot take a whole second's.
+    const double totalBurst = std::max(1.0, total / 4);
+    const double addressBurst = std::max(1.0, perAddress / 4);
+    refill(m_tlsBudget, total, totalBurst);
+    for (auto it = m_tlsBudgetFrom.begin(); it != m_tlsBudgetFrom.end();) {
+        refill(it->second, perAddress, addressBurst);
+        // Full again: as if it had started none lately.
+        it = it->second.tokens >= addressBurst ? m_tlsBudgetFrom.erase(it) : std::next(it);
+    }
+    for (auto it = m_vouchedAddresses.begin(); it != m_vouchedAddresses.end();)
+        it = now - it->second > kVouchedAddressMemory ? m_vouchedAddresses.erase(it) : std::next(it);
+
+    while (m_tlsBudget.tokens >= 1) {
+        // An address the host vouched for lately goes first (a trusted phone coming back); then
+        // the address whose last start is longest ago, none at all first, its oldest connection
+        // first: a busy address cannot keep the others waiting.
+        std::optional<std::size_t> next;
+        int nextClass = 0;
+        Clock::time_point nextLast{};
+        for (std::size_t i = 0; i < m_headless.size(); ++i) {
+            const Headless &entry = m_headless[i];
+            // One whose peer has left waits for its deletion, not for a handshake.
+            if (!entry.waitingForTls || entry.socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            const auto budget = m_tlsBudgetFrom.find(entry.address);
+            if (budget != m_tlsBudgetFrom.end() && budget->second.tokens < 1)
+                continue;
+            const int entryClass = m_vouchedAddresses.contains(entry.address) ? 2
+                                   : budget == m_tlsBudgetFrom.end()          ? 1
+                                                                              : 0;
+            const Clock::time_point last = budget == m_tlsBudgetFrom.end() ? Clock::time_point{} : budget->second.last;
+            if (!next || entryClass > nextClass || (entryClass == nextClass && last < nextLast)) {
+                next = i;
+                nextClass = entryClass;
+                nextLast = last;
+            }
+            if (entryClass == 2)
+                break;
+        }
+        if (!next)
+            break;
+        Headless &entry = m_headless[*next];
+        entry.waitingForTls = false;
+        auto *tls = static_cast<QSslSocket *>(entry.socket);
+        // From here until it comes back, this thread does not touch it.
+        disconnect(tls, nullptr, this, nullptr);
+        tls->setParent(nullptr);
+        entry.handshake = m_handshakes->start(tls);
+        m_tlsBudget.tokens -= 1;
+        TlsBudget &budget =
+            m_tlsBudgetFrom.try_emplace(entry.address, TlsBudget{.tokens = addressBurst, .at = now}).first->second;
+        budget.tokens -= 1;
+        budget.last = now;
+    }
+    const bool waiting = std::any_of(m_headless.begin(), m_headless.end(), [](const Headless &entry) {
+        return entry.waitingForTls && entry.socket->state() == QAbstractSocket::ConnectedState;
+    });
+    if (waiting && !m_tlsTurn->isActive())
+        m_tlsTurn->start();
+    else if (!waiting)
+        m_tlsTurn->stop();
+}
+
+void SignalingServer::handshakeDone(std::uint64_t handshake, QSslSocket *socket)
+{
+    const auto found = std::find_if(m_headless.begin(), m_headless.end(),
+                                    [handshake](const Headless &entry) { return entry.handshake == handshake; });
+    if (found == m_headless.end()) {
+        // Closed for room or at its deadline while it was away.
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    found->handshake = 0;
+    socket->setParent(m_listener);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { inspectRequestHead(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] { forgetHeadless(socket); });
+    // The head may have come with the handshake.
+    if (socket->bytesAvailable() > 0)
+        inspectRequestHead(socket);
+}
+
+void SignalingServer::handshakeFailed(std::uint64_t handshake)
+{
+    std::erase_if(m_headless, [handshake](const Headless &entry) { return entry.handshake == handshake; });
 }
 
 void SignalingServer::answerStatus(QTcpSocket *socket)
@@ -423,31 +622,38 @@ void SignalingServer::admit(QWebSocket *socket)
     if (clientsFrom(address) > m_options.maxClientsPerAddress) {
         logLine(serverTag, "More than " + std::to_string(m_options.maxClientsPerAddress) + " WebSocket clients from "
                                + address.toStdString() + ": closing its oldest unpaired one");
-        makeRoom(address);
+        makeRoom(&address, socket);
     }
     if (m_clients.size() > m_options.maxClients) {
         logLine(serverTag, "More than " + std::to_string(m_options.maxClients)
                                + " WebSocket clients: closing the oldest unpaired one");
-        makeRoom(busiestUnpairedAddress());
+        makeRoom(nullptr, socket);
     }
 }
 
-// Closes the address's oldest socket not paired: a flood of new sockets then only ever pushes
-// out older ones of its own, and a phone that connects during it still gets its turn. Paired
-// sockets are never closed for room; with none unpaired left the newest goes.
-void SignalingServer::makeRoom(const QString &address)
+// A flood of new sockets then only ever pushes out older ones, its own first, and a phone that
+// connects during it still gets its turn. Paired sockets are never closed for room.
+void SignalingServer::makeRoom(const QString *address, QWebSocket *newcomer)
 {
-    const auto unpaired = std::find_if(m_clients.begin(), m_clients.end(), [&](QWebSocket *client) {
-        const Admission &admission = m_admissions[client];
-        return !admission.paired && admission.address == address;
-    });
-    if (m_clients.empty())
-        return;
-    QWebSocket *victim = unpaired != m_clients.end() ? *unpaired : m_clients.back();
-    victim->abort();
+    const auto admissionOf = [this](QWebSocket *client) -> const Admission & { return m_admissions[client]; };
+    const auto candidate = [&](QWebSocket *client, bool vouched) {
+        const Admission &admission = admissionOf(client);
+        return client != newcomer && !admission.paired && admission.vouched == vouched
+               && (!address || admission.address == *address);
+    };
+    const auto addressOf = [&](QWebSocket *client) -> const QString & { return admissionOf(client).address; };
+    const auto closed = [this](const QString &from) { return closedLately(from); };
+    std::size_t victim = fairestVictim(
+        m_clients, addressOf, [&](QWebSocket *client) { return candidate(client, false); }, closed);
+    if (victim >= m_clients.size())
+        victim = fairestVictim(
+            m_clients, addressOf, [&](QWebSocket *client) { return candidate(client, true); }, closed);
+    QWebSocket *victimSocket = victim < m_clients.size() ? m_clients[victim] : newcomer;
+    noteClosedForRoom(admissionOf(victimSocket).address);
+    victimSocket->abort();
     // Also when the abort reports no end of its own.
-    removeClient(victim);
-    victim->deleteLater();
+    removeClient(victimSocket);
+    victimSocket->deleteLater();
 }
 
 void SignalingServer::removeClient(QWebSocket *socket)
@@ -497,6 +703,18 @@ void SignalingServer::send(SignalingClientId client, const SignalingMessage &mes
     // On its way before the peer session closes or the program ends.
     if (message.type == SignalingType::disconnect)
         socket->flush();
+}
+
+void SignalingServer::vouchFor(SignalingClientId client)
+{
+    const auto found = m_admissions.find(socketOf(client).data());
+    if (found == m_admissions.end())
+        return;
+    found->second.vouched = true;
+    if (m_vouchedAddresses.size() >= kMaxVouchedAddresses && !m_vouchedAddresses.contains(found->second.address))
+        m_vouchedAddresses.erase(std::min_element(m_vouchedAddresses.begin(), m_vouchedAddresses.end(),
+                                                  [](const auto &a, const auto &b) { return a.second < b.second; }));
+    m_vouchedAddresses[found->second.address] = Clock::now();
 }
 
 bool SignalingServer::isConnected(SignalingClientId client) const

@@ -133,10 +133,14 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
         logLine(kHostTag, "Device secret over a plain connection → not accepted");
     if (secure && known && known->trustLevel == TrustLevel::trusted
         && deviceSecretMatches(deviceToken, known->secretHash)) {
+        m_link.vouchFor(client);
         co_await acceptTrusted(deviceId, std::move(deviceToken), client);
         co_return;
     }
     const bool current = isCurrentPairingToken(m_session, token, m_timers.now());
+    // Someone who can see the host's screen: no stranger's idle sockets may push it out.
+    if (current)
+        m_link.vouchFor(client);
     // A revoked phone re-pairs as it was told it must: with the code on the host's screen,
     // through the user's approval. Without it, it stays rejected.
     if (((known && known->trustLevel == TrustLevel::revoked) && !current)

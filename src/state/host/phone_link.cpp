@@ -99,6 +99,12 @@ std::string PhoneLink::peerAddress(SignalingClientId client) const
     return client && m_server ? m_server->peerAddress(client) : std::string();
 }
 
+void PhoneLink::vouchFor(SignalingClientId client)
+{
+    if (m_server && client)
+        m_server->vouchFor(client);
+}
+
 void PhoneLink::setCurrentClient(SignalingClientId client, std::string deviceId)
 {
     m_currentClient = client;

@@ -66,6 +66,9 @@ public:
     bool isSecure(SignalingClientId client) const;
     // "address:port" of that client while it is connected, else "".
     std::string peerAddress(SignalingClientId client) const;
+    // That client's pair request is credible (the current pairing code or a device secret): its
+    // socket outranks idle ones when the server makes room.
+    void vouchFor(SignalingClientId client);
     void setCurrentClient(SignalingClientId client, std::string deviceId);
     void clearCurrentClient();
     bool isDataChannelOpen() const;

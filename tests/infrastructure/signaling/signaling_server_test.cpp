@@ -25,6 +25,7 @@
 #include <chrono>
 #include <deque>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -71,6 +72,26 @@ QByteArray getStatus(std::uint16_t port, const char *path = "/status")
 std::string localUrl(const char *scheme, std::uint16_t port)
 {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port);
+}
+
+// A WebSocket to the server, connected.
+std::unique_ptr<QWebSocket> openConnected(std::uint16_t port)
+{
+    auto socket = std::make_unique<QWebSocket>();
+    QSignalSpy connected(socket.get(), &QWebSocket::connected);
+    socket->open(QUrl(QString::fromStdString(localUrl("ws", port))));
+    EXPECT_TRUE(connected.wait(5000));
+    return socket;
+}
+
+// The indexes of the sockets still connected.
+std::vector<int> connectedIndexes(const std::vector<std::unique_ptr<QWebSocket>> &sockets)
+{
+    std::vector<int> result;
+    for (std::size_t i = 0; i < sockets.size(); ++i)
+        if (sockets[i]->state() == QAbstractSocket::ConnectedState)
+            result.push_back(int(i));
+    return result;
 }
 
 class SignalingServerTest : public ::testing::Test
@@ -341,20 +362,8 @@ TEST(SignalingServerLimitsTest, OneSocketTooManyClosesTheOldestUnpairedOne)
                              pairedOrigin = origin;
                      });
     std::vector<std::unique_ptr<QWebSocket>> sockets;
-    const auto openOne = [&] {
-        auto socket = std::make_unique<QWebSocket>();
-        QSignalSpy connected(socket.get(), &QWebSocket::connected);
-        socket->open(QUrl(QString::fromStdString(localUrl("ws", server.port()))));
-        EXPECT_TRUE(connected.wait(5000));
-        sockets.push_back(std::move(socket));
-    };
-    const auto connectedOnes = [&] {
-        std::vector<int> result;
-        for (std::size_t i = 0; i < sockets.size(); ++i)
-            if (sockets[i]->state() == QAbstractSocket::ConnectedState)
-                result.push_back(int(i));
-        return result;
-    };
+    const auto openOne = [&] { sockets.push_back(openConnected(server.port())); };
+    const auto connectedOnes = [&] { return connectedIndexes(sockets); };
     // 1 is the served phone: the host has sent it pairAccepted.
     for (int i = 0; i < 4; ++i)
         openOne();
@@ -372,6 +381,43 @@ TEST(SignalingServerLimitsTest, OneSocketTooManyClosesTheOldestUnpairedOne)
     EXPECT_EQ(server.clients().size(), 4u);
     EXPECT_TRUE(log.contains("[Server] More than 4 WebSocket clients: closing the oldest unpaired one"));
     EXPECT_EQ(getStatus(server.port()), R"({"status":"ok","clients":4})");
+}
+
+TEST(SignalingServerLimitsTest, AVouchedForSocketOutranksIdleOnesAndGoesOnlyWhenNoneIsLeft)
+{
+    SignalingServer server(SignalingServer::Options{.preferredPort = 0, .listenAddress = "127.0.0.1", .maxClients = 3});
+    server.start();
+    std::map<std::string, SignalingClientId> asking;
+    QObject::connect(&server, &SignalingServer::messageReceived, &server,
+                     [&](const SignalingMessage &message, SignalingClientId origin) {
+                         asking[message.data.value("name", std::string())] = origin;
+                     });
+    std::vector<std::unique_ptr<QWebSocket>> sockets;
+    const auto openOne = [&](const char *name) {
+        sockets.push_back(openConnected(server.port()));
+        if (!name)
+            return;
+        sockets.back()->sendTextMessage(QString::fromStdString(
+            SignalingMessage{.type = SignalingType::pairRequest, .data = Json{{"name", name}}}.encode()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asking.contains(name); }, 5000));
+    };
+    const auto connectedOnes = [&] { return connectedIndexes(sockets); };
+    // 0 is vouched for and 1 only asked (a request the host did not find credible counts for
+    // nothing); 2 is idle.
+    openOne("vouched");
+    server.vouchFor(asking["vouched"]);
+    openOne("stranger");
+    openOne(nullptr);
+    openOne(nullptr); // closes 1, the oldest not vouched for
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connectedOnes() == std::vector<int>{0, 2, 3}; }, 5000));
+    openOne("second");
+    server.vouchFor(asking["second"]); // 4 closed 2 on its way in
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connectedOnes() == std::vector<int>{0, 3, 4}; }, 5000));
+    openOne("paired");
+    server.send(asking["paired"], SignalingMessage{SignalingType::pairAccepted}); // 5 closed 3
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connectedOnes() == std::vector<int>{0, 4, 5}; }, 5000));
+    openOne(nullptr); // only vouched-for and paired ones left but the newcomer: the oldest vouched goes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connectedOnes() == std::vector<int>{4, 5, 6}; }, 5000));
 }
 
 TEST(SignalingServerLimitsTest, IdleConnectionsCountWithTheWebSocketsAndTheOldestIdleOneMakesRoom)

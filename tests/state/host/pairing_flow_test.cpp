@@ -130,6 +130,23 @@ TEST_F(PairingFlowTest, ARequestsRecordStaysOutOfTheStoreUntilTheUserAnswers)
     EXPECT_EQ(link.currentDeviceId(), "mob-2");
 }
 
+TEST_F(PairingFlowTest, APhoneAskingWithTheCurrentCodeKeepsItsSocketWhileIdleOnesCrowdIn)
+{
+    ScriptedPhone asking(link.port());
+    ask(asking, "mob-1");
+    // A request with a code that is not current counts for nothing: that socket is idle.
+    ScriptedPhone stale(link.port());
+    stale.pair("an-old-code", "mob-2", "Stranger");
+    ASSERT_TRUE(stale.waitFor(SignalingType::pairRejected));
+    // More idle sockets than the server keeps from one address: each one past it closes another.
+    std::vector<std::unique_ptr<ScriptedPhone>> idle;
+    for (int i = 0; i < 24; ++i)
+        idle.push_back(std::make_unique<ScriptedPhone>(link.port()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stale.client.isConnected() && !idle[0]->client.isConnected(); }, 5000));
+    EXPECT_TRUE(asking.client.isConnected());
+    EXPECT_EQ(flow.pendingDevice()->id, "mob-1");
+}
+
 TEST_F(PairingFlowTest, EveryDepartureOfTheServedPhoneDropsWhatLivesWithItsSession)
 {
     struct Row
