@@ -7,8 +7,7 @@
 //
 // Threads: made, fed and destroyed on one thread (the GUI thread); the jobs run on thread().
 //
-// g++ 12 destroys a capturing lambda twice when it is a temporary inside a co_await
-// expression: name the job first, then `co_await worker.run(std::move(job))`.
+// Name a capturing job first, then `co_await worker.run(std::move(job))` (docs/coroutines.md).
 
 #include <QFuture>
 #include <QObject>

@@ -16,8 +16,8 @@
 // Made, used and destroyed on the GUI thread; every task resumes there. Nothing but the backend's
 // input calls runs on the worker.
 //
-// g++ 12 destroys a capturing lambda twice when it is a temporary inside a co_await expression:
-// the calls below take plain values, and the queue names its jobs before awaiting them.
+// The calls below take plain values, and the queue names its jobs before awaiting them
+// (docs/coroutines.md).
 
 #include "platform/host/host_automation.h"
 

@@ -267,7 +267,7 @@ QCoro::Task<std::string> ActionEngine::executeActionById(std::string actionId, s
     // must not run it.
     if (!action->isEnabled)
         throw ActionError("Action is disabled: " + action->label);
-    // (Temporaries made by a conditional inside a co_await expression are mishandled by g++ 12.)
+    // (No conditional inside the co_await: docs/coroutines.md.)
     if (!runtimePayload.is_object())
         runtimePayload = Json::object();
     co_return co_await performAction(*action, deviceId, *profile, std::move(runtimePayload), nullptr);
@@ -600,8 +600,6 @@ QCoro::Task<void> ActionEngine::requireFocus(const Profile &profile)
 {
     // Input sent to whatever window happens to be in front would land in the wrong program;
     // the request fails so the user learns the target is missing.
-    // (Awaited as a statement of its own: g++ 12 frees the awaiting frame too early when a
-    // co_await that really suspends sits inside an if condition.)
     const bool focused = co_await focusProfileTargetForInput(profile);
     if (!focused)
         throw targetNotFound(profile);

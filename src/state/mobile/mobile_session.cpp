@@ -222,7 +222,7 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
         if (m_storage) {
             std::string storeFailure;
             try {
-                // A local: g++ 12 mishandles a conditional's temporary inside co_await.
+                // A local: no conditional inside the co_await (docs/coroutines.md).
                 std::string pinned = secure ? payload.fingerprint : std::string();
                 co_await m_storage->saveHostConnection(payload.hostId, payload.hostName, url, std::move(pinned));
                 co_await m_storage->saveDeviceToken(payload.token);

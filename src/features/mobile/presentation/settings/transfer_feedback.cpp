@@ -164,7 +164,7 @@ QCoro::Task<void> TransferFeedback::sendBatch(std::vector<PickedMedia> files)
         SendStep step = [scope = &m_scope, path, name, type](TransferProgressCallback onProgress) {
             return uploadFile(scope, path, name, type, std::move(onProgress));
         };
-        // Made beforehand, not inside the await: g++ 12 mishandles temporaries of an awaited call.
+        // Made beforehand, not inside the await: the batch is a braced record (docs/coroutines.md).
         QCoro::Task<void> sending = sendWithFeedback(size, file.name, std::move(step), Batch{i + 1, total});
         co_await std::move(sending);
     }
