@@ -225,10 +225,14 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
                 // A local: no conditional inside the co_await (docs/coroutines.md).
                 std::string pinned = secure ? payload.fingerprint : std::string();
                 co_await m_storage->saveHostConnection(payload.hostId, payload.hostName, url, std::move(pinned));
+                if (!self)
+                    co_return;
                 co_await m_storage->saveDeviceToken(payload.token);
             } catch (const std::exception &error) {
                 storeFailure = error.what();
             }
+            if (!self)
+                co_return;
             if (!storeFailure.empty()) {
                 logLine(kMobileTag, "Could not store the host connection: " + storeFailure);
                 if (m_hooks.hostConnectionNotStored)
