@@ -37,9 +37,35 @@ bool isRuntimeKeyFor(ActionKind kind, std::string_view key)
     case ActionKind::volume:
     case ActionKind::volumeKnob:
         return key == "volumeAction" || key == "repeat";
-    default:
+    case ActionKind::keystroke:
+    case ActionKind::shell:
+    case ActionKind::appLaunch:
+    case ActionKind::macro:
+    case ActionKind::toggle:
+    case ActionKind::lcdTicker:
+    case ActionKind::timer:
+    case ActionKind::periodic:
+    case ActionKind::webAccess:
+    case ActionKind::scraping:
+    case ActionKind::profileSwitch:
+    case ActionKind::taskSwitch:
+    case ActionKind::sensorAction:
+    case ActionKind::handSignAction:
+    case ActionKind::system:
+    case ActionKind::text:
+    case ActionKind::media:
+    case ActionKind::audio:
+    case ActionKind::mouse:
+    case ActionKind::randomAction:
+    case ActionKind::hotkeySwitch:
+    case ActionKind::folder:
+    case ActionKind::previousPage:
+    case ActionKind::nextPage:
+    case ActionKind::pageJump:
+    case ActionKind::pageIndicator:
         return false;
     }
+    return false;
 }
 
 // "isOn" of a toggle or hotkey switch: absent is false, anything but a boolean is a type error.
@@ -317,11 +343,34 @@ QCoro::Task<std::string> ActionEngine::performKind(const ActionDefinition &actio
         co_return co_await performRandomAction(action, deviceId, profile, stack);
     case ActionKind::macro:
         co_return co_await performMacroAction(action, deviceId, profile, stack);
-    default:
-        Json task = taskFromAction(action, runtimePayload);
-        co_await executeTask(std::move(task), deviceId, profile, stack);
-        co_return "Executed: " + action.label;
+    // The rest run as one task of their kind.
+    case ActionKind::keystroke:
+    case ActionKind::shell:
+    case ActionKind::appLaunch:
+    case ActionKind::volume:
+    case ActionKind::volumeKnob:
+    case ActionKind::periodic:
+    case ActionKind::webAccess:
+    case ActionKind::profileSwitch:
+    case ActionKind::taskSwitch:
+    case ActionKind::sensorAction:
+    case ActionKind::handSignAction:
+    case ActionKind::system:
+    case ActionKind::text:
+    case ActionKind::media:
+    case ActionKind::audio:
+    case ActionKind::mouse:
+    case ActionKind::folder:
+    case ActionKind::previousPage:
+    case ActionKind::nextPage:
+    case ActionKind::pageJump:
+    case ActionKind::pageIndicator:
+    case ActionKind::keyLogic:
+        break;
     }
+    Json task = taskFromAction(action, runtimePayload);
+    co_await executeTask(std::move(task), deviceId, profile, stack);
+    co_return "Executed: " + action.label;
 }
 
 QCoro::Task<std::string> ActionEngine::performRandomAction(ActionDefinition action, DeviceId deviceId, Profile profile,
@@ -485,7 +534,32 @@ Json ActionEngine::taskFromAction(const ActionDefinition &action, const Json &ru
         const std::string path = textOfEither(merged, "path", "value");
         return Json{{"kind", kindName}, {"path", path}, {"value", path}};
     }
-    default:
+    case ActionKind::macro:
+    case ActionKind::toggle:
+    case ActionKind::volume:
+    case ActionKind::volumeKnob:
+    case ActionKind::lcdTicker:
+    case ActionKind::timer:
+    case ActionKind::periodic:
+    case ActionKind::webAccess:
+    case ActionKind::scraping:
+    case ActionKind::profileSwitch:
+    case ActionKind::taskSwitch:
+    case ActionKind::sensorAction:
+    case ActionKind::handSignAction:
+    case ActionKind::system:
+    case ActionKind::text:
+    case ActionKind::media:
+    case ActionKind::audio:
+    case ActionKind::mouse:
+    case ActionKind::randomAction:
+    case ActionKind::hotkeySwitch:
+    case ActionKind::folder:
+    case ActionKind::previousPage:
+    case ActionKind::nextPage:
+    case ActionKind::pageJump:
+    case ActionKind::pageIndicator:
+    case ActionKind::keyLogic:
         break;
     }
 
@@ -534,7 +608,21 @@ Json ActionEngine::taskFromAction(const ActionDefinition &action, const Json &ru
         task["amount"] = amount && !amount->is_null() ? *amount : Json(1);
         break;
     }
-    default:
+    case ActionKind::keystroke:
+    case ActionKind::shell:
+    case ActionKind::appLaunch:
+    case ActionKind::macro:
+    case ActionKind::toggle:
+    case ActionKind::lcdTicker:
+    case ActionKind::timer:
+    case ActionKind::scraping:
+    case ActionKind::taskSwitch:
+    case ActionKind::randomAction:
+    case ActionKind::hotkeySwitch:
+    case ActionKind::previousPage:
+    case ActionKind::nextPage:
+    case ActionKind::pageIndicator:
+    case ActionKind::keyLogic:
         break;
     }
     // The stored payload (never a runtime value other than the kind's own) fills in the rest;
