@@ -20,6 +20,7 @@
 // (docs/coroutines.md).
 
 #include "platform/host/host_automation.h"
+#include "shared/runtime/thread_affinity.h"
 
 #include <QCoro/QCoroTask>
 
@@ -96,6 +97,8 @@ private:
     std::optional<AutomationResult> keystrokeAtOnce(std::string_view hotkey);
 
     HostAutomation &m_automation;
+    // The calls that run here are the GUI thread's to make.
+    ThreadAffinity m_thread;
     std::unique_ptr<AutomationWorker> m_worker;
     std::unique_ptr<DetachedInput> m_detached;
 };
