@@ -91,7 +91,7 @@ TEST(HostHomeViewModel, WithoutDevicesOrHost)
 TEST_F(HostStateTest, SeedWorkspaceProfilesReadTheirAges)
 {
     const HostHomeView view =
-        hostHomeView(host->toSnapshot(), host->pendingDevice(), host->clock().now(), englishTexts);
+        hostHomeView(host->toSnapshot(), host->pendingDevice(), HostStateParts::clock(*host).now(), englishTexts);
     std::vector<std::string> labels;
     for (const ProfileRowView &row : view.profiles)
         labels.push_back(row.updatedLabel.toStdString());

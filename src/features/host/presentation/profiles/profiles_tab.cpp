@@ -136,8 +136,11 @@ QCoro::Task<void> runProfileAction(QPointer<ProfilesTab> tab, AppStateScope *sco
         MessageBar::show(tab, QString::fromStdString(result), MessageBar::Kind::info, scope->timers());
 }
 
-QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateScope *scope, HostProfileControl *host,
-                                          std::string id, std::optional<std::string> next)
+} // namespace
+
+QCoro::Task<void> ProfilesTab::removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateScope *scope,
+                                                       HostProfileControl *host, std::string id,
+                                                       std::optional<std::string> next)
 {
     std::exception_ptr failure;
     try {
@@ -151,8 +154,6 @@ QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateSco
     if (failure)
         showSaveFailure(tab, scope, failure);
 }
-
-} // namespace
 
 namespace {
 
