@@ -9,7 +9,7 @@
 #include "shared/gestures/key_logic_trigger_target.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "features/common/painters/wrapped_lines.h"
 #include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "shared/media/media_file_types.h"
 #include "shared/runtime/detached_task.h"
 #include "state/app_state_scope.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,8 +10,8 @@
 #include "shared/runtime/timer_source.h"
 #include "shared/scraping/http_fetch.h"
 #include "state/app_state_scope.h"
+#include "state/mobile_views.h"
 #include "state/settings/ui_settings_state.h"
-#include "state/state_views.h"
 
 #include <QMouseEvent>
 #include <QPainter>
