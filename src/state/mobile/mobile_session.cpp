@@ -5,13 +5,13 @@
 
 #include "domain/epoch_time.h"
 #include "infrastructure/persistence/mobile_storage.h"
+#include "infrastructure/signaling/signaling_body.h"
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/signaling/transport_error.h"
 #include "infrastructure/webrtc/rtc_session.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
-#include "state/host/signaling_body.h"
 #include "state/log_tags.h"
 #include "state/mobile/rtc_phone_peer_session.h"
 
