@@ -1,12 +1,12 @@
 #include "features/mobile/presentation/deck/tile_chooser.h"
 
 #include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card.h"
 #include "features/mobile/presentation/deck/page_indicator_card.h"
 #include "features/mobile/presentation/deck/stick_card.h"
 #include "features/mobile/presentation/deck/trackpad_card.h"
 #include "features/mobile/presentation/deck/volume_knob_card.h"
 #include "features/mobile/presentation/deck/wheel_card.h"
-#include "features/mobile/presentation/tiles/lcd_ticker_card.h"
 #include "features/mobile/view_models/deck_packing.h"
 #include "features/mobile/view_models/deck_tile_role.h"
 

@@ -1,4 +1,4 @@
-#include "features/mobile/presentation/tiles/lcd_ticker_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card.h"
 
 #include "app/app_theme.h"
 #include "features/mobile/presentation/deck/span_badge.h"
