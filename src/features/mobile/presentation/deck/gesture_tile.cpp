@@ -292,6 +292,18 @@ void paintGestureTileFrame(QPainter &painter, const QRectF &rect, const GestureF
     painter.restore();
 }
 
+QRectF paintClippedGestureTileFrame(QPainter &painter, const QRectF &cell, const GestureFrameLook &look)
+{
+    const QRectF frame = cell.adjusted(1, 1, -1, -1);
+    paintGestureTileFrame(painter, frame, look);
+    const QRectF inside = frame.adjusted(3, 3, -3, -3);
+    painter.save();
+    QPainterPath clip;
+    clip.addRoundedRect(inside, look.radius, look.radius);
+    painter.setClipPath(clip);
+    return inside;
+}
+
 QFont gestureLabelFont()
 {
     return pixelFont(13, QFont::Black);
