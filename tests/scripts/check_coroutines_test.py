@@ -20,7 +20,11 @@ QCoro::Task<int> takeText(std::string text);
 CASES = [
     ("conditional", "int n = co_await takeText(flag ? std::string(\"a\") : std::string());", True),
     ("conditional over lines", "const int n =\n    co_await takeText(flag\n        ? a : b);", True),
-    ("conditional in an if condition", "if (co_await takeText(flag ? a : b)) {}", True),
+    ("conditional in an if condition", "int n = 0;\nif (n) n = co_await takeText(flag ? a : b);", True),
+    ("co_await in an if condition", "if (co_await ready())\n    co_return 1;", True),
+    ("negated co_await in an if condition", "if (!co_await ready()) {\n    throw Error();\n}", True),
+    ("co_await in a while condition", "while (!co_await ready()) {}", True),
+    ("co_await awaited into a local first", "const bool ok = co_await ready();\nif (ok)\n    co_return 1;", False),
     ("conditional made first", "std::string s = flag ? a : b;\nint n = co_await takeText(std::move(s));", False),
     ("conditional after the statement", "int n = co_await takeText(a);\nint m = flag ? 1 : 2;", False),
     ("capturing lambda", "co_await worker.run([s = name] { return s.size(); });", True),

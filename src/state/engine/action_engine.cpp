@@ -688,6 +688,7 @@ QCoro::Task<void> ActionEngine::requireFocus(const Profile &profile)
 {
     // Input sent to whatever window happens to be in front would land in the wrong program;
     // the request fails so the user learns the target is missing.
+    // (Awaited into a local, not inside the if: docs/coroutines.md.)
     const bool focused = co_await focusProfileTargetForInput(profile);
     if (!focused)
         throw targetNotFound(profile);
