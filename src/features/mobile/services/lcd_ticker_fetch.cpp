@@ -67,9 +67,9 @@ const OffThreadLane &feedReadingLane()
 QFuture<std::vector<FeedItem>> readFeedOffThread(QByteArray body, QByteArray contentType)
 {
     // A 2 MiB feed takes long enough to be felt: never on the GUI thread.
-    return offThread([body = std::move(body), contentType = std::move(contentType)] {
-        return extractFeedItems(decodeBody(body, contentType));
-    }, {.lane = &feedReadingLane()});
+    return offThread([body = std::move(body),
+                      contentType = std::move(contentType)] { return extractFeedItems(decodeBody(body, contentType)); },
+                     {.lane = &feedReadingLane()});
 }
 
 } // namespace
