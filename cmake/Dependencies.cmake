@@ -15,6 +15,9 @@ find_package(PkgConfig REQUIRED)
 find_package(tg_owt REQUIRED)
 find_package(Qt6Keychain REQUIRED)
 find_package(ZXing REQUIRED)
+# Without it zxing 1.4 prints a note in every file that includes it; the code reads bytes() only,
+# which it leaves as they are.
+set_property(TARGET ZXing::ZXing APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS ZX_USE_UTF8)
 find_package(X11 REQUIRED)
 pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)

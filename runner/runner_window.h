@@ -47,7 +47,6 @@ public:
     bool exitRequested() const override { return m_exiting; }
     void setQuitCheck(std::function<bool()> check) override { m_quitCheck = std::move(check); }
 
-
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;

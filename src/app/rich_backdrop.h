@@ -7,9 +7,8 @@
 // Painted cheaply: the gradient, the one layer that covers every pixel, is drawn into an image
 // once per size and again only when its turn has moved by a visible step; each paint copies it
 // straight into the window's pixels and draws the thin layers over it there (elsewhere, as in a
-// grab, into a frame image made once per moment of the motion and copied). Frames come at the rate the motion needs and stop
-// while the backdrop is hidden, its window minimised, not exposed or fully covered by other
-// windows.
+// grab, into a frame image made once per moment of the motion and copied). Frames come at the rate the motion needs and
+// stop while the backdrop is hidden, its window minimised, not exposed or fully covered by other windows.
 
 #include "domain/epoch_time.h"
 
@@ -127,7 +126,7 @@ private:
     TimePoint m_lastTick{};                     // the timer source's clock at the last frame
     double m_t = 0.0;
     double m_paintedT = -1.0;
-    double m_wholeT = 0.0;      // the progress the last whole frame showed
+    double m_wholeT = 0.0; // the progress the last whole frame showed
     int m_framesSinceWhole = 0;
     std::uint64_t m_wholeFrames = 0;
     std::uint64_t m_paintedFrames = 0;

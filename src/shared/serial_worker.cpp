@@ -27,6 +27,7 @@ SerialWorker::~SerialWorker()
 
 void SerialWorker::post(std::function<void()> job)
 {
+    m_owner.check("SerialWorker::post");
     QMetaObject::invokeMethod(
         m_context.get(),
         [tag = &m_logTag, job = std::move(job)] {

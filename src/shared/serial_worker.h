@@ -6,9 +6,11 @@
 // worker, so a large input is freed there too.
 //
 // Threads: made, fed and destroyed on one thread (the GUI thread); the jobs run on thread().
+// Feeding it from another thread, or a result handed back on another, fails the thread check.
 //
-// g++ 12 destroys a capturing lambda twice when it is a temporary inside a co_await
-// expression: name the job first, then `co_await worker.run(std::move(job))`.
+// Name a capturing job first, then `co_await worker.run(std::move(job))` (docs/coroutines.md).
+
+#include "shared/runtime/thread_affinity.h"
 
 #include <QFuture>
 #include <QObject>
@@ -49,7 +51,15 @@ public:
     template <typename Job>
     QCoro::Task<std::invoke_result_t<Job &>> run(Job job)
     {
-        co_return co_await submit(std::move(job));
+        QFuture<std::invoke_result_t<Job &>> pending = submit(std::move(job));
+        if constexpr (std::is_void_v<std::invoke_result_t<Job &>>) {
+            co_await pending;
+            m_owner.check("SerialWorker::run's result");
+        } else {
+            std::invoke_result_t<Job &> result = co_await pending;
+            m_owner.check("SerialWorker::run's result");
+            co_return result;
+        }
     }
 
     // The future of a job, for callers that wait without a coroutine.
@@ -106,6 +116,7 @@ private:
     };
 
     std::string m_logTag;
+    ThreadAffinity m_owner;
     QThread m_thread;
     // Lives on m_thread; queued calls to it run there, in order.
     std::unique_ptr<QObject> m_context;

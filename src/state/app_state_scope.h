@@ -1,9 +1,9 @@
 #pragma once
 
 // The context object every screen is handed: it holds the state objects of the run, hands the
-// screens their narrow views of them (state/state_views.h) and tells the screens to refresh after
-// any of them changed, once per event-loop turn however many changes came in, so screens update
-// their widgets in place.
+// screens their narrow views of them (state/state_views.h for the host, state/mobile_views.h for
+// the phone) and tells the screens to refresh after any of them changed, once per event-loop
+// turn however many changes came in, so screens update their widgets in place.
 //
 // Threads: GUI thread only.
 

@@ -169,8 +169,6 @@ public:
     std::string unsavedChanges() const;
 
     HostDashboardSnapshot toSnapshot() const override;
-    // The host's "now", against which the screens word the snapshot's times.
-    const Clock &clock() const;
 
     // --- Profiles (host_state_profiles.cpp) ---
     // Host-profile edits: change, raise the revision, push profileSync, store, notify.

@@ -42,11 +42,6 @@ HostDashboardSnapshot HostState::toSnapshot() const
     return snapshot;
 }
 
-const Clock &HostState::clock() const
-{
-    return m_timers.clock();
-}
-
 ProfilePreview HostState::profilePreview(const Profile &profile)
 {
     return ProfilePreview{.id = profile.id,

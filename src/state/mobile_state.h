@@ -2,7 +2,7 @@
 
 // The phone role's one observable state object: its session with a host and what the host sent
 // it (profiles, action results, timer states), plus its uploads. Screens read it through the
-// views of state/state_views.h, call its operations and refresh on changed().
+// views of state/mobile_views.h, call its operations and refresh on changed().
 //
 // It ties together plain parts with one job each (state/mobile/): the session (signaling,
 // pairing, watchdogs, the answered offer, over a PhonePeerSession), the profiles and pages, the
@@ -29,7 +29,7 @@
 #include "state/mobile/mobile_uploads.h"
 #include "state/mobile/storage_failure_notice.h"
 #include "state/mobile/transfer_progress.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 #endif
 
 #include <QObject>

@@ -71,8 +71,13 @@ TEST(RichBackdropTest, RepaintsTheWholeAreaOnceItsLayersMovedAPixel)
         double shift;
         bool whole;
     } cases[] = {
-        {1, 5.0, false}, {2, 5.0, false}, {3, 1.0, true},   {3, 0.99, false},
-        {14, 0.1, false}, {15, 0.0, true}, {RichBackdrop::wholeAreaEvery, 1.5, true},
+        {1, 5.0, false},
+        {2, 5.0, false},
+        {3, 1.0, true},
+        {3, 0.99, false},
+        {14, 0.1, false},
+        {15, 0.0, true},
+        {RichBackdrop::wholeAreaEvery, 1.5, true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(repaintsWholeArea(c.frames, c.shift), c.whole) << c.frames << " frames, " << c.shift << " px";
@@ -426,8 +431,8 @@ TEST(RichBackdropTest, ACoverLeavesItsEdgesToTheFramesUnlessItsFillReachesThem)
         QPoint at;
         bool painted;
     } points[] = {
-        {{10, 60}, true},   {{60, 10}, true},   {{11, 60}, false},  {{60, 11}, false}, {{10, 10}, true},
-        {{150, 60}, false}, {{200, 10}, false}, {{249, 60}, false}, {{150, 10}, true}, {{157, 17}, true},
+        {{10, 60}, true},   {{60, 10}, true},   {{11, 60}, false},   {{60, 11}, false}, {{10, 10}, true},
+        {{150, 60}, false}, {{200, 10}, false}, {{249, 60}, false},  {{150, 10}, true}, {{157, 17}, true},
         {{290, 60}, false}, {{340, 10}, false}, {{340, 109}, false}, {{290, 10}, true}, {{292, 18}, false},
     };
     for (const auto &point : points)

@@ -20,7 +20,8 @@ TEST(SharedFramesTest, AFrameIsTheWholeNumberOfTicksClosestToItsInterval)
         std::chrono::milliseconds tick, interval;
         int ticks;
     } cases[] = {
-        {33ms, 33ms, 1}, {33ms, 66ms, 2}, {31ms, 66ms, 2}, {50ms, 66ms, 1}, {16ms, 66ms, 4}, {66ms, 33ms, 1}, {0ms, 66ms, 1},
+        {33ms, 33ms, 1}, {33ms, 66ms, 2}, {31ms, 66ms, 2}, {50ms, 66ms, 1},
+        {16ms, 66ms, 4}, {66ms, 33ms, 1}, {0ms, 66ms, 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ticksPerFrame(c.tick, c.interval), c.ticks) << c.tick.count() << " / " << c.interval.count();

@@ -39,8 +39,8 @@ inline std::vector<StoredDevice> storedDevices(const std::string &file)
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
         sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT id, trust_level, last_seen_at, secret_hash, paired_at FROM devices", -1, &statement,
-                               nullptr)
+        if (sqlite3_prepare_v2(db, "SELECT id, trust_level, last_seen_at, secret_hash, paired_at FROM devices", -1,
+                               &statement, nullptr)
             == SQLITE_OK) {
             const auto text = [&](int column) {
                 const auto *value = sqlite3_column_text(statement, column);

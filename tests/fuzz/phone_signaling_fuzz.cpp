@@ -23,7 +23,7 @@
 #include "fuzz_input.h"
 #include "fuzz_support.h"
 
-#include "features/mobile/presentation/deck/synced_image_loader.h"
+#include "features/mobile/presentation/tiles/synced_image_loader.h"
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/signaling/signaling_server.h"
 #include "infrastructure/webrtc/rtc_session.h"

@@ -178,7 +178,8 @@ TEST_F(RunnerWindowTest, ContextMenuOpensAtTheCursor)
     RunnerWindow &shown = shownWindow();
     QCursor::setPos(200, 150);
     tray->activate(RunnerTray::Activation::contextMenu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.findChild<QMenu *>(QStringLiteral("trayMenu"))->isVisible(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shown.findChild<QMenu *>(QStringLiteral("trayMenu"))->isVisible(); }, 5000));
     EXPECT_EQ(shown.findChild<QMenu *>(QStringLiteral("trayMenu"))->pos(), QCursor::pos());
     shown.findChild<QMenu *>(QStringLiteral("trayMenu"))->hide();
 }
@@ -218,7 +219,8 @@ TEST_F(RunnerWindowTest, MinimiseIsOrdinaryWithoutAVisibleIcon)
     // The platform's own word on the state, then a call queued after what the minimising queued.
     QCoreApplication::processEvents();
     bool reached = false;
-    QMetaObject::invokeMethod(&shown, [&] { reached = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &shown, [&] { reached = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reached; }, 5000));
     EXPECT_TRUE(shown.isVisible());
     EXPECT_TRUE(shown.isMinimized());

@@ -345,8 +345,8 @@ protected:
     bool closeAndSettle(ScriptedPhone &phone, int timeoutMs = 5000)
     {
         bool gone = false;
-        const QMetaObject::Connection watching = QObject::connect(
-            &HostStateParts::link(*host), &PhoneLink::clientGone, [&gone](SignalingClientId) { gone = true; });
+        const QMetaObject::Connection watching = QObject::connect(&HostStateParts::link(*host), &PhoneLink::clientGone,
+                                                                  [&gone](SignalingClientId) { gone = true; });
         runTask(phone.client.disconnect());
         const bool seen = waitUntil([&] { return gone; }, timeoutMs);
         QObject::disconnect(watching);

@@ -27,6 +27,7 @@ struct HostStateParts
     static PhoneLink &link(const HostState &host) { return *host.m_link; }
     static HostTransfers &transfers(const HostState &host) { return *host.m_transfers; }
     static ActionEngine &engine(const HostState &host) { return *host.m_engine; }
+    static const Clock &clock(const HostState &host) { return host.m_timers.clock(); }
 };
 
 inline const ActionEngineHost &engineHost(const HostState &host)

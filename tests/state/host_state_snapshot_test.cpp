@@ -22,7 +22,7 @@ TEST_F(HostStateTest, ProfilePreviewsCarryTheTimeOfTheLastChange)
     store.storedProfiles = {profileUpdated(timers.now() - 90s)};
     runTask(host->initPersistence(store));
     EXPECT_EQ(host->toSnapshot().profiles.at(0).updatedAt, timers.now() - 90s);
-    EXPECT_EQ(host->clock().now(), timers.now());
+    EXPECT_EQ(HostStateParts::clock(*host).now(), timers.now());
 }
 
 TEST_F(HostStateTest, SnapshotOfTheSeedWorkspace)

@@ -23,8 +23,8 @@
 
 #include "features/host/presentation/action_editor/key_capture/key_dialog_parts.h"
 #include "features/host/presentation/profiles/profiles_fixture.h"
-#include "support/memory_credential_store.h"
 #include "input_arrival.h"
+#include "support/memory_credential_store.h"
 #include "x_test_input.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +51,8 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
-#include <thread>
 #include <cstdio>
+#include <thread>
 
 namespace bruneld::test {
 namespace {

@@ -170,6 +170,7 @@ SignalingServer::~SignalingServer() = default;
 
 void SignalingServer::start()
 {
+    m_thread.check("SignalingServer::start");
     if (m_listener)
         throw TransportError("signaling server already started");
     loadTlsIdentity();
@@ -680,6 +681,7 @@ void SignalingServer::handleTextFrame(SignalingClientId client, const QString &t
     QMetaObject::invokeMethod(
         this,
         [this, message = std::move(message), client] {
+            m_thread.check("SignalingServer's delivery");
             try {
                 Q_EMIT messageReceived(message, client);
             } catch (const std::exception &error) {
@@ -693,6 +695,7 @@ void SignalingServer::handleTextFrame(SignalingClientId client, const QString &t
 
 void SignalingServer::send(SignalingClientId client, const SignalingMessage &message)
 {
+    m_thread.check("SignalingServer::send");
     const QPointer<QWebSocket> socket = socketOf(client);
     if (!socket)
         return;

@@ -28,6 +28,7 @@
 
 #include "infrastructure/signaling/client_id.h"
 #include "infrastructure/signaling/envelope.h"
+#include "shared/runtime/thread_affinity.h"
 
 #include <QObject>
 #include <QPointer>
@@ -228,6 +229,7 @@ private:
     std::unordered_map<QWebSocket *, Admission> m_admissions;
     std::map<SignalingClientId, QPointer<QWebSocket>> m_socketsById;
     SignalingClientId m_lastClientId = 0;
+    ThreadAffinity m_thread;
 };
 
 } // namespace bruneld

@@ -99,7 +99,6 @@ QCoro::Task<std::optional<QString>> AppIconExtractor::extract(QString path)
             return std::nullopt;
         }
     };
-    // Futures held in locals: g++ 12 mishandles temporaries inside a co_await expression.
     std::optional<AppIconPixels> pixels;
     if (m_source.runsOnWorker()) {
         QFuture<std::optional<AppIconPixels>> lookup = offThread(lookUp);

@@ -215,6 +215,7 @@ HostInput &AutomationQueue::detachedInput(std::string logTag)
 
 QCoro::Task<AutomationResult> AutomationQueue::input(InputCall call)
 {
+    m_thread.check("AutomationQueue input");
     if (!m_worker)
         co_return runHere(call, m_automation);
     if (m_detached)
@@ -225,6 +226,7 @@ QCoro::Task<AutomationResult> AutomationQueue::input(InputCall call)
 
 bool AutomationQueue::mayCallHere() const
 {
+    m_thread.check("AutomationQueue input");
     return m_worker && m_worker->isIdle();
 }
 
@@ -307,31 +309,37 @@ QCoro::Task<AutomationQueue::FocusedInput> AutomationQueue::sendKeystrokeTo(std:
 
 QCoro::Task<AutomationResult> AutomationQueue::launchApp(std::string path)
 {
+    m_thread.check("AutomationQueue::launchApp");
     co_return m_automation.launchApp(path);
 }
 
 QCoro::Task<AutomationResult> AutomationQueue::runShell(std::string command)
 {
+    m_thread.check("AutomationQueue::runShell");
     co_return m_automation.runShell(command);
 }
 
 QCoro::Task<AutomationResult> AutomationQueue::openUrl(std::string url)
 {
+    m_thread.check("AutomationQueue::openUrl");
     co_return m_automation.openUrl(url);
 }
 
 QCoro::Task<AutomationResult> AutomationQueue::openPath(std::string path)
 {
+    m_thread.check("AutomationQueue::openPath");
     co_return m_automation.openPath(path);
 }
 
 QCoro::Task<AutomationResult> AutomationQueue::closeApp(std::string processName)
 {
+    m_thread.check("AutomationQueue::closeApp");
     co_return m_automation.closeApp(processName);
 }
 
 QCoro::Task<AutomationResult> AutomationQueue::runSystemOperation(SystemOperation operation)
 {
+    m_thread.check("AutomationQueue::runSystemOperation");
     co_return m_automation.runSystemOperation(operation);
 }
 

@@ -16,10 +16,11 @@
 // Made, used and destroyed on the GUI thread; every task resumes there. Nothing but the backend's
 // input calls runs on the worker.
 //
-// g++ 12 destroys a capturing lambda twice when it is a temporary inside a co_await expression:
-// the calls below take plain values, and the queue names its jobs before awaiting them.
+// The calls below take plain values, and the queue names its jobs before awaiting them
+// (docs/coroutines.md).
 
 #include "platform/host/host_automation.h"
+#include "shared/runtime/thread_affinity.h"
 
 #include <QCoro/QCoroTask>
 
@@ -96,6 +97,8 @@ private:
     std::optional<AutomationResult> keystrokeAtOnce(std::string_view hotkey);
 
     HostAutomation &m_automation;
+    // The calls that run here are the GUI thread's to make.
+    ThreadAffinity m_thread;
     std::unique_ptr<AutomationWorker> m_worker;
     std::unique_ptr<DetachedInput> m_detached;
 };

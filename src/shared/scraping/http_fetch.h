@@ -46,7 +46,8 @@ using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 bool isWebUrl(const QUrl &url);
 
 // Any HTTP status is a response (the caller judges it); throws HttpFetchError otherwise.
-// Owns its network objects, so the caller may drop the task at any time.
-QCoro::Task<HttpResponse> httpGet(QUrl url, HttpHeaders headers, HttpFetchLimits limits = {});
+// Owns its network objects, so the caller may drop the task at any time. The default is made
+// with parentheses (docs/coroutines.md).
+QCoro::Task<HttpResponse> httpGet(QUrl url, HttpHeaders headers, HttpFetchLimits limits = HttpFetchLimits());
 
 } // namespace bruneld

@@ -45,8 +45,7 @@ std::optional<std::string> quoteAnswerPrice(const QByteArray &body, const std::s
 // element has no text, the last price from the quote service. nullopt when there is nothing:
 // empty address or selector, no page (not http(s), status other than 200), no match, no price.
 // Throws ScrapingError.
-// No default for the settings: g++ 12 frees a class-type default argument of a coroutine
-// twice when the call is awaited inside another coroutine (heap corruption on the next use).
+// No default for the settings (docs/coroutines.md).
 QCoro::Task<std::optional<std::string>> fetchScrapedText(std::string url, std::string selector,
                                                          ScrapingSettings settings);
 

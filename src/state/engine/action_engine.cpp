@@ -38,9 +38,35 @@ bool isRuntimeKeyFor(ActionKind kind, std::string_view key)
     case ActionKind::volume:
     case ActionKind::volumeKnob:
         return key == "volumeAction" || key == "repeat";
-    default:
+    case ActionKind::keystroke:
+    case ActionKind::shell:
+    case ActionKind::appLaunch:
+    case ActionKind::macro:
+    case ActionKind::toggle:
+    case ActionKind::lcdTicker:
+    case ActionKind::timer:
+    case ActionKind::periodic:
+    case ActionKind::webAccess:
+    case ActionKind::scraping:
+    case ActionKind::profileSwitch:
+    case ActionKind::taskSwitch:
+    case ActionKind::sensorAction:
+    case ActionKind::handSignAction:
+    case ActionKind::system:
+    case ActionKind::text:
+    case ActionKind::media:
+    case ActionKind::audio:
+    case ActionKind::mouse:
+    case ActionKind::randomAction:
+    case ActionKind::hotkeySwitch:
+    case ActionKind::folder:
+    case ActionKind::previousPage:
+    case ActionKind::nextPage:
+    case ActionKind::pageJump:
+    case ActionKind::pageIndicator:
         return false;
     }
+    return false;
 }
 
 // "isOn" of a toggle or hotkey switch: absent is false, anything but a boolean is a type error.
@@ -268,7 +294,7 @@ QCoro::Task<std::string> ActionEngine::executeActionById(std::string actionId, s
     // must not run it.
     if (!action->isEnabled)
         throw ActionError("Action is disabled: " + action->label);
-    // (Temporaries made by a conditional inside a co_await expression are mishandled by g++ 12.)
+    // (No conditional inside the co_await: docs/coroutines.md.)
     if (!runtimePayload.is_object())
         runtimePayload = Json::object();
     co_return co_await performAction(*action, deviceId, *profile, std::move(runtimePayload), nullptr);
@@ -318,12 +344,35 @@ QCoro::Task<std::string> ActionEngine::performKind(const ActionDefinition &actio
         co_return co_await performRandomAction(action, deviceId, profile, stack);
     case ActionKind::macro:
         co_return co_await performMacroAction(action, deviceId, profile, stack);
-    default:
-        Json task = taskFromAction(action, runtimePayload);
-        requireWhatThePressNeeds(action, task);
-        co_await executeTask(std::move(task), deviceId, profile, stack);
-        co_return "Executed: " + action.label;
+    // The rest run as one task of their kind.
+    case ActionKind::keystroke:
+    case ActionKind::shell:
+    case ActionKind::appLaunch:
+    case ActionKind::volume:
+    case ActionKind::volumeKnob:
+    case ActionKind::periodic:
+    case ActionKind::webAccess:
+    case ActionKind::profileSwitch:
+    case ActionKind::taskSwitch:
+    case ActionKind::sensorAction:
+    case ActionKind::handSignAction:
+    case ActionKind::system:
+    case ActionKind::text:
+    case ActionKind::media:
+    case ActionKind::audio:
+    case ActionKind::mouse:
+    case ActionKind::folder:
+    case ActionKind::previousPage:
+    case ActionKind::nextPage:
+    case ActionKind::pageJump:
+    case ActionKind::pageIndicator:
+    case ActionKind::keyLogic:
+        break;
     }
+    Json task = taskFromAction(action, runtimePayload);
+    requireWhatThePressNeeds(action, task);
+    co_await executeTask(std::move(task), deviceId, profile, stack);
+    co_return "Executed: " + action.label;
 }
 
 QCoro::Task<std::string> ActionEngine::performRandomAction(ActionDefinition action, DeviceId deviceId, Profile profile,
@@ -490,7 +539,32 @@ Json ActionEngine::taskFromAction(const ActionDefinition &action, const Json &ru
         const std::string path = textOfEither(merged, "path", "value");
         return Json{{"kind", kindName}, {"path", path}, {"value", path}};
     }
-    default:
+    case ActionKind::macro:
+    case ActionKind::toggle:
+    case ActionKind::volume:
+    case ActionKind::volumeKnob:
+    case ActionKind::lcdTicker:
+    case ActionKind::timer:
+    case ActionKind::periodic:
+    case ActionKind::webAccess:
+    case ActionKind::scraping:
+    case ActionKind::profileSwitch:
+    case ActionKind::taskSwitch:
+    case ActionKind::sensorAction:
+    case ActionKind::handSignAction:
+    case ActionKind::system:
+    case ActionKind::text:
+    case ActionKind::media:
+    case ActionKind::audio:
+    case ActionKind::mouse:
+    case ActionKind::randomAction:
+    case ActionKind::hotkeySwitch:
+    case ActionKind::folder:
+    case ActionKind::previousPage:
+    case ActionKind::nextPage:
+    case ActionKind::pageJump:
+    case ActionKind::pageIndicator:
+    case ActionKind::keyLogic:
         break;
     }
 
@@ -539,7 +613,21 @@ Json ActionEngine::taskFromAction(const ActionDefinition &action, const Json &ru
         task["amount"] = amount && !amount->is_null() ? *amount : Json(1);
         break;
     }
-    default:
+    case ActionKind::keystroke:
+    case ActionKind::shell:
+    case ActionKind::appLaunch:
+    case ActionKind::macro:
+    case ActionKind::toggle:
+    case ActionKind::lcdTicker:
+    case ActionKind::timer:
+    case ActionKind::scraping:
+    case ActionKind::taskSwitch:
+    case ActionKind::randomAction:
+    case ActionKind::hotkeySwitch:
+    case ActionKind::previousPage:
+    case ActionKind::nextPage:
+    case ActionKind::pageIndicator:
+    case ActionKind::keyLogic:
         break;
     }
     // The stored payload (never a runtime value other than the kind's own) fills in the rest;
@@ -605,8 +693,7 @@ QCoro::Task<void> ActionEngine::requireFocus(const Profile &profile)
 {
     // Input sent to whatever window happens to be in front would land in the wrong program;
     // the request fails so the user learns the target is missing.
-    // (Awaited as a statement of its own: g++ 12 frees the awaiting frame too early when a
-    // co_await that really suspends sits inside an if condition.)
+    // (Awaited into a local, not inside the if: docs/coroutines.md.)
     const bool focused = co_await focusProfileTargetForInput(profile);
     if (!focused)
         throw targetNotFound(profile);

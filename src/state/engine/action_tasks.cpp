@@ -55,6 +55,18 @@ std::chrono::milliseconds periodicTaskInterval(const Json &task)
     return std::chrono::minutes(minutes);
 }
 
+// A step names its kind by the kind's name or, in older macros, by the field it fills.
+std::optional<ActionKind> taskKind(std::string_view kind)
+{
+    if (kind == "path")
+        return ActionKind::appLaunch;
+    if (kind == "command")
+        return ActionKind::shell;
+    if (kind == "url")
+        return ActionKind::webAccess;
+    return parseEnum<ActionKind>(kind);
+}
+
 std::chrono::milliseconds stepTimerDelay(const Json &task)
 {
     const std::int64_t seconds = wholeNumberOption(task, "duration", 60, 0, maxTimerMs / 1000);
@@ -67,23 +79,12 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
     const std::string kind = kindValue && kindValue->is_string() ? kindValue->get<std::string>() : std::string();
     const std::string value = readText(task, "value", Trim::no, "");
 
-    if (kind == "appLaunch" || kind == "path") {
-        if (const std::string path = readText(task, "path", Trim::no, value); !path.empty())
-            requireAutomation(co_await m_automation.launchApp(path));
-    } else if (kind == "shell" || kind == "command") {
-        if (const std::string command = readText(task, "command", Trim::no, value); !command.empty())
-            requireAutomation(co_await m_automation.runShell(command));
-    } else if (kind == "keystroke") {
-        co_await executeKeystrokeTask(task, profile);
-    } else if (kind == "text") {
-        if (const std::string text = readText(task, "text", Trim::no, value); !text.empty()) {
-            co_await requireFocus(profile);
-            requireAutomation(co_await m_automation.sendText(text));
-        }
-    } else if (kind == "keys" || kind == "value") {
+    if (kind == "keys" || kind == "value") {
         if (!value.empty())
             co_await sendKeystrokeAfterFocus(profile, value);
-    } else if (kind == "actionRef") {
+        co_return;
+    }
+    if (kind == "actionRef") {
         const std::string id = readText(task, "actionId", Trim::yes, "");
         if (!id.empty()) {
             const auto linked = actionIn(profile, id);
@@ -91,41 +92,78 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
                 throw ActionError("Linked action not found: " + id);
             co_await performAction(*linked, deviceId, profile, Json::object(), stack);
         }
-    } else if (kind == "webAccess" || kind == "url") {
+        co_return;
+    }
+    // A kind this version does not know (a newer version's step) does nothing.
+    const std::optional<ActionKind> stepKind = taskKind(kind);
+    if (!stepKind)
+        co_return;
+    switch (*stepKind) {
+    case ActionKind::appLaunch:
+        if (const std::string path = readText(task, "path", Trim::no, value); !path.empty())
+            requireAutomation(co_await m_automation.launchApp(path));
+        break;
+    case ActionKind::shell:
+        if (const std::string command = readText(task, "command", Trim::no, value); !command.empty())
+            requireAutomation(co_await m_automation.runShell(command));
+        break;
+    case ActionKind::keystroke:
+        co_await executeKeystrokeTask(task, profile);
+        break;
+    case ActionKind::text:
+        if (const std::string text = readText(task, "text", Trim::no, value); !text.empty()) {
+            co_await requireFocus(profile);
+            requireAutomation(co_await m_automation.sendText(text));
+        }
+        break;
+    case ActionKind::webAccess:
         if (const std::string url = readText(task, "url", Trim::no, value); !url.empty()) {
             // An address without a scheme, or a scheme alone, is not guessed at.
             if (const std::string problem = webAddressProblemText(url); !problem.empty())
                 throw ActionError("Web address cannot be opened: " + url, problem + " Change it in the editor.");
             requireAutomation(co_await m_automation.openUrl(url));
         }
-    } else if (kind == "scraping") {
+        break;
+    case ActionKind::scraping:
         co_await executeScrapingStep(task);
-    } else if (kind == "timer") {
+        break;
+    case ActionKind::timer:
         startStepTimer(task, deviceId, profile, stack);
-    } else if (kind == "periodic") {
+        break;
+    case ActionKind::periodic:
         startPeriodicTask(task);
-    } else if (kind == "profileSwitch" || kind == "folder" || kind == "pageJump") {
+        break;
+    case ActionKind::profileSwitch:
+    case ActionKind::folder:
+    case ActionKind::pageJump:
         if (!value.empty()) {
             if (deviceId)
                 co_await m_host.setDeviceAssignedProfile(*deviceId, value);
             else
                 co_await m_host.setActiveProfile(value);
         }
-    } else if (kind == "previousPage") {
+        break;
+    case ActionKind::previousPage:
         co_await m_host.switchProfileRelative(-1, deviceId);
-    } else if (kind == "nextPage") {
+        break;
+    case ActionKind::nextPage:
         co_await m_host.switchProfileRelative(+1, deviceId);
-    } else if (kind == "taskSwitch") {
+        break;
+    case ActionKind::taskSwitch:
         co_await sendKeystrokeAfterFocus(profile, "alt+tab");
-    } else if (kind == "media") {
+        break;
+    case ActionKind::media:
         requireAutomation(co_await m_automation.sendMediaAction(readText(task, "operation", Trim::no, "playPause")));
-    } else if (kind == "mouse") {
+        break;
+    case ActionKind::mouse: {
         const std::string operation = readText(task, "operation", Trim::no, "leftClick");
         const auto amount = static_cast<int>(wholeNumberOption(task, "amount", 1, 1, 500));
         if (mouseOperationUsesForegroundWindow(operation))
             co_await requireFocus(profile);
         requireAutomation(co_await m_automation.sendMouseAction(operation, amount));
-    } else if (kind == "system") {
+        break;
+    }
+    case ActionKind::system: {
         const std::string operation = readText(task, "operation", Trim::no, "lock");
         const std::string path = readText(task, "path", Trim::no, "");
         const std::string processName = readText(task, "processName", Trim::no, "");
@@ -139,7 +177,9 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
             requireAutomation(co_await m_automation.closeApp(processName));
         else if (operation == "openPath" && !trimmed(path).empty())
             requireAutomation(co_await m_automation.openPath(path));
-    } else if (kind == "audio") {
+        break;
+    }
+    case ActionKind::audio: {
         const std::string mode = readText(task, "mode", Trim::no, "play");
         const std::string path = readText(task, "path", Trim::no, "");
         const std::string processName = readText(task, "processName", Trim::no, "");
@@ -149,17 +189,34 @@ QCoro::Task<void> ActionEngine::executeTask(Json task, DeviceId deviceId, Profil
         } else if (!trimmed(path).empty()) {
             requireAutomation(co_await m_automation.openPath(path));
         }
-    } else if (kind == "volume" || kind == "volumeKnob") {
+        break;
+    }
+    case ActionKind::volume:
+    case ActionKind::volumeKnob: {
         const std::string direction = readText(task, "volumeAction", Trim::no, value);
         const auto repeat = static_cast<int>(wholeNumberOption(task, "repeat", 1, 1, 20));
         if (!trimmed(direction).empty())
             requireAutomation(co_await m_automation.sendVolumeAction(direction, repeat));
-    } else if (kind == "lcdTicker") {
+        break;
+    }
+    case ActionKind::lcdTicker:
         co_await executeLinkedActionById(readText(task, "tapActionId", Trim::no, ""), deviceId, profile, stack);
-    } else if (kind == "keyLogic") {
+        break;
+    case ActionKind::keyLogic:
         co_await executeKeyLogicTask(std::move(task), std::move(deviceId), std::move(profile), std::move(stack));
-    } else if (kind == "sensorAction" || kind == "handSignAction") {
+        break;
+    case ActionKind::sensorAction:
+    case ActionKind::handSignAction:
         logLine("Host", "Sensor/HandSign received: " + value);
+        break;
+    // Nothing as a step: the first four run through their own paths in performKind, and a page
+    // indicator only shows.
+    case ActionKind::macro:
+    case ActionKind::toggle:
+    case ActionKind::randomAction:
+    case ActionKind::hotkeySwitch:
+    case ActionKind::pageIndicator:
+        break;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "state/host/pairing_flow.h"
 
+#include "infrastructure/signaling/signaling_body.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
@@ -7,7 +8,6 @@
 #include "state/host/device_secret.h"
 #include "state/host/pairing_offer.h"
 #include "state/host/phone_link.h"
-#include "state/host/signaling_body.h"
 #include "state/host/workspace_saver.h"
 #include "state/log_tags.h"
 

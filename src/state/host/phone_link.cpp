@@ -1,9 +1,9 @@
 #include "state/host/phone_link.h"
 
+#include "infrastructure/signaling/signaling_body.h"
 #include "infrastructure/signaling/signaling_server.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
-#include "state/host/signaling_body.h"
 #include "state/log_tags.h"
 
 namespace bruneld {

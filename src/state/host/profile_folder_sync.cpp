@@ -312,7 +312,7 @@ QCoro::Task<int> ProfileFolderSync::reload()
     QPointer<ProfileFolderSync> self(this);
     if (m_folder.isEmpty())
         co_return 0;
-    // Made apart from the co_await: g++ 12 destroys a temporary in a co_await expression twice.
+    // Made apart from the co_await: a capturing lambda (docs/coroutines.md).
     QFuture<ProfileFolderScan> pass = offThread(
         [folder = m_folder, now = m_timers.now()] { return scanProfileFolder(folder, now); }, {.lane = &m_lane});
     ProfileFolderScan scan = co_await pass;

@@ -5,13 +5,13 @@
 
 #include "domain/epoch_time.h"
 #include "infrastructure/persistence/mobile_storage.h"
+#include "infrastructure/signaling/signaling_body.h"
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/signaling/transport_error.h"
 #include "infrastructure/webrtc/rtc_session.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
-#include "state/host/signaling_body.h"
 #include "state/log_tags.h"
 #include "state/mobile/rtc_phone_peer_session.h"
 
@@ -225,13 +225,17 @@ QCoro::Task<void> MobileSession::connectToHost(PairingPayload payload)
         if (m_storage) {
             std::string storeFailure;
             try {
-                // A local: g++ 12 mishandles a conditional's temporary inside co_await.
+                // A local: no conditional inside the co_await (docs/coroutines.md).
                 std::string pinned = secure ? payload.fingerprint : std::string();
                 co_await m_storage->saveHostConnection(payload.hostId, payload.hostName, url, std::move(pinned));
+                if (!self)
+                    co_return;
                 co_await m_storage->saveDeviceToken(payload.token);
             } catch (const std::exception &error) {
                 storeFailure = error.what();
             }
+            if (!self)
+                co_return;
             if (!storeFailure.empty()) {
                 logLine(kMobileTag, "Could not store the host connection: " + storeFailure);
                 if (m_hooks.hostConnectionNotStored)

@@ -712,6 +712,34 @@ TEST_F(ActionEngineTest, NestedActionRefsShareTheGuard)
                                   "linked actions in the editor.");
 }
 
+TEST_F(ActionEngineTest, AStepNamesItsKindByNameOrByTheFieldItFillsAndAnUnknownOneDoesNothing)
+{
+    struct Row
+    {
+        const char *name;
+        Json step;
+        std::vector<std::string> effects;
+    };
+    const std::vector<Row> rows = {
+        {"path", {{"kind", "path"}, {"value", "C:\\a.exe"}}, {"launchApp(C:\\a.exe)"}},
+        {"command", {{"kind", "command"}, {"command", "echo hi"}}, {"runShell(echo hi)"}},
+        {"url", {{"kind", "url"}, {"url", "https://x.test/"}}, {"openUrl(https://x.test/)"}},
+        {"keys", {{"kind", "keys"}, {"value", "ctrl+c"}}, {"sendKeystroke(ctrl+c)"}},
+        {"value", {{"kind", "value"}, {"value", "ctrl+v"}}, {"sendKeystroke(ctrl+v)"}},
+        {"kind by name", {{"kind", "media"}, {"operation", "next"}}, {"sendMediaAction(next)"}},
+        {"a kind run elsewhere", {{"kind", "toggle"}, {"value", "ctrl+c"}}, {}},
+        {"unknown kind", {{"kind", "teleport"}, {"value", "ctrl+c"}}, {}},
+        {"no kind", {{"value", "ctrl+c"}}, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        useActions({makeAction("m", "Steps", ActionKind::macro, {{"tasks", Json::array({row.step})}})});
+        automation.clear();
+        EXPECT_EQ(outcomeOf("m"), "ok: Macro executed: Steps");
+        EXPECT_EQ(automation.lines(), row.effects);
+    }
+}
+
 TEST_F(ActionEngineTest, RandomActionRunsOneOfItsTasks)
 {
     useActions({makeAction("one", "One", ActionKind::randomAction, {{"tasks", Json::array({keyTask("a")})}}),

@@ -11,6 +11,9 @@
 #include "state/mobile/scripted_peer.h"
 #include "support/log_capture.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+
 #include <gtest/gtest.h>
 
 namespace bruneld::test {
@@ -163,6 +166,63 @@ TEST_F(MobileSessionTest, ALostLinkEndsTheSessionOnceAndTellsTheHost)
             Q_EMIT peer->connectionLost("late");
         QCoreApplication::processEvents();
         EXPECT_EQ(session.lastSessionEnd()->sequence, round);
+    }
+}
+
+// Writes wait until the test lets them go, then fail by throwing, as a store that breaks would.
+class HeldCredentialStore final : public CredentialStore
+{
+public:
+    HeldCredentialStore() { m_gate.start(); }
+    ~HeldCredentialStore() override { release(); }
+
+    int writes = 0;
+    void release()
+    {
+        if (!m_gate.future().isFinished())
+            m_gate.finish();
+    }
+
+    QCoro::Task<CredentialReadResult> read(std::string) override { co_return CredentialReadResult::missing(); }
+    QCoro::Task<CredentialReadResult> write(std::string, std::string) override
+    {
+        ++writes;
+        QFuture<void> gate = m_gate.future();
+        co_await gate;
+        throw std::runtime_error("the store broke");
+    }
+    QCoro::Task<CredentialReadResult> remove(std::string) override { co_return CredentialReadResult::done(); }
+
+private:
+    QPromise<void> m_gate;
+};
+
+TEST_F(MobileSessionTest, ASessionGoneWhileItsTokenIsStoredIsNotTouchedWhenTheStoreAnswers)
+{
+    for (const bool sessionGone : {false, true}) {
+        SCOPED_TRACE(sessionGone ? "session gone" : "session kept");
+        QTemporaryDir folder;
+        auto credentials = std::make_shared<HeldCredentialStore>();
+        MobileStorage storage(folder.path() + QStringLiteral("/phone.ini"), folder.path(), credentials);
+        runTask(storage.open());
+        int notStored = 0;
+        auto phone = std::make_unique<MobileSession>(
+            std::nullopt, timers, [] { return std::make_unique<SignalingClient>(std::chrono::seconds(8)); },
+            peers.factory(), MobileSession::Hooks{.hostConnectionNotStored = [&notStored] { ++notStored; }});
+        phone->setStorage(&storage);
+        QCoro::Task<void> connecting =
+            phone->connectToHost(PairingPayload{.version = 1,
+                                                .hostId = "host-001",
+                                                .hostName = "desk",
+                                                .urls = {host.url()},
+                                                .token = "tok-1",
+                                                .expiresAt = timers.now() + std::chrono::minutes(30)});
+        ASSERT_TRUE(waitUntil([&] { return credentials->writes == 1; }));
+        if (sessionGone)
+            phone.reset();
+        credentials->release();
+        runTask(std::move(connecting));
+        EXPECT_EQ(notStored, sessionGone ? 0 : 1);
     }
 }
 

@@ -14,7 +14,7 @@
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 
 #include <QLabel>
 #include <QPushButton>

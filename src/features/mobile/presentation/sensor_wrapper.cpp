@@ -4,7 +4,7 @@
 #include "platform/phone/phone_services.h"
 #include "shared/runtime/log.h"
 #include "state/app_state_scope.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 
 #include <QVBoxLayout>
 

@@ -8,7 +8,7 @@
 #include "shared/identity/device_check_code.h"
 #include "shared/runtime/detached_task.h"
 #include "state/app_state_scope.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 
 #include <QKeyEvent>
 #include <QLabel>

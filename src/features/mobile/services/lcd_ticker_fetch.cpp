@@ -63,14 +63,13 @@ const OffThreadLane &feedReadingLane()
     return lane;
 }
 
-// A plain function, not inside the coroutine: g++ 12 destroys a lambda's captures made in a
-// co_await expression twice.
+// A plain function, so that the capturing lambda is not made in a co_await (docs/coroutines.md).
 QFuture<std::vector<FeedItem>> readFeedOffThread(QByteArray body, QByteArray contentType)
 {
     // A 2 MiB feed takes long enough to be felt: never on the GUI thread.
-    return offThread([body = std::move(body), contentType = std::move(contentType)] {
-        return extractFeedItems(decodeBody(body, contentType));
-    }, {.lane = &feedReadingLane()});
+    return offThread([body = std::move(body),
+                      contentType = std::move(contentType)] { return extractFeedItems(decodeBody(body, contentType)); },
+                     {.lane = &feedReadingLane()});
 }
 
 } // namespace
@@ -96,8 +95,8 @@ QCoro::Task<std::vector<FeedItem>> fetchFeedItems(QStringList feedUrls)
         if (items.size() >= 20)
             break;
         try {
-            const HttpResponse response =
-                co_await httpGet(QUrl(address, QUrl::StrictMode), browserHeaders, {.maxBodyBytes = maxTickerBodyBytes});
+            const HttpFetchLimits limits{.maxBodyBytes = maxTickerBodyBytes};
+            const HttpResponse response = co_await httpGet(QUrl(address, QUrl::StrictMode), browserHeaders, limits);
             if (response.status != 200)
                 continue;
             QFuture<std::vector<FeedItem>> reading = readFeedOffThread(response.body, response.contentType);
@@ -125,8 +124,8 @@ QCoro::Task<std::optional<QString>> fetchMarketTape(MarketDataAccess access, QSt
         headers.append({access.apiKeyHeader.trimmed().toUtf8(), QByteArray::fromStdString(access.apiKey)});
     try {
         // The answer of another host would have the key handed to it: refused, no data.
-        const HttpResponse response =
-            co_await httpGet(*url, headers, {.maxBodyBytes = maxTickerBodyBytes, .sameHostRedirectsOnly = true});
+        const HttpFetchLimits limits{.maxBodyBytes = maxTickerBodyBytes, .sameHostRedirectsOnly = true};
+        const HttpResponse response = co_await httpGet(*url, headers, limits);
         if (response.status != 200)
             co_return std::nullopt;
         co_return marketTapeFromBody(response.body, separator);

@@ -2,6 +2,7 @@
 
 #include "domain/json_values.h"
 #include "features/mobile/view_models/deck_packing.h"
+#include "features/mobile/view_models/deck_tile_role.h"
 #include "features/mobile/view_models/phone_accent.h"
 #include "shared/payloads/timer_runtime_payload.h"
 #include "shared/scraping/icon_site_url.h"
@@ -12,7 +13,7 @@ namespace bruneld {
 
 bool isFinishedTimer(const ActionButtonPreview &preview)
 {
-    return preview.kind == "timer" && timerIsFinishedPayload(preview.payload);
+    return deckTileRole(preview) == DeckTileRole::timer && timerIsFinishedPayload(preview.payload);
 }
 
 QColor actionCardAccent(const ActionButtonPreview &preview)
@@ -27,9 +28,10 @@ double mobileIconBorderRadius(MobileControllerIconShape shape)
 
 ActionCardContent actionCardContent(const ActionButtonPreview &preview)
 {
-    if (preview.kind == "timer")
+    const DeckTileRole role = deckTileRole(preview);
+    if (role == DeckTileRole::timer)
         return ActionCardContent::timer;
-    if (preview.kind == "scraping")
+    if (role == DeckTileRole::scraping)
         return ActionCardContent::scraping;
     if (preview.rivePath && !preview.rivePath->empty())
         return ActionCardContent::animation;
@@ -147,17 +149,23 @@ std::optional<HapticStep> hapticStepFor(HapticPattern pattern)
 
 PrimaryAction primaryActionFor(const ActionButtonPreview &preview)
 {
-    const std::string &kind = preview.kind;
-    if (kind == "profileSwitch" || kind == "folder" || kind == "pageJump" || kind == "previousPage"
-        || kind == "nextPage")
+    switch (deckTileRole(preview)) {
+    case DeckTileRole::navigation:
         return {PrimaryAction::Kind::send, preview.id};
-    if (kind == "pageIndicator")
+    case DeckTileRole::pageIndicator:
         return {};
-    if (kind == "keyLogic") {
+    case DeckTileRole::keyLogic: {
         const std::string target = readText(preview.payload, "tapActionId", Trim::yes, "");
         if (target.empty())
             return {};
         return {PrimaryAction::Kind::send, target};
+    }
+    case DeckTileRole::card:
+    case DeckTileRole::timer:
+    case DeckTileRole::scraping:
+    case DeckTileRole::lcdTicker:
+    case DeckTileRole::volumeKnob:
+        return {PrimaryAction::Kind::tapCallback, preview.id};
     }
     return {PrimaryAction::Kind::tapCallback, preview.id};
 }
@@ -167,7 +175,7 @@ std::string longPressTarget(const ActionButtonPreview &preview)
     const std::string link = linkOf(preview.onLongPressActionId);
     if (!link.empty())
         return link;
-    return preview.kind == "keyLogic" ? std::string() : preview.id;
+    return deckTileRole(preview) == DeckTileRole::keyLogic ? std::string() : preview.id;
 }
 
 bool waitsForDoubleTap(const ActionButtonPreview &preview)

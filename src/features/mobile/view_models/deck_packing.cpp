@@ -2,6 +2,7 @@
 
 #include "domain/json_values.h"
 #include "domain/spanned_grid.h"
+#include "features/mobile/view_models/deck_tile_role.h"
 #include "shared/payloads/key_logic_payload.h"
 
 #include <algorithm>
@@ -31,14 +32,16 @@ bool isEmptyActionPreviewSlot(const ActionButtonPreview *preview)
 
 std::string previewControlSurface(const ActionButtonPreview &preview)
 {
-    return preview.kind == "keyLogic" ? keyLogicControlSurface(preview.payload) : std::string("button");
+    return deckTileRole(preview) == DeckTileRole::keyLogic ? keyLogicControlSurface(preview.payload)
+                                                           : std::string("button");
 }
 
 bool suppressesDeckSwipes(const ActionButtonPreview &preview)
 {
-    if (preview.kind == "volumeKnob")
+    const DeckTileRole role = deckTileRole(preview);
+    if (role == DeckTileRole::volumeKnob)
         return true;
-    if (preview.kind != "keyLogic")
+    if (role != DeckTileRole::keyLogic)
         return false;
     const std::string surface = keyLogicControlSurface(preview.payload);
     return surface == "wheel" || surface == "stick3d" || surface == "trackpad";

@@ -1,38 +1,6 @@
 #include "infrastructure/webrtc/internal/peer_observers.h"
 
-#include "shared/runtime/log.h"
-
-#include <QMetaObject>
-
-#include <exception>
-
 namespace bruneld {
-
-void runPeerHandler(const std::function<void()> &handler)
-{
-    try {
-        handler();
-    } catch (const std::exception &error) {
-        logLine(rtcLogTag, std::string("Peer event handler failed: ") + error.what());
-    } catch (...) {
-        logLine(rtcLogTag, "Peer event handler failed");
-    }
-}
-
-void Mailbox::post(std::function<void()> task)
-{
-    std::lock_guard lock(m_mutex);
-    if (!m_context)
-        return;
-    QMetaObject::invokeMethod(
-        m_context, [task = std::move(task)] { runPeerHandler(task); }, Qt::QueuedConnection);
-}
-
-void Mailbox::close()
-{
-    std::lock_guard lock(m_mutex);
-    m_context = nullptr;
-}
 
 TransportError stackError(const webrtc::RTCError &error)
 {

@@ -9,6 +9,7 @@
 
 #include "infrastructure/signaling/session_description.h"
 #include "infrastructure/signaling/transport_error.h"
+#include "infrastructure/webrtc/internal/mailbox.h"
 #include "infrastructure/webrtc/peer_link_watch.h"
 #include "shared/runtime/completion.h"
 
@@ -27,31 +28,6 @@
 #include <variant>
 
 namespace bruneld {
-
-inline constexpr char rtcLogTag[] = "Rtc";
-
-// Runs a GUI-side handler of a peer event; its failure is logged and dropped, never passed to
-// the event loop.
-void runPeerHandler(const std::function<void()> &handler);
-
-// Hands work from the library's threads to the GUI thread, into the context object of one
-// connection. Closing it drops everything posted afterwards; deleting the context drops
-// what was posted before. Each task runs through runPeerHandler.
-class Mailbox
-{
-public:
-    explicit Mailbox(QObject *context) : m_context(context) {}
-
-    // Any thread.
-    void post(std::function<void()> task);
-    void close();
-
-private:
-    std::mutex m_mutex;
-    QObject *m_context;
-};
-
-using MailboxPtr = std::shared_ptr<Mailbox>;
 
 TransportError stackError(const webrtc::RTCError &error);
 // Throws TransportError for an unknown type or a text that does not parse.

@@ -105,7 +105,10 @@ TEST(LcdTickerTextTest, BrokenFeedsKeepTheirHeadlines)
         {"mismatched tag after the first item",
          QStringLiteral("<rss><item><title>A</title></item><item><description><p>x</description></item></rss>"),
          {{QStringLiteral("A"), QString()}}},
-        {"control characters", QStringLiteral("<item><title>A\x01" "B</title></item>"), {{QStringLiteral("AB"), QString()}}},
+        {"control characters",
+         QStringLiteral("<item><title>A\x01"
+                        "B</title></item>"),
+         {{QStringLiteral("AB"), QString()}}},
         {"namespaced look-alikes are not the item's own",
          QStringLiteral("<rss><item><media:title>M</media:title><title>T</title><atom:link href=\"x\"/>"
                         "<link>https://l.test</link></item></rss>"),
@@ -137,8 +140,9 @@ TEST(LcdTickerTextTest, HostileFeedsReadInOnePass)
     EXPECT_EQ(extractTagContent(openers, QStringLiteral("title")), QString());
     EXPECT_EQ(extractTagContent(repeated(QString(), QStringLiteral("<title>")), QStringLiteral("title")), QString());
     // The reading budget bites: what was read before it stays.
-    EXPECT_TRUE(extractFeedItems(QStringLiteral("<rss><item><title>A</title></item></rss>"), std::chrono::milliseconds(-1))
-                    .empty());
+    EXPECT_TRUE(
+        extractFeedItems(QStringLiteral("<rss><item><title>A</title></item></rss>"), std::chrono::milliseconds(-1))
+            .empty());
 }
 
 TEST(LcdTickerTextTest, QuotesAndTheQuoteAddress)

@@ -150,10 +150,10 @@ TEST(TransferAnnouncementsTest, OncePerStartedTenthOnceQueuedOnceSaving)
     EXPECT_EQ(shown.back(), "1/2 Saving on host: clip.mp4");
 
     // Another upload has its own steps; a forgotten one starts afresh.
-    EXPECT_TRUE(
-        announcements
-            .announce({.transferId = "tx-2", .fileName = "b", .status = TransferProgressStatus::queued}, "", japaneseTexts)
-            .has_value());
+    EXPECT_TRUE(announcements
+                    .announce({.transferId = "tx-2", .fileName = "b", .status = TransferProgressStatus::queued}, "",
+                              japaneseTexts)
+                    .has_value());
     announcements.forget("tx-1");
     EXPECT_EQ(announcements.announce(step(TransferProgressStatus::queued, 0), "", japaneseTexts), "待機中: clip.mp4");
 }

@@ -2,6 +2,7 @@
 
 #include "app/app_strings.h"
 #include "app/app_theme.h"
+#include "features/common/animation/scraping_tile_motion.h"
 #include "features/common/painters/live_tile_paint.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/common/painters/scraping_card_paint.h"
@@ -150,27 +151,18 @@ void ScrapingTile::syncCardFace()
 
 void ScrapingTile::syncSpinner()
 {
-    const bool spins = isLoading() && !hasValue() && isVisible();
-    if (spins && !m_spinner.isLooping())
-        m_spinner.loop(1000ms);
-    else if (!spins && m_spinner.isLooping())
-        m_spinner.stop();
+    syncScrapingSpinner(m_spinner, m_loop, isVisible());
 }
 
 void ScrapingTile::showEvent(QShowEvent *event)
 {
-    m_loop.setPaused(false);
-    m_cardFade.setPaused(false);
-    syncSpinner();
+    setScrapingMotionShown(m_loop, m_cardFade, m_spinner, true, isVisible());
     LiveTileContent::showEvent(event);
 }
 
 void ScrapingTile::hideEvent(QHideEvent *event)
 {
-    // Hidden, or its window minimised: no fetches, no turns until it shows again.
-    m_loop.setPaused(true);
-    m_cardFade.setPaused(true);
-    m_spinner.stop();
+    setScrapingMotionShown(m_loop, m_cardFade, m_spinner, false, isVisible());
     LiveTileContent::hideEvent(event);
 }
 

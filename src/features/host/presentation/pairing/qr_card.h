@@ -100,8 +100,8 @@ private:
     std::unique_ptr<TimerHandle> m_frames;
     std::string m_qrData;
     QString m_code;
-    QImage m_modules;       // one pixel per module, quiet zone included
-    QImage m_picture;       // the card without its scan line, at the widget's size
+    QImage m_modules; // one pixel per module, quiet zone included
+    QImage m_picture; // the card without its scan line, at the widget's size
     // The bar per quarter of a device pixel its top falls on; keyed by the bar's size.
     mutable std::array<CachedPainting<QSizeF>, 4> m_bars;
     ScanLayer *m_scanLayer; // a child

@@ -143,8 +143,11 @@ QCoro::Task<void> runProfileAction(QPointer<ProfilesTab> tab, AppStateScope *sco
                      MessageBar::Kind::info, scope->timers());
 }
 
-QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateScope *scope, HostProfileControl *host,
-                                          std::string id, std::optional<std::string> next)
+} // namespace
+
+QCoro::Task<void> ProfilesTab::removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateScope *scope,
+                                                       HostProfileControl *host, std::string id,
+                                                       std::optional<std::string> next)
 {
     std::exception_ptr failure;
     try {
@@ -158,8 +161,6 @@ QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateSco
     if (failure)
         showSaveFailure(tab, scope, failure);
 }
-
-} // namespace
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "shared/payloads/dashboard_records.h"
 #include "state/settings/ui_settings_enums.h"
 
+#include <QCoro/QCoroTask>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -35,6 +36,7 @@ class ActionInspectPane;
 class ActionInspector;
 class AppStateScope;
 class HostFileDialogs;
+class HostProfileControl;
 class PaneFadeOverlay;
 class ProfileImportExport;
 class ProfileTopBar;
@@ -60,8 +62,6 @@ public:
     void showSnapshot(const HostDashboardSnapshot &snapshot);
 
     const std::optional<std::string> &selectedProfileId() const { return m_selectedProfileId; }
-    // After a confirmed delete: that profile (none for no profile), first page, no slot.
-    void showProfileAfterRemoval(std::optional<std::string> profileId);
     // The profile a new tab goes back to: the same, but no new pick to keep.
     void showProfile(const std::string &id);
 
@@ -70,6 +70,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Removes the profile, then shows `next` in the tab if it is still there.
+    static QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateScope *scope,
+                                                     HostProfileControl *host, std::string id,
+                                                     std::optional<std::string> next);
+    // After a confirmed delete: that profile (none for no profile), first page, no slot.
+    void showProfileAfterRemoval(std::optional<std::string> profileId);
     // The host profile the tab shows now, none when the selected id names none.
     std::optional<Profile> shownProfile() const;
     // The selector's pick, kept across runs: first page, no slot.

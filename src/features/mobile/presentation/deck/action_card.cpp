@@ -10,13 +10,14 @@
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 #include "features/mobile/view_models/action_card_model.h"
 #include "features/mobile/view_models/deck_swipe.h"
+#include "features/mobile/view_models/deck_tile_role.h"
 #include "features/mobile/view_models/tile_face_layout.h"
 #include "platform/phone/phone_services.h"
 #include "shared/media/material_icons.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
+#include "state/mobile_views.h"
 #include "state/settings/ui_settings_state.h"
-#include "state/state_views.h"
 
 #include <QCache>
 #include <QGuiApplication>
@@ -269,7 +270,7 @@ void ActionCard::mouseReleaseEvent(QMouseEvent *event)
 void ActionCard::handleTap()
 {
     setPressed(false);
-    if (m_preview.kind == "scraping") {
+    if (deckTileRole(m_preview) == DeckTileRole::scraping) {
         ++m_scrapeRefreshTick;
         if (m_scrapingContent)
             m_scrapingContent->setInputs(m_preview, m_accent, m_scrapeRefreshTick);

@@ -8,7 +8,7 @@
 #include "features/common/animation/tile_animation.h"
 #include "features/mobile/presentation/deck/deck_tile_view.h"
 #include "features/mobile/presentation/deck/pointer_drag.h"
-#include "features/mobile/presentation/deck/synced_image_loader.h"
+#include "features/mobile/presentation/tiles/synced_image_loader.h"
 #include "features/mobile/view_models/action_card_model.h"
 #include "features/mobile/view_models/tile_face_layout.h"
 

@@ -10,8 +10,8 @@
 #include "features/mobile/view_models/deck_texts.h"
 #include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
+#include "state/mobile_views.h"
 #include "state/settings/ui_settings_state.h"
-#include "state/state_views.h"
 
 #include <QLayout>
 

@@ -6,8 +6,8 @@
 // Tiles are kept by action id across refreshes and only re-placed.
 
 #include "features/mobile/presentation/deck/deck_tile_view.h"
-#include "features/mobile/presentation/deck/synced_image_loader.h"
 #include "features/mobile/presentation/deck/tile_chooser.h"
+#include "features/mobile/presentation/tiles/synced_image_loader.h"
 #include "features/mobile/view_models/deck_packing.h"
 #include "features/mobile/view_models/deck_swipe.h"
 #include "state/settings/ui_settings_enums.h"

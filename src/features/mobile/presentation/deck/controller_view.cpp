@@ -9,8 +9,8 @@
 #include "shared/media/material_icons.h"
 #include "shared/runtime/detached_task.h"
 #include "state/app_state_scope.h"
+#include "state/mobile_views.h"
 #include "state/settings/ui_settings_state.h"
-#include "state/state_views.h"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>

@@ -9,7 +9,7 @@
 #include "shared/gestures/key_logic_trigger_target.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -290,6 +290,18 @@ void paintGestureTileFrame(QPainter &painter, const QRectF &rect, const GestureF
     painter.setPen(QPen(withAlpha(look.accent, look.borderOpacity), 1.8));
     painter.drawRoundedRect(inner, radius, radius);
     painter.restore();
+}
+
+QRectF paintClippedGestureTileFrame(QPainter &painter, const QRectF &cell, const GestureFrameLook &look)
+{
+    const QRectF frame = cell.adjusted(1, 1, -1, -1);
+    paintGestureTileFrame(painter, frame, look);
+    const QRectF inside = frame.adjusted(3, 3, -3, -3);
+    painter.save();
+    QPainterPath clip;
+    clip.addRoundedRect(inside, look.radius, look.radius);
+    painter.setClipPath(clip);
+    return inside;
 }
 
 QFont gestureLabelFont()

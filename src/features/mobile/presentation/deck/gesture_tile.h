@@ -186,6 +186,9 @@ struct GestureFrameLook
     double pulse = 0;
 };
 void paintGestureTileFrame(QPainter &painter, const QRectF &rect, const GestureFrameLook &look);
+// A control card's frame 1 px inside `cell`, then the painter saved and clipped to the rounded
+// inside of the frame, which it returns: the caller restores the painter once it has drawn there.
+QRectF paintClippedGestureTileFrame(QPainter &painter, const QRectF &cell, const GestureFrameLook &look);
 
 // The stick's and wheel's label (heavy) and caption (small, dimmed) type.
 QFont gestureLabelFont();

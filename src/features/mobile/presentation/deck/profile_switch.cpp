@@ -3,7 +3,7 @@
 #include "features/mobile/view_models/relative_profile.h"
 #include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 
 namespace bruneld {
 

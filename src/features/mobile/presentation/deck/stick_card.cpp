@@ -11,7 +11,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
@@ -148,18 +147,13 @@ void KeyLogicStickCard::paintTile(QPainter &painter, const Look &now) const
 {
     const double i = now.surface.interaction;
     const double p = now.surface.pulse;
-    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
-    paintGestureTileFrame(painter, frame,
-                          {.accent = m_accent,
-                           .radius = 24,
-                           .borderOpacity = 0.30 + 0.28 * i,
-                           .shadowOpacity = 0.13 + 0.22 * i,
-                           .shadowBlur = 12 + 20 * i + 16 * p,
-                           .pulse = p});
-    painter.save();
-    QPainterPath clip;
-    clip.addRoundedRect(frame.adjusted(3, 3, -3, -3), 24, 24);
-    painter.setClipPath(clip);
+    paintClippedGestureTileFrame(painter, QRectF(rect()),
+                                 {.accent = m_accent,
+                                  .radius = 24,
+                                  .borderOpacity = 0.30 + 0.28 * i,
+                                  .shadowOpacity = 0.13 + 0.22 * i,
+                                  .shadowBlur = 12 + 20 * i + 16 * p,
+                                  .pulse = p});
 
     const TileFace layout = face();
     const QRectF pad = layout.control;

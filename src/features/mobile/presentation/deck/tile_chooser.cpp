@@ -1,23 +1,25 @@
 #include "features/mobile/presentation/deck/tile_chooser.h"
 
 #include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card.h"
 #include "features/mobile/presentation/deck/page_indicator_card.h"
 #include "features/mobile/presentation/deck/stick_card.h"
 #include "features/mobile/presentation/deck/trackpad_card.h"
 #include "features/mobile/presentation/deck/volume_knob_card.h"
 #include "features/mobile/presentation/deck/wheel_card.h"
-#include "features/mobile/presentation/tiles/lcd_ticker_card.h"
 #include "features/mobile/view_models/deck_packing.h"
+#include "features/mobile/view_models/deck_tile_role.h"
 
 namespace bruneld {
 
 DeckTileKind deckTileKind(const ActionButtonPreview &preview)
 {
-    if (preview.kind == "lcdTicker")
+    switch (deckTileRole(preview)) {
+    case DeckTileRole::lcdTicker:
         return DeckTileKind::lcdTicker;
-    if (preview.kind == "pageIndicator")
+    case DeckTileRole::pageIndicator:
         return DeckTileKind::pageIndicator;
-    if (preview.kind == "keyLogic") {
+    case DeckTileRole::keyLogic: {
         const std::string surface = previewControlSurface(preview);
         if (surface == "wheel")
             return DeckTileKind::wheel;
@@ -25,9 +27,16 @@ DeckTileKind deckTileKind(const ActionButtonPreview &preview)
             return DeckTileKind::stick;
         if (surface == "trackpad")
             return DeckTileKind::trackpad;
+        return DeckTileKind::action;
     }
-    if (preview.kind == "volumeKnob")
+    case DeckTileRole::volumeKnob:
         return DeckTileKind::volumeKnob;
+    case DeckTileRole::card:
+    case DeckTileRole::navigation:
+    case DeckTileRole::timer:
+    case DeckTileRole::scraping:
+        return DeckTileKind::action;
+    }
     return DeckTileKind::action;
 }
 

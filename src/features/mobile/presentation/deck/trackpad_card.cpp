@@ -13,11 +13,10 @@
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
 #include <QTouchEvent>
 
@@ -401,19 +400,13 @@ TileFace KeyLogicTrackpadCard::face() const
 
 void KeyLogicTrackpadCard::paintTile(QPainter &painter, double p) const
 {
-    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
-    paintGestureTileFrame(painter, frame,
-                          {.accent = m_accent,
-                           .radius = 24,
-                           .borderOpacity = 0.32 + 0.4 * p,
-                           .shadowOpacity = 0.12 + 0.25 * p,
-                           .shadowBlur = 12 + 16 * p,
-                           .pulse = p});
-    const QRectF inner = frame.adjusted(3, 3, -3, -3);
-    painter.save();
-    QPainterPath clip;
-    clip.addRoundedRect(inner, 24, 24);
-    painter.setClipPath(clip);
+    const QRectF inner = paintClippedGestureTileFrame(painter, QRectF(rect()),
+                                                      {.accent = m_accent,
+                                                       .radius = 24,
+                                                       .borderOpacity = 0.32 + 0.4 * p,
+                                                       .shadowOpacity = 0.12 + 0.25 * p,
+                                                       .shadowBlur = 12 + 16 * p,
+                                                       .pulse = p});
     paintSurface(painter, inner, p);
     painter.restore();
 

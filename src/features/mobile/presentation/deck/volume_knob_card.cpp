@@ -6,7 +6,7 @@
 #include "features/mobile/presentation/deck/span_badge.h"
 #include "platform/phone/phone_services.h"
 #include "state/app_state_scope.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -11,7 +11,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegion>
 
 namespace bruneld {
@@ -126,18 +125,13 @@ void KeyLogicWheelCard::paintTile(QPainter &painter, const WheelSurfaceLook &now
 {
     const double i = now.interaction;
     const double p = now.pulse;
-    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
-    paintGestureTileFrame(painter, frame,
-                          {.accent = m_accent,
-                           .radius = 24,
-                           .borderOpacity = 0.32 + 0.30 * i,
-                           .shadowOpacity = 0.14 + 0.20 * i,
-                           .shadowBlur = 12 + 20 * i + 18 * p,
-                           .pulse = p});
-    painter.save();
-    QPainterPath clip;
-    clip.addRoundedRect(frame.adjusted(3, 3, -3, -3), 24, 24);
-    painter.setClipPath(clip);
+    paintClippedGestureTileFrame(painter, QRectF(rect()),
+                                 {.accent = m_accent,
+                                  .radius = 24,
+                                  .borderOpacity = 0.32 + 0.30 * i,
+                                  .shadowOpacity = 0.14 + 0.20 * i,
+                                  .shadowBlur = 12 + 20 * i + 18 * p,
+                                  .pulse = p});
 
     const TileFace layout = face();
     const QRectF dial = layout.control;

@@ -17,8 +17,8 @@
 #include "shared/runtime/log.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
+#include "state/mobile_views.h"
 #include "state/settings/ui_settings_state.h"
-#include "state/state_views.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "shared/media/media_file_types.h"
 #include "shared/runtime/detached_task.h"
 #include "state/app_state_scope.h"
-#include "state/state_views.h"
+#include "state/mobile_views.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -164,7 +164,7 @@ QCoro::Task<void> TransferFeedback::sendBatch(std::vector<PickedMedia> files)
         SendStep step = [scope = &m_scope, path, name, type](TransferProgressCallback onProgress) {
             return uploadFile(scope, path, name, type, std::move(onProgress));
         };
-        // Made beforehand, not inside the await: g++ 12 mishandles temporaries of an awaited call.
+        // Made beforehand, not inside the await: the batch is a braced record (docs/coroutines.md).
         QCoro::Task<void> sending = sendWithFeedback(size, file.name, std::move(step), Batch{i + 1, total});
         co_await std::move(sending);
     }

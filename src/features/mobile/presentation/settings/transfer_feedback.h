@@ -60,7 +60,7 @@ private:
     bool readable(const PickedMedia &picked, QString &path, std::int64_t &size);
     void sendPicked(std::optional<PickedMedia> picked, const char *mediaType);
     QCoro::Task<void> sendBatch(std::vector<PickedMedia> files);
-    // No default for the batch: g++ 12 frees a class-type default argument of a coroutine twice.
+    // No default for the batch (docs/coroutines.md).
     QCoro::Task<void> sendWithFeedback(std::int64_t bytes, QString label, SendStep step, std::optional<Batch> batch);
     void showProgress(const TransferProgress &progress, const QString &prefix);
 

@@ -1,6 +1,7 @@
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 
 #include "app/app_strings.h"
+#include "features/common/animation/scraping_tile_motion.h"
 #include "features/common/painters/live_tile_paint.h"
 #include "features/common/painters/material_icon_painter.h"
 #include "features/common/painters/scraping_card_paint.h"
@@ -130,27 +131,18 @@ void ScrapingTileContent::syncCardFace()
 
 void ScrapingTileContent::syncSpinner()
 {
-    const bool spins = isLoading() && !hasValue() && isVisible();
-    if (spins && !m_spinner.isLooping())
-        m_spinner.loop(std::chrono::milliseconds(1000));
-    else if (!spins && m_spinner.isLooping())
-        m_spinner.stop();
+    syncScrapingSpinner(m_spinner, m_loop, isVisible());
 }
 
 void ScrapingTileContent::showEvent(QShowEvent *event)
 {
-    m_cardFade.setPaused(false);
-    m_loop.setPaused(false);
-    syncSpinner();
+    setScrapingMotionShown(m_loop, m_cardFade, m_spinner, true, isVisible());
     QWidget::showEvent(event);
 }
 
 void ScrapingTileContent::hideEvent(QHideEvent *event)
 {
-    m_cardFade.setPaused(true);
-    m_spinner.stop();
-    // Off screen (another tab, a minimised window): no fetch and no rotation until it is back.
-    m_loop.setPaused(true);
+    setScrapingMotionShown(m_loop, m_cardFade, m_spinner, false, isVisible());
     QWidget::hideEvent(event);
 }
 

@@ -8,7 +8,7 @@
 
 #include "features/common/animation/tile_animation.h"
 #include "features/common/services/scraping_fetch_loop.h"
-#include "features/mobile/presentation/deck/synced_image_loader.h"
+#include "features/mobile/presentation/tiles/synced_image_loader.h"
 #include "features/mobile/view_models/phone_scraping_view.h"
 #include "features/mobile/view_models/tile_face_layout.h"
 #include "shared/payloads/dashboard_records.h"

@@ -161,9 +161,9 @@ TEST(QrCardTest, TheBarIsDrawnAgainOnceItMovedADevicePixel)
         double shown, top, ratio;
         bool redraws;
     };
-    for (const Move &m : {Move{10, 10, 1, false}, Move{10, 10.75, 1, false}, Move{10, 11, 1, true},
-                          Move{10, 9.25, 1, false}, Move{10, 9, 1, true}, Move{10, 15.25, 1, true},
-                          Move{10, 10.5, 2, true}, Move{10, 10.25, 2, false}})
+    for (const Move &m :
+         {Move{10, 10, 1, false}, Move{10, 10.75, 1, false}, Move{10, 11, 1, true}, Move{10, 9.25, 1, false},
+          Move{10, 9, 1, true}, Move{10, 15.25, 1, true}, Move{10, 10.5, 2, true}, Move{10, 10.25, 2, false}})
         EXPECT_EQ(scanline::redraws(m.shown, m.top, m.ratio), m.redraws)
             << m.shown << " to " << m.top << " at " << m.ratio;
 }

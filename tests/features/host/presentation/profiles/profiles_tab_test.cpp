@@ -570,7 +570,8 @@ protected:
     // Frames pass until one makes neither picture again: what a change asked for is painted.
     bool picturesAtRest(const std::function<bool()> &busy = [] { return false; }) const
     {
-        return paintUntilPicturesRest(*backdrop, [this] { return renders(); }, busy);
+        return paintUntilPicturesRest(
+            *backdrop, [this] { return renders(); }, busy);
     }
 
     RichBackdrop *backdrop = nullptr;

@@ -4,10 +4,10 @@
 #include "features/mobile/presentation/deck/deck_fixture.h"
 
 #include "features/mobile/presentation/deck/stick_card.h"
-#include "features/mobile/presentation/deck/synced_image_loader.h"
 #include "features/mobile/presentation/deck/trackpad_card.h"
 #include "features/mobile/presentation/deck/volume_knob_card.h"
 #include "features/mobile/presentation/deck/wheel_card.h"
+#include "features/mobile/presentation/tiles/synced_image_loader.h"
 
 #include "support/image_difference.h"
 

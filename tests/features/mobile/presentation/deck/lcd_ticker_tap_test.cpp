@@ -2,7 +2,7 @@
 // "tapActionId", a headline with a web link opens on the phone instead, and swipes across the
 // tile still reach the deck.
 
-#include "features/mobile/presentation/tiles/lcd_ticker_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 
 #include "features/mobile/presentation/deck/deck_fixture.h"

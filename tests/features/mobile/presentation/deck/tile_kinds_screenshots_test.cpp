@@ -5,12 +5,12 @@
 
 #include "features/mobile/presentation/deck/action_card.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/presentation/deck/stick_card.h"
 #include "features/mobile/presentation/deck/trackpad_card.h"
 #include "features/mobile/presentation/deck/volume_knob_card.h"
 #include "features/mobile/presentation/deck/wheel_card.h"
-#include "features/mobile/presentation/tiles/lcd_ticker_card.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 

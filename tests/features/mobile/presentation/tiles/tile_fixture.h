@@ -4,7 +4,7 @@
 // every timer, the deck's image loader, and a parent that stands for the deck panel.
 
 #include "features/mobile/presentation/deck/deck_tile_view.h"
-#include "features/mobile/presentation/deck/synced_image_loader.h"
+#include "features/mobile/presentation/tiles/synced_image_loader.h"
 #include "platform/phone/phone_services.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"

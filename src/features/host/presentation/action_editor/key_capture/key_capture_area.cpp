@@ -1,8 +1,32 @@
 #include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
 
+#include "app/app_theme.h"
+
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace bruneld {
+
+QVBoxLayout *startCaptureDialog(QDialog &dialog, const QString &title, const QString &hint)
+{
+    dialog.setModal(true);
+    dialog.setWindowTitle(title);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(12);
+    auto *heading = new QLabel(title);
+    QFont headingFont = AppTheme::font(TextStyle::titleMedium);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    auto *hintLabel = new QLabel(hint);
+    hintLabel->setWordWrap(true);
+    hintLabel->setStyleSheet(QStringLiteral("color: #5C6773;"));
+    layout->addWidget(heading);
+    layout->addWidget(hintLabel);
+    return layout;
+}
 
 KeyCaptureArea::KeyCaptureArea(OnKey onKey, QWidget *parent) : QFrame(parent), m_onKey(std::move(onKey))
 {

@@ -10,9 +10,15 @@
 
 #include <functional>
 
+class QDialog;
 class QKeyEvent;
+class QVBoxLayout;
 
 namespace bruneld {
+
+// The top of both capture dialogs: modal, titled, a column layout with the bold heading and the
+// grey hint under it; the dialog's own rows go below.
+QVBoxLayout *startCaptureDialog(QDialog &dialog, const QString &title, const QString &hint);
 
 class KeyCaptureArea final : public QFrame
 {

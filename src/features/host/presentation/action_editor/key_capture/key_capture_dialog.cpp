@@ -41,25 +41,13 @@ KeyCaptureDialog::KeyCaptureDialog(const AppStrings &strings, const QString &ini
     , m_ok(new QPushButton(QStringLiteral("OK")))
 {
     setObjectName(QStringLiteral("keyCaptureDialog"));
-    setModal(true);
     const QString title = strings.t(QStringLiteral("Record Key Combination"), QStringLiteral("キー入力を記録"));
-    setWindowTitle(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
-    auto *heading = new QLabel(title);
-    QFont headingFont = AppTheme::font(TextStyle::titleMedium);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    auto *hint = new QLabel(strings.t(
-        QStringLiteral("Press a new key combination to overwrite the current one, then click OK. Up to 32 keys can be "
-                       "held at once."),
-        QStringLiteral("新しいキーの組み合わせを押すと現在の設定を上書きできます。入力後に OK "
-                       "を押してください。最大 32 キーまで同時入力できます。")));
-    hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #5C6773;"));
-    layout->addWidget(heading);
-    layout->addWidget(hint);
+    QVBoxLayout *layout = startCaptureDialog(
+        *this, title,
+        strings.t(QStringLiteral("Press a new key combination to overwrite the current one, then click OK. Up to 32 "
+                                 "keys can be held at once."),
+                  QStringLiteral("新しいキーの組み合わせを押すと現在の設定を上書きできます。入力後に OK "
+                                 "を押してください。最大 32 キーまで同時入力できます。")));
 
     m_area->setObjectName(QStringLiteral("keyCaptureArea"));
     // At least 64 high, taller when a long combination wraps.

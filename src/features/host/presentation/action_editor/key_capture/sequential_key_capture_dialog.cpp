@@ -43,23 +43,11 @@ SequentialKeyCaptureDialog::SequentialKeyCaptureDialog(const AppStrings &strings
     , m_ok(new QPushButton(QStringLiteral("OK")))
 {
     setObjectName(QStringLiteral("sequentialKeyCaptureDialog"));
-    setModal(true);
     const QString title = strings.t(QStringLiteral("Sequential Key Input"), QStringLiteral("連続キー入力"));
-    setWindowTitle(title);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
-    auto *heading = new QLabel(title);
-    QFont headingFont = AppTheme::font(TextStyle::titleMedium);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    auto *hint = new QLabel(
+    QVBoxLayout *layout = startCaptureDialog(
+        *this, title,
         strings.t(QStringLiteral("Record a series of key presses (e.g. ↑↑↓↓←→←→BA). Up to 32 inputs can be stored."),
                   QStringLiteral("キーの連続入力を記録します (例: ↑↑↓↓←→←→BA)。最大 32 入力まで保存できます。")));
-    hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #5C6773;"));
-    layout->addWidget(heading);
-    layout->addWidget(hint);
 
     // Not focused at the start: only Record hands it the keys.
     m_area->setObjectName(QStringLiteral("keySequenceArea"));

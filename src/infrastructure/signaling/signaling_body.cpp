@@ -1,4 +1,4 @@
-#include "state/host/signaling_body.h"
+#include "infrastructure/signaling/signaling_body.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading the body of a signaling message from a phone: a value of the wrong kind throws
+// Reading the body of a signaling message from the other side: a value of the wrong kind throws
 // SignalingBodyError, so the message is dropped before anything changes.
 
 #include "domain/json.h"

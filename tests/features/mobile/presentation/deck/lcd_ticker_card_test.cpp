@@ -1,4 +1,4 @@
-#include "features/mobile/presentation/tiles/lcd_ticker_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card.h"
 
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 

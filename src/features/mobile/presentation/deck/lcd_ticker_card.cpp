@@ -1,4 +1,4 @@
-#include "features/mobile/presentation/tiles/lcd_ticker_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card.h"
 
 #include "app/app_theme.h"
 #include "features/mobile/presentation/deck/span_badge.h"
@@ -10,8 +10,8 @@
 #include "shared/runtime/timer_source.h"
 #include "shared/scraping/http_fetch.h"
 #include "state/app_state_scope.h"
+#include "state/mobile_views.h"
 #include "state/settings/ui_settings_state.h"
-#include "state/state_views.h"
 
 #include <QMouseEvent>
 #include <QPainter>

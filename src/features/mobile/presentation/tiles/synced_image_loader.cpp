@@ -1,4 +1,4 @@
-#include "features/mobile/presentation/deck/synced_image_loader.h"
+#include "features/mobile/presentation/tiles/synced_image_loader.h"
 
 #include "shared/off_thread.h"
 #include "shared/runtime/log.h"
