@@ -4,6 +4,7 @@
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
 #include "support/language_param.h"
+#include "test_paths.h"
 
 #include <QAbstractButton>
 #include <QDir>
