@@ -143,8 +143,7 @@ QCoro::Task<void> startPhone(PhoneRun &run, UiSettingsState &settings, std::shar
     run.mobile->setStorage(run.storage.get());
     run.mobile->setDeviceId(deviceId);
     run.mobile->setDeviceName(deviceDisplayName(MobileSession::defaultDeviceName));
-    if (std::optional<ProfileBundle> bundle = run.storage->loadProfileBundle(timers.now()))
-        run.mobile->restoreProfiles(std::move(bundle->profiles), bundle->activeProfileId);
+    run.mobile->restoreStoredProfiles();
     // The constructor's status is connected; the first screen must see the truth.
     co_await run.mobile->disconnect();
 }

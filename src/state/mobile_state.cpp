@@ -122,22 +122,30 @@ bool MobileState::pairingKeyUnreadable() const
     return m_storage && !m_storage->secretsPersist() && !m_storage->deviceToken() && m_storage->loadLastHost();
 }
 
-void MobileState::restoreProfiles(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId)
+void MobileState::restoreProfiles(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId,
+                                  std::optional<HostIdentity> host)
 {
-    m_profiles.restore(std::move(profiles), activeProfileId);
-    m_profilesHost = m_storage ? m_storage->loadLastHost() : std::nullopt;
+    m_profiles.restore(std::move(profiles), activeProfileId, std::move(host));
     notify();
+}
+
+void MobileState::restoreStoredProfiles()
+{
+    if (!m_storage)
+        return;
+    if (std::optional<MobileStorage::StoredProfiles> stored = m_storage->loadProfileBundle(m_timers.now()))
+        restoreProfiles(std::move(stored->bundle.profiles), stored->bundle.activeProfileId, std::move(stored->host));
 }
 
 void MobileState::followAcceptingHost(const HostIdentity &host)
 {
     // Another host's deck would send its actions here, and keep showing after this session.
-    if (m_profilesHost != host && (!m_profiles.all().empty() || m_profiles.active())) {
+    if (m_profiles.host() != host && (!m_profiles.all().empty() || m_profiles.active())) {
         logLine(kMobileTag, "Profiles of another host dropped");
         m_profiles.forget();
         notify();
     }
-    m_profilesHost = host;
+    m_profiles.setHost(host);
 }
 
 QCoro::Task<void> MobileState::connectToHost(PairingPayload payload)

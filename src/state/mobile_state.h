@@ -118,10 +118,14 @@ public:
     void setDeviceId(std::string deviceId) { m_session.setDeviceId(std::move(deviceId)); }
     // The phone's own name for its pair requests; without one it is "Tovar iPhone".
     void setDeviceName(std::string deviceName) { m_session.setDeviceName(std::move(deviceName)); }
-    // Profiles stored by an earlier run, shown until the host sends its own; notifies.
     // The run's data folder can only be read: told once, like a failed write.
     void noteDataFolderNotWritable() { noteStorageFailure(StorageFailureNotice::Kind::dataFolder); }
-    void restoreProfiles(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId);
+    // Profiles stored by an earlier run, shown until the host sends its own; notifies. `host`:
+    // the host they came from; when not known, the first host to accept the phone replaces them.
+    void restoreProfiles(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId,
+                         std::optional<HostIdentity> host = std::nullopt);
+    // The profiles the storage keeps, with their host; nothing without storage or a readable file.
+    void restoreStoredProfiles();
 
     // --- Session ---
     QCoro::Task<void> connectToHost(PairingPayload payload) override;
@@ -164,8 +168,6 @@ private:
     std::optional<StorageFailureNotice> m_lastStorageFailure;
     std::int64_t m_unsentActions = 0;
     std::unique_ptr<TimerHandle> m_memoryRelease;
-    // The host whose profiles are held: the last stored host's for restored ones.
-    std::optional<HostIdentity> m_profilesHost;
     std::set<StorageFailureNotice::Kind> m_toldStorageFailures;
     MobileInbox m_inbox;
     MobileUploads m_uploads;

@@ -1,6 +1,7 @@
 #include "infrastructure/persistence/mobile_storage.h"
 
 #include "domain/json.h"
+#include "domain/strict_json.h"
 #include "infrastructure/credentials/credential_store.h"
 #include "shared/runtime/log.h"
 
@@ -204,14 +205,23 @@ std::optional<HostIdentity> MobileStorage::loadLastHost() const
 }
 
 void MobileStorage::saveProfileBundle(std::vector<std::shared_ptr<const Profile>> profiles,
-                                      std::optional<std::string> activeProfileId, TimePoint exportedAt)
+                                      std::optional<std::string> activeProfileId, TimePoint exportedAt,
+                                      std::optional<HostIdentity> host)
 {
     m_writer.write(profileBundlePath(),
-                   [profiles = std::move(profiles), activeProfileId = std::move(activeProfileId),
-                    exportedAt]() -> std::optional<std::string> {
+                   [profiles = std::move(profiles), activeProfileId = std::move(activeProfileId), exportedAt,
+                    host = std::move(host)]() -> std::optional<std::string> {
                        // From the shared profiles: a copy of a whole workspace would only be
                        // thrown away again.
-                       return ProfileBundle::toJsonString(1, exportedAt, activeProfileId, profiles);
+                       std::string text = ProfileBundle::toJsonString(1, exportedAt, activeProfileId, profiles);
+                       if (host) {
+                           // Put in front of the bundle's own keys, which always follow: the
+                           // text of a large bundle is not parsed again for two keys.
+                           const std::string keys =
+                               strict::compactText(Json{{bundleHostIdKey, host->id}, {bundleHostNameKey, host->name}});
+                           text.insert(1, keys.substr(1, keys.size() - 2) + ",");
+                       }
+                       return text;
                    });
 }
 
@@ -227,7 +237,7 @@ void MobileStorage::clearProfileBundle()
     m_writer.remove(profileBundlePath());
 }
 
-std::optional<ProfileBundle> MobileStorage::loadProfileBundle(TimePoint now) const
+std::optional<MobileStorage::StoredProfiles> MobileStorage::loadProfileBundle(TimePoint now) const
 {
     QFile file(profileBundlePath());
     if (!file.exists())
@@ -243,7 +253,16 @@ std::optional<ProfileBundle> MobileStorage::loadProfileBundle(TimePoint now) con
     }
     const QByteArray content = file.readAll();
     try {
-        return ProfileBundle::fromJsonString(std::string_view(content.constData(), std::size_t(content.size())), now);
+        const Json map =
+            strict::parseObject(std::string_view(content.constData(), std::size_t(content.size())), "ProfileBundle");
+        StoredProfiles stored{.bundle = ProfileBundle::fromJson(map, now), .host = std::nullopt};
+        const auto text = [&](const char *key) -> const Json * {
+            const auto found = map.find(key);
+            return found != map.end() && found->is_string() ? &*found : nullptr;
+        };
+        if (const Json *id = text(bundleHostIdKey), *name = text(bundleHostNameKey); id && name)
+            stored.host = HostIdentity{.id = id->get<std::string>(), .name = name->get<std::string>()};
+        return stored;
     } catch (const std::exception &error) {
         logLine(kTag, std::string("Stored profiles ignored: ") + error.what());
         return std::nullopt;

@@ -51,6 +51,9 @@ public:
     static constexpr const char *deviceIdKey = "device_id";
     static constexpr const char *profileBundleFile = "phone/profile_bundle.json";
     static constexpr const char *cachedProfileFile = "phone/cached_profile.json";
+    // The keys of the bundle file that name the host its profiles came from.
+    static constexpr const char *bundleHostIdKey = "hostId";
+    static constexpr const char *bundleHostNameKey = "hostName";
 
     // settingsFile: the phone's INI file; dataFolder: where the "phone" folder of profile files
     // goes. The credential store may be null: then no secret outlives the run.
@@ -94,13 +97,21 @@ public:
     std::optional<HostIdentity> loadLastHost() const;
 
     // Queued for the writer; the JSON is made there from the shared, immutable profiles, and
-    // only the latest of a burst is written.
+    // only the latest of a burst is written. `host` is the host they came from, kept in the same
+    // file: the last host stored may be one that never sent any.
     void saveProfileBundle(std::vector<std::shared_ptr<const Profile>> profiles,
-                           std::optional<std::string> activeProfileId, TimePoint exportedAt);
+                           std::optional<std::string> activeProfileId, TimePoint exportedAt,
+                           std::optional<HostIdentity> host = std::nullopt);
     void cacheProfile(std::shared_ptr<const Profile> profile);
     void clearProfileBundle();
+    struct StoredProfiles
+    {
+        ProfileBundle bundle;
+        // Nothing for a file that does not name its host (an earlier version wrote none).
+        std::optional<HostIdentity> host;
+    };
     // The bundle last written; nothing when absent or unreadable (logged).
-    std::optional<ProfileBundle> loadProfileBundle(TimePoint now) const;
+    std::optional<StoredProfiles> loadProfileBundle(TimePoint now) const;
     // Returns once the queued profile files are on disk.
     void flush();
     // Called on the writer's thread after each profile file that could not be written.

@@ -48,8 +48,10 @@ MobileProfiles::MobileProfiles(std::optional<Profile> activeProfile, std::vector
     }
 }
 
-void MobileProfiles::restore(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId)
+void MobileProfiles::restore(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId,
+                             std::optional<HostIdentity> host)
 {
+    m_host = std::move(host);
     std::vector<ProfilePtr> restored;
     restored.reserve(profiles.size());
     for (Profile &profile : profiles)
@@ -147,7 +149,7 @@ void MobileProfiles::persist()
         return;
     }
     m_storage->saveProfileBundle(m_profiles, m_active ? std::optional<std::string>(m_active->id) : std::nullopt,
-                                 m_timers.now());
+                                 m_timers.now(), m_host);
 }
 
 } // namespace bruneld

@@ -6,6 +6,7 @@
 //
 // Threads: GUI thread only; replaced profiles are freed on a worker.
 
+#include "domain/host_identity.h"
 #include "domain/profile.h"
 #include "domain/sync_revision.h"
 #include "state/mobile/mobile_sync_bodies.h"
@@ -38,8 +39,14 @@ public:
     // Must outlive this object; null: nothing is written.
     void setStorage(MobileStorage *storage) { m_storage = storage; }
 
-    // Profiles stored by an earlier run; stores nothing.
-    void restore(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId);
+    // The host the held profiles came from; nothing when not known.
+    const std::optional<HostIdentity> &host() const { return m_host; }
+    // Written with the profiles from their next change on.
+    void setHost(std::optional<HostIdentity> host) { m_host = std::move(host); }
+
+    // Profiles stored by an earlier run, with the host they came from; stores nothing.
+    void restore(std::vector<Profile> profiles, const std::optional<std::string> &activeProfileId,
+                 std::optional<HostIdentity> host = std::nullopt);
     // False, changing nothing, for an id no profile has.
     bool switchTo(const std::string &profileId);
     // Both false without an active profile; the page is kept within 0..pageCount-1.
@@ -62,6 +69,7 @@ private:
     ProfilePtr m_active;
     std::vector<ProfilePtr> m_profiles;
     SyncRevision m_revision;
+    std::optional<HostIdentity> m_host;
     MobileStorage *m_storage = nullptr;
 };
 

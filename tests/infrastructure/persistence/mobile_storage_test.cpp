@@ -153,15 +153,37 @@ TEST(MobileStorageTest, TheBundleOfTheLastPageTurnIsRestoredByANewStart)
         EXPECT_FALSE(fileContent(storage->profileBundlePath()).contains('\n')); // compact
     }
     auto storage = folders.openStorage();
-    const std::optional<ProfileBundle> restored = storage->loadProfileBundle(timers.now());
-    ASSERT_TRUE(restored.has_value());
+    ASSERT_TRUE(storage->loadProfileBundle(timers.now()).has_value());
     MobileState phone(std::nullopt, std::nullopt, {}, SyncRevision{}, timers);
-    phone.restoreProfiles(restored->profiles, restored->activeProfileId);
+    phone.setStorage(storage.get());
+    phone.restoreStoredProfiles();
     ASSERT_EQ(phone.profiles().size(), 2u);
     EXPECT_EQ(phone.activeProfile()->id, "b");
     EXPECT_EQ(phone.activeProfile()->currentPageNumber, 3);
     EXPECT_EQ(phone.profiles()[1]->currentPageNumber, 3);
     EXPECT_EQ(phone.profiles()[0]->currentPageNumber, 0);
+}
+
+TEST(MobileStorageTest, TheBundleNamesTheHostItsProfilesCameFrom)
+{
+    PhoneFolders folders;
+    auto storage = folders.openStorage();
+    auto a = std::make_shared<const Profile>(profile("a"));
+    const std::optional<HostIdentity> hosts[] = {
+        HostIdentity{"host-001", "desk"}, HostIdentity{"host-\"2\"", "デスク, {\"x\"}"}, // what the JSON must escape
+        std::nullopt, // as an earlier version wrote it
+    };
+    for (const std::optional<HostIdentity> &host : hosts) {
+        storage->saveProfileBundle({a}, "a", fromEpochMs(5), host);
+        storage->flush();
+        const auto stored = storage->loadProfileBundle(TimePoint{});
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->host, host);
+        ASSERT_EQ(stored->bundle.profiles.size(), 1u);
+        EXPECT_EQ(stored->bundle.profiles[0].id, "a");
+        EXPECT_EQ(stored->bundle.activeProfileId, "a");
+        EXPECT_EQ(stored->bundle.exportedAt, fromEpochMs(5));
+    }
 }
 
 TEST(MobileStorageTest, AnUnreadableBundleIsLoggedAndIgnored)

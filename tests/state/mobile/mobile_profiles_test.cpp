@@ -95,11 +95,11 @@ TEST(MobileProfilesTest, ASyncKeepsTheActiveIdRaisesTheRevisionOnlyAndIsStored)
     EXPECT_EQ(profiles.active()->id, "z");
 
     storage->flush(); // the writes go on a worker
-    const std::optional<ProfileBundle> stored = storage->loadProfileBundle(timers.now());
+    const std::optional<MobileStorage::StoredProfiles> stored = storage->loadProfileBundle(timers.now());
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(stored->activeProfileId, std::optional<std::string>("z"));
-    ASSERT_EQ(stored->profiles.size(), 1u);
-    EXPECT_EQ(stored->profiles.front().id, "z");
+    EXPECT_EQ(stored->bundle.activeProfileId, std::optional<std::string>("z"));
+    ASSERT_EQ(stored->bundle.profiles.size(), 1u);
+    EXPECT_EQ(stored->bundle.profiles.front().id, "z");
 
     profiles.applySync(ProfileSyncBody{.profiles = std::vector<ProfilePtr>{}});
     EXPECT_EQ(profiles.active(), nullptr);

@@ -11,6 +11,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace bruneld::test {
@@ -121,6 +122,57 @@ TEST_F(ScriptedHostTest, TheDeckShownIsTheConnectedHostsOrNone)
     runTask(phone->disconnect());
     EXPECT_TRUE(phone->profiles().empty());
     EXPECT_EQ(phone->activeProfile(), nullptr);
+}
+
+TEST_F(ScriptedHostTest, AfterARestartTheStoredDeckIsStillTheOneOfTheHostThatSentIt)
+{
+    connectFully();
+    sendAndSettle(DataMessageType::profileSync, Json{{"profiles", Json::array({profileJson("p")})}});
+    runTask(phone->disconnect());
+    const auto restart = [&] {
+        phone.reset();
+        storage.reset(); // waits for the profile files
+        storage = folders.openStorage();
+        phone = startPhone(timers, storage.get());
+        phone->restoreStoredProfiles();
+    };
+    const auto answered = [&](const std::function<void()> &ask) {
+        const int requests = host.count(SignalingType::pairRequest);
+        ask();
+        ASSERT_TRUE(waitUntil([&] { return host.count(SignalingType::pairRequest) > requests; }));
+    };
+
+    // The host that sent the deck accepts again: it is still its deck.
+    restart();
+    ASSERT_EQ(phone->profiles().size(), 1u);
+    answered([&] { runTask(phone->connectToHost(payload())); });
+    host.accept();
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::connected; }));
+    EXPECT_EQ(phone->profiles().size(), 1u);
+    runTask(phone->disconnect());
+
+    // Another host refuses the phone; it is still the one stored for Reconnect.
+    PairingPayload other = payload();
+    other.hostId = "host-002";
+    other.hostName = "another desk";
+    answered([&] { runTask(phone->connectToHost(other)); });
+    host.send(SignalingType::pairRejected);
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::rejected; }));
+    runTask(phone->disconnect());
+    EXPECT_EQ(phone->profiles().size(), 1u);
+
+    // After a restart that host accepts: the first host's deck is not taken for its own.
+    restart();
+    EXPECT_EQ(storage->loadLastHost(), (HostIdentity{"host-002", "another desk"}));
+    ASSERT_EQ(phone->profiles().size(), 1u); // shown while no host answers
+    answered([&] { runTask(phone->reconnectToLastHost()); });
+    host.accept();
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::connected; }));
+    EXPECT_TRUE(phone->profiles().empty());
+    EXPECT_EQ(phone->activeProfile(), nullptr);
+    runTask(phone->disconnect());
+    restart();
+    EXPECT_TRUE(phone->profiles().empty());
 }
 
 TEST_F(ScriptedHostTest, CandidatesBeforeTheAcceptanceAreDroppedAndTheSessionStillForms)

@@ -47,6 +47,13 @@ QString expiredCodeText(const AppStrings &strings)
                      QStringLiteral("QR コードの有効期限が切れています。ホストで新しいコードを生成してください。"));
 }
 
+QString staleCodeText(const AppStrings &strings)
+{
+    return strings.t(
+        QStringLiteral("This code is out of date. Scan the code the host shows now."),
+        QStringLiteral("このコードは古くなっています。ホストに今表示されているコードを読み取ってください。"));
+}
+
 QString pairErrorText(const PairError &error, const AppStrings &strings)
 {
     switch (error.kind) {
@@ -79,9 +86,7 @@ PairViewContent pairView(const PairViewInput &input, const AppStrings &s)
                 .icon = QStringLiteral("qr_code_2"),
                 .iconColor = kAmber,
                 .title = s.t(QStringLiteral("Code out of date"), QStringLiteral("コードが古くなっています")),
-                .line = s.t(QStringLiteral("This code is out of date. Scan the code the host shows now."),
-                            QStringLiteral("このコードは古くなっています。ホストに今表示されているコードを読み取って"
-                                           "ください。"))};
+                .line = staleCodeText(s)};
         else
             view.panel = StatusPanelView{
                 .icon = QStringLiteral("do_not_disturb_on"),

@@ -80,6 +80,8 @@ inline constexpr QRgb kRejectRed = 0xFFD75A44;
 PairViewContent pairView(const PairViewInput &input, const AppStrings &strings);
 
 QString expiredCodeText(const AppStrings &strings);
+// The host refused the code as not the one it shows now.
+QString staleCodeText(const AppStrings &strings);
 QString pairErrorText(const PairError &error, const AppStrings &strings);
 
 // What one decoded frame asks for: only its first code counts.

@@ -1,6 +1,7 @@
 #include "features/mobile/view_models/settings_tab_model.h"
 
 #include "features/mobile/view_models/mobile_home_view_model.h"
+#include "features/mobile/view_models/pair_view_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +62,7 @@ QString pairedHostTitle(const std::string &hostName, const AppStrings &strings)
                             : QString::fromStdString(hostName);
 }
 
-QString pairedHostStatusText(const std::string &statusName, const AppStrings &strings)
+QString pairedHostStatusText(const std::string &statusName, PairRejection rejection, const AppStrings &strings)
 {
     // A direct connection: there is no relay to speak of.
     if (statusName == "connected")
@@ -70,6 +71,9 @@ QString pairedHostStatusText(const std::string &statusName, const AppStrings &st
         return strings.t(QStringLiteral("Connecting…"), QStringLiteral("接続中…"));
     if (statusName == "waitingApproval")
         return strings.t(QStringLiteral("Waiting for host approval…"), QStringLiteral("ホストの承認待ち…"));
+    // Nobody refused a code out of date: the row says what the Pair tab says.
+    if (statusName == "rejected" && rejection == PairRejection::staleCode)
+        return staleCodeText(strings);
     if (statusName == "rejected")
         return strings.t(QStringLiteral("Pairing rejected by host"), QStringLiteral("ホストに拒否されました"));
     return strings.t(QStringLiteral("Disconnected"), QStringLiteral("未接続"));

@@ -6,6 +6,7 @@
 #include "app/app_strings.h"
 #include "domain/epoch_time.h"
 #include "shared/payloads/dashboard_records.h"
+#include "state/mobile/mobile_session.h"
 #include "state/mobile/transfer_progress.h"
 
 #include <QString>
@@ -45,9 +46,10 @@ struct ProfileCardView
 ProfileCardView profileCardView(const std::vector<ProfilePreview> &profiles, bool expanded, TimePoint now,
                                 const AppStrings &strings);
 
-// The paired host row: its name ("No host" without one) and the status by its value name.
+// The paired host row: its name ("No host" without one) and the status by its value name; a
+// rejection is told by its reason.
 QString pairedHostTitle(const std::string &hostName, const AppStrings &strings);
-QString pairedHostStatusText(const std::string &statusName, const AppStrings &strings);
+QString pairedHostStatusText(const std::string &statusName, PairRejection rejection, const AppStrings &strings);
 
 // A slider over [min, max] in `divisions` equal steps, as the integer positions a slider takes.
 struct SliderScale

@@ -63,20 +63,29 @@ TEST(PairedHostTextTest, StatusByValueName)
     struct Row
     {
         const char *status;
+        PairRejection rejection;
         const char *englishTexts;
         const char *japaneseTexts;
     };
+    constexpr PairRejection declined = PairRejection::declined;
+    constexpr PairRejection stale = PairRejection::staleCode;
     const Row rows[] = {
-        {"connected", "Connected", "接続済み"},
-        {"connecting", "Connecting…", "接続中…"},
-        {"waitingApproval", "Waiting for host approval…", "ホストの承認待ち…"},
-        {"rejected", "Pairing rejected by host", "ホストに拒否されました"},
-        {"disconnected", "Disconnected", "未接続"},
-        {"", "Disconnected", "未接続"},
+        {"connected", declined, "Connected", "接続済み"},
+        {"connecting", declined, "Connecting…", "接続中…"},
+        {"waitingApproval", declined, "Waiting for host approval…", "ホストの承認待ち…"},
+        {"rejected", declined, "Pairing rejected by host", "ホストに拒否されました"},
+        {"rejected", stale, "This code is out of date. Scan the code the host shows now.",
+         "このコードは古くなっています。ホストに今表示されているコードを読み取ってください。"},
+        // A reason left from an earlier rejection says nothing of a later status.
+        {"connecting", stale, "Connecting…", "接続中…"},
+        {"disconnected", declined, "Disconnected", "未接続"},
+        {"", declined, "Disconnected", "未接続"},
     };
     for (const Row &row : rows) {
-        EXPECT_EQ(pairedHostStatusText(row.status, englishTexts).toStdString(), row.englishTexts) << row.status;
-        EXPECT_EQ(pairedHostStatusText(row.status, japaneseTexts).toStdString(), row.japaneseTexts) << row.status;
+        EXPECT_EQ(pairedHostStatusText(row.status, row.rejection, englishTexts).toStdString(), row.englishTexts)
+            << row.status;
+        EXPECT_EQ(pairedHostStatusText(row.status, row.rejection, japaneseTexts).toStdString(), row.japaneseTexts)
+            << row.status;
     }
     EXPECT_EQ(pairedHostTitle("", englishTexts), "No host");
     EXPECT_EQ(pairedHostTitle("", japaneseTexts), "ホストなし");

@@ -492,6 +492,8 @@ void MobileSettingsTab::refreshMarketData()
     m_keyHeader->setTexts(t("API Key Header", "API キーヘッダー"), QStringLiteral("X-API-KEY"));
     m_apiKey->setTexts(t("API Key (Optional)", "API キー (任意)"),
                        t("Only if your endpoint requires one", "接続先で必要な場合のみ"));
+    for (SettingsTextField *field : {m_endpoint, m_keyHeader, m_apiKey})
+        field->setLanguage(strings.language());
     for (auto [button, text] : {std::pair{m_docsLink, t("yFinance docs", "yFinance ドキュメント")},
                                 std::pair{m_termsLink, t("Yahoo terms", "Yahoo 利用規約")}})
         if (button->text() != text) {
@@ -519,8 +521,9 @@ void MobileSettingsTab::refreshHost()
     // The host Reconnect goes to: the session's, else the last one stored.
     const MobileReading *mobile = m_scope.mobileReading();
     const std::optional<HostIdentity> recent = mobile ? mobile->recentHost() : std::nullopt;
-    m_hostRow->setTexts(pairedHostTitle(recent ? recent->name : m_snapshot.hostName, strings),
-                        pairedHostStatusText(m_snapshot.status, strings));
+    m_hostRow->setTexts(
+        pairedHostTitle(recent ? recent->name : m_snapshot.hostName, strings),
+        pairedHostStatusText(m_snapshot.status, mobile ? mobile->pairRejection() : PairRejection::declined, strings));
     const MobileStorageFacts *storage = m_scope.mobileStorage();
     const bool runOnly = storage && storage->secretsKeptForThisRunOnly();
     m_pairingRunOnly->setText(runOnly ? t("Pairing is kept for this run only: no secure store answered.",

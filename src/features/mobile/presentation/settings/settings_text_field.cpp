@@ -60,6 +60,11 @@ void SettingsTextField::setTexts(const QString &label, const QString &hint)
     m_submit->setText(label);
 }
 
+void SettingsTextField::setLanguage(AppLanguage language)
+{
+    m_edit->setLanguage(language);
+}
+
 void SettingsTextField::setValue(const QString &value)
 {
     if (!m_valueSet) {

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "state/settings/ui_settings_enums.h"
+
 #include <QWidget>
 
 #include <functional>
 
 class QAction;
 class QLabel;
-class QLineEdit;
 
 namespace bruneld {
+
+class LineEditor;
 
 // A labelled text field that saves only when the user confirms: the check mark at its end or
 // the keyboard's Return. A new value from outside replaces the text only when it differs from
@@ -21,6 +24,8 @@ public:
     SettingsTextField(const char *name, bool obscure, QWidget *parent = nullptr);
 
     void setTexts(const QString &label, const QString &hint);
+    // The language of the note shown when a paste is cut to what the field holds.
+    void setLanguage(AppLanguage language);
     void setValue(const QString &value);
     void setOnSubmitted(std::function<void(const QString &)> onSubmitted) { m_onSubmitted = std::move(onSubmitted); }
     // A short line under the field, hidden when empty.
@@ -30,7 +35,7 @@ private:
     void submit();
 
     QLabel *m_label;
-    QLineEdit *m_edit;
+    LineEditor *m_edit;
     QAction *m_submit;
     QLabel *m_note;
     QString m_value;

@@ -2,6 +2,7 @@
 // temporary receive folder: profiles, the app settings, the market-data fields, the paired host,
 // the connection rows, uploads with their messages, and the notices of secrets kept for the run.
 
+#include "app/line_editor.h"
 #include "features/mobile/presentation/deck/profile_switch.h"
 #include "features/mobile/presentation/settings/mobile_settings_tab.h"
 #include "features/mobile/presentation/settings/profile_settings_card.h"
@@ -22,14 +23,17 @@
 #include "support/scripted_clipboard.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -389,6 +393,30 @@ TEST_F(MobileSettingsTabTest, EveryAppControlChangesItsSettingAndShowsTheStoredV
     EXPECT_TRUE(find<QPushButton>("settingsKeepAlive-30")->isChecked());
 }
 
+TEST_F(MobileSettingsTabTest, AMarketFieldSaysAPasteWasCutInTheLanguageShown)
+{
+    openSettings();
+    auto *edit = qobject_cast<LineEditor *>(fieldEditOf(find<SettingsTextField>("settingsMarketEndpoint")));
+    ASSERT_NE(edit, nullptr);
+    QSignalSpy cuts(edit, &LineEditor::pasteCut);
+    // More than a line edit holds.
+    QGuiApplication::clipboard()->setText(QString(edit->maxLength() + 10, QLatin1Char('a')));
+    const std::pair<AppLanguage, QString> rows[] = {
+        {AppLanguage::japanese, QStringLiteral("文字までです")},
+        {AppLanguage::english, QStringLiteral("this field holds at most")},
+    };
+    for (const auto &[language, words] : rows) {
+        settings.setLanguage(language);
+        settle();
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_FALSE(cuts.isEmpty());
+        EXPECT_TRUE(cuts.takeLast().at(0).toString().contains(words)) << int(language);
+        EXPECT_EQ(edit->text().size(), edit->maxLength());
+    }
+}
+
 TEST_F(MobileSettingsTabTest, MarketFieldsSubmitOnlyOnTheCheckMarkOrReturnAndKeepEditsAcrossRebuilds)
 {
     openSettings();
@@ -447,6 +475,23 @@ TEST_F(MobileSettingsTabTest, MarketFieldsSubmitOnlyOnTheCheckMarkOrReturnAndKee
     ASSERT_EQ(urls.opened.size(), 2u);
     EXPECT_TRUE(urls.opened[0].isValid());
     EXPECT_NE(urls.opened[0], urls.opened[1]);
+}
+
+TEST_F(MobileSettingsTabTest, TheHostRowTellsACodeOutOfDateInTheLanguageShown)
+{
+    openSettings();
+    // A code the host showed before it was restarted: its expiry is still ahead.
+    PairingPayload old = payload();
+    old.token = "9b2f4c1e-0d7a-4e55-8a31-6c0b5e2d7f10";
+    runTask(phone->connectToHost(old));
+    ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::rejected; }));
+    settle();
+    auto *hostRow = find<SettingsRow>("settingsHostRow");
+    EXPECT_EQ(rowSubtitleOf(hostRow)->text(), "This code is out of date. Scan the code the host shows now.");
+    settings.setLanguage(AppLanguage::japanese);
+    settle();
+    EXPECT_EQ(rowSubtitleOf(hostRow)->text(),
+              "このコードは古くなっています。ホストに今表示されているコードを読み取ってください。");
 }
 
 TEST_F(MobileSettingsTabTest, PairedHostConnectionRowsAndTheRunOnlyPairingNotice)
