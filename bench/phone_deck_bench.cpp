@@ -20,13 +20,12 @@
 #include "features/mobile/presentation/deck/controller_view.h"
 #include "features/mobile/presentation/deck/deck_panel.h"
 #include "features/mobile/presentation/deck/page_pager_row.h"
-#include "platform/memory_release.h"
 #include "memory_figures.h"
+#include "platform/memory_release.h"
 #include "state/app_state_scope.h"
 #include "state/mobile/mobile_fixture.h"
 #include "state/mobile/scripted_host.h"
 #include "state/settings/ui_settings_state.h"
-
 
 #include <benchmark/benchmark.h>
 

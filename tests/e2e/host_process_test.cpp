@@ -2,8 +2,8 @@
 // the network namespace of run-in-namespace.sh (loopback only, port 9876 free).
 
 #include "domain/json.h"
-#include "domain/profile_bounds.h"
 #include "domain/pairing_payload.h"
+#include "domain/profile_bounds.h"
 #include "infrastructure/signaling/signaling_client.h"
 #include "state/host/host_transfers.h"
 
@@ -357,8 +357,7 @@ TEST(HostProcessTest, KeepsAnsweringStatusWhileAProfileAtTheActionBoundIsShown)
     ASSERT_TRUE(step("click Profiles", "Clicked Profiles")) << host.output();
     ASSERT_TRUE(step("click profileSelector", "Clicked profileSelector")) << host.output();
     ASSERT_TRUE(step("menu At the bound", "Chose At the bound")) << host.output();
-    ASSERT_TRUE(step("shows Selected Profile: At the bound", "Shown Selected Profile: At the bound"))
-        << host.output();
+    ASSERT_TRUE(step("shows Selected Profile: At the bound", "Shown Selected Profile: At the bound")) << host.output();
     ASSERT_TRUE(step("click Pairing", "Clicked Pairing")) << host.output();
     ASSERT_TRUE(step("click Profiles", "Clicked Profiles")) << host.output();
     EXPECT_LT(slowest, forThisBuild(std::chrono::milliseconds(1000)));

@@ -182,8 +182,9 @@ void checkKeptDeviceName(const std::string &name)
 // Host profiles, one of whose ids an import may take over.
 const std::vector<bruneld::Profile> &payloadsHostProfiles()
 {
-    static const std::vector<bruneld::Profile> profiles = {
-        {.id = "p0", .name = "Host zero", .isPrimary = true}, {.id = "p1", .name = "Host one"}, {.id = "", .name = "Blank"}};
+    static const std::vector<bruneld::Profile> profiles = {{.id = "p0", .name = "Host zero", .isPrimary = true},
+                                                           {.id = "p1", .name = "Host one"},
+                                                           {.id = "", .name = "Blank"}};
     return profiles;
 }
 

@@ -38,8 +38,11 @@ QCoro::Task<CredentialReadResult> finish(QKeychain::Job *job, std::chrono::milli
         co_return CredentialReadResult::lockedStore(errorText);
     if (error == QKeychain::EntryNotFound) {
         // A locked keyring that cannot show its password prompt finds nothing in it.
-        if (isRead && co_await defaultKeyringLocked(timeout))
-            co_return CredentialReadResult::lockedStore("the keyring is locked");
+        if (isRead) {
+            const bool locked = co_await defaultKeyringLocked(timeout);
+            if (locked)
+                co_return CredentialReadResult::lockedStore("the keyring is locked");
+        }
         co_return CredentialReadResult::missing();
     }
     if (error != QKeychain::NoError)

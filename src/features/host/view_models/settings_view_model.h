@@ -39,7 +39,7 @@ struct DeviceRowView
     QString name{};
     QString identity{}; // deviceIdentityText: tells two phones of one name apart
     QString detail{};   // network text + " - " + seen text
-    QString status{}; // "Connected", "Pending", "Offline", "Revoked"
+    QString status{};   // "Connected", "Pending", "Offline", "Revoked"
     QRgb statusColor = SettingsColors::grey;
     bool trusted = false; // revoke button and profile controls
     bool hasOverride = false;

@@ -90,7 +90,8 @@ TEST(HostHomeViewModel, WithoutDevicesOrHost)
 
 TEST_F(HostStateTest, SeedWorkspaceProfilesReadTheirAges)
 {
-    const HostHomeView view = hostHomeView(host->toSnapshot(), pendingDevice(*host), HostStateParts::clock(*host).now(), englishTexts);
+    const HostHomeView view =
+        hostHomeView(host->toSnapshot(), pendingDevice(*host), HostStateParts::clock(*host).now(), englishTexts);
     std::vector<std::string> labels;
     for (const ProfileRowView &row : view.profiles)
         labels.push_back(row.updatedLabel.toStdString());

@@ -169,7 +169,8 @@ TEST(LcdTickerTextTest, QuotesAndTheQuoteAddress)
         {Json{{"symbol", "E"}, {"shortName", "Elevenchars\U0001F600x"}}, QStringLiteral("E Elevenchars… -- ▲--")},
         {Json{{"shortName", "No symbol"}}, QString()},
         // A symbol no ticker has is cut as a name is, at 24 units.
-        {Json{{"symbol", std::string(30, 'S')}}, QString(24, QLatin1Char('S')) + QStringLiteral("… SSSSSSSSSSSS… -- ▲--")},
+        {Json{{"symbol", std::string(30, 'S')}},
+         QString(24, QLatin1Char('S')) + QStringLiteral("… SSSSSSSSSSSS… -- ▲--")},
     };
     for (const Case &each : cases)
         EXPECT_EQ(formatMarketQuote(each.quote), each.text) << each.quote.dump();
@@ -193,7 +194,8 @@ TEST(LcdTickerTextTest, QuotesAndTheQuoteAddress)
     std::string thirteen = R"({"quoteResponse":{"result":[)";
     for (int i = 0; i < 13; ++i)
         thirteen += std::string(i ? "," : "") + R"({"symbol":"S)" + std::to_string(i) + R"("})";
-    const std::optional<QString> tape = marketTapeFromBody(QByteArray::fromStdString(thirteen + "]}}"), QStringLiteral("|"));
+    const std::optional<QString> tape =
+        marketTapeFromBody(QByteArray::fromStdString(thirteen + "]}}"), QStringLiteral("|"));
     ASSERT_TRUE(tape);
     EXPECT_EQ(tape->split(QLatin1Char('|')).size(), 12);
     EXPECT_TRUE(tape->endsWith(QStringLiteral("S11 S11 -- ▲--")));

@@ -33,7 +33,7 @@ struct GridTileInputs
     int indexInPage = 0;
     bool isEmpty = true;
     bool selected = false;
-    bool assigned = false; // a profile is shown and the action is not empty
+    bool assigned = false;    // a profile is shown and the action is not empty
     bool previewLive = false; // a live preview's own controls run the action (selected, Tap Preview on)
     bool finishedTimer = false;
     QColor accent{};

@@ -705,8 +705,7 @@ void ProfilesTab::addPage()
     std::vector<ActionDefinition> slots = profile->actions;
     const std::size_t length = std::size_t(pageSizeOf(*profile)) * std::size_t(pages + 1);
     if (length > kMaxProfileActions && length > slots.size()) {
-        showSaveFailure(this, &m_scope,
-                        std::make_exception_ptr(RecordError(actionBoundText())));
+        showSaveFailure(this, &m_scope, std::make_exception_ptr(RecordError(actionBoundText())));
         return;
     }
     while (slots.size() < length)
