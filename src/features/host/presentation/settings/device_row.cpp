@@ -116,9 +116,10 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
     m_chip->setProperty("chip", true);
     m_chip->setTextFormat(Qt::PlainText);
     controls->addWidget(m_chip);
-    auto *profileLabel = new QLabel(QStringLiteral("Default Profile"), m_controls);
-    profileLabel->setFont(AppTheme::font(TextStyle::labelMedium));
-    controls->addWidget(profileLabel);
+    m_profileCaption = new QLabel(QStringLiteral("Default Profile"), m_controls);
+    m_profileCaption->setFont(AppTheme::font(TextStyle::labelMedium));
+    m_profileCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    controls->addWidget(m_profileCaption);
     m_profiles = new QComboBox(m_controls);
     m_profiles->setObjectName(QStringLiteral("device-profile-") + id);
     m_profiles->setAccessibleName(QStringLiteral("Default Profile"));
@@ -191,6 +192,9 @@ void DeviceRow::showView(const DeviceRowView &view)
         m_profiles->setCurrentIndex(chosen);
     }
     m_profiles->setEnabled(view.profileChoiceEnabled);
+    // The wrap puts each item at the top of its line: the caption as tall as the box it names,
+    // centred, sits on the box's middle (its height is known once the style has been applied).
+    m_profileCaption->setMinimumHeight(m_profiles->sizeHint().height());
 }
 
 void DeviceRow::setRemoveText(const QString &text)

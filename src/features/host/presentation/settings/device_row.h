@@ -53,6 +53,7 @@ private:
     QPushButton *m_remove = nullptr;
     QWidget *m_controls = nullptr;
     QLabel *m_chip = nullptr;
+    QLabel *m_profileCaption = nullptr;
     QComboBox *m_profiles = nullptr;
     QPushButton *m_import = nullptr;
     QPushButton *m_useHostDefault = nullptr;
