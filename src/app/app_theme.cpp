@@ -4,6 +4,12 @@
 
 #include <algorithm>
 
+// Outside any namespace, as Qt's macro asks; the theme's pictures live in the static library.
+static void initThemeResources()
+{
+    Q_INIT_RESOURCE(app_theme);
+}
+
 namespace bruneld {
 
 namespace {
@@ -87,6 +93,11 @@ QString AppTheme::styleSheet()
                " border: 1px solid %2; border-radius: 12px; padding: 6px 10px; color: %4; }\n"
                "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
                " QComboBox:focus { border: 1.4px solid %7; }\n"
+               // Inside the rounded border: the style's own drop-down is cut by its corner.
+               "QComboBox::drop-down { border: none; width: 26px; subcontrol-origin: padding;"
+               " subcontrol-position: center right; }\n"
+               "QComboBox::down-arrow { image: url(:/theme/combo_arrow.png); width: 12px; height: 12px; }\n"
+               "QComboBox::down-arrow:disabled { image: none; }\n"
                "QLabel[messageBar=\"true\"] { background: %8; color: %9; border-radius: 12px; padding: 12px 16px; }\n"
                "QTabBar[navigation=\"true\"] { background: %10; }\n"
                "QTabBar[navigation=\"true\"]::tab { background: transparent; color: %11; font-weight: 700;"
@@ -129,6 +140,7 @@ double AppTheme::lineHeight(TextStyle style)
 
 void AppTheme::apply(QWidget &root)
 {
+    initThemeResources();
     root.setPalette(palette());
     root.setFont(font(TextStyle::bodyLarge));
     root.setStyleSheet(styleSheet());

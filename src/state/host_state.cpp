@@ -202,6 +202,16 @@ QCoro::Task<void> HostState::revokeDevice(std::string deviceId)
     co_await m_pairing->revokeDevice(std::move(deviceId));
 }
 
+QCoro::Task<void> HostState::removeDevice(std::string deviceId)
+{
+    // Only one never trusted here and not asking now: a revoked record is what keeps refusing
+    // its phone.
+    const Device *device = m_devices.find(deviceId);
+    if (!device || device->trustLevel != TrustLevel::pending || device->presence == DevicePresence::waitingApproval)
+        co_return;
+    co_await m_pairing->removeDevice(std::move(deviceId));
+}
+
 // --- Loading ---------------------------------------------------------------------------------
 
 QCoro::Task<void> HostState::initPersistence(HostDatabase &database)
@@ -216,17 +226,7 @@ QCoro::Task<void> HostState::initPersistence(WorkspaceStore &store)
     std::vector<Device> storedDevices = co_await store.loadDevices();
     std::vector<Profile> storedProfiles = co_await store.loadProfiles();
     m_pairing->addUnreadableDeviceIds(store.unreadableDeviceIds());
-    // Requests that waited for the user when an earlier run ended are not asked about again.
-    std::vector<std::string> stalePending;
-    std::erase_if(storedDevices, [&](const Device &device) {
-        if (!PairingFlow::isLeftoverRequest(device))
-            return false;
-        stalePending.push_back(device.id);
-        return true;
-    });
     m_saver->remember(storedDevices, storedProfiles);
-    for (const std::string &id : stalePending)
-        co_await m_saver->deleteDevice(id);
     if (!storedDevices.empty())
         m_devices.replaceAll(DeviceRegistry::dedupe(storedDevices));
     if (!storedProfiles.empty())

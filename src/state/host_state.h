@@ -150,6 +150,7 @@ public:
     void rejectPendingRequest(std::uint64_t serial) override;
     // Ends the device's session when it is the current client; its later requests are rejected.
     QCoro::Task<void> revokeDevice(std::string deviceId) override;
+    QCoro::Task<void> removeDevice(std::string deviceId) override;
     // The program is ending: the served phone gets disconnect with "hostClosing" at once (no
     // event loop runs after this).
     void tellPhoneHostClosing();

@@ -77,6 +77,8 @@ public:
     virtual QCoro::Task<void> approvePendingRequest(std::uint64_t serial) = 0;
     virtual void rejectPendingRequest(std::uint64_t serial) = 0;
     virtual QCoro::Task<void> revokeDevice(std::string deviceId) = 0;
+    // Forgets the device: only one that never paired here, such as one an import brought.
+    virtual QCoro::Task<void> removeDevice(std::string deviceId) = 0;
     virtual QCoro::Task<void> setDeviceAssignedProfile(std::string deviceId, std::string profileId) = 0;
     virtual QCoro::Task<void> assignProfileBundleToDevice(std::string deviceId, ProfileBundle bundle,
                                                           std::string label) = 0;

@@ -98,5 +98,33 @@ TEST_F(HostStateDatabaseTest, AnImportAndADeleteKeepTheOrderOfTheOthers)
     EXPECT_THAT(ids(), ElementsAreArray(order));
 }
 
+TEST_F(HostStateDatabaseTest, ImportedDevicesStayPendingAcrossRestartsUntilTheUserRemovesThem)
+{
+    const Json document = Json{{"workspaceVersion", 2},
+                               {"devices", Json::array({
+                                               Json{{"id", "mob-bare"}, {"name", "Bare"}, {"trustLevel", "trusted"}},
+                                               Json{{"id", "mob-set"}, {"name", "Set"}, {"assignedProfileId", "p"}},
+                                           })}};
+    runTask(host->mergeWorkspaceExport(document));
+    const auto listed = [&] {
+        std::vector<std::string> result;
+        for (const Device &device : host->visibleDevices())
+            if (device.trustLevel == TrustLevel::pending)
+                result.push_back(device.id);
+        return result;
+    };
+    ASSERT_THAT(listed(), ::testing::ElementsAre("mob-bare", "mob-set"));
+    for (int run = 0; run < 2; ++run) {
+        restart();
+        EXPECT_THAT(listed(), ::testing::ElementsAre("mob-bare", "mob-set")) << "restart " << run;
+    }
+
+    runTask(host->removeDevice("mob-bare"));
+    EXPECT_THAT(listed(), ::testing::ElementsAre("mob-set"));
+    restart();
+    EXPECT_THAT(listed(), ::testing::ElementsAre("mob-set"));
+    EXPECT_EQ(host->lastSaveError(), "");
+}
+
 } // namespace
 } // namespace bruneld::test

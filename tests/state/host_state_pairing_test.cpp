@@ -249,6 +249,35 @@ TEST_F(HostStateTest, TrustedPhoneWithItsSecretIsAcceptedAtOnceWithoutItGoesToAp
     }
 }
 
+// A device an imported workspace brought is the user's until removed: a declined request
+// leaves it as it was, an approved one keeps the profile that came with it.
+TEST_F(HostStateTest, AnImportedDeviceThatAsksKeepsItsRecordWhateverTheUserDecides)
+{
+    startHosting();
+    runTask(host->mergeWorkspaceExport(
+        Json{{"devices", Json::array({Json{{"id", "mob-a"}, {"name", "A"}, {"assignedProfileId", "prof-x"}},
+                                      Json{{"id", "mob-b"}, {"name", "B"}, {"assignedProfileId", "prof-y"}}})}}));
+    const Device importedA = *device("mob-a");
+
+    auto first = connectPhone();
+    first->pair(token(), "mob-a", "Phone A");
+    ASSERT_TRUE(waitUntil([&] { return pendingDevice(*host).has_value(); }));
+    EXPECT_EQ(device("mob-a")->presence, DevicePresence::waitingApproval);
+    rejectPendingDevice(*host);
+    ASSERT_TRUE(first->waitFor(SignalingType::pairRejected));
+    settleWith(*first);
+    EXPECT_EQ(device("mob-a"), importedA);
+    EXPECT_TRUE(store.devices.contains("mob-a"));
+    EXPECT_TRUE(store.deletedDevices.empty());
+
+    auto second = connectPhone();
+    ASSERT_FALSE(pairAndApprove(*second, "mob-b").empty());
+    ASSERT_TRUE(device("mob-b"));
+    EXPECT_EQ(device("mob-b")->trustLevel, TrustLevel::trusted);
+    EXPECT_EQ(device("mob-b")->assignedProfileId, "prof-y");
+    EXPECT_EQ(store.devices.at("mob-b").assignedProfileId, "prof-y");
+}
+
 TEST_F(HostStateTest, OverPlainSignalingNoSecretIsTakenOrGivenAndEachPairingIsApproved)
 {
     startHosting();
@@ -635,8 +664,9 @@ TEST_F(HostStateTest, TheLastNotificationOfAnApprovalShowsNoPendingDevice)
 
 TEST_F(HostStateTest, OnlyOnePendingRequestAtATimeAndNoneIsStored)
 {
+    // No request is stored, so a stored pending record came with an import, bare or not.
     store.storedDevices = {
-        Device{.id = "mob-old-request", .name = "Left over", .trustLevel = TrustLevel::pending},
+        Device{.id = "mob-imported-bare", .name = "Imported bare", .trustLevel = TrustLevel::pending},
         Device{.id = "mob-imported",
                .name = "Imported",
                .trustLevel = TrustLevel::pending,
@@ -644,9 +674,9 @@ TEST_F(HostStateTest, OnlyOnePendingRequestAtATimeAndNoneIsStored)
     };
     startHosting();
     settleEvents();
-    EXPECT_FALSE(device("mob-old-request")) << "a request of an earlier run is not asked about again";
-    EXPECT_THAT(store.deletedDevices, ElementsAre("mob-old-request"));
-    EXPECT_TRUE(device("mob-imported")) << "an undecided device with a profile of its own is kept";
+    EXPECT_TRUE(device("mob-imported-bare"));
+    EXPECT_TRUE(device("mob-imported"));
+    EXPECT_THAT(store.deletedDevices, ::testing::IsEmpty());
 
     auto first = connectPhone();
     first->pair(token(), "mob-1", "First");

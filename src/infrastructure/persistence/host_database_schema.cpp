@@ -134,6 +134,14 @@ void upgradeSchema(sqlite::Connection &connection, int oldVersion)
         connection.execute("ALTER TABLE profiles ADD COLUMN current_page_number INTEGER NOT NULL DEFAULT 0");
         connection.execute("ALTER TABLE devices ADD COLUMN secret_hash TEXT NOT NULL DEFAULT ''");
     }
+    if (oldVersion < 8) {
+        // Earlier programs stored a pair request while it waited for the user; one left from a
+        // run that ended is forgotten here, once. From this version on, a pending row is a
+        // device that came with an imported workspace and stays until the user removes it.
+        connection.execute("DELETE FROM devices WHERE trust_level = 'pending' AND network_label = '' "
+                           "AND assigned_profile_id = '' AND profile_bundle_json = '' AND profile_bundle_label = '' "
+                           "AND last_seen_at IS NULL AND paired_at IS NULL");
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // The host database's tables and their version steps. The version lives in the file's
-// user_version: 0 is a new file, 1 to 6 are the earlier layouts, 7 is the current one.
+// user_version: 0 is a new file, 1 to 7 are the earlier layouts, 8 is the current one.
 
 #include "infrastructure/persistence/sqlite.h"
 
@@ -9,7 +9,7 @@
 
 namespace bruneld {
 
-inline constexpr int hostSchemaVersion = 7;
+inline constexpr int hostSchemaVersion = 8;
 
 // Creates or upgrades the tables of an open file to hostSchemaVersion, all inside one
 // transaction. Throws DatabaseError, leaving the file as it was, when a step fails or when the

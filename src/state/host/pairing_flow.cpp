@@ -89,13 +89,6 @@ bool PairingFlow::isUndecidedRequest(const Device &device) const
     return device.trustLevel == TrustLevel::pending && m_requestedDeviceIds.contains(device.id);
 }
 
-bool PairingFlow::isLeftoverRequest(const Device &device)
-{
-    return device.trustLevel == TrustLevel::pending && device.networkLabel.empty() && device.assignedProfileId.empty()
-           && device.profileBundleJson.empty() && device.profileBundleLabel.empty() && !device.lastSeenAt
-           && !device.pairedAt;
-}
-
 // --- Pair requests ---------------------------------------------------------------------------
 
 QCoro::Task<void> PairingFlow::handlePairRequestMessage(Json body, SignalingClientId client)
@@ -182,7 +175,10 @@ QCoro::Task<void> PairingFlow::handlePairRequest(const Json &body, SignalingClie
     // A trusted record asked for without its secret stays as it is until the user decides: the
     // request may come from someone else who learnt the id.
     const Device *stored = m_devices.find(deviceId);
-    if (!stored || stored->trustLevel == TrustLevel::pending) {
+    if (stored && stored->trustLevel == TrustLevel::pending && !m_requestedDeviceIds.contains(deviceId)) {
+        // One an imported workspace brought keeps what came with it for when the user trusts it.
+        m_devices.replace(deviceId, {.presence = DevicePresence::waitingApproval});
+    } else if (!stored || stored->trustLevel == TrustLevel::pending) {
         m_devices.upsert(std::move(pending));
         m_requestedDeviceIds.insert(deviceId);
     }
@@ -226,10 +222,13 @@ void PairingFlow::replacePendingRequest(SignalingClientId client, const std::str
     }
     // Only the record that request made; a trusted phone whose id was used stays as it is.
     const Device *stored = m_devices.find(earlier);
-    if (earlier != deviceId && stored && stored->trustLevel == TrustLevel::pending
-        && m_requestedDeviceIds.contains(earlier)) {
-        m_devices.remove(earlier);
-        m_requestedDeviceIds.erase(earlier);
+    if (earlier != deviceId && stored && stored->trustLevel == TrustLevel::pending) {
+        if (m_requestedDeviceIds.contains(earlier)) {
+            m_devices.remove(earlier);
+            m_requestedDeviceIds.erase(earlier);
+        } else {
+            m_devices.replace(earlier, {.presence = DevicePresence::offline});
+        }
     }
     clearPending();
 }
@@ -328,6 +327,8 @@ void PairingFlow::rollBackApproval(const Device &previous, SignalingClientId cli
     if (previous.trustLevel == TrustLevel::pending && m_requestedDeviceIds.contains(previous.id)) {
         m_devices.remove(previous.id);
         m_requestedDeviceIds.erase(previous.id);
+    } else if (previous.trustLevel == TrustLevel::pending && m_devices.contains(previous.id)) {
+        m_devices.replace(previous.id, {.presence = DevicePresence::offline});
     }
     clearPending();
 }
@@ -345,9 +346,12 @@ void PairingFlow::rejectPendingDevice()
     if (m_pendingDevice) {
         // Only the record the request made is forgotten; a trusted phone whose id someone else
         // used stays trusted.
+        // An imported one the user did not trust is still the user's to remove.
         const Device *stored = m_devices.find(m_pendingDevice->id);
-        if (stored && stored->trustLevel == TrustLevel::pending)
+        if (stored && stored->trustLevel == TrustLevel::pending && m_requestedDeviceIds.contains(stored->id))
             startDetached(removeDevice(m_pendingDevice->id), kHostTag);
+        else if (stored && stored->trustLevel == TrustLevel::pending)
+            m_devices.replace(m_pendingDevice->id, {.presence = DevicePresence::offline});
     }
     clearPending();
     m_hooks.notify();

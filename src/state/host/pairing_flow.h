@@ -82,8 +82,6 @@ public:
     void addUnreadableDeviceIds(const std::vector<std::string> &ids);
     // A record a pair request made that the user has not decided on: not to be stored.
     bool isUndecidedRequest(const Device &device) const;
-    // A stored record that only a request of an earlier run made (nothing the user set).
-    static bool isLeftoverRequest(const Device &device);
 
     // Trusts the pending device, hands it its device secret in pairAccepted and makes it the
     // current client; stops when the pending request changed while it waited. A failed save

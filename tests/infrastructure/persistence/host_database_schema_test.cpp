@@ -70,7 +70,7 @@ TEST_F(HostDatabaseSchema, NewFileGetsTheThreeTablesAtTheCurrentVersion)
     sqlite::Connection db = sqlite::Connection::open(pathOf("new.db"));
     prepareHostSchema(db, "new.db");
 
-    EXPECT_EQ(db.userVersion(), 7);
+    EXPECT_EQ(db.userVersion(), 8);
     EXPECT_THAT(column(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"),
                 ElementsAre("devices", "profiles", "actions"));
     EXPECT_THAT(layoutOf(db, "devices"),
@@ -111,7 +111,7 @@ TEST_F(HostDatabaseSchema, UpgradedFilesHaveTheColumnsOfANewFile)
         row.write(path);
         sqlite::Connection db = sqlite::Connection::open(path);
         prepareHostSchema(db, path);
-        EXPECT_EQ(db.userVersion(), 7) << row.name;
+        EXPECT_EQ(db.userVersion(), 8) << row.name;
         for (const char *table : {"devices", "profiles", "actions"})
             EXPECT_EQ(sorted(layoutOf(db, table)), sorted(layoutOf(fresh, table))) << row.name << ' ' << table;
         EXPECT_THAT(column(db, "SELECT name FROM sqlite_master WHERE name = 'actions_legacy'"), ::testing::IsEmpty());
@@ -193,9 +193,42 @@ TEST_F(HostDatabaseSchema, RebuildNumbersRepeatedIdsInSortOrder)
     }
 }
 
+// Version 7 stored a pair request while it waited; such a row is forgotten once on upgrade,
+// and a pending row with anything the user or an import set is kept.
+TEST_F(HostDatabaseSchema, AnUpgradeForgetsOnlyTheBareRequestsOfEarlierRuns)
+{
+    const std::string path = pathOf("v7.db");
+    {
+        sqlite::Connection db = sqlite::Connection::open(path);
+        prepareHostSchema(db, path); // version 7 had these very tables
+        db.setUserVersion(7);
+        db.execute("INSERT INTO devices (id, name, trust_level, network_label, assigned_profile_id, "
+                   "profile_bundle_json, profile_bundle_label, last_seen_at, paired_at) VALUES "
+                   "('request', 'Phone', 'pending', '', '', '', '', NULL, NULL), "
+                   "('trusted', 'Phone', 'trusted', '', '', '', '', NULL, NULL), "
+                   "('revoked', 'Phone', 'revoked', '', '', '', '', NULL, NULL), "
+                   "('network', 'Phone', 'pending', 'Wi-Fi', '', '', '', NULL, NULL), "
+                   "('assigned', 'Phone', 'pending', '', 'prof-1', '', '', NULL, NULL), "
+                   "('own-set', 'Phone', 'pending', '', '', '{}', '', NULL, NULL), "
+                   "('set-label', 'Phone', 'pending', '', '', '', 'Set', NULL, NULL), "
+                   "('seen', 'Phone', 'pending', '', '', '', '', 1, NULL), "
+                   "('paired', 'Phone', 'pending', '', '', '', '', NULL, 1)");
+    }
+    sqlite::Connection db = sqlite::Connection::open(path);
+    prepareHostSchema(db, path);
+    EXPECT_EQ(db.userVersion(), 8);
+    EXPECT_THAT(column(db, "SELECT id FROM devices ORDER BY rowid"),
+                ElementsAre("trusted", "revoked", "network", "assigned", "own-set", "set-label", "seen", "paired"));
+
+    // At the current version a bare pending row is an imported device: it stays.
+    db.execute("INSERT INTO devices (id, name, trust_level) VALUES ('imported', 'Tablet', 'pending')");
+    prepareHostSchema(db, path);
+    EXPECT_THAT(column(db, "SELECT id FROM devices WHERE id = 'imported'"), ElementsAre("imported"));
+}
+
 TEST_F(HostDatabaseSchema, RefusesANewerOrUnknownVersionAndLeavesTheFileAsItWas)
 {
-    for (const int version : {8, 100, -1}) {
+    for (const int version : {9, 100, -1}) {
         const std::string path = pathOf("future" + std::to_string(version) + ".db");
         test::writeFileOfVersion(path, version);
         const std::string before = readBytes(path);

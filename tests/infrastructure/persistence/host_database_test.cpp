@@ -144,7 +144,7 @@ TEST_F(HostDatabaseTest, OpeningCreatesTheFolderAndAnEmptyCurrentFile)
     EXPECT_TRUE(runTask(database.loadDevices()).empty());
     EXPECT_TRUE(runTask(database.loadProfiles()).empty());
     sqlite::Connection db = sqlite::Connection::open(database.filePath().toStdString());
-    EXPECT_EQ(db.userVersion(), 7);
+    EXPECT_EQ(db.userVersion(), 8);
 }
 
 TEST_F(HostDatabaseTest, CallsNeedOneSuccessfulOpen)
@@ -376,15 +376,15 @@ TEST_F(HostDatabaseTest, AVersionFourFileLoadsWithIdsMadeUniquePerProfile)
 TEST_F(HostDatabaseTest, AFileOfANewerVersionIsRefusedAndLeftAlone)
 {
     prepareFolder();
-    test::writeFileOfVersion(filePath().toStdString(), 8);
+    test::writeFileOfVersion(filePath().toStdString(), 9);
     const std::string before = readBytes(filePath());
 
     HostDatabase database(m_dir.path());
     try {
         runTask(database.open());
-        ADD_FAILURE() << "a version-8 file was opened";
+        ADD_FAILURE() << "a version-9 file was opened";
     } catch (const DatabaseError &error) {
-        EXPECT_THAT(error.what(), HasSubstr("version 8"));
+        EXPECT_THAT(error.what(), HasSubstr("version 9"));
         EXPECT_THAT(error.what(), HasSubstr("quillet.db"));
     }
     EXPECT_THROW(runTask(database.loadProfiles()), DatabaseError);

@@ -12,30 +12,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-TEST(PairingFlowRules, OnlyARecordNothingButARequestMadeIsLeftOver)
-{
-    const Device request{.id = "mob-1", .name = "Phone", .trustLevel = TrustLevel::pending};
-    struct Row
-    {
-        const char *name;
-        Device device;
-        bool leftOver;
-    };
-    const Row rows[] = {
-        {"a bare request", request, true},
-        {"trusted", request.copyWith({.trustLevel = TrustLevel::trusted}), false},
-        {"revoked", request.copyWith({.trustLevel = TrustLevel::revoked}), false},
-        {"network label", request.copyWith({.networkLabel = "Wi-Fi"}), false},
-        {"assigned profile", request.copyWith({.assignedProfileId = "prof-1"}), false},
-        {"own set", request.copyWith({.profileBundleJson = "{}"}), false},
-        {"own set label", request.copyWith({.profileBundleLabel = "Set"}), false},
-        {"seen once", request.copyWith({.lastSeenAt = fromEpochMs(1)}), false},
-        {"paired once", Device{.id = "mob-1", .trustLevel = TrustLevel::pending, .pairedAt = fromEpochMs(1)}, false},
-    };
-    for (const Row &row : rows)
-        EXPECT_EQ(PairingFlow::isLeftoverRequest(row.device), row.leftOver) << row.name;
-}
-
 // The flow on its own: a real link on 127.0.0.1, the registry, a saver over a memory store.
 class PairingFlowTest : public ::testing::Test
 {

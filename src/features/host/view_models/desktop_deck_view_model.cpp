@@ -49,8 +49,9 @@ DeckGridGeometry deckGridGeometry(QSizeF area, int rows, int columns)
     rows = usableGridSide(rows);
     columns = usableGridSide(columns);
     DeckGridGeometry geometry;
-    geometry.cellWidth = cellSide(area.width(), columns, 68, 220);
-    geometry.cellHeight = cellSide(area.height(), rows, 60, 200);
+    // A large window is filled by larger tiles rather than left as margins.
+    geometry.cellWidth = cellSide(area.width(), columns, 68, 300);
+    geometry.cellHeight = cellSide(area.height(), rows, 60, 260);
     const double width = columns * geometry.cellWidth + (columns - 1) * deckGridGap;
     const double height = rows * geometry.cellHeight + (rows - 1) * deckGridGap;
     geometry.grid = QRectF((area.width() - width) / 2, (area.height() - height) / 2, width, height);
@@ -77,6 +78,8 @@ DeckTileSizeClass deckTileSizeClass(double width, double height)
                 .labelLineHeight = 1.1,
                 .labelMaxLines = 1,
                 .iconToLabel = 6};
+    if (width >= 200 && height >= 170)
+        return {.innerMargin = 18, .iconSize = 42, .labelFontSize = 17, .iconToLabel = 10, .subtitleFontSize = 13};
     return {};
 }
 

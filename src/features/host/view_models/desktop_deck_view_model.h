@@ -20,8 +20,8 @@ inline constexpr double deckGridGap = 12;
 
 struct DeckGridGeometry
 {
-    double cellWidth = 68;  // 68..220
-    double cellHeight = 60; // 60..200
+    double cellWidth = 68;  // 68..300
+    double cellHeight = 60; // 60..260
     QRectF grid;            // within the area: centred, may reach past its edges (cut off there)
 
     QRectF cellRect(int row, int column, int rowSpan = 1, int columnSpan = 1) const;
@@ -40,10 +40,12 @@ struct DeckTileSizeClass
     double labelLineHeight = 1.1;
     int labelMaxLines = 2;
     int iconToLabel = 6;
+    int subtitleFontSize = 10;
 
     bool operator==(const DeckTileSizeClass &) const = default;
 };
 
+// From 200 x 170 a tile reads from across the desk: larger icon and texts.
 DeckTileSizeClass deckTileSizeClass(double width, double height);
 
 // Subtitles show from 108 x 96 on non-empty tiles.

@@ -108,6 +108,7 @@ DeviceRowView deviceRowView(const Device &device, const std::vector<Profile> &pr
         }
     }
     view.trusted = device.trustLevel == TrustLevel::trusted;
+    view.removable = device.trustLevel == TrustLevel::pending && device.presence != DevicePresence::waitingApproval;
     view.hasOverride = !isBlank(device.profileBundleJson);
     view.chip = view.hasOverride ? QStringLiteral("JSON: ") + toQString(device.profileBundleLabel)
                                  : QStringLiteral("JSON: Host default");

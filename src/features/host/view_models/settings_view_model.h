@@ -42,6 +42,9 @@ struct DeviceRowView
     QString status{};   // "Connected", "Pending", "Offline", "Revoked"
     QRgb statusColor = SettingsColors::grey;
     bool trusted = false; // revoke button and profile controls
+    // Never trusted here and not asking now (one an imported workspace brought): the user may
+    // remove it.
+    bool removable = false;
     bool hasOverride = false;
     QString chip{}; // "JSON: Host default" or "JSON: " + label
     std::vector<ProfileOptionView> profileOptions{};

@@ -46,5 +46,35 @@ TEST(WrappedLines, WrapsTrimsAndCutsTheLastLineOrAnOverlongWord)
     EXPECT_TRUE(wrappedLines(QStringLiteral("Volume"), font, width, 0).isEmpty());
 }
 
+// Japanese may break between most characters, but never inside a katakana word.
+TEST(WrappedLines, AKatakanaWordIsKeptWholeOrCutNeverBrokenInside)
+{
+    loadAppFonts();
+    const QFont font = tileFont(13, QFont::Bold);
+    const QFontMetricsF metrics(font);
+    const QString word = QStringLiteral("エクスプローラー");
+    const double wordWidth = metrics.horizontalAdvance(word) + 1;
+    const double partWidth = metrics.horizontalAdvance(QStringLiteral("エクスプロー")) + 1;
+    ASSERT_LT(partWidth, wordWidth - 1);
+
+    const struct
+    {
+        QString text;
+        QStringList lines;
+    } rows[] = {
+        {QStringLiteral("開くエクスプローラー"), {QStringLiteral("開く"), word}},
+        {QStringLiteral("Win エクスプローラー"), {QStringLiteral("Win"), word}},
+        {word + QStringLiteral("を開く"), {word, QStringLiteral("を開く")}},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(wrappedLines(row.text, font, wordWidth, 2), row.lines) << row.text.toStdString();
+    // Wider than its line: cut on one line, as a long Latin word is.
+    const QStringList alone = wrappedLines(word, font, partWidth, 2);
+    ASSERT_EQ(alone.size(), 1);
+    EXPECT_TRUE(alone[0].endsWith(QChar(0x2026))) << alone[0].toStdString();
+    // The editor's grid lets a word that fills the line break anywhere, katakana as any other.
+    EXPECT_EQ(wrappedLines(word, font, partWidth, 2, QTextOption::WrapAtWordBoundaryOrAnywhere).join(QString()), word);
+}
+
 } // namespace
 } // namespace bruneld

@@ -15,6 +15,7 @@
 #include "support/language_param.h"
 #include "support/qr_decode.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
 #include <QScrollArea>
@@ -56,6 +57,8 @@ protected:
                    .presence = DevicePresence::offline,
                    .trustLevel = TrustLevel::revoked,
                    .lastSeenAt = now - 400h},
+            // Came with an imported workspace: never paired here.
+            Device{.id = "mob-5", .name = "Pixel 7", .trustLevel = TrustLevel::pending},
         };
         settings.setLanguage(GetParam());
         startHosting();
@@ -100,6 +103,28 @@ TEST_P(HostWindowScreenshots, PairingSettingsAndTheApprovalDialog)
     auto *roster = hostTabView(screen)->findChild<QWidget *>(QStringLiteral("device-row-mob-4"));
     ASSERT_NE(roster, nullptr);
     EXPECT_TRUE(roster->isVisible());
+    // The device row's caption sits on its box's middle, and the box's arrow is whole inside it.
+    auto *row = hostTabView(screen)->findChild<QWidget *>(QStringLiteral("device-row-mob-1"));
+    ASSERT_NE(row, nullptr);
+    auto *choice = row->findChild<QComboBox *>(QStringLiteral("device-profile-mob-1"));
+    QLabel *caption = nullptr;
+    for (QLabel *label : row->findChildren<QLabel *>())
+        if (label->text() == QStringLiteral("Default Profile"))
+            caption = label;
+    ASSERT_TRUE(choice && caption);
+    const QRect captionBox(caption->mapTo(row, QPoint()), caption->size());
+    const QRect choiceBox(choice->mapTo(row, QPoint()), choice->size());
+    EXPECT_NEAR(captionBox.center().y(), choiceBox.center().y(), 2);
+    QImage box(choice->size(), QImage::Format_ARGB32_Premultiplied);
+    box.fill(Qt::white);
+    choice->render(&box);
+    int darkest = -1; // the right-most column of the arrow's dark pixels
+    for (int x = box.width() - 32; x < box.width(); ++x)
+        for (int y = 4; y < box.height() - 4; ++y)
+            if (qGray(box.pixel(x, y)) < 90)
+                darkest = std::max(darkest, x);
+    EXPECT_GE(darkest, box.width() - 32) << "no arrow";
+    EXPECT_LT(darkest, box.width() - 6) << "the arrow reaches the box's rounded edge";
 
     window->resize(1100, 820);
     clickTab(HostHomeScreen::pairingTab);

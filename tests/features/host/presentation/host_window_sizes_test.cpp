@@ -219,6 +219,12 @@ TEST_P(HostWindowSizesTest, TheDeckShowsEveryTileWholeAndExitCoversNone)
     }
     EXPECT_EQ(shown, 15);
     EXPECT_TRUE(deck->rect().contains(exit));
+    if (size().width() >= 1600) {
+        // A large window is filled by larger tiles with larger labels, not left as margins.
+        const QRectF grid = fullscreenGridOf(deck)->geometry().grid;
+        EXPECT_GT(grid.width(), 0.8 * deck->width());
+        EXPECT_GT(tiles.front()->sizeClass().labelFontSize, DeckTileSizeClass{}.labelFontSize);
+    }
     expectNothingCut(QStringLiteral("deck"));
     take(QStringLiteral("deck"));
 }

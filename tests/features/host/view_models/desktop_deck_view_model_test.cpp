@@ -26,12 +26,12 @@ TEST(DesktopDeckViewModel, CellSizesAreClampedAndTheGridCentred)
     EXPECT_FALSE(size.tight);
     EXPECT_EQ(size.iconSize, 22);
 
-    const DeckGridGeometry wide = deckGridGeometry({2000, 800}, 3, 5);
-    EXPECT_EQ(wide.cellWidth, 220);
-    EXPECT_EQ(wide.cellHeight, 200);
-    EXPECT_DOUBLE_EQ(wide.grid.width(), 5 * 220 + 4 * 12);
-    EXPECT_DOUBLE_EQ(wide.grid.left(), (2000 - wide.grid.width()) / 2);
-    EXPECT_DOUBLE_EQ(wide.grid.top(), (800 - wide.grid.height()) / 2);
+    const DeckGridGeometry wide = deckGridGeometry({2400, 900}, 3, 5);
+    EXPECT_EQ(wide.cellWidth, 300);
+    EXPECT_EQ(wide.cellHeight, 260);
+    EXPECT_DOUBLE_EQ(wide.grid.width(), 5 * 300 + 4 * 12);
+    EXPECT_DOUBLE_EQ(wide.grid.left(), (2400 - wide.grid.width()) / 2);
+    EXPECT_DOUBLE_EQ(wide.grid.top(), (900 - wide.grid.height()) / 2);
 
     // A window too small for cells of 68 x 60: smaller cells that fit it exactly.
     const DeckGridGeometry small = deckGridGeometry({300, 180}, 3, 5);
@@ -47,8 +47,8 @@ TEST(DesktopDeckViewModel, CellSizesAreClampedAndTheGridCentred)
     EXPECT_LT(tiny.grid.left(), 0);
     EXPECT_EQ(deckGridGeometry({std::nan(""), 50}, 3, 5).cellWidth, 68);
 
-    EXPECT_EQ(wide.cellRect(1, 2), QRectF(wide.grid.left() + 2 * 232, wide.grid.top() + 212, 220, 200));
-    EXPECT_EQ(wide.cellRect(0, 0, 2, 2).size(), QSizeF(2 * 220 + 12, 2 * 200 + 12));
+    EXPECT_EQ(wide.cellRect(1, 2), QRectF(wide.grid.left() + 2 * 312, wide.grid.top() + 272, 300, 260));
+    EXPECT_EQ(wide.cellRect(0, 0, 2, 2).size(), QSizeF(2 * 300 + 12, 2 * 260 + 12));
 }
 
 TEST(DesktopDeckViewModel, SizeClasses)
@@ -58,6 +58,9 @@ TEST(DesktopDeckViewModel, SizeClasses)
     EXPECT_FALSE(deckTileSizeClass(72, 62).tight);
     EXPECT_TRUE(deckTileSizeClass(72, 62).compact);
     EXPECT_TRUE(deckTileSizeClass(100, 77).compact);
+    // Large tiles get larger texts; just below the bound the usual ones.
+    EXPECT_GT(deckTileSizeClass(200, 170).labelFontSize, deckTileSizeClass(199, 170).labelFontSize);
+    EXPECT_EQ(deckTileSizeClass(200, 169), DeckTileSizeClass{});
     EXPECT_EQ(deckTileSizeClass(90, 78), DeckTileSizeClass{});
     const ActionDefinition withSubtitle{.id = "s", .label = "S", .subtitle = " Ctrl+S "};
     EXPECT_TRUE(deckTileShowsSubtitle(withSubtitle, 108, 96));

@@ -234,7 +234,7 @@ void DesktopDeckTile::paintTile(QPainter &painter, const Look &look)
     const double lineHeight = size.labelFontSize * size.labelLineHeight;
     const QStringList lines = wrappedLines(shownLabel(), labelFont, inner.width(), size.labelMaxLines);
     const bool subtitle = showsSubtitle();
-    const QFont subtitleFont = tileFont(10, QFont::Normal);
+    const QFont subtitleFont = tileFont(size.subtitleFontSize, QFont::Normal);
     const QStringList subtitleLines =
         subtitle ? wrappedLines(QString::fromStdString(trimmed(m_action.subtitle)), subtitleFont, inner.width(), 2)
                  : QStringList();

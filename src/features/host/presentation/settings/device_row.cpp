@@ -98,6 +98,11 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
     m_revoke->setStyleSheet(QStringLiteral("QPushButton { background: transparent; padding: 6px; }"));
     m_revoke->setFixedSize(36, 36);
     firstLine->addWidget(m_revoke);
+    m_remove = new QPushButton(this);
+    m_remove->setObjectName(QStringLiteral("device-remove-") + id);
+    m_remove->setProperty("outlined", true);
+    m_remove->setIcon(namedIcon("delete_outline", QColor::fromRgba(SettingsColors::red), 18));
+    firstLine->addWidget(m_remove);
     layout->addLayout(firstLine);
 
     m_controls = new QWidget(this);
@@ -111,9 +116,10 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
     m_chip->setProperty("chip", true);
     m_chip->setTextFormat(Qt::PlainText);
     controls->addWidget(m_chip);
-    auto *profileLabel = new QLabel(QStringLiteral("Default Profile"), m_controls);
-    profileLabel->setFont(AppTheme::font(TextStyle::labelMedium));
-    controls->addWidget(profileLabel);
+    m_profileCaption = new QLabel(QStringLiteral("Default Profile"), m_controls);
+    m_profileCaption->setFont(AppTheme::font(TextStyle::labelMedium));
+    m_profileCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    controls->addWidget(m_profileCaption);
     m_profiles = new QComboBox(m_controls);
     m_profiles->setObjectName(QStringLiteral("device-profile-") + id);
     m_profiles->setAccessibleName(QStringLiteral("Default Profile"));
@@ -136,6 +142,7 @@ DeviceRow::DeviceRow(const std::string &deviceId, QWidget *parent) : QWidget(par
     layout->addWidget(m_controls);
 
     connect(m_revoke, &QPushButton::clicked, this, &DeviceRow::revokeRequested);
+    connect(m_remove, &QPushButton::clicked, this, &DeviceRow::removeRequested);
     connect(m_import, &QPushButton::clicked, this, &DeviceRow::importRequested);
     connect(m_useHostDefault, &QPushButton::clicked, this, &DeviceRow::useHostDefaultRequested);
     connect(m_profiles, &QComboBox::activated, this, [this](int index) {
@@ -161,6 +168,7 @@ void DeviceRow::showView(const DeviceRowView &view)
     setAccessibleName(view.name + QStringLiteral(", ") + view.status);
     setAccessibleDescription(view.identity);
     m_revoke->setVisible(view.trusted);
+    m_remove->setVisible(view.removable);
     m_controls->setVisible(view.trusted);
     setTextIfChanged(m_chip, view.chip);
     m_useHostDefault->setVisible(view.hasOverride);
@@ -184,6 +192,17 @@ void DeviceRow::showView(const DeviceRowView &view)
         m_profiles->setCurrentIndex(chosen);
     }
     m_profiles->setEnabled(view.profileChoiceEnabled);
+    // The wrap puts each item at the top of its line: the caption as tall as the box it names,
+    // centred, sits on the box's middle (its height is known once the style has been applied).
+    m_profileCaption->setMinimumHeight(m_profiles->sizeHint().height());
+}
+
+void DeviceRow::setRemoveText(const QString &text)
+{
+    if (m_remove->text() == text)
+        return;
+    m_remove->setText(text);
+    m_remove->setAccessibleName(text);
 }
 
 void DeviceRow::paintEvent(QPaintEvent *)

@@ -26,10 +26,13 @@ public:
     explicit DeviceRow(const std::string &deviceId, QWidget *parent = nullptr);
 
     void showView(const DeviceRowView &view);
+    // In the user's language: the row's other texts are English only.
+    void setRemoveText(const QString &text);
     const DeviceRowView &view() const { return m_view; }
 
 Q_SIGNALS:
     void revokeRequested();
+    void removeRequested();
     void importRequested();
     void useHostDefaultRequested();
     void profileChosen(const std::string &profileId);
@@ -47,8 +50,10 @@ private:
     QLabel *m_detail = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_revoke = nullptr;
+    QPushButton *m_remove = nullptr;
     QWidget *m_controls = nullptr;
     QLabel *m_chip = nullptr;
+    QLabel *m_profileCaption = nullptr;
     QComboBox *m_profiles = nullptr;
     QPushButton *m_import = nullptr;
     QPushButton *m_useHostDefault = nullptr;

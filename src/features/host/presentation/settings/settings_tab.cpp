@@ -397,6 +397,7 @@ void SettingsTab::showSnapshot(const HostDashboardSnapshot &snapshot)
     for (const Device &device : devices) {
         DeviceRow *row = rowFor(device.id);
         row->showView(deviceRowView(device, host->profileOptionsForDevice(device.id), now));
+        row->setRemoveText(strings.t(QStringLiteral("Remove"), QStringLiteral("削除")));
         if (m_rows->indexOf(row) != position) {
             m_rows->removeWidget(row);
             m_rows->insertWidget(position, row);
@@ -428,6 +429,9 @@ DeviceRow *SettingsTab::rowFor(const std::string &deviceId)
     // Named with its id's end and code, so two phones of one name are told apart.
     connect(row, &DeviceRow::revokeRequested, this, [this, row, deviceId] {
         revoke(row, deviceId, row->view().name + QStringLiteral(" (") + row->view().identity + QStringLiteral(")"));
+    });
+    connect(row, &DeviceRow::removeRequested, this, [this, row, deviceId] {
+        remove(row, deviceId, row->view().name + QStringLiteral(" (") + row->view().identity + QStringLiteral(")"));
     });
     connect(row, &DeviceRow::importRequested, this,
             [this, row, deviceId] { importBundle(deviceId, row->view().name); });
@@ -492,6 +496,28 @@ void SettingsTab::importBundle(const std::string &deviceId, const QString &devic
                     }
                 },
                 kTag);
+        });
+}
+
+void SettingsTab::remove(DeviceRow *row, const std::string &deviceId, const QString &deviceName)
+{
+    const AppStrings strings = AppStrings::of(m_scope);
+    askYesNo(
+        row,
+        {.title = strings.t(QStringLiteral("Remove device?"), QStringLiteral("デバイスを削除しますか？")),
+         .text = strings.t(deviceName
+                               + QStringLiteral(" has not paired with this computer. It is removed from the list; "
+                                                "to use it here, pair it again."),
+                           deviceName
+                               + QStringLiteral(" はこのコンピューターとペアリングしていません。一覧から削除します。"
+                                                "ここで使うには、もう一度ペアリングしてください。")),
+         .cancel = strings.t(QStringLiteral("Cancel"), QStringLiteral("キャンセル")),
+         .confirm = strings.t(QStringLiteral("Remove"), QStringLiteral("削除")),
+         .destructive = true},
+        [this, deviceId](bool remove) {
+            HostDeviceControl *host = m_scope.hostDevices();
+            if (remove && host)
+                startForWidget(this, host->removeDevice(deviceId), m_scope.timers());
         });
 }
 

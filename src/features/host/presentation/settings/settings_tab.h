@@ -53,6 +53,7 @@ private:
     void chooseFolder();
     void setReceiveFolder(const QString &folder);
     void importBundle(const std::string &deviceId, const QString &deviceName);
+    void remove(DeviceRow *row, const std::string &deviceId, const QString &deviceName);
     void revoke(DeviceRow *row, const std::string &deviceId, const QString &deviceName);
     DeviceRow *deviceRow(const std::string &deviceId) const;
     DeviceRow *rowFor(const std::string &deviceId);

@@ -240,14 +240,15 @@ TEST_F(DeckTest, TileSizeClassesFollowTheArea)
     EXPECT_TRUE(tile("a")->sizeClass().compact);
     EXPECT_FALSE(tile("a")->sizeClass().tight);
 
-    window->resize(2000 + 64, 900);
-    EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(2000 + 64, 900); }));
+    window->resize(2400 + 64, 900);
+    EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(2400 + 64, 900); }));
     settleEvents();
     const DeckGridGeometry &wide = fullscreenGridOf(deck())->geometry();
-    EXPECT_EQ(wide.cellWidth, 220);
+    EXPECT_EQ(wide.cellWidth, 300);
     EXPECT_NEAR(wide.grid.left(), fullscreenGridOf(deck())->width() - wide.grid.right(), 1e-9) << "centred";
     EXPECT_GT(wide.grid.left(), 100);
-    EXPECT_EQ(tile("a")->width(), 220);
+    EXPECT_EQ(tile("a")->width(), 300);
+    EXPECT_GT(tile("a")->sizeClass().labelFontSize, DeckTileSizeClass{}.labelFontSize);
 }
 
 TEST_F(DeckTest, ScrapingResultsAndFailuresShowInBars)

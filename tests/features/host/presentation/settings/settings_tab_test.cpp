@@ -299,6 +299,54 @@ TEST_F(SettingsTabTest, RevokeAsksFirst)
     EXPECT_FALSE(revokeButton(row)->isVisible());
 }
 
+TEST_F(SettingsTabTest, ADeviceThatNeverPairedHereCanBeRemovedAfterAQuestionNamingIt)
+{
+    storeRoster();
+    store.storedDevices.push_back(Device{.id = "mob-4", .name = "Imported", .trustLevel = TrustLevel::pending});
+    startHosting();
+    openScreen();
+    clickTab(HostHomeScreen::settingsTab);
+    settleEvents();
+    auto &tab = *qobject_cast<SettingsTab *>(hostTabView(screen));
+    const auto removeButton = [&](const std::string &id) -> QPushButton * {
+        DeviceRow *row = deviceRow(tab, id);
+        return row ? row->findChild<QPushButton *>(QStringLiteral("device-remove-") + QString::fromStdString(id))
+                   : nullptr;
+    };
+    ASSERT_NE(removeButton("mob-4"), nullptr);
+    EXPECT_TRUE(removeButton("mob-4")->isVisible());
+    EXPECT_EQ(removeButton("mob-4")->text(), QStringLiteral("Remove"));
+    // A trusted or revoked phone is revoked, not forgotten; one asking now is answered first.
+    for (const char *id : {"mob-1", "mob-2", "mob-3"})
+        EXPECT_FALSE(removeButton(id)->isVisible()) << id;
+
+    const auto yesNo = [&] {
+        const auto cards = openCards(window.get());
+        return cards.isEmpty() ? nullptr : cards.back();
+    };
+    click(removeButton("mob-4"));
+    ASSERT_NE(yesNo(), nullptr);
+    EXPECT_EQ(yesNo()->findChild<QLabel *>("yesNoTitle")->text(), QStringLiteral("Remove device?"));
+    EXPECT_TRUE(yesNo()
+                    ->findChild<QLabel *>("yesNoText")
+                    ->text()
+                    .startsWith(QStringLiteral("Imported (") + deviceIdentityText("mob-4") + QStringLiteral(")")));
+    click(yesNo()->findChild<QPushButton *>("yesNoCancel"));
+    settleEvents();
+    EXPECT_TRUE(device("mob-4"));
+
+    click(find<QPushButton>("language-japanese"));
+    ASSERT_TRUE(waitUntil([&] { return removeButton("mob-4")->text() == QStringLiteral("削除"); }));
+    click(removeButton("mob-4"));
+    ASSERT_NE(yesNo(), nullptr);
+    EXPECT_EQ(yesNo()->findChild<QLabel *>("yesNoTitle")->text(), QStringLiteral("デバイスを削除しますか？"));
+    EXPECT_TRUE(yesNo()->findChild<QLabel *>("yesNoText")->text().contains(deviceIdentityText("mob-4")));
+    click(yesNo()->findChild<QPushButton *>("yesNoConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !device("mob-4"); }));
+    EXPECT_EQ(store.deletedDevices, std::vector<std::string>{"mob-4"});
+    EXPECT_TRUE(waitUntil([&] { return deviceRow(tab, "mob-4") == nullptr; }));
+}
+
 TEST_F(SettingsTabTest, TwoPhonesOfOneNameAreToldApartInTheRosterAndTheRevokeQuestion)
 {
     const TimePoint now = timers.now();
