@@ -60,12 +60,20 @@ void DesktopFullscreenGrid::layoutTiles()
     std::vector<QRect> shadows;
     for (const DeckTileEntry &entry : m_view.tiles) {
         DesktopDeckTile *&tile = m_cells[std::size_t(entry.cell)];
+        const QRect place = m_geometry.cellRect(entry.row, entry.column, entry.rowSpan, entry.columnSpan).toRect();
+        // A large page reaches far past the edges: only the tiles that show (or whose shadow
+        // does) are widgets, so the page costs a window's worth of them, not its size.
+        if (!rect().intersects(place.adjusted(-4, 0, 4, 8))) {
+            delete tile;
+            tile = nullptr;
+            continue;
+        }
         if (!tile) {
             tile = new DesktopDeckTile(m_scope, this);
             tile->setPointerObserver(this);
             tile->show();
         }
-        tile->setGeometry(m_geometry.cellRect(entry.row, entry.column, entry.rowSpan, entry.columnSpan).toRect());
+        tile->setGeometry(place);
         tile->setTile(entry.action, entry.placeholder, m_view.profileId, timerRuntime(entry));
         if (!entry.placeholder)
             shadows.push_back(tile->geometry());

@@ -2,8 +2,8 @@
 
 // The grid area of the full-window deck: one page of tiles laid out for the space it gets
 // (cells 68..220 x 60..200 px, gap 12, centred, cut off at the edges, never scrolled), the
-// tiles reused per cell, their shadows, and the horizontal swipe over the whole area. A drag
-// that starts inside a wheel or stick square belongs to that tile, not to the swipe.
+// tiles reused per cell and made only for the cells in view, their shadows, and the horizontal swipe over the whole
+// area. A drag that starts inside a wheel or stick square belongs to that tile, not to the swipe.
 
 #include "app/cached_painting.h"
 #include "features/host/presentation/window/swipe_drag.h"
@@ -36,7 +36,7 @@ public:
     void setOnSwipe(std::function<void(double)> onSwipe) { m_onSwipe = std::move(onSwipe); }
 
     const DeckGridGeometry &geometry() const { return m_geometry; }
-    // The tiles in the view's order (placeholders first).
+    // The tiles in the view's order (placeholders first); cells cut off whole by the edges have none.
     std::vector<DesktopDeckTile *> tiles() const;
     DesktopDeckTile *tileAtCell(int cell) const;
 

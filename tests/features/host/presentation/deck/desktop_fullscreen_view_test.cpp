@@ -251,6 +251,54 @@ TEST_F(DeckTest, TileSizeClassesFollowTheArea)
     EXPECT_GT(tile("a")->sizeClass().labelFontSize, DeckTileSizeClass{}.labelFontSize);
 }
 
+TEST_F(DeckTest, APageLargerThanTheWindowMakesTilesOnlyForTheCellsInView)
+{
+    std::vector<ActionDefinition> actions;
+    for (int i = 0; i < 40 * 40; ++i)
+        actions.push_back(
+            {.id = "k" + std::to_string(i), .label = "Key " + std::to_string(i), .payload = {{"value", "f1"}}});
+    Profile large = deckProfile("large", std::move(actions));
+    large.gridRows = large.gridColumns = 40;
+    DesktopFullscreenView &view = open(large);
+    // Each cell has a tile exactly while it (or its shadow) reaches into the grid's area, at its place.
+    const auto expectTilesFollowTheArea = [&](const char *when) {
+        DesktopFullscreenGrid *grid = fullscreenGridOf(deck());
+        const DeckGridGeometry &geometry = grid->geometry();
+        int inView = 0;
+        for (int cell = 0; cell < 40 * 40; ++cell) {
+            const QRect place = geometry.cellRect(cell / 40, cell % 40).toRect();
+            const bool shows = grid->rect().intersects(place.adjusted(-4, 0, 4, 8));
+            inView += shows;
+            DesktopDeckTile *tile = grid->tileAtCell(cell);
+            ASSERT_EQ(tile != nullptr, shows) << when << ", cell " << cell;
+            if (tile) {
+                EXPECT_EQ(tile->geometry(), place) << when << ", cell " << cell;
+            }
+        }
+        EXPECT_GT(inView, 0) << when;
+        EXPECT_EQ(int(grid->findChildren<DesktopDeckTile *>().size()), inView) << when << ": no tiles kept out of view";
+    };
+    expectTilesFollowTheArea("shown");
+    EXPECT_EQ(fullscreenGridOf(&view)->tileAtCell(0), nullptr) << "the far corner is cut off";
+
+    // The middle tile is the page's own: named and pressed as before.
+    DesktopDeckTile *middle = fullscreenGridOf(&view)->tileAtCell(20 * 40 + 20);
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(middle->action().id, "k820");
+    EXPECT_EQ(middle->accessibleName(), QStringLiteral("Key 820"));
+    QTest::mouseClick(middle, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !automation.lines().empty(); }));
+    EXPECT_THAT(automation.lines(), Contains("sendKeystroke(f1)"));
+
+    // A wider window shows more of the page, a narrower one lets the tiles beyond it go.
+    for (const QSize size : {QSize(2000, 900), QSize(700, 600)}) {
+        window->resize(size);
+        EXPECT_TRUE(waitUntil([&] { return window->size() == size; }));
+        settleEvents();
+        expectTilesFollowTheArea(size.width() == 2000 ? "wider" : "narrower");
+    }
+}
+
 TEST_F(DeckTest, ScrapingResultsAndFailuresShowInBars)
 {
     LocalHttpServer server;
