@@ -1,6 +1,6 @@
 // The host's side of the answer: what a phone sends back to the host's offer goes to the real
 // WebRTC session (loopback only), so the library's SDP and candidate readers run on it. Each
-// input meets a fresh offer of the host's session; its lines, in order:
+// input meets a fresh offer of the host's session; its lines (the first 256), in order:
 //   A<text>   the phone's answer: its SDP text, each of its lines ended by a CR alone (the
 //             input's line break ends the answer), sent with CR LF
 //   C<text>   one of the phone's ICE candidates (its candidate line, section "0")
@@ -118,6 +118,7 @@ struct AnswerFuzz
     {
         bruneld::test::runTask(host.createOffer(), 10s);
         std::size_t at = 0;
+        std::size_t lines = 0;
         while (at < input.size()) {
             std::size_t end = input.find('\n', at);
             if (end == std::string_view::npos)
@@ -126,6 +127,10 @@ struct AnswerFuzz
             at = end + 1;
             if (line.empty())
                 continue;
+            // Each line is a round trip to the library's thread: tens of thousands of them are
+            // the harness's time, not the session's.
+            if (++lines > maxLines)
+                break;
             const std::string text = expand(line.substr(1));
             if (line.front() == 'A') {
                 std::string sdp;
@@ -140,6 +145,8 @@ struct AnswerFuzz
         }
         bruneld::test::runTask(host.close(), 10s);
     }
+
+    static constexpr std::size_t maxLines = 256;
 
     bruneld::RtcSession host{bruneld::RtcSession::loopbackOptions()};
     std::string answer;

@@ -1,6 +1,6 @@
 // The phone against a hostile host. Each input is a fresh phone state that has connected to a
-// signaling server on 127.0.0.1 and sent its pair request; the input's lines then say what the
-// host does, in order:
+// signaling server on 127.0.0.1 and sent its pair request; the input's lines (its first 256)
+// then say what the host does, in order:
 //   S<text>   a text frame on the signaling socket (any text: pairAccepted, pairRejected,
 //             sdpOffer, iceCandidate, disconnect or none of them)
 //   D<text>   a message on the data channel of the phone's current peer session, as the channel
@@ -336,6 +336,7 @@ public:
     void run(std::string_view input)
     {
         std::size_t at = 0;
+        std::size_t lines = 0;
         bool signalingSent = false;
         while (at <= input.size()) {
             const std::size_t end = std::min(input.find('\n', at), input.size());
@@ -343,6 +344,10 @@ public:
             at = end + 1;
             if (line.empty())
                 continue;
+            // Each line costs the harness a round trip on the loopback socket: tens of thousands
+            // of tiny lines are the harness's time, not the phone's.
+            if (++lines > maxLines)
+                break;
             const char kind = line.front();
             if (kind != 'S' && signalingSent) {
                 // The frames before this line are handled first, as they came first.
@@ -392,6 +397,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t maxLines = 256;
+
     void sendFrame(const std::string &text)
     {
         const QPointer<QWebSocket> socket = m_world.server.socketOf(m_world.client);
