@@ -1,7 +1,10 @@
 #include "infrastructure/signaling/tls_handshakes.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSslSocket>
+
+#include <openssl/crypto.h>
 
 #include <memory>
 #include <unordered_map>
@@ -36,6 +39,21 @@ public:
     }
 };
 
+// OpenSSL keeps state for each thread (error queue, random generators) and frees it from the
+// thread's own exit, which runs after QThread::wait has returned: a process that ends right
+// after closing would end while that still runs. Freed here, before the thread reports done.
+class TlsThread final : public QThread
+{
+protected:
+    void run() override
+    {
+        exec();
+        // The sockets closed last hold OpenSSL's objects: gone first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OPENSSL_thread_stop();
+    }
+};
+
 // A socket on its way back; deleted with the posted call when that never runs (its receiver
 // went first). Guarded: on the owner's thread its end may delete it before the call arrives.
 struct Handover
@@ -52,12 +70,13 @@ struct Handover
 TlsHandshakes::TlsHandshakes(QSslConfiguration configuration, QObject *parent)
     : QObject(parent)
     , m_configuration(std::move(configuration))
+    , m_thread(std::make_unique<TlsThread>())
 {
-    m_thread.setObjectName(QStringLiteral("tls-handshakes"));
+    m_thread->setObjectName(QStringLiteral("tls-handshakes"));
     m_worker = new HandshakeWorker;
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
+    m_worker->moveToThread(m_thread.get());
+    connect(m_thread.get(), &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread->start();
 }
 
 TlsHandshakes::~TlsHandshakes()
@@ -65,8 +84,8 @@ TlsHandshakes::~TlsHandshakes()
     auto *worker = static_cast<HandshakeWorker *>(m_worker);
     QMetaObject::invokeMethod(
         worker, [worker] { worker->closeAll(); }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    m_thread->quit();
+    m_thread->wait();
 }
 
 std::uint64_t TlsHandshakes::start(QSslSocket *incoming)
@@ -74,7 +93,7 @@ std::uint64_t TlsHandshakes::start(QSslSocket *incoming)
     const std::uint64_t handshake = ++m_lastHandshake;
     // A deletion already asked for moves with the socket and may run there first.
     const QPointer<QSslSocket> guard(incoming);
-    incoming->moveToThread(&m_thread);
+    incoming->moveToThread(m_thread.get());
     auto *worker = static_cast<HandshakeWorker *>(m_worker);
     QThread *home = thread();
     QMetaObject::invokeMethod(

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <cstdint>
+#include <memory>
 
 class QSslSocket;
 
@@ -42,7 +43,7 @@ Q_SIGNALS:
 
 private:
     QSslConfiguration m_configuration;
-    QThread m_thread;
+    std::unique_ptr<QThread> m_thread;
     // Lives on m_thread; the handshakes' sockets are kept and closed there.
     QObject *m_worker = nullptr;
     std::uint64_t m_lastHandshake = 0;
