@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -297,12 +298,15 @@ void BM_LargeProfile(benchmark::State &state)
     }
     state.counters["rss_before_mib"] = rssBefore;
     state.counters["rss_shown_mib"] = rssShown;
+    // Once the trim the editor asks for after a large page has run.
+    QCoreApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
     state.counters["rss_left_mib"] = bench::residentMib();
     // Equal live heaps tell that nothing of the large page is kept once it is left; the rest of
     // the resident memory is freed memory the allocator did not hand back.
     state.counters["heap_live_before_mib"] = liveBefore;
     state.counters["heap_live_left_mib"] = bench::liveHeapMib();
-    // What the phone's trim after a large sync would hand back here.
+    // What one more trim would hand back here.
     releaseFreedMemory();
     state.counters["rss_left_trimmed_mib"] = bench::residentMib();
     if (!choose.empty()) {

@@ -2,6 +2,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+#include <cstdlib>
 #endif
 
 namespace bruneld {
@@ -18,6 +20,16 @@ void keepFreedBlocksReturnable()
 void releaseFreedMemory()
 {
 #if defined(__GLIBC__)
+    // malloc_trim hands back the free pages inside every arena but leaves a thread arena's top,
+    // which glibc shrinks only when a block of 64 KiB or more is freed into that arena: one such
+    // block, from this thread's own arena (below the mmap threshold), shrinks it.
+    constexpr std::size_t kTopShrinkingBlock = 96 * 1024;
+    static_assert(kTopShrinkingBlock < kReturnedBlockBytes);
+    if (void *const block = std::malloc(kTopShrinkingBlock)) {
+        // Written, so that the pair is not optimised away.
+        static_cast<volatile char *>(block)[0] = 0;
+        std::free(block);
+    }
     malloc_trim(0);
 #endif
 }

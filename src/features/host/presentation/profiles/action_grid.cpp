@@ -11,6 +11,8 @@
 #include "features/host/presentation/tiles/material_icon_view.h"
 #include "features/host/presentation/tiles/tile_look.h"
 #include "features/host/view_models/slot_grid.h"
+#include "platform/memory_release.h"
+#include "shared/off_thread.h"
 #include "shared/payloads/timer_runtime_payload.h"
 #include "shared/runtime/timer_source.h"
 #include "state/app_state_scope.h"
@@ -25,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -394,11 +397,15 @@ void ActionGrid::layoutTiles()
         widget->show();
     }
     // A few spares stay for the next scroll; leaving a large page gives the rest back.
+    const bool leftLargePage = m_spareTiles.size() > kSpareTiles;
     while (m_spareTiles.size() > kSpareTiles) {
         TileDragController::of(this).removeTarget(m_spareTiles.back());
         delete m_spareTiles.back();
         m_spareTiles.pop_back();
     }
+    // The page's tiles and view are freed by then; the allocator would keep their memory.
+    if (leftLargePage)
+        QTimer::singleShot(0, this, [] { (void)offThread([] { releaseFreedMemory(); }); });
 
     if (m_expandMode && m_view.hasProfile && m_view.selectedTile) {
         const GridPageTile &tile = *m_view.selectedTile;
