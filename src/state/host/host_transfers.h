@@ -75,12 +75,11 @@ public:
     // without answering.
     void discardIncomingTransfers();
 
-    // Puts text on the system clipboard (QGuiApplication::clipboard()).
-    static SetClipboardText systemClipboard();
-
 private:
     // The tests' reads of the inner parts.
     friend struct HostTransfersParts;
+    // Puts text on the system clipboard (QGuiApplication::clipboard()).
+    static SetClipboardText systemClipboard();
     std::size_t incomingTransferCount() const { return m_incomingTransfers.size(); }
 
     struct IncomingTransfer;

@@ -6,13 +6,14 @@
 
 namespace bruneld {
 
-// The tests' way to the number of uploads under way.
+// The tests' way to the number of uploads under way and to the real clipboard's setter.
 struct HostTransfersParts
 {
     static std::size_t incomingTransferCount(const HostTransfers &transfers)
     {
         return transfers.incomingTransferCount();
     }
+    static HostTransfers::SetClipboardText systemClipboard() { return HostTransfers::systemClipboard(); }
 };
 
 } // namespace bruneld

@@ -252,7 +252,7 @@ TEST_F(HostTransfersTest, TextUploadReachesTheSystemClipboard)
         [this](const DataChannelMessage &message) {
             m_sent.push_back({message.type, message.data});
         },
-        HostTransfers::systemClipboard(), m_clock);
+        HostTransfersParts::systemClipboard(), m_clock);
     transfers.setMediaReceiveDirectoryPath(m_inbox.toStdString());
     const QByteArray text = QStringLiteral("Grüße aus dem Telefon ✓").toUtf8();
     transfers.handleTransferStart({{"transferId", "tx-t"},
