@@ -40,11 +40,6 @@ OffThreadLane::OffThreadLane(int maxRunning) : m_state(std::make_shared<State>()
     m_state->maxRunning = std::max(1, maxRunning);
 }
 
-int OffThreadLane::maxRunning() const
-{
-    return m_state->maxRunning;
-}
-
 void OffThreadLane::start(std::function<void()> job) const
 {
     {

@@ -37,7 +37,6 @@ class OffThreadLane final
 public:
     explicit OffThreadLane(int maxRunning);
 
-    int maxRunning() const;
     // Runs the job on the shared pool as soon as fewer than maxRunning of the lane's jobs run.
     // Any thread.
     void start(std::function<void()> job) const;

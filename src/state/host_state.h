@@ -110,9 +110,6 @@ class HostState final : public QObject,
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::seconds pairingSessionLifetime = PairingFlow::sessionLifetime;
-    static constexpr std::chrono::seconds pairingExpiryCheckInterval = PairingFlow::expiryCheckInterval;
-
     using Options = HostStateOptions;
 
     HostState(PairingSession session, std::vector<Device> devices, HostIdentity identity, std::vector<Profile> profiles,

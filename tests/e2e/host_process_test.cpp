@@ -9,6 +9,7 @@
 
 #include "e2e/host_process.h"
 #include "e2e/host_status.h"
+#include "state/host/host_transfers_parts.h"
 #include "support/build_speed.h"
 #include "support/qr_decode.h"
 #include "support/run_task.h"
@@ -248,7 +249,7 @@ TEST(FullReceiveFolderTest, UploadsPastTheBoundOrTheFreeSpaceAreRefusedLeavingNo
         EXPECT_TRUE(folderEntries().isEmpty()) << folderEntries().join(QLatin1Char(' ')).toStdString();
         // What the phone sends on regardless is dropped: the refused upload is forgotten.
         send(row.name, QByteArray(1000, 'x'), 1);
-        EXPECT_EQ(transfers.incomingTransferCount(), 0u);
+        EXPECT_EQ(HostTransfersParts::incomingTransferCount(transfers), 0u);
         EXPECT_TRUE(folderEntries().isEmpty());
     }
     transfers.setMaxUploadBytes(HostTransfers::defaultMaxUploadBytes);

@@ -8,6 +8,7 @@
 
 #include "shared/runtime/timer_source.h"
 #include "state/host/profile_folder_sync.h"
+#include "state/host/profile_folder_sync_parts.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int firstCount = QCoro::waitFor(sync.start(folder));
     FUZZ_CHECK(firstCount >= 0 && static_cast<std::size_t>(firstCount) <= parts.size());
     FUZZ_CHECK(firstCount == 0 || (reloads.size() == 1 && reloads[0].loadedCount == firstCount));
-    const std::set<std::string> firstIds = sync.folderProfileIds();
+    const std::set<std::string> firstIds = bruneld::ProfileFolderSyncParts::folderProfileIds(sync);
 
     for (std::size_t i = 0; i < parts.size(); ++i)
         writeFile(dir.filePath(names[i]), parts[i].substr(0, parts[i].size() / 2));
@@ -82,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(secondCount >= 0 && static_cast<std::size_t>(secondCount) <= parts.size());
     // No file went away, so every profile read the first time is still there.
     for (const std::string &id : firstIds)
-        FUZZ_CHECK(sync.folderProfileIds().count(id) == 1);
+        FUZZ_CHECK(bruneld::ProfileFolderSyncParts::folderProfileIds(sync).count(id) == 1);
     if (reloads.size() > reloadsBefore)
         for (const std::string &removed : reloads.back().removedIds)
-            FUZZ_CHECK(sync.folderProfileIds().count(removed) == 0);
+            FUZZ_CHECK(bruneld::ProfileFolderSyncParts::folderProfileIds(sync).count(removed) == 0);
     return 0;
 }

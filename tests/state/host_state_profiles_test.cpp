@@ -1,6 +1,7 @@
 #include "domain/profile_bounds.h"
 #include "domain/record_error.h"
 #include "state/engine/action_engine.h"
+#include "state/engine/timer_actions_parts.h"
 #include "state/host_state_fixture.h"
 
 #include <gmock/gmock.h>
@@ -418,7 +419,7 @@ TEST_F(HostStateProfilesTest, APhoneGivenAnEmptySetRunsNoneOfTheHostsActionsAndS
         EXPECT_EQ(reply.data["success"], false) << reply.data.dump();
     }
     EXPECT_THAT(automation.lines(), IsEmpty());
-    EXPECT_EQ(actionEngine(*host).timerActions().runtimeCount(), 0u);
+    EXPECT_EQ(TimerActionsParts::runtimeCount(actionEngine(*host).timerActions()), 0u);
 }
 
 TEST_F(HostStateProfilesTest, ALargeWorkspaceTravelsWholeWithSmallIconsInlinedAndLargeOnesAsPaths)

@@ -1,3 +1,4 @@
+#include "../platform/host/process_host_automation_adapter_parts.h"
 #include "../support/run_task.h"
 #include "helper_window.h"
 #include "observer_window.h"
@@ -27,7 +28,7 @@ TEST(X11AutomationWorker, FocusesAndPressesFromItsOwnThread)
     auto alpha = testing::startHelperWindow(folder, "bruneld-alpha", "Alpha notes");
     ASSERT_NE(alpha.window, 0u);
     ProcessHostAutomationAdapter adapter(createX11HostInput());
-    ASSERT_TRUE(adapter.hasInput());
+    ASSERT_TRUE(ProcessHostAutomationAdapterParts::hasInput(adapter));
     {
         AutomationQueue queue(adapter, AutomationQueue::Thread::worker);
         auto focused = AutomationResult::failure("not tried");

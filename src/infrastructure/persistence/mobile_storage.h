@@ -69,7 +69,6 @@ public:
     // False once the credential store failed to answer or refused: the token and the secrets
     // are then kept for this run only.
     bool secretsPersist() const { return m_secretsPersist; }
-    const std::string &lastCredentialError() const { return m_lastCredentialError; }
 
     // "device_id", made on the first call of a fresh store ("mob-" and a version-4 UUID).
     std::string deviceId();
@@ -121,6 +120,10 @@ public:
     QString cachedProfilePath() const;
 
 private:
+    // The tests' reads of the inner parts.
+    friend struct MobileStorageParts;
+    const std::string &lastCredentialError() const { return m_lastCredentialError; }
+
     static std::string secretKey(const HostIdentity &host);
     QCoro::Task<void> writeSecret(std::string key, std::string value);
     std::optional<std::string> text(const char *key) const;

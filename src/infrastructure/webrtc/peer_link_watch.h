@@ -28,7 +28,6 @@ public:
     ~PeerLinkWatch();
 
     void update(PeerLinkState state);
-    bool hasReported() const { return m_reported; }
 
 private:
     void report(const std::string &reason);

@@ -33,9 +33,11 @@ public:
     // thread unless the source must run on it.
     QCoro::Task<std::optional<QString>> extract(QString path);
 
+private:
+    // The tests' reads of the inner parts.
+    friend struct AppIconExtractorParts;
     QString iconFolder() const { return m_folder; }
 
-private:
     AppIconSource &m_source;
     QString m_folder;
     MicrosNow m_now;

@@ -45,8 +45,6 @@ public:
     AutomationQueue(const AutomationQueue &) = delete;
     AutomationQueue &operator=(const AutomationQueue &) = delete;
 
-    bool usesWorker() const { return m_worker != nullptr; }
-
     QCoro::Task<AutomationResult> sendKeystroke(std::string hotkey);
     QCoro::Task<AutomationResult> sendText(std::string text);
     QCoro::Task<AutomationResult> sendMouseAction(std::string operation, int amount = 1);
@@ -88,6 +86,10 @@ public:
     using InputCall = std::function<AutomationResult(HostInput &)>;
 
 private:
+    // The tests' reads of the inner parts.
+    friend struct AutomationQueueParts;
+    bool usesWorker() const { return m_worker != nullptr; }
+
     class DetachedInput;
 
     QCoro::Task<AutomationResult> input(InputCall call);

@@ -23,10 +23,9 @@ public:
     AutomationResult sendVolumeAction(std::string_view direction, int count) override;
     AutomationResult sendMediaAction(std::string_view operation) override;
 
-    // Tests replace the real wait (a sleep on the calling thread) to record the pauses.
-    void setPause(Pause pause) { m_pause = std::move(pause); }
-
 protected:
+    // A test's backend replaces the real wait (a sleep on the calling thread) to record the pauses.
+    void setPause(Pause pause) { m_pause = std::move(pause); }
     virtual AutomationResult pressVolumeKey(VolumeKey key) = 0;
     virtual AutomationResult pressMediaKey(MediaKey key) = 0;
     void pause(std::chrono::milliseconds duration) const;

@@ -21,8 +21,6 @@ public:
     explicit ProcessHostAutomationAdapter(std::unique_ptr<HostInput> input);
     ~ProcessHostAutomationAdapter() override;
 
-    bool hasInput() const { return m_input != nullptr; }
-
     AutomationResult sendKeystroke(std::string_view hotkey) override;
     AutomationResult sendText(std::string_view text) override;
     AutomationResult sendMouseAction(std::string_view operation, int amount = 1) override;
@@ -45,6 +43,10 @@ public:
     ClipboardTextResult clipboardText() override;
 
 private:
+    // The tests' reads of the inner parts.
+    friend struct ProcessHostAutomationAdapterParts;
+    bool hasInput() const { return m_input != nullptr; }
+
     std::unique_ptr<HostInput> m_input;
     std::unique_ptr<HostAutomation> m_full; // the Win32 backend, which also runs processes
 };

@@ -97,7 +97,6 @@ public:
     bool buttonDown() const { return m_buttonDown; }
 
     // Only the two-finger swipe reads it (the right-edge test); a width of 0 means unknown.
-    QSizeF surfaceSize() const { return m_surfaceSize; }
     void setSurfaceSize(QSizeF size) { m_surfaceSize = size; }
 
     // Pressure is compared as pressure / maximum; a maximum of 1 or less never force-presses.

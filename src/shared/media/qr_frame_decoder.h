@@ -38,12 +38,15 @@ public:
     void offer(const QImage &frame);
     // Forgets a frame that waits; one being read still reports.
     void clearWaiting();
-    bool isDecoding() const { return m_inFlight; }
 
     // The decoding itself, on the calling thread; an unreadable image gives no codes.
     static Codes decodeAll(const QImage &frame);
 
 private:
+    // The tests' reads of the inner parts.
+    friend struct QrFrameDecoderParts;
+    bool isDecoding() const { return m_inFlight; }
+
     void pump();
     void finished(const Codes &codes);
 

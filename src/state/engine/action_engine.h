@@ -81,11 +81,13 @@ public:
 
     TimerActions &timerActions() { return *m_timerActions; }
 
+private:
+    // The tests' reads of the inner parts.
+    friend struct ActionEngineParts;
     // Step timers and periodic tasks, by label (the host keeps them for the whole run).
     bool hasTaskTimer(const std::string &label) const { return m_taskTimers.contains(label); }
     bool hasPeriodicTimer(const std::string &label) const { return m_periodicTimers.contains(label); }
 
-private:
     using Guard = std::shared_ptr<std::set<std::string>>;
 
     ActionEngine(ActionEngineHost &host, std::unique_ptr<AutomationQueue> ownedAutomation, TimerSource &timers,

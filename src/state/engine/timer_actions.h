@@ -89,9 +89,11 @@ public:
     static std::string timerRuntimeKey(const std::string &actionId, const std::string &profileId,
                                        const DeviceId &scopeDeviceId);
 
+private:
+    // The tests' reads of the inner parts.
+    friend struct TimerActionsParts;
     std::size_t runtimeCount() const { return m_timerRuntimes.size(); }
 
-private:
     using RuntimePtr = std::shared_ptr<TimerActionRuntime>;
 
     QCoro::Task<void> completeTimerRuntime(RuntimePtr runtime, std::set<std::string> stack);

@@ -55,7 +55,6 @@ public:
     const std::string &mediaReceiveDirectoryPath() const { return m_mediaReceiveDirectoryPath; }
     // Uploads announced larger are refused at their start; below 1 the default holds.
     void setMaxUploadBytes(std::int64_t bytes) { m_maxUploadBytes = bytes > 0 ? bytes : defaultMaxUploadBytes; }
-    std::int64_t maxUploadBytes() const { return m_maxUploadBytes; }
 
     // The folder uploads go to, created with its parents when missing; throws TransferError.
     QString receiveDirectory() const;
@@ -76,12 +75,13 @@ public:
     // without answering.
     void discardIncomingTransfers();
 
-    std::size_t incomingTransferCount() const { return m_incomingTransfers.size(); }
-
+private:
+    // The tests' reads of the inner parts.
+    friend struct HostTransfersParts;
     // Puts text on the system clipboard (QGuiApplication::clipboard()).
     static SetClipboardText systemClipboard();
+    std::size_t incomingTransferCount() const { return m_incomingTransfers.size(); }
 
-private:
     struct IncomingTransfer;
 
     struct Status

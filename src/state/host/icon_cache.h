@@ -30,11 +30,14 @@ public:
     // it can tell an unchanged icon by identity; null where dataUri gives nullopt.
     std::shared_ptr<const std::string> sharedDataUri(std::string_view trimmedPath);
 
-    // How often a file was opened and read, for the tests and the benchmark.
-    std::int64_t fileReads() const { return m_fileReads; }
     std::size_t size() const { return m_entries.size(); }
 
 private:
+    // The tests' reads of the inner parts.
+    friend struct IconCacheParts;
+    // How often a file was opened and read.
+    std::int64_t fileReads() const { return m_fileReads; }
+
     struct Entry
     {
         std::int64_t fileSize = 0;

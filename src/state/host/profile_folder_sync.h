@@ -90,9 +90,11 @@ public:
     // exists, else the first.
     static QString resolveProfilesFolder(const QString &workingDirectory, const QString &executableDirectory);
 
+private:
+    // The tests' reads of the inner parts.
+    friend struct ProfileFolderSyncParts;
     const std::set<std::string> &folderProfileIds() const { return m_folderProfileIds; }
 
-private:
     QCoro::Task<int> firstReload();
     int applyScan(ProfileFolderScan scan);
     void reportLeftOut(const ProfileFolderScan &scan);

@@ -40,11 +40,13 @@ public:
 
     void push(ProfileBundle bundle, std::int64_t revision, std::string reason, TimePoint syncedAt, Deliver deliver);
 
+private:
+    // The tests' reads of the inner parts.
+    friend struct ProfileSyncPusherParts;
     bool usesWorker() const { return m_worker.has_value(); }
-    // Requests skipped because a newer one overtook them, for the tests.
+    // Requests skipped because a newer one overtook them.
     std::int64_t skipped() const { return m_skipped.load(); }
 
-private:
     std::unique_ptr<ProfileSyncEncoder> m_encoder; // used on the worker only, when there is one
     QObject m_receiver;                            // on the GUI thread: deliveries die with it
     std::atomic<std::uint64_t> m_latest{0};

@@ -33,7 +33,6 @@ public:
     const std::map<std::string, Json> &all() const { return m_runtimes; }
     // Null when no timer runs under that key.
     const Json *find(const std::string &key) const;
-    std::int64_t completionCount() const { return m_completionCount; }
     const std::optional<TimerCompletionNotification> &lastCompletion() const { return m_lastCompletion; }
 
     // The completion's label is the action's in `profiles` (its payload's "label" first), else
@@ -43,6 +42,10 @@ public:
     void clear() { m_runtimes.clear(); }
 
 private:
+    // The tests' reads of the inner parts.
+    friend struct MobileTimerRuntimesParts;
+    std::int64_t completionCount() const { return m_completionCount; }
+
     std::map<std::string, Json> m_runtimes;
     std::int64_t m_completionCount = 0;
     std::optional<TimerCompletionNotification> m_lastCompletion;

@@ -20,6 +20,19 @@
 #include <memory>
 #include <optional>
 
+namespace bruneld {
+
+// The tests' way to the credential store's last error.
+struct MobileStorageParts
+{
+    static const std::string &lastCredentialError(const MobileStorage &storage)
+    {
+        return storage.lastCredentialError();
+    }
+};
+
+} // namespace bruneld
+
 namespace bruneld::test {
 namespace {
 
@@ -53,7 +66,7 @@ TEST_F(PhoneKeyringTest, EachDataFolderKeepsItsOwnSecretsAndTheyReadTheSameEvery
         runTask(first->saveHostConnection(host.id, host.name, "http://10.0.0.2:9876"));
         runTask(first->saveDeviceToken("tok-first"));
         runTask(first->saveDeviceSecret(host, "secret-first"));
-        ASSERT_TRUE(first->secretsPersist()) << first->lastCredentialError();
+        ASSERT_TRUE(first->secretsPersist()) << MobileStorageParts::lastCredentialError(*first);
 
         // A second phone on the same desktop with a folder of its own finds nothing of the first's.
         auto second = start(otherFiles, otherFolder);
@@ -62,7 +75,7 @@ TEST_F(PhoneKeyringTest, EachDataFolderKeepsItsOwnSecretsAndTheyReadTheSameEvery
         runTask(second->saveHostConnection(host.id, host.name, "http://10.0.0.2:9876"));
         runTask(second->saveDeviceToken("tok-second"));
         runTask(second->saveDeviceSecret(host, "secret-second"));
-        ASSERT_TRUE(second->secretsPersist()) << second->lastCredentialError();
+        ASSERT_TRUE(second->secretsPersist()) << MobileStorageParts::lastCredentialError(*second);
     }
     // Each starts again and reads its own, as often as a reconnect asks.
     auto first = start(defaultFiles, std::nullopt);
@@ -111,7 +124,7 @@ TEST_F(PhoneKeyringLockedTest, AMissingKeyAndALockedKeyringAreToldApart)
         auto kept = start(keptFiles, std::nullopt);
         runTask(kept->saveHostConnection(host.id, host.name, "http://127.0.0.1:9"));
         runTask(kept->saveDeviceToken("tok-kept"));
-        ASSERT_TRUE(kept->secretsPersist()) << kept->lastCredentialError();
+        ASSERT_TRUE(kept->secretsPersist()) << MobileStorageParts::lastCredentialError(*kept);
     }
     // A working keyring that holds no token for this phone: the key is missing.
     auto empty = start(emptyFiles, emptyFiles.path());

@@ -1,5 +1,6 @@
 #include "platform/host/app_icon_extractor.h"
 
+#include "platform/host/app_icon_extractor_parts.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ TEST(AppIconExtractor, WritesANewPngInTheAppDataFolder)
         RecordingIconSource source(worker, twoByTwo());
         AppIconExtractor extractor(source, appData.path(), [] { return std::int64_t(1700000000123456); });
         const QString folder = QDir(appData.path()).filePath(QStringLiteral("quillet/app-icons"));
-        EXPECT_EQ(extractor.iconFolder(), folder);
+        EXPECT_EQ(AppIconExtractorParts::iconFolder(extractor), folder);
 
         const auto first = runTask(extractor.extract(QStringLiteral("C:\\Program Files\\Ünïcode\\app.exe")));
         ASSERT_TRUE(first.has_value()) << worker;
@@ -77,11 +78,11 @@ TEST(AppIconExtractor, NoIconOrNoPathWritesNothing)
     EXPECT_EQ(runTask(extractor.extract(QStringLiteral("/bin/x"))), std::nullopt);
     EXPECT_EQ(runTask(extractor.extract(QString())), std::nullopt);
     EXPECT_EQ(none.paths, std::vector<std::string>{"/bin/x"}) << "an empty path asks nothing";
-    EXPECT_FALSE(QDir(extractor.iconFolder()).exists());
+    EXPECT_FALSE(QDir(AppIconExtractorParts::iconFolder(extractor)).exists());
 
     // Pixels that do not add up to the size are refused, not read past their end.
-    EXPECT_EQ(writeAppIconPng({4, 4, {0xFF000000u}}, extractor.iconFolder(), 1), std::nullopt);
-    EXPECT_EQ(writeAppIconPng({0, 0, {}}, extractor.iconFolder(), 1), std::nullopt);
+    EXPECT_EQ(writeAppIconPng({4, 4, {0xFF000000u}}, AppIconExtractorParts::iconFolder(extractor), 1), std::nullopt);
+    EXPECT_EQ(writeAppIconPng({0, 0, {}}, AppIconExtractorParts::iconFolder(extractor), 1), std::nullopt);
 }
 
 TEST(AppIconExtractor, NeverReplacesAFile)

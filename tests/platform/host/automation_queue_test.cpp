@@ -17,6 +17,13 @@
 #include <vector>
 
 namespace bruneld {
+
+// The tests' way to whether the queue has a worker.
+struct AutomationQueueParts
+{
+    static bool usesWorker(const AutomationQueue &queue) { return queue.usesWorker(); }
+};
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -187,7 +194,7 @@ TEST(AutomationQueue, WithoutWorkerEveryCallRunsOnTheCallingThreadAtOnce)
 {
     ThreadRecordingAutomation automation;
     AutomationQueue queue(automation);
-    EXPECT_FALSE(queue.usesWorker());
+    EXPECT_FALSE(AutomationQueueParts::usesWorker(queue));
     auto task = queue.sendKeystroke("a");
     EXPECT_TRUE(task.isReady()); // no event loop needed: test doubles stay synchronous
     EXPECT_THAT(runTask(pressThenFocusThenLaunch(queue)), ElementsAre("", "", ""));
@@ -201,7 +208,7 @@ TEST(AutomationQueue, InputRunsInOrderOnItsOwnThreadAndTheRestHere)
 {
     ThreadRecordingAutomation automation;
     AutomationQueue queue(automation, AutomationQueue::Thread::worker);
-    EXPECT_TRUE(queue.usesWorker());
+    EXPECT_TRUE(AutomationQueueParts::usesWorker(queue));
     EXPECT_THAT(runTask(pressThenFocusThenLaunch(queue)), ElementsAre("", "", ""));
     const auto calls = automation.calls();
     ASSERT_EQ(calls.size(), 3u);

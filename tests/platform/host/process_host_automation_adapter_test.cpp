@@ -1,4 +1,5 @@
 #include "platform/host/process_host_automation_adapter.h"
+#include "platform/host/process_host_automation_adapter_parts.h"
 #include "support/recording_host_automation.h"
 
 #include <gmock/gmock.h>
@@ -49,7 +50,7 @@ TEST_F(AdapterFixture, InputGoesToTheBackend)
 TEST(ProcessHostAutomationAdapter, WithoutInputEveryInputCallFails)
 {
     ProcessHostAutomationAdapter adapter(nullptr);
-    EXPECT_FALSE(adapter.hasInput());
+    EXPECT_FALSE(ProcessHostAutomationAdapterParts::hasInput(adapter));
     EXPECT_THAT(adapter.sendKeystroke("a").error, HasSubstr("No input backend"));
     EXPECT_FALSE(adapter.moveMouse(1, 1));
     EXPECT_FALSE(adapter.focusApplication("code", ""));

@@ -12,6 +12,13 @@
 #include <QThread>
 
 namespace bruneld {
+
+// The tests' way to whether a frame is being decoded.
+struct QrFrameDecoderParts
+{
+    static bool isDecoding(const QrFrameDecoder &decoder) { return decoder.isDecoding(); }
+};
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -56,7 +63,7 @@ TEST(QrFrameDecoder, DecodesOffTheGuiThreadOneFrameAtATimeNewestFirst)
 
     decoder.offer(qrCodeImage("one", 6));
     // Nothing comes back inside offer(): the frame is read on a worker.
-    EXPECT_TRUE(decoder.isDecoding());
+    EXPECT_TRUE(QrFrameDecoderParts::isDecoding(decoder));
     EXPECT_TRUE(results.empty());
     decoder.offer(qrCodeImage("two", 6));
     decoder.offer(qrCodeImage("three", 6)); // replaces "two", which waits
@@ -65,16 +72,16 @@ TEST(QrFrameDecoder, DecodesOffTheGuiThreadOneFrameAtATimeNewestFirst)
 
     // The next frame starts only 200 ms after the last start: the result's own turn decides it.
     EXPECT_EQ(results.size(), 1u);
-    EXPECT_FALSE(decoder.isDecoding());
+    EXPECT_FALSE(QrFrameDecoderParts::isDecoding(decoder));
     timers.advance(199ms);
-    EXPECT_FALSE(decoder.isDecoding());
+    EXPECT_FALSE(QrFrameDecoderParts::isDecoding(decoder));
     timers.advance(1ms);
-    EXPECT_TRUE(decoder.isDecoding());
+    EXPECT_TRUE(QrFrameDecoderParts::isDecoding(decoder));
     ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 10000));
     EXPECT_EQ(results.back(), QrFrameDecoder::Codes{"three"});
     timers.advance(1s);
     // Nothing was left to read: no frame started, so no result can follow.
-    EXPECT_FALSE(decoder.isDecoding());
+    EXPECT_FALSE(QrFrameDecoderParts::isDecoding(decoder));
     EXPECT_EQ(results.size(), 2u);
     for (QThread *thread : callbackThreads)
         EXPECT_EQ(thread, QThread::currentThread());

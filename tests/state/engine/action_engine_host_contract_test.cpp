@@ -4,6 +4,7 @@
 #include "fake_action_engine_host.h"
 #include "shared/runtime/timer_source.h"
 #include "state/engine/action_engine.h"
+#include "state/engine/timer_actions_parts.h"
 #include "state/host_state_fixture.h"
 #include "support/recording_host_automation.h"
 
@@ -194,7 +195,7 @@ TYPED_TEST(ActionEngineHostContract, APhoneWithAnEmptyOwnSetRunsNothingAndStarts
                   "error: This tile's profile is no longer on the computer.")
             << id;
     }
-    EXPECT_EQ(this->subject.engine().timerActions().runtimeCount(), 0u);
+    EXPECT_EQ(TimerActionsParts::runtimeCount(this->subject.engine().timerActions()), 0u);
     EXPECT_THAT(this->subject.automation.lines(), IsEmpty());
 
     // The same ids run for the host's screens and for a phone that sees the host's profiles.

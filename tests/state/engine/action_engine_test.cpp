@@ -2,6 +2,7 @@
 
 #include "action_engine_fixture.h"
 #include "platform/host/automation_queue.h"
+#include "state/engine/timer_actions_parts.h"
 #include "support/run_task.h"
 
 #include <QTest>
@@ -115,7 +116,7 @@ TEST_F(ActionEngineTest, APhoneWithAnEmptyOwnSetGetsAFailureForAnyActionIdAndSta
         EXPECT_EQ(replies[0]["success"], false);
     }
     EXPECT_THAT(automation.lines(), IsEmpty());
-    EXPECT_EQ(engine->timerActions().runtimeCount(), 0u);
+    EXPECT_EQ(TimerActionsParts::runtimeCount(engine->timerActions()), 0u);
     EXPECT_THAT(host.sentOf(DataMessageType::timerSync), IsEmpty());
 }
 

@@ -6,6 +6,20 @@
 #include <gtest/gtest.h>
 
 namespace bruneld {
+
+// The tests' way to the engine's step and periodic timers.
+struct ActionEngineParts
+{
+    static bool hasTaskTimer(const ActionEngine &engine, const std::string &label)
+    {
+        return engine.hasTaskTimer(label);
+    }
+    static bool hasPeriodicTimer(const ActionEngine &engine, const std::string &label)
+    {
+        return engine.hasPeriodicTimer(label);
+    }
+};
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -55,7 +69,7 @@ TEST_F(ActionTasksTest, StepTimerLogsAndRunsItsCompletionAction)
     EXPECT_EQ(started.outcome(), "ok: Macro executed: Brew") << "the timer does not hold up its macro";
     EXPECT_TRUE(log.contains("[Host] Timer started: Tea for 3 sec"));
     EXPECT_THAT(automation.lines(), IsEmpty());
-    EXPECT_TRUE(engine->hasTaskTimer("Tea"));
+    EXPECT_TRUE(ActionEngineParts::hasTaskTimer(*engine, "Tea"));
     timers.advance(2899ms);
     EXPECT_THAT(automation.lines(), IsEmpty());
     timers.advance(1ms);
@@ -133,7 +147,7 @@ TEST_F(ActionTasksTest, PeriodicTaskTicksUntilReplaced)
     useActions({makeAction("p", "Backup", ActionKind::periodic, {{"interval", 1}}),
                 makeAction("fast", "Backup", ActionKind::periodic, {{"interval", 0}})});
     EXPECT_EQ(outcomeOf("p"), "ok: Executed: Backup");
-    EXPECT_TRUE(engine->hasPeriodicTimer("Backup"));
+    EXPECT_TRUE(ActionEngineParts::hasPeriodicTimer(*engine, "Backup"));
     log.lines();
     timers.advance(3min);
     const auto ticks = [&] {

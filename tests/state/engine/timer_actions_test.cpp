@@ -1,6 +1,7 @@
 #include "state/engine/timer_actions.h"
 
 #include "action_engine_fixture.h"
+#include "state/engine/timer_actions_parts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_F(TimerActionsTest, CountsDownCompletesAndResetsItself)
     EXPECT_THAT(takeTimerSyncs(), IsEmpty());
     timers.advance(1ms);
     EXPECT_THAT(takeTimerSyncs(), ElementsAre(clearSync()));
-    EXPECT_EQ(engine->timerActions().runtimeCount(), 0u);
+    EXPECT_EQ(TimerActionsParts::runtimeCount(engine->timerActions()), 0u);
     EXPECT_EQ(timers.activeTimerCount(), 0);
 }
 
@@ -146,7 +147,7 @@ TEST_F(TimerActionsTest, ADurationNoTimerCanRunFailsThePressAndStartsNothing)
         SCOPED_TRACE(row.duration.dump());
         useActions({makeAction("t", "Long", ActionKind::timer, {{"duration", row.duration}})});
         EXPECT_EQ(press("t"), row.outcome);
-        EXPECT_EQ(engine->timerActions().runtimeCount(), row.outcome.starts_with("ok") ? 1u : 0u);
+        EXPECT_EQ(TimerActionsParts::runtimeCount(engine->timerActions()), row.outcome.starts_with("ok") ? 1u : 0u);
         takeTimerSyncs();
     }
 }
@@ -203,7 +204,7 @@ TEST_F(TimerActionsTest, PressRestartsFromTheFullDuration)
     takeTimerSyncs();
     timers.advance(1500ms);
     EXPECT_THAT(takeTimerSyncs(), ElementsAre(runtimeSync(9, true, false, false)));
-    EXPECT_EQ(engine->timerActions().runtimeCount(), 1u);
+    EXPECT_EQ(TimerActionsParts::runtimeCount(engine->timerActions()), 1u);
 }
 
 TEST_F(TimerActionsTest, ZeroDurationCompletesBeforeThePressReturns)
@@ -243,7 +244,7 @@ TEST_F(TimerActionsTest, ScopesAndWhatEachPhoneSees)
     press("t", "mob-1"); // the same runtime: a phone without its own bundle
     press("u");
     press("t", "mob-own"); // private runtime of the phone with its own bundle
-    EXPECT_EQ(engine->timerActions().runtimeCount(), 3u);
+    EXPECT_EQ(TimerActionsParts::runtimeCount(engine->timerActions()), 3u);
     const auto host1 = TimerActions::timerRuntimeKey("t", "p1", std::nullopt);
     EXPECT_EQ(host1, "host::p1::t");
     EXPECT_EQ(TimerActions::timerRuntimeKey("t", "p1", "mob-own"), "mob-own::p1::t");

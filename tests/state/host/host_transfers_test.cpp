@@ -1,6 +1,7 @@
 #include "state/host/host_transfers.h"
 
 #include "shared/runtime/log.h"
+#include "state/host/host_transfers_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST_F(HostTransfersTest, ChunkedUploadArrivesByteIdenticalWithStatusSequence)
         const QString saved = QDir(m_inbox).filePath(QString::fromStdString(fileName));
         EXPECT_EQ(lastMessage(), "Saved to " + QDir::toNativeSeparators(saved).toStdString());
         EXPECT_TRUE(contentOf(QString::fromStdString(fileName)) == content);
-        EXPECT_EQ(m_transfers.incomingTransferCount(), 0u);
+        EXPECT_EQ(HostTransfersParts::incomingTransferCount(m_transfers), 0u);
     }
     EXPECT_EQ(allFiles(), QStringList({"inbox/17 chunks.bin", "inbox/3 MiB in 49,152-byte chunks.bin"}));
 
@@ -251,7 +252,7 @@ TEST_F(HostTransfersTest, TextUploadReachesTheSystemClipboard)
         [this](const DataChannelMessage &message) {
             m_sent.push_back({message.type, message.data});
         },
-        HostTransfers::systemClipboard(), m_clock);
+        HostTransfersParts::systemClipboard(), m_clock);
     transfers.setMediaReceiveDirectoryPath(m_inbox.toStdString());
     const QByteArray text = QStringLiteral("Grüße aus dem Telefon ✓").toUtf8();
     transfers.handleTransferStart({{"transferId", "tx-t"},
@@ -337,7 +338,7 @@ TEST_F(HostTransfersTest, FailuresAnswerFailedAndLeaveNoFileBehind)
         EXPECT_EQ(lastMessage(), row.message);
         EXPECT_EQ(m_sent.back().body.at("fileName"), "f.bin");
         EXPECT_EQ(m_sent.back().body.at("totalBytes"), row.totalBytes);
-        EXPECT_EQ(m_transfers.incomingTransferCount(), 0u);
+        EXPECT_EQ(HostTransfersParts::incomingTransferCount(m_transfers), 0u);
         EXPECT_TRUE(allFiles().isEmpty()) << allFiles().join(", ").toStdString();
     }
 }
@@ -358,7 +359,7 @@ TEST_F(HostTransfersTest, ATransferIdTooLongForAFileNameIsRefusedWithItsReason)
         EXPECT_EQ(lastMessage(), "Transfer id longer than 128 bytes");
         EXPECT_EQ(m_sent.back().body.at("transferId"), id);
     }
-    EXPECT_EQ(m_transfers.incomingTransferCount(), 0u);
+    EXPECT_EQ(HostTransfersParts::incomingTransferCount(m_transfers), 0u);
     EXPECT_EQ(allFiles(), QStringList({"inbox/ok.bin"}));
 }
 
@@ -478,7 +479,7 @@ TEST_F(HostTransfersTest, StartThatCannotOpenItsFolderFails)
     EXPECT_TRUE(lastMessage().starts_with("Could not start receiving: Cannot create folder "));
     // Without a "fileName" the failure names the id.
     EXPECT_EQ(m_sent.back().body.at("fileName"), "tx-x");
-    EXPECT_EQ(m_transfers.incomingTransferCount(), 0u);
+    EXPECT_EQ(HostTransfersParts::incomingTransferCount(m_transfers), 0u);
 }
 
 TEST_F(HostTransfersTest, OpenUploadsAreLimited)
@@ -487,7 +488,7 @@ TEST_F(HostTransfersTest, OpenUploadsAreLimited)
         start("tx-" + std::to_string(i), "a.bin", 1, 1);
     start("tx-over", "a.bin", 1, 1);
     EXPECT_EQ(lastMessage(), "Could not start receiving: too many uploads in progress");
-    EXPECT_EQ(m_transfers.incomingTransferCount(), HostTransfers::maxIncomingTransfers);
+    EXPECT_EQ(HostTransfersParts::incomingTransferCount(m_transfers), HostTransfers::maxIncomingTransfers);
     // A restart of a running one still works.
     start("tx-0", "a.bin", 1, 1);
     EXPECT_EQ(lastMessage(), "Receiving");
@@ -565,7 +566,7 @@ TEST_F(HostTransfersTest, FailingClipboardOrSenderNeverEscapesAHandler)
     EXPECT_EQ(m_log.back(), "[Host] Transfer start error: channel gone");
     EXPECT_NO_THROW(transfers.handleTransferChunk({{"transferId", "tx-d"}, {"data", "eA=="}}));
     EXPECT_NO_THROW(transfers.handleTransferComplete({{"transferId", "tx-d"}}));
-    EXPECT_EQ(transfers.incomingTransferCount(), 0u);
+    EXPECT_EQ(HostTransfersParts::incomingTransferCount(transfers), 0u);
 }
 
 TEST(HostTransfersReceiveFolder, SettingThenUserProfileThenHomeThenWorkingDirectory)

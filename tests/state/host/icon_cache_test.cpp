@@ -1,5 +1,6 @@
 #include "state/host/icon_cache.h"
 
+#include "state/host/icon_cache_parts.h"
 #include "state/host/profile_sync_body.h"
 #include "support/log_capture.h"
 
@@ -47,9 +48,9 @@ TEST_F(IconCacheTest, ASecondPushReadsNoIconFileAndSendsTheSameBody)
     const ProfileBundle bundle = bundleWithIcon(path, 3);
     IconCache icons;
     const Json first = buildProfileSyncBody(bundle, 1, "connected", TimePoint{}, &icons);
-    EXPECT_EQ(icons.fileReads(), 1) << "one file for three actions";
+    EXPECT_EQ(IconCacheParts::fileReads(icons), 1) << "one file for three actions";
     const Json second = buildProfileSyncBody(bundle, 1, "connected", TimePoint{}, &icons);
-    EXPECT_EQ(icons.fileReads(), 1);
+    EXPECT_EQ(IconCacheParts::fileReads(icons), 1);
     EXPECT_EQ(second, first);
     EXPECT_EQ(first, buildProfileSyncBody(bundle, 1, "connected", TimePoint{})) << "the same as without a cache";
     EXPECT_EQ(first["profiles"][0]["actions"][0]["imagePath"], "data:image/png;base64,YWJj");
@@ -62,7 +63,7 @@ TEST_F(IconCacheTest, AChangedIconFileIsReadAgain)
     EXPECT_EQ(icons.dataUri(path), "data:image/png;base64,YWJj");
     writeIcon("icon.png", QByteArray("abcd"));
     EXPECT_EQ(icons.dataUri(path), "data:image/png;base64,YWJjZA==");
-    EXPECT_EQ(icons.fileReads(), 2);
+    EXPECT_EQ(IconCacheParts::fileReads(icons), 2);
 
     // Same size, later modification time.
     writeIcon("icon.png", QByteArray("wxyz"));
@@ -71,7 +72,7 @@ TEST_F(IconCacheTest, AChangedIconFileIsReadAgain)
     ASSERT_TRUE(file.setFileTime(QFileInfo(file).lastModified().addSecs(5), QFileDevice::FileModificationTime));
     file.close();
     EXPECT_EQ(icons.dataUri(path), "data:image/png;base64,d3h5eg==");
-    EXPECT_EQ(icons.fileReads(), 3);
+    EXPECT_EQ(IconCacheParts::fileReads(icons), 3);
 
     QFile::remove(QString::fromStdString(path));
     EXPECT_EQ(icons.dataUri(path), std::nullopt);
@@ -87,9 +88,9 @@ TEST_F(IconCacheTest, TheOldestEntriesGoBeyondTheBound)
     ASSERT_TRUE(icons.dataUri(b));
     EXPECT_EQ(icons.size(), 1u);
     ASSERT_TRUE(icons.dataUri(b));
-    EXPECT_EQ(icons.fileReads(), 2);
+    EXPECT_EQ(IconCacheParts::fileReads(icons), 2);
     ASSERT_TRUE(icons.dataUri(a));
-    EXPECT_EQ(icons.fileReads(), 3) << "a was dropped for b";
+    EXPECT_EQ(IconCacheParts::fileReads(icons), 3) << "a was dropped for b";
 }
 
 } // namespace

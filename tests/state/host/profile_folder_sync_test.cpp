@@ -1,6 +1,7 @@
 #include "state/host/profile_folder_sync.h"
 
 #include "domain/profile_bounds.h"
+#include "state/host/profile_folder_sync_parts.h"
 #include "support/log_capture.h"
 #include "support/many_keys_json.h"
 #include "support/pool_work.h"
@@ -183,7 +184,7 @@ TEST(ProfileFolderSync, HalfWrittenFileKeepsItsLastGoodProfile)
     ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.reloads.size(), 2u);
     EXPECT_TRUE(f.reloads[1].removedIds.empty());
-    EXPECT_TRUE(f.sync.folderProfileIds().count("a"));
+    EXPECT_TRUE(ProfileFolderSyncParts::folderProfileIds(f.sync).count("a"));
 
     writeFile(f.path("a.json"), profileJson("a", "Alpha 2"));
     ASSERT_TRUE(f.settle());
@@ -298,8 +299,8 @@ TEST(ProfileFolderSync, AFileThatABoundLeavesOutKeepsItsProfile)
         ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.reloads.back().loadedCount, kMaxProfileFiles);
     EXPECT_TRUE(f.reloads.back().removedIds.empty());
-    EXPECT_TRUE(f.sync.folderProfileIds().count("kept"));
-    EXPECT_TRUE(f.sync.folderProfileIds().count("other"));
+    EXPECT_TRUE(ProfileFolderSyncParts::folderProfileIds(f.sync).count("kept"));
+    EXPECT_TRUE(ProfileFolderSyncParts::folderProfileIds(f.sync).count("other"));
     ASSERT_FALSE(f.leftOut.empty());
     const std::vector<LeftOutProfileFile> &told = f.leftOut.back();
     EXPECT_NE(std::find(told.begin(), told.end(),
@@ -314,7 +315,7 @@ TEST(ProfileFolderSync, AFileThatABoundLeavesOutKeepsItsProfile)
         ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.reloads.back().loadedCount, 1);
     EXPECT_EQ(f.reloads.back().loaded.at(0).id, "kept");
-    EXPECT_EQ(f.sync.folderProfileIds(), (std::set<std::string>{"kept"}));
+    EXPECT_EQ(ProfileFolderSyncParts::folderProfileIds(f.sync), (std::set<std::string>{"kept"}));
 }
 
 // A folder removed (or moved away) and made again is watched again; while it is away nothing of

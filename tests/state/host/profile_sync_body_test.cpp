@@ -1,6 +1,7 @@
 #include "state/host/profile_sync_body.h"
 
 #include "infrastructure/signaling/envelope.h"
+#include "state/host/icon_cache_parts.h"
 #include "state/seeds/seed_workspace.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,13 @@
 #include <QTemporaryDir>
 
 namespace bruneld {
+
+// The tests' way to the encoder's count of parts encoded anew.
+struct ProfileSyncEncoderParts
+{
+    static std::int64_t partsEncoded(const ProfileSyncEncoder &encoder) { return encoder.partsEncoded(); }
+};
+
 namespace {
 
 void writeBodyFile(const QString &path, const QByteArray &bytes)
@@ -183,28 +191,28 @@ TEST_F(ProfileSyncEncoderTest, EncodesOnlyWhatChanged)
     ProfileBundle bundle = variedBundle();
     const std::string png = dir.filePath("a.png").toStdString();
     ASSERT_EQ(encoded(bundle), reference(bundle));
-    const auto afterFirst = encoder.partsEncoded();
-    const auto readsAfterFirst = encoder.icons().fileReads();
+    const auto afterFirst = ProfileSyncEncoderParts::partsEncoded(encoder);
+    const auto readsAfterFirst = IconCacheParts::fileReads(encoder.icons());
 
     // Nothing changed: no profile encoded again (the twins replace each other), no file read.
     EXPECT_EQ(encoded(bundle, 43), reference(bundle, 43));
-    EXPECT_EQ(encoder.partsEncoded() - afterFirst, 2);
-    EXPECT_EQ(encoder.icons().fileReads(), readsAfterFirst);
+    EXPECT_EQ(ProfileSyncEncoderParts::partsEncoded(encoder) - afterFirst, 2);
+    EXPECT_EQ(IconCacheParts::fileReads(encoder.icons()), readsAfterFirst);
 
     // One action edited: that profile only.
     Profile &mixed = bundle.profiles[bundle.profiles.size() - 4];
     mixed.actions[3].label = "edited";
-    const auto beforeEdit = encoder.partsEncoded();
+    const auto beforeEdit = ProfileSyncEncoderParts::partsEncoded(encoder);
     EXPECT_EQ(encoded(bundle), reference(bundle));
-    EXPECT_EQ(encoder.partsEncoded() - beforeEdit, 3);
+    EXPECT_EQ(ProfileSyncEncoderParts::partsEncoded(encoder) - beforeEdit, 3);
 
     // An icon file rewritten with other bytes: the profiles showing it, with the new bytes.
     icon("a.png", QByteArray("a longer icon than before"));
-    const auto beforeIcon = encoder.partsEncoded();
+    const auto beforeIcon = ProfileSyncEncoderParts::partsEncoded(encoder);
     const std::string text = encoded(bundle);
     EXPECT_EQ(text, reference(bundle));
     EXPECT_NE(text.find(QByteArray("a longer icon than before").toBase64().toStdString()), std::string::npos);
-    EXPECT_EQ(encoder.partsEncoded() - beforeIcon, 3) << "mixed and both twins";
+    EXPECT_EQ(ProfileSyncEncoderParts::partsEncoded(encoder) - beforeIcon, 3) << "mixed and both twins";
 
     // A missing file that appears is inlined from then on.
     icon("missing.png", QByteArray("now here"));

@@ -13,6 +13,14 @@
 #include <vector>
 
 namespace bruneld {
+
+// The tests' way to the pusher's worker and its count of overtaken requests.
+struct ProfileSyncPusherParts
+{
+    static bool usesWorker(const ProfileSyncPusher &pusher) { return pusher.usesWorker(); }
+    static std::int64_t skipped(const ProfileSyncPusher &pusher) { return pusher.skipped(); }
+};
+
 namespace {
 
 ProfileBundle bundleNamed(const std::string &name, int actions = 1)
@@ -48,7 +56,7 @@ TEST(ProfileSyncPusher, WithoutAWorkerDeliversInsidePush)
 TEST(ProfileSyncPusher, WorkerDeliversOnTheGuiThreadInOrderAndTheLatestWins)
 {
     ProfileSyncPusher pusher(ProfileSyncPusher::Thread::worker);
-    ASSERT_TRUE(pusher.usesWorker());
+    ASSERT_TRUE(ProfileSyncPusherParts::usesWorker(pusher));
     std::vector<std::string> names;
     bool onGuiThread = true;
     const auto deliver = [&](EncodedText text) {
@@ -70,8 +78,8 @@ TEST(ProfileSyncPusher, WorkerDeliversOnTheGuiThreadInOrderAndTheLatestWins)
     names.pop_back();
     EXPECT_TRUE(onGuiThread);
     EXPECT_EQ(names.back(), "edit 19") << "the newest state arrives last";
-    EXPECT_EQ(static_cast<std::int64_t>(names.size()) + pusher.skipped(), 21);
-    EXPECT_GE(pusher.skipped(), 19) << "requests queued behind a running one are overtaken";
+    EXPECT_EQ(static_cast<std::int64_t>(names.size()) + ProfileSyncPusherParts::skipped(pusher), 21);
+    EXPECT_GE(ProfileSyncPusherParts::skipped(pusher), 19) << "requests queued behind a running one are overtaken";
     const auto order = [](const std::string &name) { return name == "first" ? -1 : std::stoi(name.substr(5)); };
     for (std::size_t i = 1; i < names.size(); ++i)
         EXPECT_LT(order(names[i - 1]), order(names[i])) << "in the order asked";

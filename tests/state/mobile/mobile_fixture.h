@@ -11,6 +11,7 @@
 #include "state/mobile/rtc_phone_peer_session.h"
 #include "state/mobile_state.h"
 
+#include "state/mobile/mobile_timer_runtimes_parts.h"
 #include "support/log_capture.h"
 #include "support/memory_credential_store.h"
 #include "support/run_task.h"
@@ -76,7 +77,7 @@ inline const std::map<std::string, Json> &timerRuntimes(const MobileState &phone
 }
 inline std::int64_t timerCompletionCount(const MobileState &phone)
 {
-    return MobileStateParts::timerRuntimes(phone).completionCount();
+    return MobileTimerRuntimesParts::completionCount(MobileStateParts::timerRuntimes(phone));
 }
 inline const std::optional<ActionExecution> &lastExecution(const MobileState &phone)
 {

@@ -1,6 +1,7 @@
 // The timer runtimes the phone heard of: completions, full syncs, clearing and the bound.
 
 #include "state/mobile/mobile_timer_runtimes.h"
+#include "state/mobile/mobile_timer_runtimes_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,14 @@ TEST(MobileTimerRuntimesTest, ASingleUpdateThatFinishesATimerIsACompletionNamedA
     for (const Case &row : cases) {
         SCOPED_TRACE(row.actionId);
         timers.apply(TimerSyncBody{.entries = {entry(row.actionId, false)}}, deck());
-        EXPECT_EQ(timers.completionCount(), sequence);
+        EXPECT_EQ(MobileTimerRuntimesParts::completionCount(timers), sequence);
         timers.apply(TimerSyncBody{.entries = {entry(row.actionId, true)}}, deck());
         ++sequence;
         ASSERT_TRUE(timers.lastCompletion().has_value());
         EXPECT_EQ(*timers.lastCompletion(), (TimerCompletionNotification{.sequence = sequence, .label = row.label}));
         // Still finished: no second alert.
         timers.apply(TimerSyncBody{.entries = {entry(row.actionId, true)}}, deck());
-        EXPECT_EQ(timers.completionCount(), sequence);
+        EXPECT_EQ(MobileTimerRuntimesParts::completionCount(timers), sequence);
     }
 }
 
@@ -96,7 +97,7 @@ TEST(MobileTimerRuntimesTest, AFullSyncReplacesWithoutAlertingAndClearsKeepTheCo
     EXPECT_EQ(timers.all().size(), 1u);
     EXPECT_NE(timers.find("p::tea"), nullptr);
     EXPECT_EQ(timers.find("p::egg"), nullptr);
-    EXPECT_EQ(timers.completionCount(), 0);
+    EXPECT_EQ(MobileTimerRuntimesParts::completionCount(timers), 0);
 
     timers.apply(TimerSyncBody{.entries = {entry("egg", true)}}, deck());
     TimerSyncEntry cleared = entry("tea", false);
@@ -105,7 +106,7 @@ TEST(MobileTimerRuntimesTest, AFullSyncReplacesWithoutAlertingAndClearsKeepTheCo
     EXPECT_EQ(timers.find("p::tea"), nullptr);
     timers.clear();
     EXPECT_TRUE(timers.all().empty());
-    EXPECT_EQ(timers.completionCount(), 1);
+    EXPECT_EQ(MobileTimerRuntimesParts::completionCount(timers), 1);
     EXPECT_TRUE(timers.lastCompletion().has_value());
 }
 
@@ -121,7 +122,7 @@ TEST(MobileTimerRuntimesTest, NewTimersBeyondTheBoundAreDroppedWhileHeldOnesStil
     timers.apply(TimerSyncBody{.entries = {entry("one-more", true), entry("t7", true)}}, {});
     EXPECT_EQ(timers.all().size(), kMaxSyncedTimers);
     EXPECT_EQ(timers.find("p::one-more"), nullptr);
-    EXPECT_EQ(timers.completionCount(), 1);
+    EXPECT_EQ(MobileTimerRuntimesParts::completionCount(timers), 1);
     EXPECT_EQ(timers.lastCompletion()->label, "t7");
 }
 

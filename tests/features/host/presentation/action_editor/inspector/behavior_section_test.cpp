@@ -11,6 +11,7 @@
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 #include "features/host/presentation/action_editor/key_capture/key_dialog_parts.h"
 #include "platform/host/app_icon_extractor.h"
+#include "platform/host/app_icon_extractor_parts.h"
 #include "platform/host/app_icon_fixture.h"
 #include "support/pool_work.h"
 
@@ -333,7 +334,8 @@ protected:
     }
     QStringList written() const
     {
-        return QDir(extractor.iconFolder()).entryList({QStringLiteral("app_icon_*.png")}, QDir::Files);
+        return QDir(AppIconExtractorParts::iconFolder(extractor))
+            .entryList({QStringLiteral("app_icon_*.png")}, QDir::Files);
     }
 
     test::AppIconDesktop desktop;
@@ -354,8 +356,9 @@ TEST_F(ExtractAppIconTest, SetsThePngAsTheImageOfTheLatestAction)
     ASSERT_TRUE(QTest::qWaitFor([&] { return stored().imagePath.has_value(); }, 5000));
     EXPECT_EQ(stored().label, "Tile!");
     const QString png = QString::fromStdString(*stored().imagePath);
-    EXPECT_TRUE(png.startsWith(extractor.iconFolder() + QStringLiteral("/app_icon_"))) << png.toStdString();
-    EXPECT_TRUE(extractor.iconFolder().startsWith(appData.path()));
+    EXPECT_TRUE(png.startsWith(AppIconExtractorParts::iconFolder(extractor) + QStringLiteral("/app_icon_")))
+        << png.toStdString();
+    EXPECT_TRUE(AppIconExtractorParts::iconFolder(extractor).startsWith(appData.path()));
     const QImage image(png);
     ASSERT_EQ(image.size(), QSize(64, 64));
     EXPECT_EQ(QColor(image.pixel(32, 32)), QColor(Qt::red));
