@@ -12,6 +12,13 @@
 
 namespace bruneld {
 
+namespace {
+
+// A tile's shadow reaches 8 px below it and 4 px to its sides.
+constexpr int shadowReach = 8;
+
+} // namespace
+
 DesktopFullscreenGrid::DesktopFullscreenGrid(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("fullscreenGrid"));
@@ -20,11 +27,21 @@ DesktopFullscreenGrid::DesktopFullscreenGrid(AppStateScope &scope, QWidget *pare
 
 DesktopFullscreenGrid::~DesktopFullscreenGrid() = default;
 
-void DesktopFullscreenGrid::setView(const DesktopDeckView &view, const std::optional<Profile> &profile)
+void DesktopFullscreenGrid::setProfile(std::optional<Profile> profile, int pageIndex)
 {
-    m_view = view;
-    m_profile = profile;
+    m_profile = std::move(profile);
+    m_pageIndex = pageIndex;
+    m_view = desktopDeckView(m_profile, m_pageIndex, cellsInView());
     layoutTiles();
+}
+
+DeckCellRange DesktopFullscreenGrid::cellsInView() const
+{
+    if (!m_profile)
+        return {};
+    const int rows = usableGridSide(m_profile->gridRows);
+    const int columns = usableGridSide(m_profile->gridColumns);
+    return deckCellsInView(deckGridGeometry(size(), rows, columns), size(), rows, columns, shadowReach);
 }
 
 std::vector<DesktopDeckTile *> DesktopFullscreenGrid::tiles() const
@@ -43,6 +60,9 @@ DesktopDeckTile *DesktopFullscreenGrid::tileAtCell(int cell) const
 
 void DesktopFullscreenGrid::layoutTiles()
 {
+    // A larger area shows cells the view has no entries for yet.
+    if (const DeckCellRange needed = cellsInView(); m_profile && !m_view.cells.holds(needed))
+        m_view = desktopDeckView(m_profile, m_pageIndex, needed);
     const int cells = m_view.hasProfile ? m_view.rows * m_view.columns : 0;
     m_geometry = deckGridGeometry(size(), m_view.rows, m_view.columns);
     std::vector<bool> used(std::size_t(cells), false);
@@ -63,7 +83,7 @@ void DesktopFullscreenGrid::layoutTiles()
         const QRect place = m_geometry.cellRect(entry.row, entry.column, entry.rowSpan, entry.columnSpan).toRect();
         // A large page reaches far past the edges: only the tiles that show (or whose shadow
         // does) are widgets, so the page costs a window's worth of them, not its size.
-        if (!rect().intersects(place.adjusted(-4, 0, 4, 8))) {
+        if (!rect().intersects(place.adjusted(-4, 0, 4, shadowReach))) {
             delete tile;
             tile = nullptr;
             continue;
@@ -123,7 +143,7 @@ void DesktopFullscreenGrid::paintEvent(QPaintEvent *event)
     painter.setClipRegion(event->region());
     painter.setPen(Qt::NoPen);
     for (const QRect &shadow : m_shadows) {
-        if (!event->region().intersects(shadow.adjusted(-4, 0, 4, 8)))
+        if (!event->region().intersects(shadow.adjusted(-4, 0, 4, shadowReach)))
             continue;
         const QRectF body(shadow);
         const auto paint = [&body](QPainter &on) {
@@ -133,7 +153,7 @@ void DesktopFullscreenGrid::paintEvent(QPaintEvent *event)
                 on.drawRoundedRect(body.adjusted(-step, -step + 4, step, step + 4), 18 + step, 18 + step);
             }
         };
-        shadowPicture(shadow.size()).draw(painter, body.adjusted(-4, 0, 4, 8), shadow.size(), paint);
+        shadowPicture(shadow.size()).draw(painter, body.adjusted(-4, 0, 4, shadowReach), shadow.size(), paint);
     }
 }
 
