@@ -109,10 +109,12 @@ DeckCellRange deckCellsInView(const DeckGridGeometry &geometry, QSizeF area, int
         const double step = side + deckGridGap;
         if (!(step > 0) || !std::isfinite(start))
             return std::pair(0, count - 1);
+        // The first cell whose far edge passes 0 and the last whose near edge is short of the
+        // space, each one further out.
         const double first = std::floor((-reach - side - start) / step);
         const double last = std::ceil((space + reach - start) / step);
         const auto cut = [count](double index) { return int(std::clamp(index, 0.0, double(count - 1))); };
-        return std::pair(cut(first - 1), cut(last + 1));
+        return std::pair(cut(first), cut(last));
     };
     rows = usableGridSide(rows);
     columns = usableGridSide(columns);
