@@ -135,9 +135,8 @@ TEST(DesktopDeckViewModel, ARangeHoldsTheEntriesOfTheFullPageThatReachIntoIt)
     for (const DeckCellRange range : {DeckCellRange{2, 4, 3, 6}, DeckCellRange{0, 0, 0, 9}, DeckCellRange{7, 7, 0, 0},
                                       DeckCellRange{2, 2, 2, 2}, DeckCellRange{}}) {
         std::vector<DeckTileEntry> expected;
-        std::copy_if(full.tiles.begin(), full.tiles.end(), std::back_inserter(expected), [&](const DeckTileEntry &e) {
-            return range.reaches(e.row, e.column, e.rowSpan, e.columnSpan);
-        });
+        std::copy_if(full.tiles.begin(), full.tiles.end(), std::back_inserter(expected),
+                     [&](const DeckTileEntry &e) { return range.reaches(e.row, e.column, e.rowSpan, e.columnSpan); });
         const DesktopDeckView part = desktopDeckView(page, 0, range);
         EXPECT_EQ(part.tiles, expected) << range.firstRow << ".." << range.lastRow << " x " << range.firstColumn << ".."
                                         << range.lastColumn;

@@ -272,10 +272,9 @@ TEST_F(DeckTest, TileBodiesLookAsTheirShapeDrawnDirectly)
             painter.drawPath(shape);
         }
         // The frame around the content: the icon and label are drawn over the middle.
-        const QRect content = shown->rect().adjusted(shown->sizeClass().innerMargin - 1,
-                                                     shown->sizeClass().innerMargin - 1,
-                                                     1 - shown->sizeClass().innerMargin,
-                                                     1 - shown->sizeClass().innerMargin);
+        const QRect content =
+            shown->rect().adjusted(shown->sizeClass().innerMargin - 1, shown->sizeClass().innerMargin - 1,
+                                   1 - shown->sizeClass().innerMargin, 1 - shown->sizeClass().innerMargin);
         int largest = 0;
         for (int y = 0; y < drawn.height(); ++y) {
             for (int x = 0; x < drawn.width(); ++x) {
