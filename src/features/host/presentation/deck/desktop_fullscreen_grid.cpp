@@ -65,12 +65,22 @@ void DesktopFullscreenGrid::layoutTiles()
         m_view = desktopDeckView(m_profile, m_pageIndex, needed);
     const int cells = m_view.hasProfile ? m_view.rows * m_view.columns : 0;
     m_geometry = deckGridGeometry(size(), m_view.rows, m_view.columns);
+    // Tiles made or removed by the hundred each mark their place dirty, and the region of those
+    // places grows with every one: a page that comes or goes repaints the grid once instead.
+    bool held = false;
+    const auto changeTiles = [this, &held] {
+        if (!held && isVisible() && updatesEnabled()) {
+            held = true;
+            setUpdatesEnabled(false);
+        }
+    };
     std::vector<bool> used(std::size_t(cells), false);
     for (const DeckTileEntry &entry : m_view.tiles)
         used[std::size_t(entry.cell)] = true;
     // Cells a span now covers (or beyond a smaller grid) lose their tile.
     for (std::size_t cell = 0; cell < m_cells.size(); ++cell) {
-        if (cell >= used.size() || !used[cell]) {
+        if (m_cells[cell] && (cell >= used.size() || !used[cell])) {
+            changeTiles();
             delete m_cells[cell];
             m_cells[cell] = nullptr;
         }
@@ -84,17 +94,24 @@ void DesktopFullscreenGrid::layoutTiles()
         // A large page reaches far past the edges: only the tiles that show (or whose shadow
         // does) are widgets, so the page costs a window's worth of them, not its size.
         if (!rect().intersects(place.adjusted(-4, 0, 4, shadowReach))) {
-            delete tile;
-            tile = nullptr;
+            if (tile) {
+                changeTiles();
+                delete tile;
+                tile = nullptr;
+            }
             continue;
         }
-        if (!tile) {
+        const bool made = !tile;
+        if (made) {
+            changeTiles();
             tile = new DesktopDeckTile(m_scope, this);
             tile->setPointerObserver(this);
-            tile->show();
         }
         tile->setGeometry(place);
         tile->setTile(entry.action, entry.placeholder, m_view.profileId, timerRuntime(entry));
+        // Shown once in place and filled: a hidden tile's first place and look cost nothing.
+        if (made)
+            tile->show();
         if (!entry.placeholder)
             shadows.push_back(tile->geometry());
         if (entry.placeholder) {
@@ -111,6 +128,8 @@ void DesktopFullscreenGrid::layoutTiles()
         m_shadows = std::move(shadows);
         update();
     }
+    if (held)
+        setUpdatesEnabled(true);
 }
 
 std::optional<Json> DesktopFullscreenGrid::timerRuntime(const DeckTileEntry &entry) const
