@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace bruneld {
 
@@ -88,7 +89,41 @@ bool deckTileShowsSubtitle(const ActionDefinition &action, double width, double 
     return !isEmptyActionSlot(action) && !trimmed(action.subtitle).empty() && width >= 108 && height >= 96;
 }
 
-DesktopDeckView desktopDeckView(const std::optional<Profile> &profile, int pageIndex)
+bool DeckCellRange::reaches(int row, int column, int rowSpan, int columnSpan) const
+{
+    return row <= lastRow && row + rowSpan - 1 >= firstRow && column <= lastColumn
+           && column + columnSpan - 1 >= firstColumn;
+}
+
+bool DeckCellRange::holds(const DeckCellRange &other) const
+{
+    return firstRow <= other.firstRow && lastRow >= other.lastRow && firstColumn <= other.firstColumn
+           && lastColumn >= other.lastColumn;
+}
+
+DeckCellRange deckCellsInView(const DeckGridGeometry &geometry, QSizeF area, int rows, int columns, double reach)
+{
+    // The first and last of `count` cells of that side and step whose span, widened by the
+    // reach, meets 0..space.
+    const auto span = [reach](double start, double side, double space, int count) {
+        const double step = side + deckGridGap;
+        if (!(step > 0) || !std::isfinite(start))
+            return std::pair(0, count - 1);
+        // The first cell whose far edge passes 0 and the last whose near edge is short of the
+        // space, each one further out.
+        const double first = std::floor((-reach - side - start) / step);
+        const double last = std::ceil((space + reach - start) / step);
+        const auto cut = [count](double index) { return int(std::clamp(index, 0.0, double(count - 1))); };
+        return std::pair(cut(first), cut(last));
+    };
+    rows = usableGridSide(rows);
+    columns = usableGridSide(columns);
+    const auto [firstRow, lastRow] = span(geometry.grid.top(), geometry.cellHeight, area.height(), rows);
+    const auto [firstColumn, lastColumn] = span(geometry.grid.left(), geometry.cellWidth, area.width(), columns);
+    return {.firstRow = firstRow, .lastRow = lastRow, .firstColumn = firstColumn, .lastColumn = lastColumn};
+}
+
+DesktopDeckView desktopDeckView(const std::optional<Profile> &profile, int pageIndex, const DeckCellRange &cells)
 {
     DesktopDeckView view;
     if (!profile)
@@ -100,34 +135,45 @@ DesktopDeckView desktopDeckView(const std::optional<Profile> &profile, int pageI
     view.columns = usableGridSide(profile->gridColumns);
     view.pageCount = gridPageCount(*profile);
     view.shownPage = std::clamp(pageIndex, 0, view.pageCount - 1);
+    view.cells = cells;
     const int pageSize = view.rows * view.columns;
 
-    const std::vector<ActionDefinition> page = buildResolvedPageActions(*profile, view.shownPage);
-    std::vector<std::optional<ActionDefinition>> items(page.begin(), page.end());
-    const SpannedGridLayout<ActionDefinition> layout = buildSpannedGridLayout<ActionDefinition>({
-        .columnSpan = [](const ActionDefinition &action) { return action.columnSpan(); },
+    // The layout needs every cell (a span reaches from an earlier one) but only their actions'
+    // places: it runs over pointers into the profile, and only entries in range are copies. A
+    // slot beyond the list is an empty one, which the layout leaves out like a missing item.
+    const std::size_t first = std::size_t(view.shownPage) * std::size_t(pageSize);
+    std::vector<std::optional<const ActionDefinition *>> items(static_cast<std::size_t>(pageSize));
+    for (std::size_t slot = 0; slot < items.size() && first + slot < profile->actions.size(); ++slot)
+        items[slot] = &profile->actions[first + slot];
+    const SpannedGridLayout<const ActionDefinition *> layout = buildSpannedGridLayout<const ActionDefinition *>({
+        .columnSpan = [](const ActionDefinition *action) { return action->columnSpan(); },
         .columns = view.columns,
-        .include = [](const ActionDefinition &action) { return !isEmptyActionSlot(action); },
+        .include = [](const ActionDefinition *action) { return !isEmptyActionSlot(action); },
         .items = items,
-        .rowSpan = [](const ActionDefinition &action) { return action.rowSpan(); },
+        .rowSpan = [](const ActionDefinition *action) { return action->rowSpan(); },
         .rows = view.rows,
     });
-    for (int cell = 0; cell < pageSize; ++cell) {
-        if (layout.occupied.contains(cell))
-            continue;
-        view.tiles.push_back({.action = deckPlaceholder(view.shownPage * pageSize + cell),
-                              .cell = cell,
-                              .row = cell / view.columns,
-                              .column = cell % view.columns,
-                              .placeholder = true});
+    for (int row = std::max(cells.firstRow, 0); row <= std::min(cells.lastRow, view.rows - 1); ++row) {
+        for (int column = std::max(cells.firstColumn, 0); column <= std::min(cells.lastColumn, view.columns - 1);
+             ++column) {
+            const int cell = row * view.columns + column;
+            if (layout.occupied.contains(cell))
+                continue;
+            view.tiles.push_back({.action = deckPlaceholder(view.shownPage * pageSize + cell),
+                                  .cell = cell,
+                                  .row = row,
+                                  .column = column,
+                                  .placeholder = true});
+        }
     }
-    for (const SpannedGridTile<ActionDefinition> &tile : layout.tiles)
-        view.tiles.push_back({.action = tile.item,
-                              .cell = tile.index,
-                              .row = tile.row,
-                              .column = tile.column,
-                              .rowSpan = tile.rowSpan,
-                              .columnSpan = tile.columnSpan});
+    for (const SpannedGridTile<const ActionDefinition *> &tile : layout.tiles)
+        if (cells.reaches(tile.row, tile.column, tile.rowSpan, tile.columnSpan))
+            view.tiles.push_back({.action = *tile.item,
+                                  .cell = tile.index,
+                                  .row = tile.row,
+                                  .column = tile.column,
+                                  .rowSpan = tile.rowSpan,
+                                  .columnSpan = tile.columnSpan});
     return view;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 // What the full-window deck shows for the host's active profile: the page, the cell sizes for
-// the space the grid gets, and every tile (placeholders under the free cells, then the laid-out
-// actions) with its place. Pure; the deck widget only draws it.
+// the space the grid gets, and the tiles of the cells in view (placeholders under the free
+// cells, then the laid-out actions) with their places. Pure; the deck widget only draws it.
 
 #include "domain/action_definition.h"
 #include "domain/profile.h"
+#include "domain/spanned_grid.h"
 
 #include <QRectF>
 #include <QSizeF>
@@ -51,6 +52,24 @@ DeckTileSizeClass deckTileSizeClass(double width, double height);
 // Subtitles show from 108 x 96 on non-empty tiles.
 bool deckTileShowsSubtitle(const ActionDefinition &action, double width, double height);
 
+// The rows and columns of a page a view holds tiles for, each from first to last; all by default.
+struct DeckCellRange
+{
+    int firstRow = 0;
+    int lastRow = maxSpannedGridSide - 1;
+    int firstColumn = 0;
+    int lastColumn = maxSpannedGridSide - 1;
+
+    bool operator==(const DeckCellRange &) const = default;
+    // Whether a tile of that place and span covers a cell of the range.
+    bool reaches(int row, int column, int rowSpan, int columnSpan) const;
+    bool holds(const DeckCellRange &other) const;
+};
+
+// The cells of the grid whose tile, or `reach` px around it, falls within an area of that size,
+// with one more row and column on each side.
+DeckCellRange deckCellsInView(const DeckGridGeometry &geometry, QSizeF area, int rows, int columns, double reach);
+
 struct DeckTileEntry
 {
     ActionDefinition action;
@@ -72,11 +91,16 @@ struct DesktopDeckView
     int rows = 1;
     int columns = 1;
     int pageCount = 1;
-    int shownPage = 0;                // the page index clamped to the pages there are
-    std::vector<DeckTileEntry> tiles; // placeholders first, then the layout's tiles in slot order
+    int shownPage = 0;   // the page index clamped to the pages there are
+    DeckCellRange cells; // what `tiles` holds of the page
+    // Of the cells in range: placeholders first, then the layout's tiles that reach into it in
+    // slot order.
+    std::vector<DeckTileEntry> tiles;
 };
 
-DesktopDeckView desktopDeckView(const std::optional<Profile> &profile, int pageIndex);
+// A page of the bound's size lays out all its cells but makes entries only for the range: a
+// window shows a few hundred of them.
+DesktopDeckView desktopDeckView(const std::optional<Profile> &profile, int pageIndex, const DeckCellRange &cells = {});
 
 // The page a swipe ends on: faster than 300 px/s to the left shows the next page, to the right
 // the previous one; slower, or at the end of the pages, the same page.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 namespace bruneld {
 namespace {
@@ -115,6 +117,66 @@ TEST(DesktopDeckViewModel, PagesAreClampedAndPlaceholdersNumberedGlobally)
     const DesktopDeckView wrapped = desktopDeckView(huge, 0);
     EXPECT_EQ(wrapped.rows, 128);
     EXPECT_EQ(wrapped.columns, 1);
+}
+
+TEST(DesktopDeckViewModel, ARangeHoldsTheEntriesOfTheFullPageThatReachIntoIt)
+{
+    // A 2 x 3 tile anchored left of and above the range reaches into it; so does a tall one at
+    // the range's right edge. Empty and disabled slots leave placeholders.
+    std::vector<ActionDefinition> actions;
+    for (int i = 0; i < 8 * 10; ++i)
+        actions.push_back(action("a" + std::to_string(i), Json::object(), i % 7 != 3));
+    actions[1 * 10 + 1].payload = {{"rowSpan", 2}, {"columnSpan", 3}};
+    actions[2 * 10 + 6].payload = {{"rowSpan", 3}};
+    actions.resize(70);
+    const Profile page = profile(actions, 8, 10);
+    const DesktopDeckView full = desktopDeckView(page, 0);
+    ASSERT_EQ(full.tiles.size(), 80u - 5 - 2);
+    for (const DeckCellRange range : {DeckCellRange{2, 4, 3, 6}, DeckCellRange{0, 0, 0, 9}, DeckCellRange{7, 7, 0, 0},
+                                      DeckCellRange{2, 2, 2, 2}, DeckCellRange{}}) {
+        std::vector<DeckTileEntry> expected;
+        std::copy_if(full.tiles.begin(), full.tiles.end(), std::back_inserter(expected),
+                     [&](const DeckTileEntry &e) { return range.reaches(e.row, e.column, e.rowSpan, e.columnSpan); });
+        const DesktopDeckView part = desktopDeckView(page, 0, range);
+        EXPECT_EQ(part.tiles, expected) << range.firstRow << ".." << range.lastRow << " x " << range.firstColumn << ".."
+                                        << range.lastColumn;
+        EXPECT_EQ(part.cells, range);
+    }
+    const DesktopDeckView corner = desktopDeckView(page, 0, {2, 2, 2, 2});
+    ASSERT_EQ(corner.tiles.size(), 1u) << "the cell under the span has only the span";
+    EXPECT_EQ(corner.tiles[0].action.id, "a11");
+}
+
+TEST(DesktopDeckViewModel, TheCellsInViewAreEveryCellThatReachesIntoTheArea)
+{
+    // The largest page in windows of several sizes, and a small page that fits whole.
+    const struct
+    {
+        QSizeF area;
+        int rows;
+        int columns;
+    } cases[] = {{{1216, 681}, 128, 128}, {{700, 500}, 40, 40}, {{2000, 900}, 128, 3}, {{1216, 681}, 3, 5}};
+    for (const auto &c : cases) {
+        const DeckGridGeometry geometry = deckGridGeometry(c.area, c.rows, c.columns);
+        const DeckCellRange range = deckCellsInView(geometry, c.area, c.rows, c.columns, 8);
+        const QRectF area(QPointF(0, 0), c.area);
+        std::set<int> shownRows, shownColumns;
+        for (int row = 0; row < c.rows; ++row) {
+            for (int column = 0; column < c.columns; ++column) {
+                if (!area.intersects(geometry.cellRect(row, column).adjusted(-8, -8, 8, 8)))
+                    continue;
+                shownRows.insert(row);
+                shownColumns.insert(column);
+                EXPECT_TRUE(range.reaches(row, column, 1, 1)) << row << ", " << column;
+            }
+        }
+        ASSERT_FALSE(shownRows.empty());
+        // No more than a row and a column on each side of what shows.
+        EXPECT_LE(range.lastRow - range.firstRow + 1, int(shownRows.size()) + 2) << c.rows;
+        EXPECT_LE(range.lastColumn - range.firstColumn + 1, int(shownColumns.size()) + 2) << c.columns;
+    }
+    EXPECT_TRUE(DeckCellRange{}.holds({0, 127, 0, 127}));
+    EXPECT_FALSE((DeckCellRange{2, 5, 2, 5}).holds({2, 6, 2, 5}));
 }
 
 TEST(DesktopDeckViewModel, SwipesTurnThePageAbove300PixelsPerSecond)

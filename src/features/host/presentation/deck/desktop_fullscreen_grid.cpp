@@ -12,6 +12,13 @@
 
 namespace bruneld {
 
+namespace {
+
+// A tile's shadow reaches 8 px below it and 4 px to its sides.
+constexpr int shadowReach = 8;
+
+} // namespace
+
 DesktopFullscreenGrid::DesktopFullscreenGrid(AppStateScope &scope, QWidget *parent) : QWidget(parent), m_scope(scope)
 {
     setObjectName(QStringLiteral("fullscreenGrid"));
@@ -20,11 +27,21 @@ DesktopFullscreenGrid::DesktopFullscreenGrid(AppStateScope &scope, QWidget *pare
 
 DesktopFullscreenGrid::~DesktopFullscreenGrid() = default;
 
-void DesktopFullscreenGrid::setView(const DesktopDeckView &view, const std::optional<Profile> &profile)
+void DesktopFullscreenGrid::setProfile(std::optional<Profile> profile, int pageIndex)
 {
-    m_view = view;
-    m_profile = profile;
+    m_profile = std::move(profile);
+    m_pageIndex = pageIndex;
+    m_view = desktopDeckView(m_profile, m_pageIndex, cellsInView());
     layoutTiles();
+}
+
+DeckCellRange DesktopFullscreenGrid::cellsInView() const
+{
+    if (!m_profile)
+        return {};
+    const int rows = usableGridSide(m_profile->gridRows);
+    const int columns = usableGridSide(m_profile->gridColumns);
+    return deckCellsInView(deckGridGeometry(size(), rows, columns), size(), rows, columns, shadowReach);
 }
 
 std::vector<DesktopDeckTile *> DesktopFullscreenGrid::tiles() const
@@ -43,14 +60,27 @@ DesktopDeckTile *DesktopFullscreenGrid::tileAtCell(int cell) const
 
 void DesktopFullscreenGrid::layoutTiles()
 {
+    // A larger area shows cells the view has no entries for yet.
+    if (const DeckCellRange needed = cellsInView(); m_profile && !m_view.cells.holds(needed))
+        m_view = desktopDeckView(m_profile, m_pageIndex, needed);
     const int cells = m_view.hasProfile ? m_view.rows * m_view.columns : 0;
     m_geometry = deckGridGeometry(size(), m_view.rows, m_view.columns);
+    // Tiles made or removed by the hundred each mark their place dirty, and the region of those
+    // places grows with every one: a page that comes or goes repaints the grid once instead.
+    bool held = false;
+    const auto changeTiles = [this, &held] {
+        if (!held && isVisible() && updatesEnabled()) {
+            held = true;
+            setUpdatesEnabled(false);
+        }
+    };
     std::vector<bool> used(std::size_t(cells), false);
     for (const DeckTileEntry &entry : m_view.tiles)
         used[std::size_t(entry.cell)] = true;
     // Cells a span now covers (or beyond a smaller grid) lose their tile.
     for (std::size_t cell = 0; cell < m_cells.size(); ++cell) {
-        if (cell >= used.size() || !used[cell]) {
+        if (m_cells[cell] && (cell >= used.size() || !used[cell])) {
+            changeTiles();
             delete m_cells[cell];
             m_cells[cell] = nullptr;
         }
@@ -63,18 +93,25 @@ void DesktopFullscreenGrid::layoutTiles()
         const QRect place = m_geometry.cellRect(entry.row, entry.column, entry.rowSpan, entry.columnSpan).toRect();
         // A large page reaches far past the edges: only the tiles that show (or whose shadow
         // does) are widgets, so the page costs a window's worth of them, not its size.
-        if (!rect().intersects(place.adjusted(-4, 0, 4, 8))) {
-            delete tile;
-            tile = nullptr;
+        if (!rect().intersects(place.adjusted(-4, 0, 4, shadowReach))) {
+            if (tile) {
+                changeTiles();
+                delete tile;
+                tile = nullptr;
+            }
             continue;
         }
-        if (!tile) {
+        const bool made = !tile;
+        if (made) {
+            changeTiles();
             tile = new DesktopDeckTile(m_scope, this);
             tile->setPointerObserver(this);
-            tile->show();
         }
         tile->setGeometry(place);
         tile->setTile(entry.action, entry.placeholder, m_view.profileId, timerRuntime(entry));
+        // Shown once in place and filled: a hidden tile's first place and look cost nothing.
+        if (made)
+            tile->show();
         if (!entry.placeholder)
             shadows.push_back(tile->geometry());
         if (entry.placeholder) {
@@ -91,6 +128,8 @@ void DesktopFullscreenGrid::layoutTiles()
         m_shadows = std::move(shadows);
         update();
     }
+    if (held)
+        setUpdatesEnabled(true);
 }
 
 std::optional<Json> DesktopFullscreenGrid::timerRuntime(const DeckTileEntry &entry) const
@@ -123,7 +162,7 @@ void DesktopFullscreenGrid::paintEvent(QPaintEvent *event)
     painter.setClipRegion(event->region());
     painter.setPen(Qt::NoPen);
     for (const QRect &shadow : m_shadows) {
-        if (!event->region().intersects(shadow.adjusted(-4, 0, 4, 8)))
+        if (!event->region().intersects(shadow.adjusted(-4, 0, 4, shadowReach)))
             continue;
         const QRectF body(shadow);
         const auto paint = [&body](QPainter &on) {
@@ -133,7 +172,7 @@ void DesktopFullscreenGrid::paintEvent(QPaintEvent *event)
                 on.drawRoundedRect(body.adjusted(-step, -step + 4, step, step + 4), 18 + step, 18 + step);
             }
         };
-        shadowPicture(shadow.size()).draw(painter, body.adjusted(-4, 0, 4, 8), shadow.size(), paint);
+        shadowPicture(shadow.size()).draw(painter, body.adjusted(-4, 0, 4, shadowReach), shadow.size(), paint);
     }
 }
 

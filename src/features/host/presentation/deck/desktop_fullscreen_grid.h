@@ -28,7 +28,9 @@ public:
     explicit DesktopFullscreenGrid(AppStateScope &scope, QWidget *parent = nullptr);
     ~DesktopFullscreenGrid() override;
 
-    void setView(const DesktopDeckView &view, const std::optional<Profile> &profile);
+    // The page of the profile (clamped to its pages), its view made for the cells in view.
+    void setProfile(std::optional<Profile> profile, int pageIndex);
+    const DesktopDeckView &view() const { return m_view; }
     // Hands the timer tiles the running timers' counts; the rest of the page stays as it is.
     void refreshTimers();
     void setOnTap(std::function<void(const ActionDefinition &)> onTap) { m_onTap = std::move(onTap); }
@@ -50,6 +52,7 @@ protected:
 
 private:
     CachedPainting<QSize> &shadowPicture(QSize size);
+    DeckCellRange cellsInView() const;
     void layoutTiles();
     std::optional<Json> timerRuntime(const DeckTileEntry &entry) const;
     void observePointer(QObject *watched, QEvent *event);
@@ -57,6 +60,7 @@ private:
     AppStateScope &m_scope;
     DesktopDeckView m_view;
     std::optional<Profile> m_profile;
+    int m_pageIndex = 0;
     DeckGridGeometry m_geometry;
     std::vector<DesktopDeckTile *> m_cells; // by cell within the page; null where a span covers it
     std::vector<QRect> m_shadows;           // of the tiles that are not placeholders

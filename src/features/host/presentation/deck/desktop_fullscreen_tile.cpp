@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,7 +21,11 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace bruneld {
 
@@ -30,6 +35,91 @@ using namespace std::chrono_literals;
 
 constexpr double cornerRadius = 18;
 const QColor finishedRed = QColor::fromRgba(0xFFD75A44);
+
+// A part of a tile's body as it lands on the device: the fill, the glow's shade (white, coloured
+// per tile) or the border.
+struct BodyPartKey
+{
+    enum Part { fill, glow, border } part = fill;
+    QSizeF size;
+    QSize device;
+    QPointF fraction;
+    double scale = 1;
+    QPainter::RenderHints hints;
+    QRgb colour = 0;
+    double strength = 0;
+    bool operator==(const BodyPartKey &) const = default;
+};
+
+QPainterPath bodyShape(QSizeF size)
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    return shape;
+}
+
+QRadialGradient glowGradient(QSizeF size, const QColor &accent, double strength)
+{
+    // The accent's glow spreads from the upper left.
+    QRadialGradient glow(QPointF(0, 0), 0.9 * std::max(size.width(), size.height()));
+    glow.setColorAt(0, withAlpha(accent, strength));
+    glow.setColorAt(1, withAlpha(accent, 0));
+    return glow;
+}
+
+// Antialiased fills of rounded shapes are slow in Qt's raster engine (each is handed to worker
+// threads and waited for), and a large page shows hundreds of tiles at once: the parts are drawn
+// once for every tile of a size and look, a tile's picture is made of blits.
+const QImage &bodyPart(const QPainter &painter, const detail::CachedPaintingPlace &place, const BodyPartKey &key)
+{
+    static std::vector<std::pair<BodyPartKey, QImage>> parts;
+    for (const auto &[kept, image] : parts)
+        if (kept == key)
+            return image;
+    // Parts of other sizes and looks are not kept: a few at a time.
+    if (parts.size() >= 24)
+        parts.clear();
+    QImage image;
+    detail::clearCachedPicture(image, place);
+    {
+        QPainter part(&image);
+        detail::setUpCachedPainter(part, place, painter.renderHints());
+        const QPainterPath shape = bodyShape(key.size);
+        const QColor colour = QColor::fromRgba(key.colour);
+        if (key.part == BodyPartKey::fill) {
+            part.fillPath(shape, colour);
+        } else if (key.part == BodyPartKey::glow) {
+            part.fillPath(shape, glowGradient(key.size, Qt::white, key.strength));
+        } else {
+            part.setPen(QPen(colour, 1));
+            part.setBrush(Qt::NoBrush);
+            part.drawPath(shape);
+        }
+    }
+    parts.emplace_back(key, std::move(image));
+    return parts.back().second;
+}
+
+// The white shade in the accent: as the glow's gradient in that colour would fill it.
+QImage tintedGlow(const QImage &shade, const QColor &accent)
+{
+    const QRgb colour = qPremultiply(accent.rgba());
+    std::array<QRgb, 256> byAlpha{};
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        const auto times = [alpha](int channel) { return (channel * alpha + 127) / 255; };
+        byAlpha[std::size_t(alpha)] =
+            qRgba(times(qRed(colour)), times(qGreen(colour)), times(qBlue(colour)), times(qAlpha(colour)));
+    }
+    QImage tinted(shade.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.setDevicePixelRatio(shade.devicePixelRatio());
+    for (int y = 0; y < shade.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(shade.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(tinted.scanLine(y));
+        for (int x = 0; x < shade.width(); ++x)
+            to[x] = byAlpha[std::size_t(qAlpha(from[x]))];
+    }
+    return tinted;
+}
 
 } // namespace
 
@@ -207,23 +297,46 @@ void DesktopDeckTile::paintEvent(QPaintEvent *)
     m_picture.draw(painter, QRectF(rect()), key, [&](QPainter &picture) { paintTile(picture, look); });
 }
 
-void DesktopDeckTile::paintTile(QPainter &painter, const Look &look)
+void DesktopDeckTile::paintBody(QPainter &painter, const Look &look)
 {
-    const QRectF body = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(body, cornerRadius, cornerRadius);
-    painter.fillPath(shape, look.background);
-    if (look.glow > 0) {
-        // The accent's glow spreads from the upper left.
-        const double reach = 0.9 * std::max(width(), height());
-        QRadialGradient glow(QPointF(0, 0), reach);
-        glow.setColorAt(0, withAlpha(look.accent, look.glow));
-        glow.setColorAt(1, withAlpha(look.accent, 0));
-        painter.fillPath(shape, glow);
+    const QSizeF size = QSizeF(this->size());
+    const std::optional<detail::CachedPaintingPlace> place = detail::cachedPaintingPlace(painter, QRectF(rect()));
+    // While the look eases over, each frame has colours of its own: drawn directly.
+    if (place && look == m_toLook) {
+        const BodyPartKey on{.size = size,
+                             .device = place->size,
+                             .fraction = place->fraction,
+                             .scale = place->scale,
+                             .hints = painter.renderHints()};
+        const auto part = [&](BodyPartKey::Part which, const QColor &colour, double strength) {
+            BodyPartKey key = on;
+            key.part = which;
+            key.colour = colour.rgba();
+            key.strength = strength;
+            return key;
+        };
+        detail::blitCachedPainting(painter, bodyPart(painter, *place, part(BodyPartKey::fill, look.background, 0)),
+                                   *place);
+        if (look.glow > 0)
+            detail::blitCachedPainting(
+                painter, tintedGlow(bodyPart(painter, *place, part(BodyPartKey::glow, {}, look.glow)), look.accent),
+                *place);
+        detail::blitCachedPainting(painter, bodyPart(painter, *place, part(BodyPartKey::border, look.border, 0)),
+                                   *place);
+        return;
     }
+    const QPainterPath shape = bodyShape(size);
+    painter.fillPath(shape, look.background);
+    if (look.glow > 0)
+        painter.fillPath(shape, glowGradient(size, look.accent, look.glow));
     painter.setPen(QPen(look.border, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
+}
+
+void DesktopDeckTile::paintTile(QPainter &painter, const Look &look)
+{
+    paintBody(painter, look);
     if (m_content)
         return;
 

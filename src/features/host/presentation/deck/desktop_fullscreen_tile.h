@@ -84,6 +84,7 @@ private:
     Look targetLook() const;
     Look shownLook() const;
     void paintTile(QPainter &painter, const Look &look);
+    void paintBody(QPainter &painter, const Look &look);
     void syncContent();
     LiveTileInputs contentInputs() const;
 

@@ -126,7 +126,7 @@ DesktopFullscreenView::DesktopFullscreenView(AppStateScope &scope, QWidget *pare
     m_grid->setObjectName(QStringLiteral("fullscreenGrid"));
     m_grid->setOnTap([this](const ActionDefinition &action) { executeAction(action); });
     m_grid->setOnSwipe(
-        [this](double velocity) { setPageIndex(deckPageAfterSwipe(m_view.shownPage, m_view.pageCount, velocity)); });
+        [this](double velocity) { setPageIndex(deckPageAfterSwipe(view().shownPage, view().pageCount, velocity)); });
     column->addWidget(m_grid, 1);
     m_pageBar = new QWidget(m_deck);
     m_pageBar->setObjectName(QStringLiteral("fullscreenPageBar"));
@@ -145,8 +145,8 @@ DesktopFullscreenView::DesktopFullscreenView(AppStateScope &scope, QWidget *pare
     bar->addWidget(m_next);
     bar->addStretch(1);
     column->addWidget(m_pageBar);
-    connect(m_previous, &QPushButton::clicked, this, [this] { setPageIndex(m_view.shownPage - 1); });
-    connect(m_next, &QPushButton::clicked, this, [this] { setPageIndex(m_view.shownPage + 1); });
+    connect(m_previous, &QPushButton::clicked, this, [this] { setPageIndex(view().shownPage - 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { setPageIndex(view().shownPage + 1); });
     m_pages->addWidget(m_deck);
 
     // Over everything, bottom right.
@@ -162,7 +162,7 @@ DesktopFullscreenView::DesktopFullscreenView(AppStateScope &scope, QWidget *pare
 
     connect(&scope, &AppStateScope::refresh, this, &DesktopFullscreenView::refresh);
     connect(&scope, &AppStateScope::timerRefresh, this, [this] {
-        if (m_view.hasProfile)
+        if (view().hasProfile)
             m_grid->refreshTimers();
     });
     refresh();
@@ -170,21 +170,23 @@ DesktopFullscreenView::DesktopFullscreenView(AppStateScope &scope, QWidget *pare
 
 DesktopFullscreenView::~DesktopFullscreenView() = default;
 
+const DesktopDeckView &DesktopFullscreenView::view() const
+{
+    return m_grid->view();
+}
+
 void DesktopFullscreenView::refresh()
 {
     const HostReading *host = m_scope.hostReading();
-    const std::optional<Profile> profile = host ? host->activeProfile() : std::nullopt;
-    m_view = desktopDeckView(profile, m_pageIndex);
-    m_pages->setCurrentWidget(m_view.hasProfile ? m_deck : m_noProfile);
-    m_esc->setVisible(m_view.hasProfile);
-    if (m_view.hasProfile) {
-        const QString name = QString::fromStdString(m_view.name);
+    m_grid->setProfile(host ? host->activeProfile() : std::nullopt, m_pageIndex);
+    const DesktopDeckView &shown = view();
+    m_pages->setCurrentWidget(shown.hasProfile ? m_deck : m_noProfile);
+    m_esc->setVisible(shown.hasProfile);
+    if (shown.hasProfile) {
+        const QString name = QString::fromStdString(shown.name);
         if (m_name->text() != name)
             m_name->setText(name);
-        m_grid->setView(m_view, profile);
         syncPageBar();
-    } else {
-        m_grid->setView(m_view, std::nullopt);
     }
     refreshTexts();
     placeEscButton();
@@ -210,10 +212,10 @@ void DesktopFullscreenView::refreshTexts()
 
 void DesktopFullscreenView::setPageIndex(int index)
 {
-    if (!m_view.hasProfile)
+    if (!view().hasProfile)
         return;
-    const int page = std::clamp(index, 0, m_view.pageCount - 1);
-    if (page == m_pageIndex && page == m_view.shownPage)
+    const int page = std::clamp(index, 0, view().pageCount - 1);
+    if (page == m_pageIndex && page == view().shownPage)
         return;
     m_pageIndex = page;
     refresh();
@@ -221,12 +223,12 @@ void DesktopFullscreenView::setPageIndex(int index)
 
 void DesktopFullscreenView::syncPageBar()
 {
-    const int count = m_view.pageCount;
+    const int count = view().pageCount;
     m_pageBar->setVisible(count >= 2);
     if (count < 2)
         return;
     auto *row = static_cast<QHBoxLayout *>(m_chipRow->layout());
-    const PageChipWindow window = pageChipWindow(m_view.shownPage, count);
+    const PageChipWindow window = pageChipWindow(view().shownPage, count);
     while (m_chips.size() > window.count)
         delete m_chips.takeLast();
     while (m_chips.size() < window.count) {
@@ -250,15 +252,15 @@ void DesktopFullscreenView::syncPageBar()
             chip->setText(number);
             chip->setObjectName(QStringLiteral("fullscreenPageChip%1").arg(page + 1));
         }
-        const bool selected = page == m_view.shownPage;
+        const bool selected = page == view().shownPage;
         if (moved || chip->property("selected") != QVariant(selected)) {
             chip->setProperty("selected", selected);
             chip->setStyleSheet(chipStyle(selected));
             chip->setAccessibleName(number + (selected ? QStringLiteral(" (selected)") : QString()));
         }
     }
-    m_previous->setEnabled(m_view.shownPage > 0);
-    m_next->setEnabled(m_view.shownPage < count - 1);
+    m_previous->setEnabled(view().shownPage > 0);
+    m_next->setEnabled(view().shownPage < count - 1);
 }
 
 void DesktopFullscreenView::placeEscButton()
@@ -283,9 +285,9 @@ void DesktopFullscreenView::leave()
 
 void DesktopFullscreenView::executeAction(const ActionDefinition &action)
 {
-    if (isEmptyActionSlot(action) || !m_view.hasProfile)
+    if (isEmptyActionSlot(action) || !view().hasProfile)
         return;
-    startDetached(runAndReport(this, m_scope.hostActions(), action, m_view.profileId,
+    startDetached(runAndReport(this, m_scope.hostActions(), action, view().profileId,
                                [](DesktopFullscreenView &deck, const ActionDefinition &ran, const std::string &result,
                                   const std::optional<std::string> &failure) { deck.reportRun(ran, result, failure); }),
                   "Host");
@@ -315,7 +317,7 @@ void DesktopFullscreenView::paintEvent(QPaintEvent *)
 void DesktopFullscreenView::keyPressEvent(QKeyEvent *event)
 {
     // Key-down only: a held Escape leaves once, its repeats pass on like every other key.
-    if (m_view.hasProfile && event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
+    if (view().hasProfile && event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
         event->accept();
         leave();
         return;

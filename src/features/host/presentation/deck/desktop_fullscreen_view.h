@@ -35,7 +35,7 @@ public:
     void refreshTexts();
 
     int pageIndex() const { return m_pageIndex; }
-    const DesktopDeckView &view() const { return m_view; }
+    const DesktopDeckView &view() const;
 
     // Runs the action of the active profile and reports it in a message bar; an empty one does
     // nothing.
@@ -56,7 +56,6 @@ private:
                    const std::optional<std::string> &failure);
 
     AppStateScope &m_scope;
-    DesktopDeckView m_view;
     int m_pageIndex = 0;
 
     QStackedLayout *m_pages = nullptr;

@@ -1,6 +1,7 @@
 // The full-window deck on the host home screen: which profile it shows, its pages and swipe,
 // its tiles, the runs of a click and the ways out.
 
+#include "app/paint_helpers.h"
 #include "features/host/presentation/deck/desktop_fullscreen_grid.h"
 #include "features/host/presentation/deck/desktop_fullscreen_tile.h"
 #include "features/host/presentation/deck/desktop_fullscreen_view.h"
@@ -18,8 +19,13 @@
 #include <gmock/gmock.h>
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace bruneld::test {
 namespace {
@@ -229,6 +235,59 @@ TEST_F(DeckTest, SpannedAndEmptyTiles)
     EXPECT_TRUE(waitUntil([&] { return !automation.lines().empty(); }));
     EXPECT_THAT(automation.lines(), Contains("sendKeystroke(f1)"));
     EXPECT_EQ(barText(), QString()) << "a keystroke shows nothing on success";
+}
+
+TEST_F(DeckTest, TileBodiesLookAsTheirShapeDrawnDirectly)
+{
+    // Tiles make their bodies from pictures shared by every tile of a size and look: what they
+    // show must be the rounded fill, the accent's glow from the upper left and the border.
+    ActionDefinition off = key("off", "f2");
+    off.isEnabled = false;
+    open(deckProfile("bodies", {key("save", "ctrl+s"), off, key("undo", "ctrl+z")}));
+    for (const int cell : {0, 1, 2, 3}) {
+        DesktopDeckTile *shown = fullscreenGridOf(deck())->tileAtCell(cell);
+        ASSERT_TRUE(shown);
+        const QSizeF size(shown->size());
+        const auto canvas = [&] {
+            QImage image(shown->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage drawn = canvas();
+        shown->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        QImage expected = canvas();
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+            painter.fillPath(shape, withAlpha(Qt::white, shown->isEmpty() ? 0.03 : 0.08));
+            if (!shown->isEmpty()) {
+                QRadialGradient gradient(QPointF(0, 0), 0.9 * std::max(size.width(), size.height()));
+                gradient.setColorAt(0, withAlpha(shown->accent(), 0.20));
+                gradient.setColorAt(1, withAlpha(shown->accent(), 0));
+                painter.fillPath(shape, gradient);
+            }
+            painter.setPen(QPen(withAlpha(Qt::white, shown->isEmpty() ? 0.08 : 0.16), 1));
+            painter.drawPath(shape);
+        }
+        // The frame around the content: the icon and label are drawn over the middle.
+        const QRect content =
+            shown->rect().adjusted(shown->sizeClass().innerMargin - 1, shown->sizeClass().innerMargin - 1,
+                                   1 - shown->sizeClass().innerMargin, 1 - shown->sizeClass().innerMargin);
+        int largest = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (content.contains(x, y))
+                    continue;
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        EXPECT_LE(largest, 2) << "cell " << cell;
+    }
 }
 
 TEST_F(DeckTest, TileSizeClassesFollowTheArea)
