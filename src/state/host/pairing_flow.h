@@ -103,7 +103,7 @@ public:
     void tellCurrentClientHostClosing();
 
 private:
-    // The tests' approvals that name no request: no screen may approve without one.
+    // The tests' answers that name no request: no screen may answer without one.
     friend struct PairingFlowParts;
     // approvePendingRequest for whatever request is pending now.
     QCoro::Task<void> approvePendingDevice();

@@ -8,9 +8,10 @@
 
 namespace bruneld {
 
-// The tests' approvals that name no request: whatever request is pending, or a device by id.
+// The tests' answers that name no request: to whatever request is pending, or a device by id.
 struct PairingFlowParts
 {
+    static void rejectPendingDevice(PairingFlow &flow) { flow.rejectPendingDevice(); }
     static QCoro::Task<void> approvePendingDevice(PairingFlow &flow) { return flow.approvePendingDevice(); }
     static QCoro::Task<void> approveDevice(PairingFlow &flow, std::string deviceId)
     {

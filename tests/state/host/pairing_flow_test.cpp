@@ -94,7 +94,7 @@ TEST_F(PairingFlowTest, ARequestsRecordStaysOutOfTheStoreUntilTheUserAnswers)
     saver.markEverything();
     runTask(saver.save());
     EXPECT_THAT(store.devices, UnorderedElementsAre(::testing::Key("mob-trusted")));
-    flow.rejectPendingDevice();
+    PairingFlowParts::rejectPendingDevice(flow);
     EXPECT_EQ(devices.find("mob-trusted")->trustLevel, TrustLevel::trusted);
 
     // Approved, the request is a device like any other and is stored.
