@@ -26,9 +26,11 @@
 #include "features/mobile/presentation/tiles/synced_image_loader.h"
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/signaling/signaling_server.h"
+#include "infrastructure/signaling/signaling_server_parts.h"
 #include "infrastructure/webrtc/rtc_session.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/timer_source.h"
+#include "state/mobile/mobile_uploads_parts.h"
 #include "state/mobile/phone_peer_session.h"
 #include "state/mobile/rtc_phone_peer_session.h"
 #include "state/mobile_state.h"
@@ -330,7 +332,8 @@ public:
         m_images.reset();
         m_phone.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FUZZ_CHECK(processEventsUntil([&] { return m_world.server.clients().empty(); }, 10s));
+        FUZZ_CHECK(
+            processEventsUntil([&] { return bruneld::SignalingServerParts::clients(m_world.server).empty(); }, 10s));
     }
 
     void run(std::string_view input)
@@ -439,7 +442,7 @@ private:
 
     void upload(const std::string &text)
     {
-        const auto &transfers = bruneld::MobileStateParts::uploads(*m_phone).transfers();
+        const auto &transfers = bruneld::MobileUploadsParts::transfers(bruneld::MobileStateParts::uploads(*m_phone));
         std::vector<std::string> before;
         for (const auto &entry : transfers)
             before.push_back(entry.first);

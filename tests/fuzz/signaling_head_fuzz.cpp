@@ -14,6 +14,7 @@
 #include "fuzz_support.h"
 
 #include "infrastructure/signaling/signaling_server.h"
+#include "infrastructure/signaling/signaling_server_parts.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -123,10 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             },
             5s));
         if (!bruneld::fuzz::processEventsUntil(
-                [&] { return server.connectionCount() == 0 && server.clients().empty(); }, 5s)) {
+                [&] { return server.connectionCount() == 0 && bruneld::SignalingServerParts::clients(server).empty(); },
+                5s)) {
             std::fprintf(stderr, "fuzz: the server keeps %zu connections (%zu WebSockets) after its peer went\n",
-                         server.connectionCount(), server.clients().size());
-            for (const QWebSocket *client : server.clients())
+                         server.connectionCount(), bruneld::SignalingServerParts::clients(server).size());
+            for (const QWebSocket *client : bruneld::SignalingServerParts::clients(server))
                 std::fprintf(stderr, "fuzz:   a WebSocket in state %d, close code %d\n", int(client->state()),
                              int(client->closeCode()));
             std::abort();

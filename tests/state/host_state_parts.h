@@ -9,6 +9,7 @@
 #include "state/engine/action_engine_host.h"
 #include "state/host/host_transfers.h"
 #include "state/host/pairing_flow.h"
+#include "state/host/pairing_flow_parts.h"
 #include "state/host/phone_link.h"
 #include "state/host_state.h"
 
@@ -66,7 +67,7 @@ inline ActionEngine &actionEngine(HostState &host)
 }
 inline QCoro::Task<void> approveDevice(HostState &host, std::string deviceId)
 {
-    return HostStateParts::pairing(host).approveDevice(std::move(deviceId));
+    return PairingFlowParts::approveDevice(HostStateParts::pairing(host), std::move(deviceId));
 }
 inline QCoro::Task<void> removeDevice(HostState &host, std::string deviceId)
 {

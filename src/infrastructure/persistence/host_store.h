@@ -37,7 +37,6 @@ public:
     // The ids of the device rows the last loadDevices skipped.
     const std::vector<std::string> &unreadableDeviceIds() const { return m_unreadableDeviceIds; }
 
-    sqlite::Connection &connection() { return m_connection; }
     // For a fresh connection on the same file: the old one goes first (see Connection::close);
     // what was learnt at load (the kept rows) stays.
     void closeConnection() { m_connection.close(); }

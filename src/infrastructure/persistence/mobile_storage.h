@@ -64,7 +64,6 @@ public:
     // Opens the preference file and reads the pairing token and the last host's device secret
     // from the credential store. Throws MobileStorageError when the file cannot be used.
     QCoro::Task<void> open();
-    bool isOpen() const { return m_settings != nullptr; }
 
     // False once the credential store failed to answer or refused: the token and the secrets
     // are then kept for this run only.
@@ -111,8 +110,6 @@ public:
     };
     // The bundle last written; nothing when absent or unreadable (logged).
     std::optional<StoredProfiles> loadProfileBundle(TimePoint now) const;
-    // Returns once the queued profile files are on disk.
-    void flush();
     // Called on the writer's thread after each profile file that could not be written.
     void setWriteFailureHandler(std::function<void()> handler) { m_writer.setFailureHandler(std::move(handler)); }
 
@@ -120,9 +117,11 @@ public:
     QString cachedProfilePath() const;
 
 private:
-    // The tests' reads of the inner parts.
+    // The tests' reads of the inner parts, and their wait for the profile files.
     friend struct MobileStorageParts;
     const std::string &lastCredentialError() const { return m_lastCredentialError; }
+    // Returns once the queued profile files are on disk.
+    void flush();
 
     static std::string secretKey(const HostIdentity &host);
     QCoro::Task<void> writeSecret(std::string key, std::string value);

@@ -109,8 +109,6 @@ public:
     // SHA-256 of the served certificate (64 lower-case hex digits); "" without TLS.
     const std::string &certificateFingerprint() const { return m_fingerprint; }
 
-    // Open WebSocket connections, in connection order.
-    const std::vector<QWebSocket *> &clients() const { return m_clients; }
     // Accepted connections that count against maxConnections.
     std::size_t connectionCount() const { return m_headless.size() + m_clients.size(); }
 
@@ -137,6 +135,11 @@ Q_SIGNALS:
     void clientDisconnected(bruneld::SignalingClientId client);
 
 private:
+    // The tests' read of the open WebSockets.
+    friend struct SignalingServerParts;
+    // Open WebSocket connections, in connection order.
+    const std::vector<QWebSocket *> &clients() const { return m_clients; }
+
     using Clock = std::chrono::steady_clock;
 
     void acceptPending();

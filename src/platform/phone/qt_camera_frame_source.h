@@ -14,9 +14,6 @@ public:
     QtCameraFrameSource();
     ~QtCameraFrameSource() override;
 
-    // Whether the platform lists any video input.
-    static bool hasVideoInput();
-
     void start() override;
     void stop() override;
     CameraState state() const override { return m_state; }
@@ -25,6 +22,11 @@ public:
     std::unique_ptr<ListenerToken> listenState(StateListener listener) override;
 
 private:
+    // The tests' check for a camera to run against.
+    friend struct QtCameraFrameSourceParts;
+    // Whether the platform lists any video input.
+    static bool hasVideoInput();
+
     struct Pipeline;
     void setState(CameraState state, QString reason = {});
     void fail(const QString &reason);

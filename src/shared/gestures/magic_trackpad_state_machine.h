@@ -94,7 +94,6 @@ public:
     bool tapToClick() const { return m_tapToClick; }
     double clickPressure() const { return m_clickPressure; }
     MagicTrackpadState state() const { return m_state; }
-    bool buttonDown() const { return m_buttonDown; }
 
     // Only the two-finger swipe reads it (the right-edge test); a width of 0 means unknown.
     void setSurfaceSize(QSizeF size) { m_surfaceSize = size; }
@@ -111,6 +110,10 @@ public:
     MagicTrackpadCommands cancelAll(Time time);
 
 private:
+    // The tests' read of the held button.
+    friend struct MagicTrackpadStateMachineParts;
+    bool buttonDown() const { return m_buttonDown; }
+
     enum class Axis { horizontal, vertical };
 
     struct VelocitySample

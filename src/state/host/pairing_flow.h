@@ -83,19 +83,15 @@ public:
     // A record a pair request made that the user has not decided on: not to be stored.
     bool isUndecidedRequest(const Device &device) const;
 
-    // Trusts the pending device, hands it its device secret in pairAccepted and makes it the
-    // current client; stops when the pending request changed while it waited. A failed save
-    // rolls the trust back, tells the phone pairRejected and throws the store's error.
-    QCoro::Task<void> approvePendingDevice();
-    // The same, only while `request` is still the pending request (pendingRequest()); a
-    // request that replaced it meanwhile is left waiting.
+    // Only while `request` is still the pending request (pendingRequest()): trusts the pending
+    // device, hands it its device secret in pairAccepted and makes it the current client; a
+    // request that replaced it meanwhile is left waiting, and the approval stops when the
+    // pending request changes while it waits. A failed save rolls the trust back, tells the
+    // phone pairRejected and throws the store's error.
     QCoro::Task<void> approvePendingRequest(std::uint64_t request);
-    // Answers the pending device with pairRejected and forgets the record its request made.
-    void rejectPendingDevice();
-    // The same, only while `request` is still the pending request.
+    // Only while `request` is still the pending request: answers the pending device with
+    // pairRejected and forgets the record its request made.
     void rejectPendingRequest(std::uint64_t request);
-    // Trusted, connected, seen now. Unknown ids change nothing.
-    QCoro::Task<void> approveDevice(std::string deviceId);
     // Ends the device's session when it is the current client; its later requests are rejected.
     QCoro::Task<void> revokeDevice(std::string deviceId);
     QCoro::Task<void> removeDevice(std::string deviceId);
@@ -107,6 +103,15 @@ public:
     void tellCurrentClientHostClosing();
 
 private:
+    // The tests' answers that name no request: no screen may answer without one.
+    friend struct PairingFlowParts;
+    // approvePendingRequest for whatever request is pending now.
+    QCoro::Task<void> approvePendingDevice();
+    // Trusted, connected, seen now. Unknown ids change nothing.
+    QCoro::Task<void> approveDevice(std::string deviceId);
+
+    // Answers the pending device with pairRejected and forgets the record its request made.
+    void rejectPendingDevice();
     void renewSession();
     void checkExpiry();
     QCoro::Task<void> handlePairRequestMessage(Json body, SignalingClientId client);

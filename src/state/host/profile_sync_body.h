@@ -52,11 +52,10 @@ public:
 
     EncodedText encode(const ProfileBundle &bundle, std::int64_t revision, std::string_view reason, TimePoint syncedAt);
 
-    const IconCache &icons() const { return m_icons; }
-
 private:
     // The tests' reads of the inner parts.
     friend struct ProfileSyncEncoderParts;
+    const IconCache &icons() const { return m_icons; }
     // Profile parts encoded anew so far.
     std::int64_t partsEncoded() const { return m_partsEncoded; }
 

@@ -53,7 +53,6 @@ public:
 
     // Null until the host is given its store; without one nothing is written.
     void setStore(WorkspaceStore *store) { m_store = store; }
-    WorkspaceStore *store() const { return m_store; }
     // The records as the store holds them (after loading): equal ones are not written again.
     void remember(const std::vector<Device> &devices, const std::vector<Profile> &profiles);
 

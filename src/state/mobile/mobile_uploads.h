@@ -46,15 +46,10 @@ public:
 
     // None of them throws.
     QCoro::Task<TransferResult> sendClipboard(std::string text, TransferProgressCallback onProgress = {});
-    QCoro::Task<TransferResult> sendBytes(QByteArray bytes, std::string fileName, std::string mediaType,
-                                          TransferProgressCallback onProgress = {});
     // From a file, read chunk by chunk as the channel takes it, so a large video never sits in
     // memory whole.
     QCoro::Task<TransferResult> sendFileAt(QString path, std::string fileName, std::string mediaType,
                                            TransferProgressCallback onProgress = {});
-
-    // The latest state of every upload of this run, by transfer id.
-    const std::map<std::string, TransferProgress> &transfers() const { return m_transfers; }
 
     // The host's transferStatus body; ends the waiting upload on a final status.
     void handleStatus(const Json &body);
@@ -62,6 +57,14 @@ public:
     void failPending();
 
 private:
+    // The tests' uploads from memory and reads of every upload's state; the screens send files
+    // and the clipboard, and follow their uploads through the progress callbacks.
+    friend struct MobileUploadsParts;
+    QCoro::Task<TransferResult> sendBytes(QByteArray bytes, std::string fileName, std::string mediaType,
+                                          TransferProgressCallback onProgress = {});
+    // The latest state of every upload of this run, by transfer id.
+    const std::map<std::string, TransferProgress> &transfers() const { return m_transfers; }
+
     struct Upload;
     struct ChunksSent;
 

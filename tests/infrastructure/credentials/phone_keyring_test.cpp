@@ -8,6 +8,7 @@
 #include "shared/runtime/timer_source.h"
 #include "state/mobile_state.h"
 
+#include "infrastructure/persistence/mobile_storage_parts.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,6 @@
 
 #include <memory>
 #include <optional>
-
-namespace bruneld {
-
-// The tests' way to the credential store's last error.
-struct MobileStorageParts
-{
-    static const std::string &lastCredentialError(const MobileStorage &storage)
-    {
-        return storage.lastCredentialError();
-    }
-};
-
-} // namespace bruneld
 
 namespace bruneld::test {
 namespace {

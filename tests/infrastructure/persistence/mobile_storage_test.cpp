@@ -142,7 +142,7 @@ TEST(MobileStorageTest, TheBundleOfTheLastPageTurnIsRestoredByANewStart)
         phone.nextPage(5);
         phone.nextPage(5);
         phone.nextPage(5);
-        storage->flush();
+        MobileStorageParts::flush(*storage);
         const Json cached = Json::parse(fileContent(storage->cachedProfilePath()).toStdString());
         EXPECT_EQ(cached.value("id", ""), "b");
         EXPECT_EQ(cached.value("currentPageNumber", 0), 3);
@@ -175,7 +175,7 @@ TEST(MobileStorageTest, TheBundleNamesTheHostItsProfilesCameFrom)
     };
     for (const std::optional<HostIdentity> &host : hosts) {
         storage->saveProfileBundle({a}, "a", fromEpochMs(5), host);
-        storage->flush();
+        MobileStorageParts::flush(*storage);
         const auto stored = storage->loadProfileBundle(TimePoint{});
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(stored->host, host);
@@ -209,10 +209,10 @@ TEST(MobileStorageTest, ClearingRemovesBothFilesAndTheLatestWriteWins)
     for (int i = 0; i < 20; ++i)
         storage->saveProfileBundle({a, b}, i % 2 ? "a" : "b", fromEpochMs(i));
     storage->cacheProfile(b);
-    storage->flush();
+    MobileStorageParts::flush(*storage);
     EXPECT_EQ(Json::parse(fileContent(storage->profileBundlePath()).toStdString()).value("exportedAt", -1), 19);
     storage->clearProfileBundle();
-    storage->flush();
+    MobileStorageParts::flush(*storage);
     EXPECT_FALSE(QFile::exists(storage->profileBundlePath()));
     EXPECT_FALSE(QFile::exists(storage->cachedProfilePath()));
 }

@@ -5,6 +5,7 @@
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/signaling/signaling_server.h"
 
+#include "infrastructure/signaling/signaling_server_parts.h"
 #include "support/build_speed.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
@@ -213,10 +214,11 @@ TEST_P(SignalingFloodTest, TheTrustedPhoneComesBackEveryTimeAndStatusAnswers)
         [&] {
             return row.hold == Hold::halfOpen || row.hold == Hold::tlsHello
                        ? server.connectionCount() >= 160
-                       : server.clients().size() >= std::min<std::size_t>(64, row.strangers);
+                       : SignalingServerParts::clients(server).size() >= std::min<std::size_t>(64, row.strangers);
         },
         test::forThisBuild(20000));
-    ASSERT_TRUE(full) << server.connectionCount() << " connections, " << server.clients().size() << " WebSockets";
+    ASSERT_TRUE(full) << server.connectionCount() << " connections, " << SignalingServerParts::clients(server).size()
+                      << " WebSockets";
 
     const std::string url =
         std::string(row.phoneOverTls ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(server.port());

@@ -1,6 +1,7 @@
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/signaling/signaling_server.h"
 
+#include "infrastructure/signaling/signaling_server_parts.h"
 #include "support/build_speed.h"
 #include "support/log_capture.h"
 #include "support/many_keys_json.h"
@@ -109,7 +110,7 @@ protected:
         QSignalSpy connected(socket.get(), &QWebSocket::connected);
         socket->open(QUrl(QString::fromStdString(localUrl("ws", server.port()))));
         EXPECT_TRUE(connected.wait(5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !server.clients().empty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !SignalingServerParts::clients(server).empty(); }, 5000));
         return socket;
     }
 
@@ -128,13 +129,13 @@ TEST_F(SignalingServerTest, AnswersStatusOnAnyPathAndCountsOpenSockets)
     SignalingClient second;
     test::runTask(first.connect(localUrl("http", server.port())));
     test::runTask(second.connect(localUrl("ws", server.port())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SignalingServerParts::clients(server).size() == 2; }, 5000));
     EXPECT_EQ(getStatus(server.port(), "/"), R"({"status":"ok","clients":2})");
     EXPECT_EQ(exchange(server.port(), "POST /x/y?z=1 HTTP/1.0\r\nContent-Length: 0\r\n\r\n").body,
               R"({"status":"ok","clients":2})");
 
     test::runTask(first.disconnect());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SignalingServerParts::clients(server).size() == 1; }, 5000));
     EXPECT_EQ(getStatus(server.port()), R"({"status":"ok","clients":1})");
     EXPECT_TRUE(log.containsPrefix("[Server] WebSocket client connected (127.0.0.1:"));
     EXPECT_TRUE(log.contains("[Server] WebSocket client disconnected, remaining: 1"));
@@ -190,7 +191,7 @@ TEST_F(SignalingServerTest, PublishesWellFormedFramesAndDropsTheRest)
     EXPECT_EQ(gone.at(0).at(0).value<SignalingClientId>(), origin);
     EXPECT_FALSE(server.isConnected(origin));
     server.send(origin, SignalingMessage{SignalingType::disconnect}); // gone: nothing happens
-    EXPECT_TRUE(server.clients().empty());
+    EXPECT_TRUE(SignalingServerParts::clients(server).empty());
 }
 
 // A pairRequest of nearly 1 MiB whose body holds distinct keys, from a socket nobody paired:
@@ -265,7 +266,7 @@ TEST(SignalingServerHandshakeTest, RefusesAnUpgradeWhoseKeyIsNotSixteenBytesOfBa
         const HttpReply reply = exchange(server.port(), upgradeRequest(key));
         EXPECT_TRUE(reply.head.startsWith("HTTP/1.1 400")) << reply.head.toStdString();
     }
-    EXPECT_TRUE(server.clients().empty());
+    EXPECT_TRUE(SignalingServerParts::clients(server).empty());
 
     QTcpSocket good;
     good.connectToHost(QHostAddress::LocalHost, server.port());
@@ -288,7 +289,7 @@ TEST_F(SignalingServerTest, AMessageOrAFrameOverOneMebibyteClosesItsSocket)
     QSignalSpy closed(socket.get(), &QWebSocket::disconnected);
     socket->sendTextMessage(QString(2 * 1024 * 1024, QLatin1Char('x')));
     ASSERT_TRUE(closed.wait(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SignalingServerParts::clients(server).empty(); }, 5000));
     EXPECT_TRUE(log.contains("[Server] Closed a WebSocket client whose message exceeded 1048576 bytes"));
 
     // A frame that announces 99 MiB is refused on its header, before any of it is buffered.
@@ -303,7 +304,7 @@ TEST_F(SignalingServerTest, AMessageOrAFrameOverOneMebibyteClosesItsSocket)
             return head.contains("\r\n\r\n");
         },
         5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SignalingServerParts::clients(server).size() == 1; }, 5000));
     const quint64 length = 99ull * 1024 * 1024;
     QByteArray frame("\x81\xFF", 2);
     for (int shift = 56; shift >= 0; shift -= 8)
@@ -317,7 +318,7 @@ TEST_F(SignalingServerTest, AMessageOrAFrameOverOneMebibyteClosesItsSocket)
             return raw.state() == QAbstractSocket::UnconnectedState;
         },
         10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.clients().empty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SignalingServerParts::clients(server).empty(); }, 5000));
 }
 
 // The head and a frame of 2^63 - 1 bytes in one write: Qt closes the socket while it upgrades
@@ -340,14 +341,15 @@ TEST(SignalingServerHandshakeTest, ASocketClosedDuringItsUpgradeLeavesNoClientBe
             return raw.state() == QAbstractSocket::UnconnectedState;
         },
         5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.clients().empty() && server.connectionCount() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return SignalingServerParts::clients(server).empty() && server.connectionCount() == 0; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }, 5000));
     // The next phone finds the server as if nothing had happened.
     QWebSocket phone;
     QSignalSpy connected(&phone, &QWebSocket::connected);
     phone.open(QUrl(QString::fromStdString(localUrl("ws", server.port()))));
     ASSERT_TRUE(connected.wait(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return SignalingServerParts::clients(server).size() == 1; }, 5000));
 }
 
 TEST(SignalingServerLimitsTest, OneSocketTooManyClosesTheOldestUnpairedOne)
@@ -367,7 +369,7 @@ TEST(SignalingServerLimitsTest, OneSocketTooManyClosesTheOldestUnpairedOne)
     // 1 is the served phone: the host has sent it pairAccepted.
     for (int i = 0; i < 4; ++i)
         openOne();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SignalingServerParts::clients(server).size() == 4; }, 5000));
     sockets[1]->sendTextMessage(QStringLiteral(R"({"t":"pairRequest","d":{"paired":true}})"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pairedOrigin.has_value(); }, 5000));
     server.send(*pairedOrigin, SignalingMessage{SignalingType::pairAccepted});
@@ -378,7 +380,7 @@ TEST(SignalingServerLimitsTest, OneSocketTooManyClosesTheOldestUnpairedOne)
     ASSERT_TRUE(QTest::qWaitFor([&] { return connectedOnes() == std::vector<int>{1, 3, 4, 5}; }, 5000));
     openOne(); // closes 3
     ASSERT_TRUE(QTest::qWaitFor([&] { return connectedOnes() == std::vector<int>{1, 4, 5, 6}; }, 5000));
-    EXPECT_EQ(server.clients().size(), 4u);
+    EXPECT_EQ(SignalingServerParts::clients(server).size(), 4u);
     EXPECT_TRUE(log.contains("[Server] More than 4 WebSocket clients: closing the oldest unpaired one"));
     EXPECT_EQ(getStatus(server.port()), R"({"status":"ok","clients":4})");
 }
@@ -437,7 +439,7 @@ TEST(SignalingServerLimitsTest, IdleConnectionsCountWithTheWebSocketsAndTheOldes
         webSockets.back()->open(QUrl(QString::fromStdString(localUrl("ws", server.port()))));
         ASSERT_TRUE(connected.wait(5000));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clients().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SignalingServerParts::clients(server).size() == 2; }, 5000));
 
     // Connections that never send a request head.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
@@ -507,7 +509,7 @@ TEST(SignalingServerLimitsTest, ASocketThatSendsNoPairRequestInTimeIsClosed)
         },
         5000));
     EXPECT_EQ(asking.state(), QAbstractSocket::ConnectedState);
-    EXPECT_EQ(server.clients().size(), 1u);
+    EXPECT_EQ(SignalingServerParts::clients(server).size(), 1u);
     EXPECT_TRUE(log.contains("[Server] Closing a WebSocket client that sent no pair request within 1 s"));
 }
 

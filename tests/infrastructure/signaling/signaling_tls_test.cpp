@@ -6,6 +6,7 @@
 #include "infrastructure/signaling/tls_identity.h"
 #include "infrastructure/signaling/transport_error.h"
 
+#include "infrastructure/signaling/signaling_server_parts.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 
@@ -120,7 +121,7 @@ TEST_F(SignalingTlsTest, APinOfAnotherCertificateIsRefusedBeforeAnythingIsSent)
     SignalingClient client;
     EXPECT_THROW(runTask(client.connect(urlOf("wss", server.port()), other.fingerprint)), CertificateMismatchError);
     EXPECT_FALSE(client.isConnected());
-    EXPECT_TRUE(server.clients().empty());
+    EXPECT_TRUE(SignalingServerParts::clients(server).empty());
 
     // A wss:// address is never tried without a pin, and a plain one never counts as secure.
     EXPECT_THROW(runTask(client.connect(urlOf("wss", server.port()))), TransportError);

@@ -7,6 +7,7 @@
 #include "platform/phone/qt_camera_frame_source.h"
 #include "platform/phone/qt_motion_sensor.h"
 
+#include "platform/phone/qt_camera_frame_source_parts.h"
 #include "support/scripted_phone_platform.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST(CameraFrameSources, WithoutACameraEachReportsNoCameraOnceAndStopsCleanly)
     NoCameraFrameSource none;
     QtCameraFrameSource qt;
     std::vector<std::pair<const char *, CameraFrameSource *>> sources{{"scripted", &scripted}, {"desktop", &none}};
-    if (!QtCameraFrameSource::hasVideoInput())
+    if (!QtCameraFrameSourceParts::hasVideoInput())
         sources.emplace_back("qt multimedia", &qt);
     for (const auto &[name, source] : sources) {
         SCOPED_TRACE(name);

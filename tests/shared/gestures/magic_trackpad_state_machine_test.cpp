@@ -1,5 +1,7 @@
 #include "shared/gestures/magic_trackpad_state_machine.h"
 
+#include "shared/gestures/magic_trackpad_state_machine_parts.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -483,9 +485,9 @@ TEST(MagicTrackpadStateMachine, CancelAllReleasesWhatTheGestureHolds)
     pad.pointerUp(1, {100, 100}, at(50));
     pad.pointerDown(1, {100, 100}, at(200), 1, 1);
     pad.pointerMove(1, {110, 100}, at(220), 1, 1);
-    ASSERT_TRUE(pad.buttonDown());
+    ASSERT_TRUE(MagicTrackpadStateMachineParts::buttonDown(pad));
     pad.cancelAll(at(230));
-    EXPECT_FALSE(pad.buttonDown());
+    EXPECT_FALSE(MagicTrackpadStateMachineParts::buttonDown(pad));
     EXPECT_TRUE(pad.cancelAll(at(240)).empty());
 }
 

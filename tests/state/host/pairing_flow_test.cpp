@@ -94,13 +94,13 @@ TEST_F(PairingFlowTest, ARequestsRecordStaysOutOfTheStoreUntilTheUserAnswers)
     saver.markEverything();
     runTask(saver.save());
     EXPECT_THAT(store.devices, UnorderedElementsAre(::testing::Key("mob-trusted")));
-    flow.rejectPendingDevice();
+    PairingFlowParts::rejectPendingDevice(flow);
     EXPECT_EQ(devices.find("mob-trusted")->trustLevel, TrustLevel::trusted);
 
     // Approved, the request is a device like any other and is stored.
     ScriptedPhone second(link.port());
     ask(second, "mob-2");
-    runTask(flow.approvePendingDevice());
+    runTask(PairingFlowParts::approvePendingDevice(flow));
     EXPECT_FALSE(undecided("mob-2"));
     EXPECT_EQ(store.devices.at("mob-2").trustLevel, TrustLevel::trusted);
     EXPECT_EQ(link.currentDeviceId(), "mob-2");
@@ -152,7 +152,7 @@ TEST_F(PairingFlowTest, EveryDepartureOfTheServedPhoneDropsWhatLivesWithItsSessi
         const std::string id = "mob-" + std::to_string(++number);
         ScriptedPhone phone(link.port());
         ask(phone, id);
-        runTask(flow.approvePendingDevice());
+        runTask(PairingFlowParts::approvePendingDevice(flow));
         ASSERT_EQ(link.currentDeviceId(), id);
         const int before = drops;
         row.leave(phone);

@@ -12,10 +12,11 @@
 
 namespace bruneld {
 
-// The tests' way to the encoder's count of parts encoded anew.
+// The tests' way to the encoder's count of parts encoded anew and to its icon cache.
 struct ProfileSyncEncoderParts
 {
     static std::int64_t partsEncoded(const ProfileSyncEncoder &encoder) { return encoder.partsEncoded(); }
+    static const IconCache &icons(const ProfileSyncEncoder &encoder) { return encoder.icons(); }
 };
 
 namespace {
@@ -192,12 +193,12 @@ TEST_F(ProfileSyncEncoderTest, EncodesOnlyWhatChanged)
     const std::string png = dir.filePath("a.png").toStdString();
     ASSERT_EQ(encoded(bundle), reference(bundle));
     const auto afterFirst = ProfileSyncEncoderParts::partsEncoded(encoder);
-    const auto readsAfterFirst = IconCacheParts::fileReads(encoder.icons());
+    const auto readsAfterFirst = IconCacheParts::fileReads(ProfileSyncEncoderParts::icons(encoder));
 
     // Nothing changed: no profile encoded again (the twins replace each other), no file read.
     EXPECT_EQ(encoded(bundle, 43), reference(bundle, 43));
     EXPECT_EQ(ProfileSyncEncoderParts::partsEncoded(encoder) - afterFirst, 2);
-    EXPECT_EQ(IconCacheParts::fileReads(encoder.icons()), readsAfterFirst);
+    EXPECT_EQ(IconCacheParts::fileReads(ProfileSyncEncoderParts::icons(encoder)), readsAfterFirst);
 
     // One action edited: that profile only.
     Profile &mixed = bundle.profiles[bundle.profiles.size() - 4];

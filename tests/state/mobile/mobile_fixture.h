@@ -11,7 +11,9 @@
 #include "state/mobile/rtc_phone_peer_session.h"
 #include "state/mobile_state.h"
 
+#include "infrastructure/persistence/mobile_storage_parts.h"
 #include "state/mobile/mobile_timer_runtimes_parts.h"
+#include "state/mobile/mobile_uploads_parts.h"
 #include "support/log_capture.h"
 #include "support/memory_credential_store.h"
 #include "support/run_task.h"
@@ -85,14 +87,14 @@ inline const std::optional<ActionExecution> &lastExecution(const MobileState &ph
 }
 inline const std::map<std::string, TransferProgress> &transfers(const MobileState &phone)
 {
-    return MobileStateParts::uploads(const_cast<MobileState &>(phone)).transfers();
+    return MobileUploadsParts::transfers(MobileStateParts::uploads(const_cast<MobileState &>(phone)));
 }
 // An upload from memory; the screens only send files and the clipboard.
 inline QCoro::Task<TransferResult> sendBytes(MobileState &phone, QByteArray bytes, std::string fileName,
                                              std::string mediaType, TransferProgressCallback onProgress = {})
 {
-    return MobileStateParts::uploads(phone).sendBytes(std::move(bytes), std::move(fileName), std::move(mediaType),
-                                                      std::move(onProgress));
+    return MobileUploadsParts::sendBytes(MobileStateParts::uploads(phone), std::move(bytes), std::move(fileName),
+                                         std::move(mediaType), std::move(onProgress));
 }
 
 // One phone's folders and stores; several phones may share them to stand for restarts.

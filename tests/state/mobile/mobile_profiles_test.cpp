@@ -94,7 +94,7 @@ TEST(MobileProfilesTest, ASyncKeepsTheActiveIdRaisesTheRevisionOnlyAndIsStored)
         .wantedProfileId = "x", .profiles = std::vector<ProfilePtr>{shared("z")}, .singleProfile = true});
     EXPECT_EQ(profiles.active()->id, "z");
 
-    storage->flush(); // the writes go on a worker
+    MobileStorageParts::flush(*storage); // the writes go on a worker
     const std::optional<MobileStorage::StoredProfiles> stored = storage->loadProfileBundle(timers.now());
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->bundle.activeProfileId, std::optional<std::string>("z"));
@@ -103,7 +103,7 @@ TEST(MobileProfilesTest, ASyncKeepsTheActiveIdRaisesTheRevisionOnlyAndIsStored)
 
     profiles.applySync(ProfileSyncBody{.profiles = std::vector<ProfilePtr>{}});
     EXPECT_EQ(profiles.active(), nullptr);
-    storage->flush();
+    MobileStorageParts::flush(*storage);
     EXPECT_FALSE(storage->loadProfileBundle(timers.now()).has_value());
 }
 

@@ -436,7 +436,7 @@ TEST_F(ScriptedHostTest, ProfileSyncsFollowTheRevisionAndActiveProfileRules)
         EXPECT_EQ(phone->activeProfile() ? phone->activeProfile()->id : std::string(), row.active);
         EXPECT_EQ(syncRevision(*phone).revision, row.revision);
     }
-    storage->flush();
+    MobileStorageParts::flush(*storage);
     EXPECT_FALSE(QFile::exists(storage->profileBundlePath()));
     EXPECT_FALSE(QFile::exists(storage->cachedProfilePath()));
 }
@@ -568,7 +568,7 @@ TEST_F(ScriptedHostTest, EachSyncFreesTheWorkspaceItReplaced)
         phone->nextPage(3); // the turned page is a copy of the active profile
         watch();
     }
-    storage->flush();
+    MobileStorageParts::flush(*storage);
     const std::vector<ProfilePtr> kept = phone->profiles();
     const auto leftOver = [&] {
         return std::count_if(seen.begin(), seen.end(), [&](const std::weak_ptr<const Profile> &watched) {

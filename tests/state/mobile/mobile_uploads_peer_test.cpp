@@ -28,8 +28,10 @@ protected:
 
     void start(Upload &upload, std::int64_t bytes)
     {
-        startDetached(
-            finishInto(uploads.sendBytes(QByteArray(bytes, 'x'), "a.bin", "file", upload.recorder()), &upload), "Test");
+        startDetached(finishInto(MobileUploadsParts::sendBytes(uploads, QByteArray(bytes, 'x'), "a.bin", "file",
+                                                               upload.recorder()),
+                                 &upload),
+                      "Test");
     }
     std::string startedId() const
     {
@@ -53,7 +55,8 @@ TEST_F(MobileUploadsPeerTest, NothingIsSentWhileNotConnected)
     EXPECT_FALSE(upload.result->success);
     EXPECT_EQ(upload.result->message, "Host is not connected");
     EXPECT_TRUE(peer->sent.empty());
-    EXPECT_EQ(uploads.transfers().at(upload.result->transferId).status, TransferProgressStatus::failed);
+    EXPECT_EQ(MobileUploadsParts::transfers(uploads).at(upload.result->transferId).status,
+              TransferProgressStatus::failed);
 }
 
 TEST_F(MobileUploadsPeerTest, ChunksGoOutInOrderAndTheHostsStatusEndsTheUpload)
@@ -72,8 +75,8 @@ TEST_F(MobileUploadsPeerTest, ChunksGoOutInOrderAndTheHostsStatusEndsTheUpload)
     uploads.handleStatus(Json{{"transferId", id}, {"status", "completed"}, {"receivedBytes", "98309"}});
     ASSERT_TRUE(waitUntil([&] { return upload.result.has_value(); }));
     EXPECT_EQ(*upload.result, (TransferResult{.transferId = id, .success = true, .message = "Transfer completed"}));
-    EXPECT_EQ(uploads.transfers().at(id).status, TransferProgressStatus::completed);
-    EXPECT_EQ(uploads.transfers().at(id).sentBytes, 98309);
+    EXPECT_EQ(MobileUploadsParts::transfers(uploads).at(id).status, TransferProgressStatus::completed);
+    EXPECT_EQ(MobileUploadsParts::transfers(uploads).at(id).sentBytes, 98309);
     EXPECT_EQ(upload.count(TransferProgressStatus::queued), 1);
     EXPECT_EQ(upload.count(TransferProgressStatus::sending), 3);
     EXPECT_EQ(upload.count(TransferProgressStatus::processing), 1);
@@ -86,7 +89,7 @@ TEST_F(MobileUploadsPeerTest, AChannelLostMidwayFailsTheUploadWithWhatWasSent)
     start(upload, 3 * transferChunkBytes);
     ASSERT_TRUE(waitUntil([&] { return upload.result.has_value(); }));
     EXPECT_EQ(upload.result->message, "Host disconnected during transfer");
-    EXPECT_EQ(uploads.transfers().at(upload.result->transferId).sentBytes, transferChunkBytes);
+    EXPECT_EQ(MobileUploadsParts::transfers(uploads).at(upload.result->transferId).sentBytes, transferChunkBytes);
 }
 
 TEST_F(MobileUploadsPeerTest, AnUnansweredUploadTimesOutAndASessionEndFailsTheWaitingOnes)
@@ -97,7 +100,8 @@ TEST_F(MobileUploadsPeerTest, AnUnansweredUploadTimesOutAndASessionEndFailsTheWa
     timers.advance(transferConfirmationTimeout(10));
     ASSERT_TRUE(waitUntil([&] { return timed.result.has_value(); }));
     EXPECT_EQ(timed.result->message, "Timed out waiting for host confirmation");
-    EXPECT_EQ(uploads.transfers().at(timed.result->transferId).status, TransferProgressStatus::failed);
+    EXPECT_EQ(MobileUploadsParts::transfers(uploads).at(timed.result->transferId).status,
+              TransferProgressStatus::failed);
 
     timers.advance(std::chrono::milliseconds(1)); // a new transfer id
     Upload waiting;
@@ -106,7 +110,7 @@ TEST_F(MobileUploadsPeerTest, AnUnansweredUploadTimesOutAndASessionEndFailsTheWa
     uploads.failPending();
     ASSERT_TRUE(waitUntil([&] { return waiting.result.has_value(); }));
     EXPECT_EQ(waiting.result->message, "Host disconnected");
-    EXPECT_EQ(uploads.transfers().at(waiting.result->transferId).message, "Host disconnected");
+    EXPECT_EQ(MobileUploadsParts::transfers(uploads).at(waiting.result->transferId).message, "Host disconnected");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "shared/identity/device_check_code.h"
 
 #include "features/mobile/presentation/phone_screen_fixture.h"
+#include "platform/phone/qt_camera_frame_source_parts.h"
 
 #include "app/card_frame.h"
 #include "app/kept_picture_effect.h"
@@ -752,7 +753,7 @@ TEST_F(PhoneScreenTest, ACameraThatFailsOrIsMissingTellsWhy)
 
 TEST_F(PhoneScreenTest, TheQtCameraOnAMachineWithoutOneSaysNoCamera)
 {
-    if (QtCameraFrameSource::hasVideoInput())
+    if (QtCameraFrameSourceParts::hasVideoInput())
         GTEST_SKIP() << "this machine has a camera";
     QtCameraFrameSource qtCamera;
     services.camera = &qtCamera;
