@@ -404,7 +404,7 @@ private:
 
     void sendFrame(const std::string &text)
     {
-        const QPointer<QWebSocket> socket = m_world.server.socketOf(m_world.client);
+        const QPointer<QWebSocket> socket = bruneld::SignalingServerParts::socketOf(m_world.server, m_world.client);
         if (!socket)
             return;
         socket->sendTextMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));

@@ -125,8 +125,6 @@ public:
     bool isSecure(SignalingClientId client) const { return m_secureClients.contains(client); }
     // "address:port" of the client's peer; "" once it has gone.
     std::string peerAddress(SignalingClientId client) const;
-    // The client's socket while it exists, for tests that write raw frames.
-    QPointer<QWebSocket> socketOf(SignalingClientId client) const;
 
 Q_SIGNALS:
     // A well-formed frame from a client.
@@ -135,8 +133,10 @@ Q_SIGNALS:
     void clientDisconnected(bruneld::SignalingClientId client);
 
 private:
-    // The tests' read of the open WebSockets.
+    // The tests' read of the open WebSockets and their raw sockets.
     friend struct SignalingServerParts;
+    // The client's socket while it exists.
+    QPointer<QWebSocket> socketOf(SignalingClientId client) const;
     // Open WebSocket connections, in connection order.
     const std::vector<QWebSocket *> &clients() const { return m_clients; }
 

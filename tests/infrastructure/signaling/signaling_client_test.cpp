@@ -1,5 +1,6 @@
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/signaling/signaling_server.h"
+#include "infrastructure/signaling/signaling_server_parts.h"
 #include "infrastructure/signaling/transport_error.h"
 
 #include "support/log_capture.h"
@@ -78,7 +79,9 @@ TEST(SignalingClientTest, ExchangesMessagesWithTheServerUntilDisconnected)
     server.start();
     QPointer<QWebSocket> peer;
     QObject::connect(&server, &SignalingServer::messageReceived, &server,
-                     [&](const SignalingMessage &, SignalingClientId client) { peer = server.socketOf(client); });
+                     [&](const SignalingMessage &, SignalingClientId client) {
+                         peer = SignalingServerParts::socketOf(server, client);
+                     });
 
     test::LogCapture log;
     SignalingClient client;

@@ -1,6 +1,7 @@
 // The phone against a host scripted step by step: failures, refusals, time limits, bad bodies
 // and the sync tables.
 
+#include "infrastructure/signaling/signaling_server_parts.h"
 #include "state/mobile/scripted_host_fixture.h"
 
 #include <gtest/gtest.h>
@@ -249,7 +250,7 @@ TEST_F(ScriptedHostTest, AnAnsweredOfferWhoseChannelNeverOpensIsEndedByTheWatchd
 TEST_F(ScriptedHostTest, TheHostsSocketClosingAfterTheSessionOpenedDisconnects)
 {
     connectFully();
-    host.server.socketOf(host.client)->close();
+    SignalingServerParts::socketOf(host.server, host.client)->close();
     ASSERT_TRUE(waitUntil([&] { return phone->status() == ConnectionStatus::disconnected; }));
     EXPECT_TRUE(log.contains("[Mobile] Host connection lost: signaling connection closed"));
     ASSERT_TRUE(phone->lastSessionEnd());
