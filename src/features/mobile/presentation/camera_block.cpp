@@ -17,6 +17,15 @@
 
 namespace bruneld {
 
+namespace {
+
+constexpr int cameraPanelSideMargin = 24;
+// A short block's panel: its margins above and below and its gaps.
+constexpr int cameraPanelTightMargin = 12;
+constexpr int cameraPanelTightSpacing = 6;
+
+} // namespace
+
 CameraBlock::CameraBlock(TimerSource &timers, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("cameraBlock"));
@@ -24,7 +33,7 @@ CameraBlock::CameraBlock(TimerSource &timers, QWidget *parent) : QWidget(parent)
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("cameraStatusPanel"));
     auto *layout = new QVBoxLayout(m_panel);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(cameraPanelSideMargin, 24, cameraPanelSideMargin, 24);
     layout->setSpacing(12);
     layout->addStretch(1);
     m_icon = new QLabel(m_panel);
@@ -69,12 +78,12 @@ void CameraBlock::showPanel(const StatusPanelView &panel, const QString &scanAga
 {
     m_picture = false;
     m_reticle->hide();
-    m_icon->setVisible(!panel.spinner && !panel.icon.isEmpty());
+    m_iconWanted = !panel.spinner && !panel.icon.isEmpty();
+    m_spinnerWanted = panel.spinner;
     if (m_icon->text() != panel.icon)
         m_icon->setText(panel.icon);
     m_icon->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(panel.iconColor).name()));
     m_spinner->setColor(QColor::fromRgba(panel.iconColor));
-    m_spinner->setVisible(panel.spinner);
     m_titleText = panel.title;
     fitTitle();
     m_line->setVisible(!panel.line.isEmpty());
@@ -85,6 +94,7 @@ void CameraBlock::showPanel(const StatusPanelView &panel, const QString &scanAga
         m_scanAgain->setText(scanAgainText);
         m_scanAgain->setAccessibleName(scanAgainText);
     }
+    fitPanel();
     m_panel->show();
     update();
 }
@@ -97,11 +107,58 @@ void CameraBlock::showPicture()
     update();
 }
 
-void CameraBlock::setBlockHeight(int height)
+void CameraBlock::setBlockHeight(int height, int width)
 {
-    const int bounded = std::clamp(height, minimumBlockHeight, blockHeight);
+    const int bounded = std::max(std::clamp(height, minimumBlockHeight, blockHeight), leastHeightFor(width));
     if (bounded != this->height())
         setFixedHeight(bounded);
+}
+
+int CameraBlock::leastHeightFor(int width) const
+{
+    return m_picture ? 0
+                     : panelHeight(width, PanelAir{.vertical = cameraPanelTightMargin,
+                                                   .spacing = cameraPanelTightSpacing,
+                                                   .icon = false});
+}
+
+int CameraBlock::panelHeight(int width, PanelAir air) const
+{
+    const int textWidth = width - 2 * cameraPanelSideMargin;
+    int total = 2 * air.vertical;
+    int parts = 0;
+    const auto add = [&](const QWidget *part, bool shown) {
+        if (!shown)
+            return;
+        // The spinner has a fixed size and no size hint.
+        total += part->hasHeightForWidth() ? part->heightForWidth(textWidth)
+                                           : part->sizeHint().expandedTo(part->minimumSize()).height();
+        ++parts;
+    };
+    add(m_icon, air.icon && m_iconWanted);
+    add(m_spinner, air.icon && m_spinnerWanted);
+    add(m_title, true);
+    add(m_line, !m_line->isHidden());
+    add(m_scanAgain, !m_scanAgain->isHidden());
+    return total + std::max(0, parts - 1) * air.spacing;
+}
+
+void CameraBlock::fitPanel()
+{
+    const PanelAir airs[] = {{},
+                             {.vertical = cameraPanelTightMargin, .spacing = cameraPanelTightSpacing},
+                             {.vertical = cameraPanelTightMargin, .spacing = cameraPanelTightSpacing, .icon = false}};
+    PanelAir chosen = airs[std::size(airs) - 1];
+    for (const PanelAir &air : airs)
+        if (panelHeight(width(), air) <= height()) {
+            chosen = air;
+            break;
+        }
+    m_panel->layout()->setContentsMargins(cameraPanelSideMargin, chosen.vertical, cameraPanelSideMargin,
+                                          chosen.vertical);
+    m_panel->layout()->setSpacing(chosen.spacing);
+    m_icon->setVisible(chosen.icon && m_iconWanted);
+    m_spinner->setVisible(chosen.icon && m_spinnerWanted);
 }
 
 void CameraBlock::setFrame(const QImage &frame)
@@ -119,7 +176,7 @@ void CameraBlock::clearFrame()
 void CameraBlock::fitTitle()
 {
     const QFontMetricsF metrics(m_title->font());
-    const double available = width() - 48; // the panel's margins
+    const double available = width() - 2 * cameraPanelSideMargin;
     const QString shown = balancedWrap(
         m_titleText, [&metrics](const QString &line) { return metrics.horizontalAdvance(line); }, available);
     if (m_title->text() != shown)
@@ -131,6 +188,7 @@ void CameraBlock::resizeEvent(QResizeEvent *)
 {
     m_panel->setGeometry(rect());
     fitTitle();
+    fitPanel();
     m_reticle->setGeometry(rect());
 }
 

@@ -34,8 +34,12 @@ public:
     void showPicture();
     // The newest camera picture; painted while the picture shows.
     void setFrame(const QImage &frame);
-    // Between minimumBlockHeight and blockHeight.
-    void setBlockHeight(int height);
+    // Between minimumBlockHeight and blockHeight, and never below what the status panel's texts
+    // need at that width.
+    void setBlockHeight(int height, int width);
+    // The least height that shows the status panel's texts and button whole (0 while the picture
+    // shows).
+    int leastHeightFor(int width) const;
     void clearFrame();
 
 Q_SIGNALS:
@@ -46,12 +50,25 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The panel's margins and gaps, and whether its icon shows.
+    struct PanelAir
+    {
+        int vertical = 24;
+        int spacing = 12;
+        bool icon = true;
+    };
+
     void fitTitle();
+    // A short block gives up the panel's air first, then its icon, never a line of its texts.
+    void fitPanel();
+    int panelHeight(int width, PanelAir air) const;
     QWidget *m_panel;
     QLabel *m_icon;
     BusySpinner *m_spinner;
     QLabel *m_title;
     QString m_titleText; // as given; shown with a balanced break when it needs two lines
+    bool m_iconWanted = false;
+    bool m_spinnerWanted = false;
     QLabel *m_line;
     QPushButton *m_scanAgain;
     ScannerReticle *m_reticle;

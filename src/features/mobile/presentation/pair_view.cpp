@@ -253,7 +253,7 @@ void PairView::arrange()
                            : margins.top() + m_title->heightForWidth(cardWidth) + m_subtitle->heightForWidth(cardWidth)
                                  + 2 * m_columns->spacing();
     const int room = height() - top - margins.bottom() - rest;
-    m_block->setBlockHeight(std::clamp(room, CameraBlock::minimumBlockHeight, CameraBlock::blockHeight));
+    m_block->setBlockHeight(room, inner);
 }
 
 void PairView::setSnapshot(const MobileDashboardSnapshot &snapshot)

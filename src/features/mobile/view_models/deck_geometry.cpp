@@ -15,6 +15,7 @@ ControllerFrame controllerFrame(QSizeF room, std::int64_t gridRows, std::int64_t
     frame.columns = usableGridSide(gridColumns);
     frame.wide = room.width() >= wideControllerWidth;
     const bool landscape = room.width() > room.height();
+    frame.landscape = landscape;
     // A grid made for a phone held upright gets rows of a finger's height when it is turned.
     if (landscape && frame.rows > frame.columns)
         std::swap(frame.rows, frame.columns);

@@ -17,6 +17,7 @@ struct ControllerFrame
     int rows = 1;
     int columns = 1;
     bool wide = false;
+    bool landscape = false;   // wider than high
     double aspectRatio = 0.9; // cell width / cell height
     double spacing = 12;
 };

@@ -63,6 +63,14 @@ DeckLayout packDeck(const std::vector<ActionButtonPreview> &actions, int rows, i
     });
 }
 
+int deckRowsInUse(const DeckLayout &layout, int rows)
+{
+    int reached = 1;
+    for (const DeckTile &tile : layout.tiles)
+        reached = std::max(reached, tile.row + tile.rowSpan);
+    return std::clamp(reached, 1, std::max(1, rows));
+}
+
 int currentDeckPage(std::int64_t storedPage, int pageCount)
 {
     return int(std::clamp<std::int64_t>(storedPage, 0, std::max(0, pageCount - 1)));

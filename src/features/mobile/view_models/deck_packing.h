@@ -33,6 +33,10 @@ bool suppressesDeckSwipes(const ActionButtonPreview &preview);
 // First-fit packing of the actions in slot order, empty slots left out; at least one page.
 DeckLayout packDeck(const std::vector<ActionButtonPreview> &actions, int rows, int columns);
 
+// How many of the grid's rows the pages' tiles reach, the lowest tile of any page counting: at
+// least 1, at most rows.
+int deckRowsInUse(const DeckLayout &layout, int rows);
+
 // The stored page, lowered to the last page and never below 0.
 int currentDeckPage(std::int64_t storedPage, int pageCount);
 

@@ -114,6 +114,28 @@ TEST(DeckPackingTest, PacksFirstFitAndLeavesEmptySlotsOut)
     }
 }
 
+TEST(DeckPackingTest, RowsInUseReachTheLowestTileOfAnyPage)
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<ActionButtonPreview> actions;
+        int rows, columns, inUse;
+    };
+    const Row rows[] = {
+        {"no tiles", {placeholder(0)}, 4, 6, 1},
+        {"one row", {tile("a"), tile("b")}, 4, 6, 1},
+        {"a 2-row span", {tile("pad", Json{{"rowSpan", 2}}), tile("b")}, 4, 6, 2},
+        {"wrapped to the second row", {tile("a"), tile("b"), tile("c")}, 4, 2, 2},
+        {"a full first page, one tile on the next", {tile("a"), tile("b"), tile("c"), tile("d"), tile("e")}, 2, 2, 2},
+        {"a span taller than the grid", {tile("tall", Json{{"rowSpan", 9}})}, 3, 3, 3},
+    };
+    for (const Row &row : rows) {
+        const DeckLayout layout = packDeck(row.actions, row.rows, row.columns);
+        EXPECT_EQ(deckRowsInUse(layout, row.rows), row.inUse) << row.name;
+    }
+}
+
 TEST(DeckPackingTest, StoredPageIsClampedToTheLayout)
 {
     EXPECT_EQ(currentDeckPage(0, 1), 0);

@@ -34,6 +34,8 @@ struct DeckInputs
     double heightScale = 1.0;
     MobileControllerGridAlignment alignment = MobileControllerGridAlignment::top;
     bool fillAvailableSpace = false;
+    // The deck's height is shared by the rows its tiles reach, not by every row of the grid.
+    bool rowsFollowTiles = false;
     bool showPager = true;
     AppLanguage language = AppLanguage::english; // the tiles' texts follow it
 

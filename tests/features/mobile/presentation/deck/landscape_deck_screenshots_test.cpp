@@ -1,10 +1,11 @@
 // The gesture page a user builds (a 2 × 2 trackpad, a stick, a wheel, a knob and four arrow keys
 // on a 3 × 5 deck) in the three window shapes a phone gives it: tall, landscape and a small phone.
 // Each picture goes under build/screenshots/ and is checked for what makes the page usable: every
-// control at least 44 px, no span badge over a tile's icon or label, and arrow tiles that can be
-// told apart.
+// control at least 44 px, no span badge over a tile's icon or label, arrow tiles that can be told
+// apart, and, turned, tiles that share the deck's height rather than leave its lower part empty.
 
 #include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/deck_panel.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
 #include "features/mobile/presentation/deck/span_badge.h"
@@ -125,12 +126,14 @@ TEST_P(LandscapeDeckScreenshots, GesturePageInEveryShape)
                 badges.push_back(QRectF(badge->mapTo(deck, QPoint(0, 0)), QSizeF(badge->size())));
         EXPECT_EQ(badges.size(), 1u) << "the pad's 2×2";
 
+        QRectF tiles;
         std::set<QString> arrowFaces;
         for (const char *id :
              {"act-pad", "act-stick", "act-wheel", "act-knob", "act-up", "act-left", "act-down", "act-right"}) {
             SCOPED_TRACE(id);
             DeckTileView *tile = deck->tileFor(id);
             ASSERT_TRUE(tile && tile->isVisible());
+            tiles |= QRectF(tile->mapTo(deck, QPoint(0, 0)), QSizeF(tile->size()));
             // The whole tile is the touch target.
             EXPECT_GE(tile->width(), 44);
             EXPECT_GE(tile->height(), 44);
@@ -153,6 +156,15 @@ TEST_P(LandscapeDeckScreenshots, GesturePageInEveryShape)
             }
         }
         EXPECT_EQ(arrowFaces.size(), 4u);
+
+        if (size.width() > size.height()) {
+            // The page reaches two of the turned grid's four rows: those two take the height.
+            const double room = deck->panel()->height() - 2 * DeckPanel::innerMargin;
+            EXPECT_GE(tiles.height(), 0.75 * room) << tiles.height() << " of " << room;
+            // A single cell keeps the turned deck's shape instead of a strip.
+            const QWidget *stick = deck->tileFor("act-stick");
+            EXPECT_LE(stick->width(), 1.2 * stick->height()) << stick->width() << "x" << stick->height();
+        }
     }
 }
 
