@@ -25,7 +25,6 @@ public:
     static constexpr int blockHeight = 320;
     // What a short screen may take it down to, so that the card around it is seen whole.
     static constexpr int minimumBlockHeight = 150;
-    static constexpr int cornerRadius = 24;
     static constexpr QRgb panelColor = 0xFF10181C;
 
     explicit CameraBlock(TimerSource &timers, QWidget *parent = nullptr);
@@ -46,6 +45,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr int cornerRadius = 24;
+
     void fitTitle();
     QWidget *m_panel;
     QLabel *m_icon;

@@ -46,9 +46,6 @@ class KeyLogicTile : public LiveTileContent
     Q_OBJECT
 
 public:
-    // A move beyond this from the press is a drag rather than a click.
-    static constexpr double dragSlop = 2;
-
     void setInputs(const LiveTileInputs &inputs) override;
     bool takesPointerAt(QPointF position) const override;
 
@@ -102,6 +99,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // A move beyond this from the press is a drag rather than a click.
+    static constexpr double dragSlop = 2;
+
     void endHold(bool cancelled);
     void release();
     void pauseLights(bool paused);

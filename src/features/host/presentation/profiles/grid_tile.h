@@ -65,8 +65,6 @@ class GridTile final : public QWidget, public TileDropTarget
 
 public:
     static constexpr std::chrono::milliseconds longPressDelay{500};
-    static constexpr std::chrono::milliseconds barAnimation{180};
-    static constexpr std::chrono::milliseconds lookAnimation{220};
 
     GridTile(AppStateScope &scope, GridTileHandlers handlers, QWidget *parent);
     ~GridTile() override;
@@ -99,6 +97,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    static constexpr std::chrono::milliseconds barAnimation{180};
+    static constexpr std::chrono::milliseconds lookAnimation{220};
+
     struct Look
     {
         QColor background;

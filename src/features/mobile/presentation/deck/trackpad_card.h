@@ -28,7 +28,6 @@ class KeyLogicTrackpadCard final : public DeckTileView
 
 public:
     static constexpr std::chrono::milliseconds statusHold{820};
-    static constexpr std::chrono::milliseconds secondaryClickDelay{300};
 
     KeyLogicTrackpadCard(const DeckTileContext &context, QWidget *parent = nullptr);
     ~KeyLogicTrackpadCard() override;
@@ -56,6 +55,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    static constexpr std::chrono::milliseconds secondaryClickDelay{300};
+
     using Time = MagicTrackpadStateMachine::Time;
 
     std::unique_ptr<MagicTrackpadStateMachine> createTrackpadStateMachine() const;

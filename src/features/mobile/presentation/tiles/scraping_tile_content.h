@@ -30,7 +30,6 @@ class ScrapingTileContent final : public QWidget
 
 public:
     static constexpr std::chrono::seconds cardRotation = ScrapingFetchLoop::cardRotation;
-    static constexpr std::chrono::milliseconds crossFade{280};
 
     ScrapingTileContent(AppStateScope &scope, SyncedImageLoader &images, QWidget *parent = nullptr);
     ~ScrapingTileContent() override;
@@ -62,6 +61,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    static constexpr std::chrono::milliseconds crossFade{280};
+
     struct CardFace
     {
         ScrapedMediaCard card;

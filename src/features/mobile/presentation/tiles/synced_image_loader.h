@@ -49,9 +49,6 @@ class SyncedImageLoader final : public QObject
 
 public:
     static constexpr qint64 maxLocalFileBytes = 8 * 1024 * 1024;
-    // QImageReader's limit for one decoded image.
-    static constexpr int decodeAllocationLimitMb = 64;
-    static constexpr qint64 cacheBytes = 96 * 1024 * 1024;
 
     explicit SyncedImageLoader(QObject *parent = nullptr);
     ~SyncedImageLoader() override;
@@ -70,6 +67,10 @@ public:
     int pendingCount() const { return int(m_pending.size()); }
 
 private:
+    // QImageReader's limit for one decoded image.
+    static constexpr int decodeAllocationLimitMb = 64;
+    static constexpr qint64 cacheBytes = 96 * 1024 * 1024;
+
     struct Waiter
     {
         QPointer<QObject> receiver;
