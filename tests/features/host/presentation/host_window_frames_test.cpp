@@ -5,6 +5,7 @@
 #include "app/rich_backdrop.h"
 #include "features/host/presentation/pairing/pairing_tab.h"
 #include "features/host/presentation/pairing/qr_card.h"
+#include "features/host/presentation/pairing/qr_card_parts.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
 #include "support/backdrop_frames.h"
@@ -76,7 +77,7 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
     settleEvents();
     // Only the backdrop moves.
     if (auto *pairing = screen->findChild<PairingTab *>())
-        namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard"))->freezeScanLine(0.4);
+        QrCardParts::freezeScanLine(*namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard")), 0.4);
     RichBackdrop &backdrop = *screen->findChild<RichBackdrop *>();
     ASSERT_TRUE(backdrop.isAnimating());
     settleEvents();
@@ -146,23 +147,23 @@ TEST_F(HostScreenTest, TheScanLineRepaintsItsBandAloneAndLooksAsTheCardDrawnWhol
     auto *band = card->findChild<QWidget *>(QStringLiteral("pairingQrScanLine"));
     ASSERT_NE(band, nullptr);
     ASSERT_TRUE(band->isVisible());
-    ASSERT_TRUE(card->isAnimating());
+    ASSERT_TRUE(QrCardParts::isAnimating(*card));
     settleEvents();
 
     FramePaints recorded;
-    const double progress = card->scanProgress();
+    const double progress = QrCardParts::scanProgress(*card);
     for (int i = 0; i < 10; ++i) {
-        timers.advance(QrCard::frameInterval);
+        timers.advance(QrCardParts::frameInterval);
         QCoreApplication::processEvents();
     }
-    EXPECT_NE(card->scanProgress(), progress);
+    EXPECT_NE(QrCardParts::scanProgress(*card), progress);
     ASSERT_TRUE(recorded.paints.contains(band));
     for (const auto &[widget, regions] : recorded.paints)
         EXPECT_EQ(widget, band) << nameOf(widget).toStdString() << " was repainted " << regions.size() << " times";
 
     // At every place of the line the window shows what the card shows drawing it itself.
     for (const double place : {0.0, 0.02, 0.5, 0.97, 1.0}) {
-        card->freezeScanLine(place);
+        QrCardParts::freezeScanLine(*card, place);
         band->show();
         settleEvents();
         const QImage split = window->grab().toImage();
@@ -183,7 +184,7 @@ TEST_F(HostScreenTest, ThePairingTabRepaintsAtMost25TimesASecond)
     settleEvents();
     QrCard *card = namedChild<QrCard>(screen, QStringLiteral("pairingQrCard"));
     RichBackdrop &backdrop = *screen->findChild<RichBackdrop *>();
-    ASSERT_TRUE(card->isAnimating());
+    ASSERT_TRUE(QrCardParts::isAnimating(*card));
     ASSERT_TRUE(backdrop.isAnimating());
     QCoreApplication::processEvents();
 
@@ -230,9 +231,9 @@ TEST(QrCardTest, ATinyCardDrawsItsScanLineItself)
     EXPECT_TRUE(band->isVisible());
     card->resize(QrCard::contentWidth / 4, QrCard::contentHeight() / 4);
     EXPECT_FALSE(band->isVisible());
-    card->freezeScanLine(0.2);
+    QrCardParts::freezeScanLine(*card, 0.2);
     const QImage high = card->grab().toImage();
-    card->freezeScanLine(0.6);
+    QrCardParts::freezeScanLine(*card, 0.6);
     EXPECT_NE(card->grab().toImage(), high);
 }
 

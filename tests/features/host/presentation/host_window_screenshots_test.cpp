@@ -6,6 +6,7 @@
 #include "app/rich_backdrop.h"
 #include "features/host/presentation/pairing/pairing_tab.h"
 #include "features/host/presentation/pairing/qr_card.h"
+#include "features/host/presentation/pairing/qr_card_parts.h"
 #include "features/host/presentation/settings/settings_tab.h"
 #include "test_paths.h"
 
@@ -76,7 +77,7 @@ protected:
     {
         screen->findChild<RichBackdrop *>()->freezeAt(0.35);
         if (auto *pairing = qobject_cast<PairingTab *>(hostTabView(screen)))
-            namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard"))->freezeScanLine(0.0);
+            QrCardParts::freezeScanLine(*namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard")), 0.0);
         settleEvents();
         const QImage picture = window->grab().toImage();
         EXPECT_TRUE(picture.save(path(name)));
