@@ -16,6 +16,7 @@
 #include "app/app_fonts.h"
 #include "domain/profile_bounds.h"
 #include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/action_card_parts.h"
 #include "features/mobile/presentation/deck/controller_deck.h"
 #include "features/mobile/presentation/deck/controller_view.h"
 #include "features/mobile/presentation/deck/deck_panel.h"
@@ -346,7 +347,8 @@ struct Deck
             auto *card = qobject_cast<ActionCard *>(deck.tileFor(action.id));
             if (!card)
                 continue;
-            if (card->drawnImage().isNull() && !card->showsFallbackIcon() && action.imagePath)
+            if (ActionCardParts::drawnImage(*card).isNull() && !ActionCardParts::showsFallbackIcon(*card)
+                && action.imagePath)
                 return false;
             ++shown;
         }

@@ -3,6 +3,7 @@
 
 #include "app/kept_picture_effect.h"
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/host/presentation/pairing/pairing_tab.h"
 #include "features/host/presentation/pairing/qr_card.h"
 #include "features/host/presentation/pairing/qr_card_parts.h"
@@ -79,10 +80,10 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
     if (auto *pairing = screen->findChild<PairingTab *>())
         QrCardParts::freezeScanLine(*namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard")), 0.4);
     RichBackdrop &backdrop = *screen->findChild<RichBackdrop *>();
-    ASSERT_TRUE(backdrop.isAnimating());
+    ASSERT_TRUE(RichBackdropParts::isAnimating(backdrop));
     settleEvents();
 
-    const QRegion uncovered = backdrop.uncoveredRegion();
+    const QRegion uncovered = RichBackdropParts::uncoveredRegion(backdrop);
     ASSERT_FALSE(uncovered.isEmpty());
     // The cards take most of the window.
     qint64 uncoveredArea = 0;
@@ -93,10 +94,11 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
     // What the first frames finish (a first layout, a fade) is not theirs to count.
     test::advanceWholeFrames(timers, backdrop, 2);
     FramePaints recorded;
-    const std::uint64_t frames = backdrop.paintedFrames(), wholeFrames = backdrop.wholeFrames();
+    const std::uint64_t frames = RichBackdropParts::paintedFrames(backdrop),
+                        wholeFrames = RichBackdropParts::wholeFrames(backdrop);
     test::advanceWholeFrames(timers, backdrop, 4);
-    EXPECT_EQ(backdrop.wholeFrames() - wholeFrames, std::uint64_t(4));
-    EXPECT_GE(backdrop.paintedFrames() - frames, std::uint64_t(4));
+    EXPECT_EQ(RichBackdropParts::wholeFrames(backdrop) - wholeFrames, std::uint64_t(4));
+    EXPECT_GE(RichBackdropParts::paintedFrames(backdrop) - frames, std::uint64_t(4));
     ASSERT_TRUE(recorded.paints.contains(&backdrop));
     const auto middles = cardMiddles(backdrop);
     EXPECT_GE(middles.size(), std::size_t(2));
@@ -142,7 +144,7 @@ TEST_F(HostScreenTest, TheScanLineRepaintsItsBandAloneAndLooksAsTheCardDrawnWhol
     startHosting();
     openScreen({1280, 800});
     settleEvents();
-    screen->findChild<RichBackdrop *>()->freezeAt(0.3);
+    RichBackdropParts::freezeAt(*screen->findChild<RichBackdrop *>(), 0.3);
     QrCard *card = namedChild<QrCard>(screen, QStringLiteral("pairingQrCard"));
     auto *band = card->findChild<QWidget *>(QStringLiteral("pairingQrScanLine"));
     ASSERT_NE(band, nullptr);
@@ -185,7 +187,7 @@ TEST_F(HostScreenTest, ThePairingTabRepaintsAtMost25TimesASecond)
     QrCard *card = namedChild<QrCard>(screen, QStringLiteral("pairingQrCard"));
     RichBackdrop &backdrop = *screen->findChild<RichBackdrop *>();
     ASSERT_TRUE(QrCardParts::isAnimating(*card));
-    ASSERT_TRUE(backdrop.isAnimating());
+    ASSERT_TRUE(RichBackdropParts::isAnimating(backdrop));
     QCoreApplication::processEvents();
 
     class Passes final : public QObject
@@ -202,7 +204,7 @@ TEST_F(HostScreenTest, ThePairingTabRepaintsAtMost25TimesASecond)
     } passes;
     window->installEventFilter(&passes);
     FramePaints recorded;
-    const double backdropAt = backdrop.progress();
+    const double backdropAt = RichBackdropParts::progress(backdrop);
     // Two seconds in steps finer than any frame interval: every due frame gets a pass of its own
     // unless it shares one.
     for (int ms = 0; ms < 2000; ms += 5) {
@@ -213,7 +215,7 @@ TEST_F(HostScreenTest, ThePairingTabRepaintsAtMost25TimesASecond)
     auto *band = card->findChild<QWidget *>(QStringLiteral("pairingQrScanLine"));
     EXPECT_LE(passes.count, 51);
     EXPECT_GE(recorded.paints[band].size(), std::size_t(30));
-    EXPECT_NE(backdrop.progress(), backdropAt);
+    EXPECT_NE(RichBackdropParts::progress(backdrop), backdropAt);
     EXPECT_GE(recorded.paints[&backdrop].size(), std::size_t(5));
 }
 

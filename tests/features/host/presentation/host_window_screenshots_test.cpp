@@ -4,6 +4,7 @@
 #include "app/app_fonts.h"
 #include "app/app_theme.h"
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/host/presentation/pairing/pairing_tab.h"
 #include "features/host/presentation/pairing/qr_card.h"
 #include "features/host/presentation/pairing/qr_card_parts.h"
@@ -75,7 +76,7 @@ protected:
 
     QImage take(const QString &name)
     {
-        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
+        RichBackdropParts::freezeAt(*screen->findChild<RichBackdrop *>(), 0.35);
         if (auto *pairing = qobject_cast<PairingTab *>(hostTabView(screen)))
             QrCardParts::freezeScanLine(*namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard")), 0.0);
         settleEvents();

@@ -1,6 +1,7 @@
 #include "app/app_fonts.h"
 #include "app/kept_picture_effect.h"
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
@@ -556,7 +557,7 @@ protected:
         backdrop = screen->findChild<RichBackdrop *>();
         bar = qobject_cast<KeptPictureEffect *>(topBar()->graphicsEffect());
         pane = qobject_cast<KeptPictureEffect *>(sidePane()->graphicsEffect());
-        ASSERT_TRUE(backdrop && backdrop->isAnimating());
+        ASSERT_TRUE(backdrop && RichBackdropParts::isAnimating(*backdrop));
         ASSERT_TRUE(bar && pane);
         ASSERT_TRUE(picturesAtRest());
     }
@@ -586,10 +587,10 @@ TEST_F(ProfilesTabPicturesTest, TheBackdropsFramesRepaintNothingOnTheBarOrThePan
     EXPECT_LE(differenceFromFresh(), 2);
     ASSERT_TRUE(picturesAtRest()); // drawing afresh made the pictures again
     const int before = renders();
-    const std::uint64_t painted = backdrop->paintedFrames();
+    const std::uint64_t painted = RichBackdropParts::paintedFrames(*backdrop);
     PaintRecorder recorder(tab);
     test::advanceWholeFrames(timers, *backdrop, 4);
-    EXPECT_GE(backdrop->paintedFrames(), painted + 4);
+    EXPECT_GE(RichBackdropParts::paintedFrames(*backdrop), painted + 4);
     for (QWidget *group : {static_cast<QWidget *>(topBar()), sidePane()})
         for (QWidget *child : group->findChildren<QWidget *>())
             EXPECT_TRUE(recorder.regions[child].isEmpty())

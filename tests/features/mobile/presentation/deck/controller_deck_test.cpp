@@ -84,7 +84,7 @@ TEST_F(ControllerDeckTest, EmptySlotsTakeNoCellAndDisabledTilesAreDimmed)
         return card("act-dimmed") != nullptr;
     }));
     ASSERT_TRUE(card("act-dimmed"));
-    EXPECT_TRUE(card("act-dimmed")->preview().disabled);
+    EXPECT_TRUE(ActionCardParts::preview(*card("act-dimmed")).disabled);
     EXPECT_EQ(card("act-dimmed")->x(), card("act-next")->x() - card("act-next")->width() - 12)
         << "placed in the first cell, the placeholder left out";
     EXPECT_EQ(deck().pageCount(), 1);

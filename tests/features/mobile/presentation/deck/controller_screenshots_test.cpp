@@ -114,13 +114,13 @@ TEST_P(ControllerScreenshots, SeedDeck)
         EXPECT_TRUE(
             QRect(QPoint(0, 0), shot.size).contains(tile->geometry().translated(deck.mapTo(window, QPoint(0, 0)))))
             << action.id;
-        expectRealGlyphs(QString::fromStdString(action.label), ActionCard::labelFont());
+        expectRealGlyphs(QString::fromStdString(action.label), ActionCardParts::labelFont());
         // The label's rectangle stays in the tile's box and, on an icon tile, off its icon.
-        const ActionCardFace face = tile->face();
+        const ActionCardFace face = ActionCardParts::face(*tile);
         const QRectF box(QPointF(0, 0), QSizeF(tile->size()) - QSizeF(6, 6));
         if (face.labelLines > 0) {
             EXPECT_TRUE(box.contains(face.label)) << action.id;
-            if (actionCardContent(tile->preview()) == ActionCardContent::icon) {
+            if (actionCardContent(ActionCardParts::preview(*tile)) == ActionCardContent::icon) {
                 EXPECT_FALSE(face.label.intersects(face.icon)) << action.id;
             }
         }
@@ -165,10 +165,10 @@ TEST_P(ControllerScreenshots, SeedDeck)
 
     auto *timer = qobject_cast<ActionCard *>(deck.tileFor("act-shot-timer"));
     ASSERT_TRUE(timer);
-    EXPECT_EQ(timerFaceTime(timer->preview().payload), QStringLiteral("5:00"));
-    const QString status = timerStatusText(AppStrings(shot.language), timer->preview().payload);
+    EXPECT_EQ(timerFaceTime(ActionCardParts::preview(*timer).payload), QStringLiteral("5:00"));
+    const QString status = timerStatusText(AppStrings(shot.language), ActionCardParts::preview(*timer).payload);
     EXPECT_EQ(status, japanese ? QStringLiteral("待機中") : QStringLiteral("Ready"));
-    expectRealGlyphs(status, ActionCard::labelFont());
+    expectRealGlyphs(status, ActionCardParts::labelFont());
     // The time is drawn: white pixels in the face's middle.
     const QImage face = timer->grab().toImage();
     int white = 0;

@@ -5,6 +5,7 @@
 // told apart.
 
 #include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/action_card_parts.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
 #include "features/mobile/presentation/deck/span_badge.h"
@@ -92,7 +93,7 @@ ShownParts partsOf(DeckTileView *tile, const QWidget *deck)
         fromFace(pad->face());
     } else if (auto *card = qobject_cast<ActionCard *>(tile)) {
         // The card's face is in its box, 3 px inside the tile.
-        const ActionCardFace face = card->face();
+        const ActionCardFace face = ActionCardParts::face(*card);
         parts.control = face.icon.translated(at + QPointF(3, 3));
         if (!face.label.isEmpty())
             parts.texts.push_back(face.label.translated(at + QPointF(3, 3)));

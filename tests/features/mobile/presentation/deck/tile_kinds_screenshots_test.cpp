@@ -107,13 +107,15 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
 
     // The action tiles: label off the icon, the time and the value.
     for (ActionCard *card : {key, timer, weather}) {
-        SCOPED_TRACE(card->preview().id);
-        const ActionCardFace face = card->face();
+        SCOPED_TRACE(ActionCardParts::preview(*card).id);
+        const ActionCardFace face = ActionCardParts::face(*card);
         const QRectF box(QPointF(0, 0), QSizeF(card->size()) - QSizeF(6, 6));
         EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(face.icon));
         if (face.labelLines > 0) {
-            expectFaceApart(box, card->preview().kind == "scraping" ? face.room : face.icon, face.label, "label");
-            expectRealGlyphs(QString::fromStdString(card->preview().label), ActionCard::labelFont());
+            expectFaceApart(box, ActionCardParts::preview(*card).kind == "scraping" ? face.room : face.icon, face.label,
+                            "label");
+            expectRealGlyphs(QString::fromStdString(ActionCardParts::preview(*card).label),
+                             ActionCardParts::labelFont());
         }
     }
     // The scraped value keeps a line of its own above the label.

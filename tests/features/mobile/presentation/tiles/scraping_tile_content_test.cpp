@@ -334,8 +334,8 @@ TEST_F(ScrapingTileContentTest, TheActionTileShowsItAndFetchesAgainOnATap)
     content = scrapingFaceOf(&tile);
     ASSERT_TRUE(content);
     // The value ends above the label the tile draws under it.
-    ASSERT_EQ(tile.face().labelLines, 1);
-    EXPECT_LT(content->geometry().bottom(), 3 + tile.face().label.top());
+    ASSERT_EQ(ActionCardParts::face(tile).labelLines, 1);
+    EXPECT_LT(content->geometry().bottom(), 3 + ActionCardParts::face(tile).label.top());
     EXPECT_GT(content->height(), 100);
     ASSERT_TRUE(settled());
     EXPECT_EQ(content->value(), QStringLiteral("42"));
