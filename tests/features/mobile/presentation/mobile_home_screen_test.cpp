@@ -1,6 +1,7 @@
 // The phone home screen against the real host on 127.0.0.1: scanning, the approval dialog, the
 // pair view's controls, the keep-alive, timer announcements, motion gestures and the frame.
 
+#include "app/kept_picture_effect_parts.h"
 #include "app/rich_backdrop_parts.h"
 #include "features/mobile/presentation/mobile_deck_navigation.h"
 #include "features/mobile/presentation/scanner_reticle.h"
@@ -631,7 +632,7 @@ int renders(const std::vector<KeptPictureEffect *> &pictures)
 {
     int sum = 0;
     for (const KeptPictureEffect *picture : pictures)
-        sum += picture->renders();
+        sum += KeptPictureEffectParts::renders(*picture);
     return sum;
 }
 
@@ -688,7 +689,7 @@ TEST_F(PhoneScreenTest, TheSettingsHeadingsShowANewLanguageAtOnce)
     ASSERT_GE(pictures.size(), 2u);
     std::vector<int> made;
     for (const KeptPictureEffect *picture : pictures)
-        made.push_back(picture->renders());
+        made.push_back(KeptPictureEffectParts::renders(*picture));
 
     settings.setLanguage(AppLanguage::japanese);
     settle();
@@ -696,7 +697,7 @@ TEST_F(PhoneScreenTest, TheSettingsHeadingsShowANewLanguageAtOnce)
     EXPECT_EQ(find<QLabel>("settingsProfilesHeading")->text(), QStringLiteral("プロファイル"));
     EXPECT_EQ(find<QLabel>("settingsAppHeading")->text(), QStringLiteral("アプリ"));
     for (std::size_t i = 0; i < pictures.size(); ++i)
-        EXPECT_GT(pictures[i]->renders(), made[i])
+        EXPECT_GT(KeptPictureEffectParts::renders(*pictures[i]), made[i])
             << static_cast<QWidget *>(pictures[i]->parent())->objectName().toStdString();
     EXPECT_LE(differenceFromDrawnAfresh(*window, pictures), 3);
 }

@@ -56,7 +56,6 @@ public:
     double ambient() const { return m_ambient.value(); }
     double interaction() const;
     double pulse() const;
-    bool isHolding() const { return m_dragging; }
     // The line under the label (the stick's caption); none by default.
     virtual QString caption() const { return {}; }
 
@@ -99,6 +98,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct KeyLogicTileParts;
+
+    bool isHolding() const { return m_dragging; }
+
     // A move beyond this from the press is a drag rather than a click.
     static constexpr double dragSlop = 2;
 

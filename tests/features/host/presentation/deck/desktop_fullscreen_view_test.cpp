@@ -7,7 +7,9 @@
 #include "features/host/presentation/live_tiles/scraping_tile.h"
 #include "features/host/presentation/live_tiles/ticker_tile.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
+#include "features/host/presentation/live_tiles/timer_tile_parts.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
+#include "features/host/presentation/live_tiles/wheel_tile_parts.h"
 #include "features/host/presentation/window/message_bar.h"
 
 #include "features/host/presentation/deck/fullscreen_parts.h"
@@ -178,7 +180,7 @@ TEST_F(DeckTest, ADragInsideAWheelIsTheWheels)
     QTest::mouseMove(wheel, inSquare + QPoint(-200, 0));
     QTest::mouseRelease(wheel, Qt::LeftButton, {}, inSquare + QPoint(-200, 0));
     EXPECT_EQ(view.view().shownPage, 0);
-    EXPECT_NE(wheel->rotation(), 0);
+    EXPECT_NE(WheelTileParts::rotation(*wheel), 0);
 }
 
 TEST_F(DeckTest, SpannedAndEmptyTiles)
@@ -459,7 +461,8 @@ TEST_F(DeckTest, ARunningTimerRepaintsOnlyItsRingOnceASecond)
         timers.advance(500ms);
         settleEvents();
         EXPECT_EQ(counter.paints[ring], 1) << "one frame a second";
-        EXPECT_TRUE(QRegion(ring->ringRect().toAlignedRect()).contains(counter.regions[ring].boundingRect()))
+        EXPECT_TRUE(
+            QRegion(TimerTileParts::ringRect(*ring).toAlignedRect()).contains(counter.regions[ring].boundingRect()))
             << "only the ring and the time left";
         EXPECT_EQ(counter.paints[tile("save")], 0);
     }

@@ -2,6 +2,7 @@
 
 #include "features/host/presentation/live_tiles/ticker_tile.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
+#include "features/host/presentation/live_tiles/timer_tile_parts.h"
 
 #include "features/host/presentation/live_tiles/live_tile_fixture.h"
 
@@ -48,25 +49,25 @@ TEST_F(DisplayTileTest, TimerRingFollowsTheRunningTimer)
     ASSERT_TRUE(tile);
     EXPECT_TRUE(tile->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(tile->statusText(), QStringLiteral("Counting down"));
-    EXPECT_EQ(tile->shownProgress(), 0) << "the ring fills from empty";
+    EXPECT_EQ(TimerTileParts::shownProgress(*tile), 0) << "the ring fills from empty";
     timers.advance(850ms);
-    EXPECT_DOUBLE_EQ(tile->shownProgress(), 0.25);
+    EXPECT_DOUBLE_EQ(TimerTileParts::shownProgress(*tile), 0.25);
 
     tile->setInputs(
         timerInputs({{"runtimeRemainingSeconds", 0}, {"runtimeIsFinished", true}, {"runtimeAwaitingTapReset", true}}));
     settings.setLanguage(AppLanguage::japanese);
     EXPECT_EQ(tile->statusText(), QStringLiteral("タップで戻す"));
     timers.advance(420ms);
-    EXPECT_DOUBLE_EQ(tile->shownProgress(), 1.0);
+    EXPECT_DOUBLE_EQ(TimerTileParts::shownProgress(*tile), 1.0);
     EXPECT_EQ(tile->colour(), QColor::fromRgba(0xFFD75A44)) << "finished is red whatever the accent";
-    EXPECT_LE(tile->naturalSize().height(), 160);
+    EXPECT_LE(TimerTileParts::naturalSize(*tile).height(), 160);
 }
 
 TEST_F(DisplayTileTest, TimerContentIsScaledDownInSmallTiles)
 {
     auto *tile = makeTile<TimerTile>(LiveTileKind::timer, timerInputs(Json::object(), true), {60, 60});
     ASSERT_TRUE(tile);
-    EXPECT_GT(tile->naturalSize().height(), 60);
+    EXPECT_GT(TimerTileParts::naturalSize(*tile).height(), 60);
     const QImage picture = tile->grab().toImage();
     EXPECT_FALSE(picture.isNull());
 }

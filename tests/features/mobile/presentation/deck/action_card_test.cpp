@@ -2,6 +2,7 @@
 // plays, and what it draws.
 
 #include "features/mobile/presentation/deck/action_card_parts.h"
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_fixture.h"
 
 #include <QBuffer>
@@ -243,11 +244,11 @@ TEST_F(ActionCardTest, NextPageTileAsksTheHostAndKeepsThePhonesPage)
 {
     useDeck({deckAction("act-next", "Next", ActionKind::nextPage), keyAction("a", "f1"), keyAction("b", "f2")}, 1, 1);
     connectAndShow();
-    ASSERT_EQ(deck().pageCount(), 3);
+    ASSERT_EQ(ControllerDeckParts::pageCount(deck()), 3);
     tap(card("act-next"));
     settle();
     EXPECT_EQ(activeProfile().currentPageNumber, 0);
-    EXPECT_EQ(deck().currentPage(), 0);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0);
     ASSERT_TRUE(waitUntil([&] { return !executedLabels().empty(); }));
     EXPECT_EQ(executedLabels(), (Lines{"Next"}));
 }
@@ -305,7 +306,7 @@ TEST_F(ActionCardTest, SwipeRulesWithAndWithoutLinks)
     drag(withLinks, withLinks->rect().center(), {-40, 0}, 3, 10);
     ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 2; }));
     EXPECT_EQ(keystrokes().back(), "sendKeystroke(f4)");
-    EXPECT_EQ(deck().currentPage(), 0) << "a swipe on a tile never turns the page";
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0) << "a swipe on a tile never turns the page";
 }
 
 QByteArray pngBytes(QSize size, QColor color)

@@ -3,6 +3,7 @@
 // text, the span badge, the timer face), never pixel by pixel.
 
 #include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_panel.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/lcd_ticker_card.h"
@@ -91,7 +92,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
     MobileState *mobile = stage.mobile.get();
     // Content tiles on the page have their text before the picture is taken.
     ScrapingTileContent *weather = nullptr;
-    if (auto *tile = qobject_cast<ActionCard *>(deck.tileFor("act-adv-005")))
+    if (auto *tile = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, "act-adv-005")))
         weather = scrapingFaceOf(tile);
     if (weather) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->isLoading(); }, 5000));
@@ -107,7 +108,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
     // Every tile of the page with its label in real glyphs, inside the window.
     int labelled = 0;
     for (const ActionDefinition &action : mobile->activeProfile()->actions) {
-        auto *tile = qobject_cast<ActionCard *>(deck.tileFor(action.id));
+        auto *tile = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, action.id));
         if (!tile)
             continue;
         ++labelled;
@@ -135,13 +136,13 @@ TEST_P(ControllerScreenshots, SeedDeck)
     EXPECT_EQ(label->text(), japanese ? QStringLiteral("ページ 1 / 2") : QStringLiteral("Page 1 / 2"));
     expectRealGlyphs(*label);
 
-    SpanBadge *badge = spanBadgeOn(deck.tileFor("act-shot-wide"));
+    SpanBadge *badge = spanBadgeOn(ControllerDeckParts::tileFor(deck, "act-shot-wide"));
     ASSERT_TRUE(badge);
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->text(), QStringLiteral("2×2"));
 
     if (std::string_view(shot.profileId) == "prof-006") {
-        auto *ticker = qobject_cast<LcdTickerCard *>(deck.tileFor("act-adv-002c"));
+        auto *ticker = qobject_cast<LcdTickerCard *>(ControllerDeckParts::tileFor(deck, "act-adv-002c"));
         ASSERT_TRUE(ticker);
         EXPECT_TRUE(ticker->isVisible());
         EXPECT_TRUE(marqueeOf(ticker).isVisible()) << "a screen too small for its text";
@@ -163,7 +164,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
         expectRealGlyphs(status, ScrapingTileContent::statusFont());
     }
 
-    auto *timer = qobject_cast<ActionCard *>(deck.tileFor("act-shot-timer"));
+    auto *timer = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, "act-shot-timer"));
     ASSERT_TRUE(timer);
     EXPECT_EQ(timerFaceTime(ActionCardParts::preview(*timer).payload), QStringLiteral("5:00"));
     const QString status = timerStatusText(AppStrings(shot.language), ActionCardParts::preview(*timer).payload);

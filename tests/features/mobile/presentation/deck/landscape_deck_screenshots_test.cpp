@@ -6,6 +6,7 @@
 
 #include "features/mobile/presentation/deck/action_card.h"
 #include "features/mobile/presentation/deck/action_card_parts.h"
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
 #include "features/mobile/presentation/deck/span_badge.h"
@@ -130,7 +131,7 @@ TEST_P(LandscapeDeckScreenshots, GesturePageInEveryShape)
         for (const char *id :
              {"act-pad", "act-stick", "act-wheel", "act-knob", "act-up", "act-left", "act-down", "act-right"}) {
             SCOPED_TRACE(id);
-            DeckTileView *tile = deck->tileFor(id);
+            DeckTileView *tile = ControllerDeckParts::tileFor(*deck, id);
             ASSERT_TRUE(tile && tile->isVisible());
             // The whole tile is the touch target.
             EXPECT_GE(tile->width(), 44);

@@ -25,7 +25,10 @@ protected:
         return deckAction(std::move(id), std::move(label), ActionKind::lcdTicker, std::move(payload));
     }
 
-    LcdTickerCard *tickerTile(const std::string &id) const { return qobject_cast<LcdTickerCard *>(deck().tileFor(id)); }
+    LcdTickerCard *tickerTile(const std::string &id) const
+    {
+        return qobject_cast<LcdTickerCard *>(ControllerDeckParts::tileFor(deck(), id));
+    }
 
     // A point of the marquee well inside a headline that opens, if there is one.
     static std::optional<QPoint> linkPoint(const TickerMarquee &marquee)

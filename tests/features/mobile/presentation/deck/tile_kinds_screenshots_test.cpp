@@ -4,6 +4,7 @@
 // tile's face is checked where it is drawn: no text over its control and none out of its cell.
 
 #include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/lcd_ticker_card.h"
 #include "features/mobile/presentation/deck/span_badge.h"
@@ -86,14 +87,14 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
     const bool japanese = shot.language == AppLanguage::japanese;
     ControllerDeck &deck = stage.show(shot.size);
 
-    auto *key = qobject_cast<ActionCard *>(deck.tileFor("act-key"));
-    auto *timer = qobject_cast<ActionCard *>(deck.tileFor("act-timer"));
-    auto *weather = qobject_cast<ActionCard *>(deck.tileFor("act-weather"));
-    auto *ticker = qobject_cast<LcdTickerCard *>(deck.tileFor("act-ticker"));
-    auto *stick = qobject_cast<KeyLogicStickCard *>(deck.tileFor("act-stick"));
-    auto *wheel = qobject_cast<KeyLogicWheelCard *>(deck.tileFor("act-wheel"));
-    auto *pad = qobject_cast<KeyLogicTrackpadCard *>(deck.tileFor("act-pad"));
-    auto *knob = qobject_cast<VolumeKnobCard *>(deck.tileFor("act-knob"));
+    auto *key = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, "act-key"));
+    auto *timer = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, "act-timer"));
+    auto *weather = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, "act-weather"));
+    auto *ticker = qobject_cast<LcdTickerCard *>(ControllerDeckParts::tileFor(deck, "act-ticker"));
+    auto *stick = qobject_cast<KeyLogicStickCard *>(ControllerDeckParts::tileFor(deck, "act-stick"));
+    auto *wheel = qobject_cast<KeyLogicWheelCard *>(ControllerDeckParts::tileFor(deck, "act-wheel"));
+    auto *pad = qobject_cast<KeyLogicTrackpadCard *>(ControllerDeckParts::tileFor(deck, "act-pad"));
+    auto *knob = qobject_cast<VolumeKnobCard *>(ControllerDeckParts::tileFor(deck, "act-knob"));
     ASSERT_TRUE(key && timer && weather && ticker && stick && wheel && pad && knob);
     ASSERT_TRUE(scrapingFaceOf(weather));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scrapingFaceOf(weather)->isLoading(); }, 5000));
