@@ -18,7 +18,6 @@ class PlainTextEditor final : public QPlainTextEdit
 public:
     explicit PlainTextEditor(QWidget *parent = nullptr);
 
-    void setMaxCharacters(qsizetype characters) { m_maxCharacters = characters; }
     void setLanguage(AppLanguage language) { m_language = language; }
 
 Q_SIGNALS:
@@ -29,6 +28,11 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct PlainTextEditorParts;
+
+    void setMaxCharacters(qsizetype characters) { m_maxCharacters = characters; }
+
     // Long enough for any text a tile types or shows; a paste of megabytes held the window for
     // seconds and its memory long after.
     static constexpr qsizetype defaultMaxCharacters = 65'536;

@@ -64,9 +64,12 @@ public:
     // The bytes of a local file that is regular and small enough; nothing otherwise.
     static std::optional<QByteArray> readLocalFile(const QString &path);
 
+private:
+    // The tests' reach into what no owner of it calls.
+    friend struct SyncedImageLoaderParts;
+
     int pendingCount() const { return int(m_pending.size()); }
 
-private:
     // QImageReader's limit for one decoded image.
     static constexpr int decodeAllocationLimitMb = 64;
     static constexpr qint64 cacheBytes = 96 * 1024 * 1024;

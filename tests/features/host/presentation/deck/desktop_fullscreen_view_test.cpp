@@ -3,9 +3,13 @@
 
 #include "features/host/presentation/deck/desktop_fullscreen_grid.h"
 #include "features/host/presentation/deck/desktop_fullscreen_tile.h"
+#include "features/host/presentation/deck/desktop_fullscreen_tile_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_view.h"
+#include "features/host/presentation/deck/desktop_fullscreen_view_parts.h"
 #include "features/host/presentation/live_tiles/scraping_tile.h"
+#include "features/host/presentation/live_tiles/scraping_tile_parts.h"
 #include "features/host/presentation/live_tiles/ticker_tile.h"
+#include "features/host/presentation/live_tiles/ticker_tile_parts.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/live_tiles/timer_tile_parts.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
@@ -148,7 +152,7 @@ TEST_F(DeckTest, PagesChevronsChipsAndTheSwipe)
     runTask(host->updateProfile(host->activeProfile()->copyWith({.name = "Renamed"})));
     settleEvents();
     EXPECT_EQ(view.view().shownPage, 1);
-    EXPECT_EQ(view.pageIndex(), 1);
+    EXPECT_EQ(DesktopFullscreenViewParts::pageIndex(view), 1);
 }
 
 TEST_F(DeckTest, OnePageHasNoBarAndNoSwipe)
@@ -359,14 +363,14 @@ TEST_F(DeckTest, AFinishedTimerTileTurnsRed)
     DesktopDeckTile *teaTile = tile("tea");
     ASSERT_TRUE(teaTile);
     ASSERT_TRUE(liveContentOf(teaTile));
-    EXPECT_FALSE(teaTile->isFinishedTimer());
+    EXPECT_FALSE(DesktopDeckTileParts::isFinishedTimer(*teaTile));
     QTest::mouseClick(teaTile, Qt::LeftButton);
     settleEvents();
     timers.advance(1s);
     settleEvents();
     timers.advance(1s);
     settleEvents();
-    ASSERT_TRUE(waitUntil([&] { return tile("tea")->isFinishedTimer(); }));
+    ASSERT_TRUE(waitUntil([&] { return DesktopDeckTileParts::isFinishedTimer(*tile("tea")); }));
     EXPECT_EQ(tile("tea"), teaTile) << "the tile is reused";
 }
 
@@ -494,30 +498,31 @@ TEST_F(DeckTest, AHiddenDeckRunsNoTileTimers)
     ASSERT_TRUE(waitUntil([&] { return pageFetches() == 1; }));
     ASSERT_TRUE(waitUntil([&] {
         auto *shown = qobject_cast<ScrapingTile *>(liveContentOf(tile("cards")));
-        return shown && !shown->isFetching();
+        return shown && !ScrapingTileParts::isFetching(*shown);
     }));
     settleEvents();
     auto *ticker = qobject_cast<TickerTile *>(liveContentOf(tile("lcd")));
     auto *cards = qobject_cast<ScrapingTile *>(liveContentOf(tile("cards")));
     ASSERT_TRUE(ticker && cards);
-    EXPECT_TRUE(ticker->isScrolling());
-    EXPECT_TRUE(cards->hasRefreshTimer() && cards->hasRotationTimer());
+    EXPECT_TRUE(TickerTileParts::isScrolling(*ticker));
+    EXPECT_TRUE(ScrapingTileParts::hasRefreshTimer(*cards) && ScrapingTileParts::hasRotationTimer(*cards));
 
     window->showMinimized();
     EXPECT_TRUE(waitUntil([&] { return window->isMinimized(); }));
     settleEvents();
-    EXPECT_FALSE(ticker->isScrolling()) << "nothing moves while the deck cannot be seen";
-    EXPECT_FALSE(cards->hasRefreshTimer() || cards->hasRotationTimer());
+    EXPECT_FALSE(TickerTileParts::isScrolling(*ticker)) << "nothing moves while the deck cannot be seen";
+    EXPECT_FALSE(ScrapingTileParts::hasRefreshTimer(*cards) || ScrapingTileParts::hasRotationTimer(*cards));
     timers.advance(60s);
     settleEvents();
-    ASSERT_TRUE(waitUntil([&] { return !cards->isFetching(); })) << "a fetch that started has reached the server";
+    ASSERT_TRUE(waitUntil([&] { return !ScrapingTileParts::isFetching(*cards); }))
+        << "a fetch that started has reached the server";
     EXPECT_EQ(pageFetches(), 1) << "no fetch while minimised";
 
     // Shown again: the refresh that fell due meanwhile comes at once.
     window->showNormal();
     ASSERT_TRUE(waitUntil([&] { return pageFetches() == 2; }));
-    EXPECT_TRUE(ticker->isScrolling());
-    EXPECT_TRUE(cards->hasRefreshTimer());
+    EXPECT_TRUE(TickerTileParts::isScrolling(*ticker));
+    EXPECT_TRUE(ScrapingTileParts::hasRefreshTimer(*cards));
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "features/mobile/presentation/deck/deck_panel.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/lcd_ticker_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card_parts.h"
 #include "features/mobile/presentation/deck/page_pager_row.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
+#include "features/mobile/presentation/tiles/scraping_tile_content_parts.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 #include "features/mobile/view_models/action_card_model.h"
 #include "state/seeds/seed_workspace.h"
@@ -146,8 +148,8 @@ TEST_P(ControllerScreenshots, SeedDeck)
         ASSERT_TRUE(ticker);
         EXPECT_TRUE(ticker->isVisible());
         EXPECT_TRUE(marqueeOf(ticker).isVisible()) << "a screen too small for its text";
-        EXPECT_EQ(ticker->shownText(), QStringLiteral("QUILLET   NEXT STOP: CREATIVE CONTROL"));
-        expectRealGlyphs(ticker->shownText(), marqueeOf(ticker).font());
+        EXPECT_EQ(LcdTickerCardParts::shownText(*ticker), QStringLiteral("QUILLET   NEXT STOP: CREATIVE CONTROL"));
+        expectRealGlyphs(LcdTickerCardParts::shownText(*ticker), marqueeOf(ticker).font());
         // The scrolling text is drawn: pixels of the accent in the black screen.
         const QImage screen = marqueeOf(ticker).grab().toImage();
         int lit = 0;
@@ -161,7 +163,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
         EXPECT_EQ(weather->value(), QStringLiteral("18"));
         const QString status = weather->statusText();
         EXPECT_EQ(status, japanese ? QStringLiteral("タップで更新") : QStringLiteral("Tap to refresh"));
-        expectRealGlyphs(status, ScrapingTileContent::statusFont());
+        expectRealGlyphs(status, ScrapingTileContentParts::statusFont());
     }
 
     auto *timer = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, "act-shot-timer"));

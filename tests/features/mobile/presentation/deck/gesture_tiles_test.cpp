@@ -2,6 +2,7 @@
 // a manual clock drives repeats and fades, and the host's recorded input shows what arrived.
 
 #include "features/mobile/presentation/deck/deck_fixture.h"
+#include "features/mobile/presentation/deck/gesture_tile_parts.h"
 #include "features/mobile/presentation/deck/stick_card_parts.h"
 #include "features/mobile/presentation/deck/trackpad_card_parts.h"
 #include "features/mobile/presentation/deck/volume_knob_card_parts.h"
@@ -164,9 +165,9 @@ TEST_F(GestureTileTest, AHeldStickDirectionRepeatsUntilItChangesOrLifts)
     EXPECT_EQ(stick->knobOffset(), QPointF(0, 0));
     // The light fades 180 ms after the release.
     phoneTimers.advance(179ms);
-    EXPECT_TRUE(stick->lights().releasePending());
+    EXPECT_TRUE(GestureTileLightsParts::releasePending(stick->lights()));
     phoneTimers.advance(1ms);
-    EXPECT_FALSE(stick->lights().releasePending());
+    EXPECT_FALSE(GestureTileLightsParts::releasePending(stick->lights()));
     phoneTimers.advance(240ms);
     EXPECT_EQ(stick->lights().interaction(), 0);
     phoneTimers.advance(1s);
@@ -375,9 +376,9 @@ TEST_F(GestureTileTest, WheelTapSendsWithATargetAndFadesAfter260Ms)
     EXPECT_EQ(haptics.calls, std::vector<std::string>{"selection"});
     phoneTimers.advance(259ms);
     EXPECT_EQ(wheel->lights().interaction(), 1);
-    EXPECT_TRUE(wheel->lights().releasePending());
+    EXPECT_TRUE(GestureTileLightsParts::releasePending(wheel->lights()));
     phoneTimers.advance(1ms);
-    EXPECT_FALSE(wheel->lights().releasePending());
+    EXPECT_FALSE(GestureTileLightsParts::releasePending(wheel->lights()));
     phoneTimers.advance(260ms);
     EXPECT_EQ(wheel->lights().interaction(), 0);
 
@@ -387,7 +388,7 @@ TEST_F(GestureTileTest, WheelTapSendsWithATargetAndFadesAfter260Ms)
     press(centre());
     release(centre());
     EXPECT_TRUE(hostInput().empty());
-    EXPECT_TRUE(wheel->lights().releasePending()) << "lit all the same";
+    EXPECT_TRUE(GestureTileLightsParts::releasePending(wheel->lights())) << "lit all the same";
 }
 
 // The knob's kind never survives JSON: its preview is made here, for a host volume action.

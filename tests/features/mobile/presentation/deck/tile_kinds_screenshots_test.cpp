@@ -7,12 +7,14 @@
 #include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/lcd_ticker_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card_parts.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/presentation/deck/stick_card.h"
 #include "features/mobile/presentation/deck/trackpad_card.h"
 #include "features/mobile/presentation/deck/volume_knob_card.h"
 #include "features/mobile/presentation/deck/wheel_card.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
+#include "features/mobile/presentation/tiles/scraping_tile_content_parts.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 
 #include "features/mobile/presentation/deck/action_card_parts.h"
@@ -122,7 +124,7 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
     // The scraped value keeps a line of its own above the label.
     ScrapingTileContent &content = *scrapingFaceOf(weather);
     EXPECT_EQ(content.value(), QStringLiteral("18"));
-    const ScrapingFaceLayout scraping = content.faceLayout();
+    const ScrapingFaceLayout scraping = ScrapingTileContentParts::faceLayout(content);
     EXPECT_GE(scraping.content.height(), kScrapingMinimumContent);
     expectFaceApart(QRectF(content.rect()), scraping.content, scraping.pill, "refresh pill");
     expectFaceApart(QRectF(content.rect()), scraping.content, scraping.status, "status line");
@@ -145,14 +147,14 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
         expectRealGlyphs(label, gestureLabelFont());
 
     // The ticker's text scrolls in real glyphs, clear of the span badge and of its label.
-    const TickerFaceLayout face = ticker->faceLayout();
+    const TickerFaceLayout face = LcdTickerCardParts::faceLayout(*ticker);
     SpanBadge *badge = spanBadgeOn(ticker);
     ASSERT_TRUE(badge);
     const QRectF badgeInTile = QRectF(badge->geometry()).translated(-QPointF(ticker->pos()));
     EXPECT_FALSE(face.text.intersects(badgeInTile));
     expectFaceApart(QRectF(ticker->rect()), face.screen, face.label, "ticker label");
     EXPECT_TRUE(marqueeOf(ticker).isVisible());
-    expectRealGlyphs(ticker->shownText(), marqueeOf(ticker).font());
+    expectRealGlyphs(LcdTickerCardParts::shownText(*ticker), marqueeOf(ticker).font());
     const QImage screen = marqueeOf(ticker).grab().toImage();
     int lit = 0;
     for (int y = 0; y < screen.height(); ++y)
