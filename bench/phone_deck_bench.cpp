@@ -16,7 +16,9 @@
 #include "app/app_fonts.h"
 #include "domain/profile_bounds.h"
 #include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/action_card_parts.h"
 #include "features/mobile/presentation/deck/controller_deck.h"
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/controller_view.h"
 #include "features/mobile/presentation/deck/deck_panel.h"
 #include "features/mobile/presentation/deck/page_pager_row.h"
@@ -343,10 +345,11 @@ struct Deck
         const Profile &profile = *phone->activeProfile();
         int shown = 0;
         for (const ActionDefinition &action : profile.actions) {
-            auto *card = qobject_cast<ActionCard *>(deck.tileFor(action.id));
+            auto *card = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, action.id));
             if (!card)
                 continue;
-            if (card->drawnImage().isNull() && !card->showsFallbackIcon() && action.imagePath)
+            if (ActionCardParts::drawnImage(*card).isNull() && !ActionCardParts::showsFallbackIcon(*card)
+                && action.imagePath)
                 return false;
             ++shown;
         }
@@ -392,11 +395,11 @@ void BM_DeckPageTurns(benchmark::State &state)
     }
     ControllerDeck &view = *deck.view->findChild<ControllerDeck *>(QStringLiteral("mobile-controller-deck"));
     auto *next = view.findChild<QToolButton *>(QStringLiteral("mobile-deck-next-page"));
-    QWidget *panel = view.panel();
+    QWidget *panel = ControllerDeckParts::panel(view);
     for (auto _ : state) {
         deck.meter.start();
         for (int round = 0; round < 2; ++round) {
-            for (int page = 1; page < view.pageCount(); ++page) {
+            for (int page = 1; page < ControllerDeckParts::pageCount(view); ++page) {
                 // As posted events, the way input reaches the screen, inside a measured stretch.
                 QMetaObject::invokeMethod(
                     panel,
@@ -412,14 +415,15 @@ void BM_DeckPageTurns(benchmark::State &state)
                         QTest::mouseRelease(panel, Qt::LeftButton, {}, from + QPoint(-60, 0), 1);
                     },
                     Qt::QueuedConnection);
-                spinUntil([&] { return view.currentPage() == page && deck.pageShown("turns"); });
+                spinUntil([&] { return ControllerDeckParts::currentPage(view) == page && deck.pageShown("turns"); });
                 idleFor(30ms);
             }
-            while (view.currentPage() > 0) {
-                const int before = view.currentPage();
+            while (ControllerDeckParts::currentPage(view) > 0) {
+                const int before = ControllerDeckParts::currentPage(view);
                 QMetaObject::invokeMethod(
                     panel, [&] { deck.phone->previousPage(); }, Qt::QueuedConnection);
-                spinUntil([&] { return view.currentPage() == before - 1 && deck.pageShown("turns"); });
+                spinUntil(
+                    [&] { return ControllerDeckParts::currentPage(view) == before - 1 && deck.pageShown("turns"); });
                 idleFor(30ms);
             }
         }
@@ -483,8 +487,8 @@ void BM_DeckProfileAtTheActionBound(benchmark::State &state)
         }
         ControllerDeck &view = *deck.view->findChild<ControllerDeck *>(QStringLiteral("mobile-controller-deck"));
         QMetaObject::invokeMethod(
-            deck.view, [&] { deck.phone->nextPage(view.pageCount()); }, Qt::QueuedConnection);
-        spinUntil([&] { return view.currentPage() == 1 && deck.pageShown("bound"); });
+            deck.view, [&] { deck.phone->nextPage(ControllerDeckParts::pageCount(view)); }, Qt::QueuedConnection);
+        spinUntil([&] { return ControllerDeckParts::currentPage(view) == 1 && deck.pageShown("bound"); });
         idleFor(100ms);
         deck.meter.stop();
     }

@@ -133,9 +133,12 @@ public:
             paint(painter);
     }
 
+private:
+    // The tests' reach into what no owner of it calls.
+    friend struct SettledPaintingParts;
+
     int renders() const { return m_picture.renders(); }
 
-private:
     CachedPainting<Key> m_picture;
     std::optional<Key> m_last;
 };

@@ -40,14 +40,17 @@ public:
     // Sets one on the widget, which owns it.
     static KeptPictureEffect *keep(QWidget &widget);
 
-    // How often the picture was made, for tests.
-    int renders() const { return m_renders; }
-
 protected:
     void draw(QPainter *painter) override;
     void sourceChanged(ChangeFlags flags) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct KeptPictureEffectParts;
+
+    // How often the picture was made, for tests.
+    int renders() const { return m_renders; }
+
     void dropPicture();
 
     QPixmap m_picture;

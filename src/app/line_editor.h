@@ -29,8 +29,6 @@ public:
 
     // The language of the word shown when a paste is cut.
     void setLanguage(AppLanguage language) { m_language = language; }
-    // What a paste does: nothing without text, else the text as one line, cut to the room left.
-    void pasteFrom(QClipboard::Mode mode);
 
 Q_SIGNALS:
     // A paste was cut to what the field holds; `note` says so in the user's words.
@@ -45,6 +43,9 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // What a paste does: nothing without text, else the text as one line, cut to the room left.
+    void pasteFrom(QClipboard::Mode mode);
+
     void insertPasted(const QString &text);
 
     AppLanguage m_language = AppLanguage::english;

@@ -16,14 +16,8 @@ class PlainTextEditor final : public QPlainTextEdit
     Q_OBJECT
 
 public:
-    // Long enough for any text a tile types or shows; a paste of megabytes held the window for
-    // seconds and its memory long after.
-    static constexpr qsizetype defaultMaxCharacters = 65'536;
-
     explicit PlainTextEditor(QWidget *parent = nullptr);
 
-    void setMaxCharacters(qsizetype characters) { m_maxCharacters = characters; }
-    qsizetype maxCharacters() const { return m_maxCharacters; }
     void setLanguage(AppLanguage language) { m_language = language; }
 
 Q_SIGNALS:
@@ -34,6 +28,14 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct PlainTextEditorParts;
+
+    void setMaxCharacters(qsizetype characters) { m_maxCharacters = characters; }
+
+    // Long enough for any text a tile types or shows; a paste of megabytes held the window for
+    // seconds and its memory long after.
+    static constexpr qsizetype defaultMaxCharacters = 65'536;
     qsizetype m_maxCharacters = defaultMaxCharacters;
     AppLanguage m_language = AppLanguage::english;
 };

@@ -71,9 +71,6 @@ class RichBackdrop final : public QWidget
 
 public:
     static constexpr std::chrono::milliseconds cycle{18000};
-    // About 15 frames a second: the drift is a few pixels a second, the scan band the fastest
-    // layer at a few pixels a frame, so more frames would look the same and cost more.
-    static constexpr std::chrono::milliseconds frameInterval{66};
     // Only the rows the scan band's edges cross need every frame; the rest moves under about a
     // pixel in three frames (about a fifth of a second) where the motion is fastest, so the whole
     // area is repainted at most every third frame, and only once a layer has moved a pixel: near
@@ -91,10 +88,19 @@ public:
     void setContent(QWidget *content);
     QWidget *content() const { return m_content; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // The tests' reach into what no owner of it calls.
+    friend struct RichBackdropParts;
+
+    // About 15 frames a second: the drift is a few pixels a second, the scan band the fastest
+    // layer at a few pixels a frame, so more frames would look the same and cost more.
+    static constexpr std::chrono::milliseconds frameInterval{66};
     double progress() const { return m_t; } // eased
     // Stops the animation and shows the frame of the given linear progress (for screenshots).
     void freezeAt(double linear);
-
     // Whether frames are being made (shown, not minimised, exposed, not covered, not frozen).
     bool isAnimating() const { return m_frames != nullptr; }
     // Paints that showed a new moment of the motion, for measuring the frame rate.
@@ -105,10 +111,6 @@ public:
     // moves, resizes, shows, hides or comes or goes.
     QRegion uncoveredRegion() const;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
     class DeckBackdropPainter;
 
     void updateFrames();

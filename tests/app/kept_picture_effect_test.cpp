@@ -1,4 +1,5 @@
 #include "app/kept_picture_effect.h"
+#include "app/kept_picture_effect_parts.h"
 
 #include "support/kept_picture_difference.h"
 
@@ -110,7 +111,8 @@ protected:
         window.resize(360, 260);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return effect->renders() > 0; }, 5000)) << "no first picture";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return KeptPictureEffectParts::renders(*effect) > 0; }, 5000))
+            << "no first picture";
     }
 
     int differenceFromFresh() { return test::differenceFromDrawnAfresh(window, {effect}); }
@@ -118,7 +120,7 @@ protected:
     // what a change asked for (a resize's relayout included) has been painted.
     void settle()
     {
-        ASSERT_TRUE(test::paintUntilPicturesRest(*behind, [this] { return effect->renders(); }))
+        ASSERT_TRUE(test::paintUntilPicturesRest(*behind, [this] { return KeptPictureEffectParts::renders(*effect); }))
             << "the group keeps making its picture again";
     }
     // Another moment behind the whole group, and no change in it.
@@ -154,12 +156,12 @@ protected:
 // paints and the picture is not made again, and the window looks as if the children had painted.
 TEST_F(KeptPictureEffectTest, WhatLiesBehindRepaintsWithoutTheChildren)
 {
-    ASSERT_EQ(effect->renders(), 1);
+    ASSERT_EQ(KeptPictureEffectParts::renders(*effect), 1);
     ChildPaints paints(*group);
     for (int i = 0; i < 6; ++i)
         moveBehind();
     EXPECT_EQ(paints.total(), 0);
-    EXPECT_EQ(effect->renders(), 1);
+    EXPECT_EQ(KeptPictureEffectParts::renders(*effect), 1);
     EXPECT_LE(differenceFromFresh(), 1);
 }
 
@@ -180,16 +182,16 @@ TEST_F(KeptPictureEffectTest, AChangeInsideTheGroupShowsAtOnce)
     for (const auto &[name, change] : changes) {
         SCOPED_TRACE(name);
         settle(); // also the whole window at one moment, for the comparison
-        const int before = effect->renders();
+        const int before = KeptPictureEffectParts::renders(*effect);
         change();
         settle();
-        EXPECT_GT(effect->renders(), before);
+        EXPECT_GT(KeptPictureEffectParts::renders(*effect), before);
         EXPECT_LE(differenceFromFresh(), 1);
         settle(); // drawing afresh made the picture again
-        const int afterward = effect->renders();
+        const int afterward = KeptPictureEffectParts::renders(*effect);
         moveBehind();
         moveBehind();
-        EXPECT_EQ(effect->renders(), afterward);
+        EXPECT_EQ(KeptPictureEffectParts::renders(*effect), afterward);
     }
 }
 
@@ -200,8 +202,8 @@ TEST_F(KeptPictureEffectTest, ABlinkingCursorKeepsShowing)
     field->clearFocus(); // focused again below, so its cursor starts blinking
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
-    const int before = effect->renders();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return effect->renders() >= before + 2; }, 5000));
+    const int before = KeptPictureEffectParts::renders(*effect);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return KeptPictureEffectParts::renders(*effect) >= before + 2; }, 5000));
 }
 
 // The picture lives in Qt's pixmap cache: one pushed out of it is made again, and one larger
@@ -211,15 +213,15 @@ TEST_F(KeptPictureEffectTest, APictureLeavingThePixmapCacheIsMadeAgainAndRoomIsM
     const int limit = QPixmapCache::cacheLimit();
     QPixmapCache::clear();
     moveBehind();
-    EXPECT_EQ(effect->renders(), 2);
+    EXPECT_EQ(KeptPictureEffectParts::renders(*effect), 2);
     EXPECT_LE(differenceFromFresh(), 1);
 
     QPixmapCache::setCacheLimit(64); // KiB: less than the group's picture
     repaint(*group);
-    const int made = effect->renders();
+    const int made = KeptPictureEffectParts::renders(*effect);
     for (int i = 0; i < 4; ++i)
         moveBehind();
-    EXPECT_EQ(effect->renders(), made);
+    EXPECT_EQ(KeptPictureEffectParts::renders(*effect), made);
     EXPECT_GE(QPixmapCache::cacheLimit(), 320 * 228 * 4 / 1024);
     QPixmapCache::setCacheLimit(limit);
 }
@@ -235,9 +237,9 @@ TEST_F(KeptPictureEffectTest, FollowsThePixelRatioOfWhatItDrawsOn)
         window.render(&image);
         return image;
     };
-    const int before = effect->renders();
+    const int before = KeptPictureEffectParts::renders(*effect);
     const QImage kept = atTwice();
-    EXPECT_EQ(effect->renders(), before + 1);
+    EXPECT_EQ(KeptPictureEffectParts::renders(*effect), before + 1);
     effect->setEnabled(false);
     const QImage direct = atTwice();
     effect->setEnabled(true);

@@ -1,5 +1,6 @@
 #include "app/line_editor.h"
 #include "app/plain_text_editor.h"
+#include "app/plain_text_editor_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST_F(LineEditorTest, APasteBeyondTheBoundIsCutAndSaysSo)
 TEST_F(LineEditorTest, AMultiLinePasteBeyondTheBoundIsCutAndSaysSo)
 {
     PlainTextEditor editor;
-    editor.setMaxCharacters(8);
+    PlainTextEditorParts::setMaxCharacters(editor, 8);
     editor.setPlainText(QStringLiteral("abc"));
     editor.moveCursor(QTextCursor::End);
     QSignalSpy cuts(&editor, &PlainTextEditor::pasteCut);

@@ -1,4 +1,5 @@
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "test_paths.h"
 
 #include "app/app_theme.h"
@@ -95,7 +96,7 @@ TEST(RichBackdropTest, DrawsThePictureOfThePainterThatDrewEveryLayerAfresh)
             QImage(QStringLiteral(BRUNELD_TEST_DATA_DIR "/app/fixtures/backdrop_phase_%1.png").arg(QLatin1String(name)))
                 .convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(reference.isNull());
-        backdrop.freezeAt(phase);
+        RichBackdropParts::freezeAt(backdrop, phase);
         const QImage drawn = backdrop.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(drawn.size(), reference.size());
         int largest = 0;
@@ -125,17 +126,17 @@ TEST(RichBackdropTest, ItsKeptFrameFollowsSizeAndMoment)
     const auto drawn = [](QSize size, double phase) {
         RichBackdrop fresh;
         fresh.resize(size);
-        fresh.freezeAt(phase);
+        RichBackdropParts::freezeAt(fresh, phase);
         return fresh.grab().toImage();
     };
     RichBackdrop backdrop;
     backdrop.resize(320, 200);
-    backdrop.freezeAt(0.2);
+    RichBackdropParts::freezeAt(backdrop, 0.2);
     const QImage first = backdrop.grab().toImage();
     EXPECT_EQ(first, drawn(QSize(320, 200), 0.2));
     backdrop.resize(360, 240);
     EXPECT_EQ(backdrop.grab().toImage(), drawn(QSize(360, 240), 0.2));
-    backdrop.freezeAt(0.6);
+    RichBackdropParts::freezeAt(backdrop, 0.6);
     EXPECT_EQ(backdrop.grab().toImage(), drawn(QSize(360, 240), 0.6));
     // A repaint of part of it, as under a child's own update, copies the same frame.
     QImage part(QSize(360, 240), QImage::Format_RGB32);
@@ -144,7 +145,7 @@ TEST(RichBackdropTest, ItsKeptFrameFollowsSizeAndMoment)
     EXPECT_EQ(part.copy(40, 30, 100, 50),
               drawn(QSize(360, 240), 0.6).convertToFormat(QImage::Format_RGB32).copy(40, 30, 100, 50));
     // A new moment is made only where a paint needs it, piece by piece, and the pieces match.
-    backdrop.freezeAt(0.7);
+    RichBackdropParts::freezeAt(backdrop, 0.7);
     const QImage whole = drawn(QSize(360, 240), 0.7).convertToFormat(QImage::Format_RGB32);
     const QRegion margins = QRegion(0, 0, 360, 240) - QRegion(20, 20, 320, 200);
     part.fill(Qt::black);
@@ -168,37 +169,37 @@ TEST(RichBackdropTest, MakesFramesOnlyWhileItCanBeSeen)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(backdrop->isAnimating());
+    ASSERT_TRUE(RichBackdropParts::isAnimating(*backdrop));
     EXPECT_EQ(timers.activeTimerCount(), 1);
 
     timers.advance(4500ms);
-    EXPECT_NEAR(backdrop->progress(), backdrop::eased(0.25), 0.01);
-    const std::uint64_t painted = backdrop->paintedFrames();
+    EXPECT_NEAR(RichBackdropParts::progress(*backdrop), backdrop::eased(0.25), 0.01);
+    const std::uint64_t painted = RichBackdropParts::paintedFrames(*backdrop);
     QCoreApplication::processEvents(); // the frame's repaint
-    EXPECT_GT(backdrop->paintedFrames(), painted);
+    EXPECT_GT(RichBackdropParts::paintedFrames(*backdrop), painted);
 
     window.showMinimized();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(backdrop->isAnimating());
+    EXPECT_FALSE(RichBackdropParts::isAnimating(*backdrop));
     EXPECT_EQ(timers.activeTimerCount(), 0);
     timers.advance(60s);
     window.showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(backdrop->isAnimating());
+    ASSERT_TRUE(RichBackdropParts::isAnimating(*backdrop));
     timers.advance(4500ms);
-    EXPECT_NEAR(backdrop->progress(), backdrop::eased(0.5), 0.01);
+    EXPECT_NEAR(RichBackdropParts::progress(*backdrop), backdrop::eased(0.5), 0.01);
 
     backdrop->hide();
-    EXPECT_FALSE(backdrop->isAnimating());
+    EXPECT_FALSE(RichBackdropParts::isAnimating(*backdrop));
     EXPECT_EQ(timers.activeTimerCount(), 0);
     backdrop->show();
-    EXPECT_TRUE(backdrop->isAnimating());
+    EXPECT_TRUE(RichBackdropParts::isAnimating(*backdrop));
 
-    backdrop->freezeAt(0.8);
-    EXPECT_FALSE(backdrop->isAnimating());
+    RichBackdropParts::freezeAt(*backdrop, 0.8);
+    EXPECT_FALSE(RichBackdropParts::isAnimating(*backdrop));
     timers.advance(10s);
-    EXPECT_DOUBLE_EQ(backdrop->progress(), backdrop::eased(0.8));
+    EXPECT_DOUBLE_EQ(RichBackdropParts::progress(*backdrop), backdrop::eased(0.8));
 }
 
 class PaintCount final : public QWidget
@@ -239,9 +240,9 @@ TEST(RichBackdropTest, FramesLeaveTheCardsOverItUnpainted)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(backdrop->isAnimating());
+    ASSERT_TRUE(RichBackdropParts::isAnimating(*backdrop));
 
-    const QRegion uncovered = backdrop->uncoveredRegion();
+    const QRegion uncovered = RichBackdropParts::uncoveredRegion(*backdrop);
     EXPECT_FALSE(uncovered.contains(QPoint(224, 174)));               // the card's middle
     EXPECT_TRUE(uncovered.contains(QPoint(25, 25)));                  // its rounded corner
     EXPECT_TRUE(uncovered.contains(QPoint(460, 100)));                // beside it
@@ -250,24 +251,27 @@ TEST(RichBackdropTest, FramesLeaveTheCardsOverItUnpainted)
     const auto shown = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
     const QImage before = shown();
     const int onCardPaints = onCard->paints, outsidePaints = outside->paints, belowPaints = belowTheBand->paints;
-    const std::uint64_t frames = backdrop->paintedFrames(), wholeFrames = backdrop->wholeFrames();
+    const std::uint64_t frames = RichBackdropParts::paintedFrames(*backdrop),
+                        wholeFrames = RichBackdropParts::wholeFrames(*backdrop);
     constexpr int ticks = 20 * RichBackdrop::wholeAreaEvery;
     for (int i = 0; i < ticks; ++i) {
-        timers.advance(RichBackdrop::frameInterval);
+        timers.advance(RichBackdropParts::frameInterval);
         QCoreApplication::processEvents();
     }
     // Up to a frame that repaints the whole area, so that all of it shows the same moment.
-    for (int i = 0, whole = int(backdrop->wholeFrames());
-         i < RichBackdrop::wholeAreaAtLeastEvery && int(backdrop->wholeFrames()) == whole; ++i) {
-        timers.advance(RichBackdrop::frameInterval);
+    for (int i = 0, whole = int(RichBackdropParts::wholeFrames(*backdrop));
+         i < RichBackdrop::wholeAreaAtLeastEvery && int(RichBackdropParts::wholeFrames(*backdrop)) == whole; ++i) {
+        timers.advance(RichBackdropParts::frameInterval);
         QCoreApplication::processEvents();
     }
     EXPECT_GT(outside->paints, outsidePaints);
     EXPECT_EQ(onCard->paints, onCardPaints);
     // Away from the band the area is repainted by the whole frames alone; the band's rows every frame.
-    EXPECT_GT(backdrop->wholeFrames() - wholeFrames, std::uint64_t(ticks / RichBackdrop::wholeAreaAtLeastEvery));
-    EXPECT_EQ(std::uint64_t(belowTheBand->paints - belowPaints), backdrop->wholeFrames() - wholeFrames);
-    EXPECT_GE(backdrop->paintedFrames() - frames, std::uint64_t(20));
+    EXPECT_GT(RichBackdropParts::wholeFrames(*backdrop) - wholeFrames,
+              std::uint64_t(ticks / RichBackdrop::wholeAreaAtLeastEvery));
+    EXPECT_EQ(std::uint64_t(belowTheBand->paints - belowPaints),
+              RichBackdropParts::wholeFrames(*backdrop) - wholeFrames);
+    EXPECT_GE(RichBackdropParts::paintedFrames(*backdrop) - frames, std::uint64_t(20));
 
     const QImage after = shown();
     const QImage fresh = window.grab().toImage();
@@ -295,15 +299,15 @@ TEST(RichBackdropTest, EveryFrameRepaintsTheRowsTheScanBandsEdgesCross)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(backdrop->isAnimating());
+    ASSERT_TRUE(RichBackdropParts::isAnimating(*backdrop));
     timers.advance(8s);
     QCoreApplication::processEvents();
     for (int frame = 0; frame < 2 * RichBackdrop::wholeAreaEvery; ++frame) {
         SCOPED_TRACE(frame);
-        const double before = backdrop::scanBandTop(backdrop->height(), backdrop->progress());
-        timers.advance(RichBackdrop::frameInterval);
+        const double before = backdrop::scanBandTop(backdrop->height(), RichBackdropParts::progress(*backdrop));
+        timers.advance(RichBackdropParts::frameInterval);
         QCoreApplication::processEvents();
-        const double after = backdrop::scanBandTop(backdrop->height(), backdrop->progress());
+        const double after = backdrop::scanBandTop(backdrop->height(), RichBackdropParts::progress(*backdrop));
         ASSERT_GT(after, before + 1);
         const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
         const QImage fresh = window.grab().toImage().convertToFormat(shown.format());
@@ -382,12 +386,13 @@ TEST(RichBackdropTest, TheKeptUncoveredRegionFollowsTheCovers)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         // Up to the next frame that repaints the whole area.
         const auto wholeFrame = [&] {
-            const std::uint64_t before = backdrop->wholeFrames();
-            for (int i = 0; i < RichBackdrop::wholeAreaAtLeastEvery && backdrop->wholeFrames() == before; ++i) {
-                timers.advance(RichBackdrop::frameInterval);
+            const std::uint64_t before = RichBackdropParts::wholeFrames(*backdrop);
+            for (int i = 0;
+                 i < RichBackdrop::wholeAreaAtLeastEvery && RichBackdropParts::wholeFrames(*backdrop) == before; ++i) {
+                timers.advance(RichBackdropParts::frameInterval);
                 QCoreApplication::processEvents();
             }
-            ASSERT_GT(backdrop->wholeFrames(), before);
+            ASSERT_GT(RichBackdropParts::wholeFrames(*backdrop), before);
         };
         wholeFrame();
         ASSERT_GT(right->paints, 0);
@@ -405,7 +410,7 @@ TEST(RichBackdropTest, TheKeptUncoveredRegionFollowsTheCovers)
         wholeFrame();
         EXPECT_EQ(left->paints > 0, row.leftPainted);
         EXPECT_EQ(right->paints > 0, row.rightPainted);
-        EXPECT_EQ(backdrop->uncoveredRegion().contains(QPoint(70, 150)), row.leftPainted);
+        EXPECT_EQ(RichBackdropParts::uncoveredRegion(*backdrop).contains(QPoint(70, 150)), row.leftPainted);
     }
 }
 
@@ -425,7 +430,7 @@ TEST(RichBackdropTest, ACoverLeavesItsEdgesToTheFramesUnlessItsFillReachesThem)
     cover(10, false, false);
     cover(150, false, true);
     cover(290, true, true);
-    const QRegion uncovered = backdrop.uncoveredRegion();
+    const QRegion uncovered = RichBackdropParts::uncoveredRegion(backdrop);
     const struct
     {
         QPoint at;
@@ -443,9 +448,9 @@ TEST(RichBackdropTest, ScreenshotShowsTheLayersAndMovesWithTime)
 {
     RichBackdrop backdrop;
     backdrop.resize(800, 600);
-    backdrop.freezeAt(0.0);
+    RichBackdropParts::freezeAt(backdrop, 0.0);
     const QImage start = backdrop.grab().toImage();
-    backdrop.freezeAt(0.5);
+    RichBackdropParts::freezeAt(backdrop, 0.5);
     const QImage middle = backdrop.grab().toImage();
 
     const QString dir = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");

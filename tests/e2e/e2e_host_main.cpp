@@ -38,6 +38,7 @@
 #include "runner/runner_main.h"
 
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 
 #include "e2e/input_hook.h"
 #include "support/qr_decode.h"
@@ -397,7 +398,7 @@ void countFrames()
     quint64 frames = 0;
     for (QWidget *top : QApplication::topLevelWidgets())
         for (const bruneld::RichBackdrop *backdrop : top->findChildren<bruneld::RichBackdrop *>())
-            frames += backdrop->paintedFrames();
+            frames += bruneld::RichBackdropParts::paintedFrames(*backdrop);
     reply(QStringLiteral("Backdrop frames %1").arg(frames));
 }
 

@@ -24,6 +24,7 @@
 #include "fuzz_support.h"
 
 #include "features/mobile/presentation/tiles/synced_image_loader.h"
+#include "features/mobile/presentation/tiles/synced_image_loader_parts.h"
 #include "infrastructure/signaling/signaling_client.h"
 #include "infrastructure/signaling/signaling_server.h"
 #include "infrastructure/signaling/signaling_server_parts.h"
@@ -396,7 +397,8 @@ public:
                 if (action.imagePath && !action.imagePath->empty() && asked++ < 16)
                     requestImage(m_world.imagePath(*action.imagePath), false);
         }
-        FUZZ_CHECK(processEventsUntil([&] { return !m_images || m_images->pendingCount() == 0; }, 20s));
+        FUZZ_CHECK(processEventsUntil(
+            [&] { return !m_images || bruneld::SyncedImageLoaderParts::pendingCount(*m_images) == 0; }, 20s));
     }
 
 private:

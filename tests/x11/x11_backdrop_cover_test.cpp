@@ -1,4 +1,5 @@
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "cover_window.h"
 #include "shared/runtime/timer_source.h"
 
@@ -18,12 +19,12 @@ namespace {
 // only kind that paints), each painted in its pass of the loop.
 std::uint64_t framesOver(RichBackdrop &backdrop, ManualTimerSource &timers)
 {
-    const auto before = backdrop.paintedFrames();
+    const auto before = RichBackdropParts::paintedFrames(backdrop);
     for (int tick = 0; tick < 2 * RichBackdrop::wholeAreaAtLeastEvery; ++tick) {
-        timers.advance(RichBackdrop::frameInterval);
+        timers.advance(RichBackdropParts::frameInterval);
         QCoreApplication::processEvents();
     }
-    return backdrop.paintedFrames() - before;
+    return RichBackdropParts::paintedFrames(backdrop) - before;
 }
 
 // A cover mapped or gone has been synced with the server, so the visibility notice it set off
@@ -41,24 +42,26 @@ TEST(X11BackdropCover, FramesStopWhileAnotherWindowCoversItAll)
     backdrop.setGeometry(100, 100, 400, 300);
     backdrop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop.isAnimating(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RichBackdropParts::isAnimating(backdrop); }, 5000));
     EXPECT_GT(framesOver(backdrop, timers), 0u);
 
     {
         // Half covered it still shows its motion.
         testing::CoverWindow half(0, 0, 1280, 250);
         readVisibilityNotices();
-        EXPECT_TRUE(backdrop.isAnimating());
+        EXPECT_TRUE(RichBackdropParts::isAnimating(backdrop));
         EXPECT_GT(framesOver(backdrop, timers), 0u);
     }
     readVisibilityNotices();
 
     testing::CoverWindow cover(0, 0, 1280, 800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !backdrop.isAnimating(); }, 5000)) << "still animating when covered";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !RichBackdropParts::isAnimating(backdrop); }, 5000))
+        << "still animating when covered";
     EXPECT_EQ(framesOver(backdrop, timers), 0u);
 
     cover.hide();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backdrop.isAnimating(); }, 5000)) << "no frames after uncovering";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RichBackdropParts::isAnimating(backdrop); }, 5000))
+        << "no frames after uncovering";
     EXPECT_GT(framesOver(backdrop, timers), 0u);
 }
 

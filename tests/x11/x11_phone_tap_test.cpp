@@ -2,6 +2,7 @@
 // long press and a swipe as a finger gives them, through the X server and Qt's xcb input, on a
 // real phone session with the host over loopback WebRTC.
 
+#include "features/mobile/presentation/deck/action_card_parts.h"
 #include "features/mobile/presentation/deck/deck_fixture.h"
 #include "x_test_input.h"
 
@@ -113,7 +114,7 @@ TEST_F(PhoneTapX11Test, ATapWithoutADoubleTapLinkSendsAtOnceAndTwoQuickTapsSendT
         << "sent within the release's turn of the loop";
     ASSERT_TRUE(waitUntil([&] { return !keystrokes().empty(); }));
     EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f1)"}));
-    EXPECT_FALSE(tile->isPressed());
+    EXPECT_FALSE(ActionCardParts::isPressed(*tile));
 
     std::this_thread::sleep_for(600ms); // past the double-click interval of the tap before
     haptics.calls.clear();

@@ -50,7 +50,6 @@ public:
     // While paused no timer runs and restart() fetches nothing; resuming fetches at once when a
     // refresh fell due meanwhile and arms the timers again.
     void setPaused(bool paused);
-    bool isPaused() const { return m_paused; }
 
     const ScrapingTileSettings &settings() const { return m_settings; }
     const QString &value() const { return m_value; }

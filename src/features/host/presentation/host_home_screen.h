@@ -47,8 +47,6 @@ class HostHomeScreen final : public QWidget
 
 public:
     enum Tab { pairingTab = 0, profilesTab = 1, settingsTab = 2 };
-    // Faster than this, a horizontal drag over the Pairing or Settings content turns the page.
-    static constexpr double swipeVelocity = 280.0; // logical px per second
 
     explicit HostHomeScreen(AppStateScope &scope, QWidget *parent = nullptr);
     HostHomeScreen(AppStateScope &scope, HostWindowServices services, QWidget *parent = nullptr);
@@ -58,6 +56,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Faster than this, a horizontal drag over the Pairing or Settings content turns the page.
+    static constexpr double swipeVelocity = 280.0; // logical px per second
+
     class Frame;
 
     void setCurrentTab(int index);

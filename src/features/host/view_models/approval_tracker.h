@@ -90,8 +90,6 @@ public:
     void dialogClosed();
 
     bool isDialogOpen() const { return m_open; }
-    // The request the card shows while it is open.
-    const std::optional<PendingRequest> &shownRequest() const { return m_shown; }
     const ApprovalDeviceView &shownView() const { return m_view; }
     bool isArmed(TimePoint now) const { return now >= m_armedAt; }
     TimePoint armedAt() const { return m_armedAt; }

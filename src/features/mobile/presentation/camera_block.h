@@ -25,7 +25,6 @@ public:
     static constexpr int blockHeight = 320;
     // What a short screen may take it down to, so that the card around it is seen whole.
     static constexpr int minimumBlockHeight = 150;
-    static constexpr int cornerRadius = 24;
     static constexpr QRgb panelColor = 0xFF10181C;
 
     explicit CameraBlock(TimerSource &timers, QWidget *parent = nullptr);
@@ -57,6 +56,7 @@ private:
         int spacing = 12;
         bool icon = true;
     };
+    static constexpr int cornerRadius = 24;
 
     void fitTitle();
     // A short block gives up the panel's air first, then its icon, never a line of its texts.

@@ -32,14 +32,15 @@ class MobileHomeScreen final : public QWidget
 
 public:
     static constexpr std::chrono::seconds timerMessageDuration{3};
-    static constexpr std::chrono::seconds sessionEndMessageDuration{4};
-    // Long enough to read a sentence that says what to do.
-    static constexpr std::chrono::seconds storageMessageDuration{8};
 
     explicit MobileHomeScreen(AppStateScope &scope, QWidget *parent = nullptr);
     ~MobileHomeScreen() override;
 
 private:
+    static constexpr std::chrono::seconds sessionEndMessageDuration{4};
+    // Long enough to read a sentence that says what to do.
+    static constexpr std::chrono::seconds storageMessageDuration{8};
+
     void selectTab(int index);
     void refresh();
     void followMobileState();

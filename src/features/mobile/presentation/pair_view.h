@@ -31,9 +31,6 @@ class PairView final : public QWidget
     Q_OBJECT
 
 public:
-    // The least side of a control a finger can hit.
-    static constexpr int kMinimumTouchSide = 44;
-
     explicit PairView(AppStateScope &scope, QWidget *parent = nullptr);
     ~PairView() override;
 
@@ -51,6 +48,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The least side of a control a finger can hit.
+    static constexpr int kMinimumTouchSide = 44;
+
     void render();
     // One column or two, and the camera's height, for the tab's shape.
     void arrange();

@@ -29,8 +29,6 @@ public:
     ~ScannerReticle() override;
 
     double progress() const { return m_progress; }
-    // Stops the sweep at that progress (for screenshots).
-    void freezeAt(double progress);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -38,6 +36,12 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct ScannerReticleParts;
+
+    // Stops the sweep at that progress (for screenshots).
+    void freezeAt(double progress);
+
     TimerSource &m_timers;
     std::unique_ptr<TimerHandle> m_frames;
     std::chrono::milliseconds m_running{0};

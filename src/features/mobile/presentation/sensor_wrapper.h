@@ -19,7 +19,6 @@ class SensorWrapper final : public QWidget
 
 public:
     static constexpr const char *shakeActionId = "trigger-shake";
-    static constexpr const char *liftActionId = "trigger-lift";
 
     SensorWrapper(AppStateScope &scope, QWidget *content, QWidget *parent = nullptr);
     ~SensorWrapper() override;
@@ -28,6 +27,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    static constexpr const char *liftActionId = "trigger-lift";
+
     void handle(const std::string &event);
 
     AppStateScope &m_scope;

@@ -20,6 +20,12 @@ class TimerSource;
 class MotionGestureDetector
 {
 public:
+    explicit MotionGestureDetector(TimePoint start) : m_lastShakeAt(start), m_lastTapAt(start) {}
+
+    // "shake", "lift" and "double-tap", in that order, for one sample.
+    std::vector<std::string> feed(const MotionSample &sample, TimePoint now);
+
+private:
     static constexpr double shakeThreshold = 35.0; // |x| + |y| + |z|, m/s²
     static constexpr double liftThreshold = 18.0;  // z
     static constexpr double knockThreshold = -12.0;
@@ -27,12 +33,6 @@ public:
     static constexpr std::chrono::milliseconds knockMin{100};
     static constexpr std::chrono::milliseconds knockMax{400};
 
-    explicit MotionGestureDetector(TimePoint start) : m_lastShakeAt(start), m_lastTapAt(start) {}
-
-    // "shake", "lift" and "double-tap", in that order, for one sample.
-    std::vector<std::string> feed(const MotionSample &sample, TimePoint now);
-
-private:
     TimePoint m_lastShakeAt;
     TimePoint m_lastTapAt;
 };
@@ -47,7 +47,6 @@ public:
 
     void start(Callback callback);
     void stop();
-    bool isRunning() const { return m_subscription != nullptr; }
 
 private:
     MotionSensor &m_sensor;

@@ -34,11 +34,15 @@ public:
     void controlPointerDown(int id);
     void controlPointerEnd(int id);
 
-    bool suppressed() const { return !m_controlPointers.empty(); }
-    bool blocked() const { return m_swipeBlocked; }
     double distance(DragAxis axis) const { return axis == DragAxis::vertical ? m_vertical : m_horizontal; }
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct DeckSwipeTrackerParts;
+
+    bool suppressed() const { return !m_controlPointers.empty(); }
+    bool blocked() const { return m_swipeBlocked; }
+
     double &distanceOf(DragAxis axis) { return axis == DragAxis::vertical ? m_vertical : m_horizontal; }
 
     double m_horizontal = 0;

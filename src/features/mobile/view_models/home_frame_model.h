@@ -29,7 +29,6 @@ class HomeStatusTracker
 {
 public:
     HomeFrameSteps observe(const std::string &status, int tabIndex);
-    bool approvalDialogShown() const { return m_approvalDialogShown; }
 
 private:
     std::string m_lastStatus = "disconnected";

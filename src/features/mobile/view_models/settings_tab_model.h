@@ -93,7 +93,6 @@ public:
     std::optional<QString> announce(const TransferProgress &progress, const QString &prefix, const AppStrings &strings);
     void forget(const std::string &transferId) { m_steps.erase(transferId); }
     void clear() { m_steps.clear(); }
-    bool tracks(const std::string &transferId) const { return m_steps.count(transferId) != 0; }
 
 private:
     // Sending: percent / 10 (0..10); queued and saving get values no sending step takes.

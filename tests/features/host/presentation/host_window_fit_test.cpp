@@ -5,6 +5,7 @@
 #include "app/app_fonts.h"
 #include "app/elided_label.h"
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/host/presentation/settings/device_row.h"
 #include "features/host/presentation/settings/settings_tab.h"
 #include "test_paths.h"
@@ -34,7 +35,7 @@ protected:
 
     void take(const QString &name, QWidget *widget = nullptr)
     {
-        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
+        RichBackdropParts::freezeAt(*screen->findChild<RichBackdrop *>(), 0.35);
         settleEvents();
         const QString folder = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);

@@ -3,8 +3,10 @@
 
 #include "app/kept_picture_effect.h"
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/host/presentation/pairing/pairing_tab.h"
 #include "features/host/presentation/pairing/qr_card.h"
+#include "features/host/presentation/pairing/qr_card_parts.h"
 
 #include "features/host/presentation/host_screen_fixture.h"
 #include "support/backdrop_frames.h"
@@ -76,12 +78,12 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
     settleEvents();
     // Only the backdrop moves.
     if (auto *pairing = screen->findChild<PairingTab *>())
-        namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard"))->freezeScanLine(0.4);
+        QrCardParts::freezeScanLine(*namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard")), 0.4);
     RichBackdrop &backdrop = *screen->findChild<RichBackdrop *>();
-    ASSERT_TRUE(backdrop.isAnimating());
+    ASSERT_TRUE(RichBackdropParts::isAnimating(backdrop));
     settleEvents();
 
-    const QRegion uncovered = backdrop.uncoveredRegion();
+    const QRegion uncovered = RichBackdropParts::uncoveredRegion(backdrop);
     ASSERT_FALSE(uncovered.isEmpty());
     // The cards take most of the window.
     qint64 uncoveredArea = 0;
@@ -92,10 +94,11 @@ TEST_P(HostWindowFramesTest, BackdropFramesRepaintOnlyWhatNoCardCovers)
     // What the first frames finish (a first layout, a fade) is not theirs to count.
     test::advanceWholeFrames(timers, backdrop, 2);
     FramePaints recorded;
-    const std::uint64_t frames = backdrop.paintedFrames(), wholeFrames = backdrop.wholeFrames();
+    const std::uint64_t frames = RichBackdropParts::paintedFrames(backdrop),
+                        wholeFrames = RichBackdropParts::wholeFrames(backdrop);
     test::advanceWholeFrames(timers, backdrop, 4);
-    EXPECT_EQ(backdrop.wholeFrames() - wholeFrames, std::uint64_t(4));
-    EXPECT_GE(backdrop.paintedFrames() - frames, std::uint64_t(4));
+    EXPECT_EQ(RichBackdropParts::wholeFrames(backdrop) - wholeFrames, std::uint64_t(4));
+    EXPECT_GE(RichBackdropParts::paintedFrames(backdrop) - frames, std::uint64_t(4));
     ASSERT_TRUE(recorded.paints.contains(&backdrop));
     const auto middles = cardMiddles(backdrop);
     EXPECT_GE(middles.size(), std::size_t(2));
@@ -141,28 +144,28 @@ TEST_F(HostScreenTest, TheScanLineRepaintsItsBandAloneAndLooksAsTheCardDrawnWhol
     startHosting();
     openScreen({1280, 800});
     settleEvents();
-    screen->findChild<RichBackdrop *>()->freezeAt(0.3);
+    RichBackdropParts::freezeAt(*screen->findChild<RichBackdrop *>(), 0.3);
     QrCard *card = namedChild<QrCard>(screen, QStringLiteral("pairingQrCard"));
     auto *band = card->findChild<QWidget *>(QStringLiteral("pairingQrScanLine"));
     ASSERT_NE(band, nullptr);
     ASSERT_TRUE(band->isVisible());
-    ASSERT_TRUE(card->isAnimating());
+    ASSERT_TRUE(QrCardParts::isAnimating(*card));
     settleEvents();
 
     FramePaints recorded;
-    const double progress = card->scanProgress();
+    const double progress = QrCardParts::scanProgress(*card);
     for (int i = 0; i < 10; ++i) {
-        timers.advance(QrCard::frameInterval);
+        timers.advance(QrCardParts::frameInterval);
         QCoreApplication::processEvents();
     }
-    EXPECT_NE(card->scanProgress(), progress);
+    EXPECT_NE(QrCardParts::scanProgress(*card), progress);
     ASSERT_TRUE(recorded.paints.contains(band));
     for (const auto &[widget, regions] : recorded.paints)
         EXPECT_EQ(widget, band) << nameOf(widget).toStdString() << " was repainted " << regions.size() << " times";
 
     // At every place of the line the window shows what the card shows drawing it itself.
     for (const double place : {0.0, 0.02, 0.5, 0.97, 1.0}) {
-        card->freezeScanLine(place);
+        QrCardParts::freezeScanLine(*card, place);
         band->show();
         settleEvents();
         const QImage split = window->grab().toImage();
@@ -183,8 +186,8 @@ TEST_F(HostScreenTest, ThePairingTabRepaintsAtMost25TimesASecond)
     settleEvents();
     QrCard *card = namedChild<QrCard>(screen, QStringLiteral("pairingQrCard"));
     RichBackdrop &backdrop = *screen->findChild<RichBackdrop *>();
-    ASSERT_TRUE(card->isAnimating());
-    ASSERT_TRUE(backdrop.isAnimating());
+    ASSERT_TRUE(QrCardParts::isAnimating(*card));
+    ASSERT_TRUE(RichBackdropParts::isAnimating(backdrop));
     QCoreApplication::processEvents();
 
     class Passes final : public QObject
@@ -201,7 +204,7 @@ TEST_F(HostScreenTest, ThePairingTabRepaintsAtMost25TimesASecond)
     } passes;
     window->installEventFilter(&passes);
     FramePaints recorded;
-    const double backdropAt = backdrop.progress();
+    const double backdropAt = RichBackdropParts::progress(backdrop);
     // Two seconds in steps finer than any frame interval: every due frame gets a pass of its own
     // unless it shares one.
     for (int ms = 0; ms < 2000; ms += 5) {
@@ -212,7 +215,7 @@ TEST_F(HostScreenTest, ThePairingTabRepaintsAtMost25TimesASecond)
     auto *band = card->findChild<QWidget *>(QStringLiteral("pairingQrScanLine"));
     EXPECT_LE(passes.count, 51);
     EXPECT_GE(recorded.paints[band].size(), std::size_t(30));
-    EXPECT_NE(backdrop.progress(), backdropAt);
+    EXPECT_NE(RichBackdropParts::progress(backdrop), backdropAt);
     EXPECT_GE(recorded.paints[&backdrop].size(), std::size_t(5));
 }
 
@@ -230,9 +233,9 @@ TEST(QrCardTest, ATinyCardDrawsItsScanLineItself)
     EXPECT_TRUE(band->isVisible());
     card->resize(QrCard::contentWidth / 4, QrCard::contentHeight() / 4);
     EXPECT_FALSE(band->isVisible());
-    card->freezeScanLine(0.2);
+    QrCardParts::freezeScanLine(*card, 0.2);
     const QImage high = card->grab().toImage();
-    card->freezeScanLine(0.6);
+    QrCardParts::freezeScanLine(*card, 0.6);
     EXPECT_NE(card->grab().toImage(), high);
 }
 

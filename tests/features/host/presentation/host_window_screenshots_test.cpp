@@ -4,8 +4,10 @@
 #include "app/app_fonts.h"
 #include "app/app_theme.h"
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/host/presentation/pairing/pairing_tab.h"
 #include "features/host/presentation/pairing/qr_card.h"
+#include "features/host/presentation/pairing/qr_card_parts.h"
 #include "features/host/presentation/settings/settings_tab.h"
 #include "test_paths.h"
 
@@ -74,9 +76,9 @@ protected:
 
     QImage take(const QString &name)
     {
-        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
+        RichBackdropParts::freezeAt(*screen->findChild<RichBackdrop *>(), 0.35);
         if (auto *pairing = qobject_cast<PairingTab *>(hostTabView(screen)))
-            namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard"))->freezeScanLine(0.0);
+            QrCardParts::freezeScanLine(*namedChild<QrCard>(pairing, QStringLiteral("pairingQrCard")), 0.0);
         settleEvents();
         const QImage picture = window->grab().toImage();
         EXPECT_TRUE(picture.save(path(name)));

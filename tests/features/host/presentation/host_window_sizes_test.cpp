@@ -5,6 +5,7 @@
 #include "app/app_fonts.h"
 #include "app/elided_label.h"
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_tile.h"
 #include "features/host/presentation/deck/desktop_fullscreen_view.h"
 #include "test_paths.h"
@@ -68,7 +69,7 @@ protected:
     void take(const QString &name)
     {
         if (screen->findChild<RichBackdrop *>())
-            screen->findChild<RichBackdrop *>()->freezeAt(0.35);
+            RichBackdropParts::freezeAt(*screen->findChild<RichBackdrop *>(), 0.35);
         settleEvents();
         const QString folder = QStringLiteral(BRUNELD_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);

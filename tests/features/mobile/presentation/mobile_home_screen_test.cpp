@@ -1,6 +1,8 @@
 // The phone home screen against the real host on 127.0.0.1: scanning, the approval dialog, the
 // pair view's controls, the keep-alive, timer announcements, motion gestures and the frame.
 
+#include "app/kept_picture_effect_parts.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/mobile/presentation/mobile_deck_navigation.h"
 #include "features/mobile/presentation/scanner_reticle.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
@@ -577,10 +579,10 @@ TEST_F(PhoneScreenTest, TheBackdropsFramesLeaveTheDeckAndTheBarUnpainted)
     ASSERT_NE(backdrop, nullptr);
     auto *bar = find<MobileDeckNavigation>("mobileDeckNavigation");
     ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(backdrop->isAnimating());
+    ASSERT_TRUE(RichBackdropParts::isAnimating(*backdrop));
     settle();
     {
-        const QRegion uncovered = backdrop->uncoveredRegion();
+        const QRegion uncovered = RichBackdropParts::uncoveredRegion(*backdrop);
         EXPECT_FALSE(uncovered.contains(panel->mapTo(backdrop, panel->rect().center())));
         EXPECT_FALSE(uncovered.contains(bar->mapTo(backdrop, bar->rect().center())));
         EXPECT_TRUE(uncovered.contains(panel->mapTo(backdrop, QPoint(-2, panel->height() / 2))));
@@ -592,12 +594,12 @@ TEST_F(PhoneScreenTest, TheBackdropsFramesLeaveTheDeckAndTheBarUnpainted)
 
     const auto shown = [&] { return window->screen()->grabWindow(window->winId()).toImage(); };
     const QImage before = shown();
-    const std::uint64_t frames = backdrop->paintedFrames();
+    const std::uint64_t frames = RichBackdropParts::paintedFrames(*backdrop);
     for (int i = 0; i < 20 * RichBackdrop::wholeAreaEvery; ++i) {
-        phoneTimers.advance(RichBackdrop::frameInterval);
+        phoneTimers.advance(RichBackdropParts::frameInterval);
         QCoreApplication::processEvents(); // the frame's paint
     }
-    EXPECT_GE(backdrop->paintedFrames() - frames, std::uint64_t(20));
+    EXPECT_GE(RichBackdropParts::paintedFrames(*backdrop) - frames, std::uint64_t(20));
     for (const PaintCounter *tile : tilePaints)
         EXPECT_EQ(tile->paints, 0) << tile->parent()->objectName().toStdString();
     // The panel only along its edges and corners; the bar also in its transparent margins.
@@ -631,7 +633,7 @@ int renders(const std::vector<KeptPictureEffect *> &pictures)
 {
     int sum = 0;
     for (const KeptPictureEffect *picture : pictures)
-        sum += picture->renders();
+        sum += KeptPictureEffectParts::renders(*picture);
     return sum;
 }
 
@@ -650,7 +652,7 @@ TEST_F(PhoneScreenTest, TheBackdropsFramesRepaintNothingOnThePairOrSettingsCards
         SCOPED_TRACE(tabName);
         click(tabName);
         QWidget *tab = phoneShownTabView(screen);
-        ASSERT_TRUE(backdrop->isAnimating());
+        ASSERT_TRUE(RichBackdropParts::isAnimating(*backdrop));
         advanceWholeFrames(phoneTimers, *backdrop, 2); // the tab's first pictures are made
         std::vector<std::pair<QWidget *, const PaintCounter *>> onCards;
         for (CardFrame *card : tab->findChildren<CardFrame *>())
@@ -663,9 +665,9 @@ TEST_F(PhoneScreenTest, TheBackdropsFramesRepaintNothingOnThePairOrSettingsCards
         ASSERT_GE(pictures.size(), 2u);
         const int made = renders(pictures);
 
-        const std::uint64_t frames = backdrop->paintedFrames();
+        const std::uint64_t frames = RichBackdropParts::paintedFrames(*backdrop);
         advanceWholeFrames(phoneTimers, *backdrop, 6);
-        EXPECT_GE(backdrop->paintedFrames() - frames, std::uint64_t(6));
+        EXPECT_GE(RichBackdropParts::paintedFrames(*backdrop) - frames, std::uint64_t(6));
         for (const auto &[child, paints] : onCards) {
             const bool draws = qobject_cast<QLabel *>(child) || qobject_cast<CameraBlock *>(child);
             EXPECT_LE(paints->largestArea, draws ? 0 : 40)
@@ -688,7 +690,7 @@ TEST_F(PhoneScreenTest, TheSettingsHeadingsShowANewLanguageAtOnce)
     ASSERT_GE(pictures.size(), 2u);
     std::vector<int> made;
     for (const KeptPictureEffect *picture : pictures)
-        made.push_back(picture->renders());
+        made.push_back(KeptPictureEffectParts::renders(*picture));
 
     settings.setLanguage(AppLanguage::japanese);
     settle();
@@ -696,7 +698,7 @@ TEST_F(PhoneScreenTest, TheSettingsHeadingsShowANewLanguageAtOnce)
     EXPECT_EQ(find<QLabel>("settingsProfilesHeading")->text(), QStringLiteral("プロファイル"));
     EXPECT_EQ(find<QLabel>("settingsAppHeading")->text(), QStringLiteral("アプリ"));
     for (std::size_t i = 0; i < pictures.size(); ++i)
-        EXPECT_GT(pictures[i]->renders(), made[i])
+        EXPECT_GT(KeptPictureEffectParts::renders(*pictures[i]), made[i])
             << static_cast<QWidget *>(pictures[i]->parent())->objectName().toStdString();
     EXPECT_LE(differenceFromDrawnAfresh(*window, pictures), 3);
 }

@@ -3,7 +3,9 @@
 // must show (the state's text in real glyphs, the reticle's teal corners, the dark panel).
 
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/mobile/presentation/scanner_reticle.h"
+#include "features/mobile/presentation/scanner_reticle_parts.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 #include "features/mobile/presentation/widgets/phone_message_bar.h"
 #include "features/mobile/view_models/scanner_reticle_geometry.h"
@@ -70,8 +72,8 @@ protected:
     QImage take(const QString &name) { return takeAs(QStringLiteral("phone_pair_") + name); }
     QImage takeAs(const QString &fullName)
     {
-        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
-        block().reticle()->freezeAt(0.4);
+        RichBackdropParts::freezeAt(*screen->findChild<RichBackdrop *>(), 0.35);
+        ScannerReticleParts::freezeAt(*block().reticle(), 0.4);
         settle();
         QImage picture = window->grab().toImage();
         EXPECT_EQ(picture.size(), QSize(390, 844));

@@ -1,4 +1,5 @@
 #include "features/mobile/view_models/deck_swipe.h"
+#include "features/mobile/view_models/deck_swipe_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(DeckSwipeTrackerTest, ControlPointersRefuseTheSwipe)
     tracker.controlPointerDown(3);
     tracker.dragStart(DragAxis::horizontal);
     tracker.dragUpdate(DragAxis::horizontal, 200, true);
-    EXPECT_TRUE(tracker.suppressed());
+    EXPECT_TRUE(DeckSwipeTrackerParts::suppressed(tracker));
     EXPECT_EQ(tracker.dragEnd(DragAxis::horizontal, 900, true), SwipeDirection::none);
     tracker.controlPointerEnd(3);
 
@@ -57,9 +58,9 @@ TEST(DeckSwipeTrackerTest, ControlPointersRefuseTheSwipe)
     tracker.controlPointerDown(4);
     tracker.controlPointerEnd(4);
     tracker.dragUpdate(DragAxis::horizontal, 40, true);
-    EXPECT_TRUE(tracker.blocked());
+    EXPECT_TRUE(DeckSwipeTrackerParts::blocked(tracker));
     EXPECT_EQ(tracker.dragEnd(DragAxis::horizontal, 900, true), SwipeDirection::none);
-    EXPECT_FALSE(tracker.blocked()) << "the next swipe is free again";
+    EXPECT_FALSE(DeckSwipeTrackerParts::blocked(tracker)) << "the next swipe is free again";
 
     tracker.dragStart(DragAxis::horizontal);
     tracker.dragUpdate(DragAxis::horizontal, 80, true);

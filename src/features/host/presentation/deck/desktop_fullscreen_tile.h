@@ -43,7 +43,6 @@ public:
 
     const ActionDefinition &action() const { return m_action; }
     bool isEmpty() const { return m_empty; }
-    bool isFinishedTimer() const { return m_finishedTimer; }
     QColor accent() const { return m_accent; }
     DeckTileSizeClass sizeClass() const;
 
@@ -55,6 +54,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct DesktopDeckTileParts;
+
+    bool isFinishedTimer() const { return m_finishedTimer; }
+
     struct Look
     {
         QColor background;

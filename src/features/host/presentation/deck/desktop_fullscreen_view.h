@@ -34,7 +34,6 @@ public:
     void refresh();
     void refreshTexts();
 
-    int pageIndex() const { return m_pageIndex; }
     const DesktopDeckView &view() const;
 
     // Runs the action of the active profile and reports it in a message bar; an empty one does
@@ -48,6 +47,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct DesktopFullscreenViewParts;
+
+    int pageIndex() const { return m_pageIndex; }
+
     void setPageIndex(int index);
     void syncPageBar();
     void placeEscButton();

@@ -30,11 +30,6 @@ public:
     // Measures the segment for the width (when anything changed) and takes up the new cycle.
     void layout(double availableWidth, double rowHeight, qreal devicePixelRatio);
 
-    std::chrono::milliseconds cycle() const { return m_cycle; }
-    double segmentWidth() const { return m_segmentWidth; }
-    int copies() const { return m_copies; }
-    // The row's shift now (0 >= shift > -segment width).
-    double shift() const;
     // Cycle progress now, 0 <= t < 1.
     double progress() const;
 
@@ -43,6 +38,15 @@ public:
     static QFont font();
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct DesktopTickerMarqueeParts;
+
+    std::chrono::milliseconds cycle() const { return m_cycle; }
+    double segmentWidth() const { return m_segmentWidth; }
+    int copies() const { return m_copies; }
+    // The row's shift now (0 >= shift > -segment width).
+    double shift() const;
+
     TimerSource &m_timers;
     QString m_segment;
     QColor m_colour;

@@ -46,9 +46,6 @@ class KeyLogicTile : public LiveTileContent
     Q_OBJECT
 
 public:
-    // A move beyond this from the press is a drag rather than a click.
-    static constexpr double dragSlop = 2;
-
     void setInputs(const LiveTileInputs &inputs) override;
     bool takesPointerAt(QPointF position) const override;
 
@@ -59,7 +56,6 @@ public:
     double ambient() const { return m_ambient.value(); }
     double interaction() const;
     double pulse() const;
-    bool isHolding() const { return m_dragging; }
     // The line under the label (the stick's caption); none by default.
     virtual QString caption() const { return {}; }
 
@@ -102,6 +98,14 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct KeyLogicTileParts;
+
+    bool isHolding() const { return m_dragging; }
+
+    // A move beyond this from the press is a drag rather than a click.
+    static constexpr double dragSlop = 2;
+
     void endHold(bool cancelled);
     void release();
     void pauseLights(bool paused);

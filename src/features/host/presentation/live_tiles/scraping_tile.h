@@ -38,17 +38,11 @@ public:
     int cardIndex() const { return m_loop.cardIndex(); }
     const std::optional<QString> &error() const { return m_loop.error(); }
     bool isLoading() const { return m_loop.isLoading(); }
-    bool isFetching() const { return m_loop.isFetching(); }
     bool hasValue() const { return m_loop.hasValue(); }
-    bool hasRefreshTimer() const { return m_loop.hasRefreshTimer(); }
-    bool hasRotationTimer() const { return m_loop.hasRotationTimer(); }
     QString statusText() const;
     QString badgeText() const;
     // What the tile draws now.
     enum class Showing { iconOnly, spinner, card, value, icon };
-    Showing showing() const;
-    // Whether the active card's picture is shown, or the dark box with the icon in its place.
-    bool showsCardPicture() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -56,6 +50,16 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct ScrapingTileParts;
+
+    bool isFetching() const { return m_loop.isFetching(); }
+    bool hasRefreshTimer() const { return m_loop.hasRefreshTimer(); }
+    bool hasRotationTimer() const { return m_loop.hasRotationTimer(); }
+    Showing showing() const;
+    // Whether the active card's picture is shown, or the dark box with the icon in its place.
+    bool showsCardPicture() const;
+
     // Everything the tile shows but a card (whose picture may still be loading): a tile that
     // stays is one blit.
     struct PictureKey

@@ -23,9 +23,6 @@ public:
 
     LiveTileKind kind() const override { return LiveTileKind::stick; }
 
-    QPointF knobOffset() const { return m_drive.knobOffset(); }
-    std::optional<std::string_view> activeTrigger() const { return m_drive.activeTrigger(); }
-    bool isRepeating() const { return m_drive.repeating(); }
     QString caption() const override;
 
 protected:
@@ -38,6 +35,13 @@ protected:
     bool keepsLit() const override { return m_drive.activeTrigger().has_value(); }
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct StickTileParts;
+
+    QPointF knobOffset() const { return m_drive.knobOffset(); }
+    std::optional<std::string_view> activeTrigger() const { return m_drive.activeTrigger(); }
+    bool isRepeating() const { return m_drive.repeating(); }
+
     struct Look
     {
         StickSurfaceLook surface;

@@ -25,10 +25,6 @@ public:
     LiveTileKind kind() const override { return LiveTileKind::lcdTicker; }
     void setInputs(const LiveTileInputs &inputs) override;
 
-    const DesktopTickerMarquee &marquee() const { return m_marquee; }
-    QRectF panelRect() const;
-    bool isScrolling() const { return m_frames != nullptr; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -36,6 +32,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct TickerTileParts;
+
+    const DesktopTickerMarquee &marquee() const { return m_marquee; }
+    QRectF panelRect() const;
+    bool isScrolling() const { return m_frames != nullptr; }
+
     bool showsLabel() const;
     double rowHeight() const;
     QRectF rowRect() const; // the panel less its padding: what the scrolling changes

@@ -24,11 +24,6 @@ public:
     const DesktopTimerView &view() const { return m_view; }
     QString statusText() const;
     QColor colour() const;
-    double shownProgress() const { return m_arc.value(); }
-    // The size the content takes before it is scaled down to fit.
-    QSizeF naturalSize() const;
-    // Where the ring, its glow and the time left are drawn: all a running second changes.
-    QRectF ringRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -36,6 +31,15 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct TimerTileParts;
+
+    double shownProgress() const { return m_arc.value(); }
+    // The size the content takes before it is scaled down to fit.
+    QSizeF naturalSize() const;
+    // Where the ring, its glow and the time left are drawn: all a running second changes.
+    QRectF ringRect() const;
+
     struct RingKey
     {
         QColor colour;

@@ -23,8 +23,6 @@ public:
 
     LiveTileKind kind() const override { return LiveTileKind::wheel; }
 
-    double rotation() const { return m_drive.rotation(); }
-    double accumulatedDegrees() const { return m_drive.accumulatedDegrees(); }
     QString pillText() const;
 
 protected:
@@ -36,6 +34,12 @@ protected:
     bool squareLookChanged() override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct WheelTileParts;
+
+    double rotation() const { return m_drive.rotation(); }
+    double accumulatedDegrees() const { return m_drive.accumulatedDegrees(); }
+
     // Everything the square shows: an idle or unchanged dial is one blit.
     struct SquareKey
     {

@@ -43,34 +43,16 @@ class QrCard final : public QWidget
 
 public:
     static constexpr std::chrono::milliseconds sweep{2400};
-    // The bar moves up to about 150 px/s: 25 frames a second keep its steps under 6 px. Each frame
-    // is a repaint pass of the whole window, whose fixed cost is most of the tab's idle time; the
-    // backdrop's frames share every other one (so about 12 a second while the card shows).
-    static constexpr std::chrono::milliseconds frameInterval{40};
     static constexpr int contentWidth = 304;
-    static constexpr int squareSize = 224;
 
     explicit QrCard(TimerSource &timers, QWidget *parent = nullptr);
     ~QrCard() override;
 
     // A new text or code is drawn at once; the scan line keeps its phase.
     void setContent(const QString &code, const std::string &qrData);
-    const std::string &qrData() const { return m_qrData; }
-    const QString &code() const { return m_code; }
 
-    // Eased position of the scan line, 0 at the top of the square, 1 at the bottom (the bar is
-    // drawn within a device pixel of it).
-    double scanProgress() const { return m_progress; }
-    std::chrono::milliseconds runningTime() const { return m_runningTime; }
-    // Stops the sweep at that eased progress (for screenshots).
-    void freezeScanLine(double progress);
-    bool isAnimating() const { return m_frames != nullptr; }
-
-    // The unscaled content's height, and the content's scale in the widget's current size.
+    // The unscaled content's height.
     static int contentHeight();
-    double scale() const;
-    // The QR square in widget coordinates.
-    QRectF squareRect() const;
     QSize sizeHint() const override;
 
 protected:
@@ -78,6 +60,28 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct QrCardParts;
+
+    // The bar moves up to about 150 px/s: 25 frames a second keep its steps under 6 px. Each frame
+    // is a repaint pass of the whole window, whose fixed cost is most of the tab's idle time; the
+    // backdrop's frames share every other one (so about 12 a second while the card shows).
+    static constexpr std::chrono::milliseconds frameInterval{40};
+    static constexpr int squareSize = 224;
+    const std::string &qrData() const { return m_qrData; }
+    const QString &code() const { return m_code; }
+    // Eased position of the scan line, 0 at the top of the square, 1 at the bottom (the bar is
+    // drawn within a device pixel of it).
+    double scanProgress() const { return m_progress; }
+    std::chrono::milliseconds runningTime() const { return m_runningTime; }
+    // Stops the sweep at that eased progress (for screenshots).
+    void freezeScanLine(double progress);
+    bool isAnimating() const { return m_frames != nullptr; }
+    // The content's scale in the widget's current size.
+    double scale() const;
+    // The QR square in widget coordinates.
+    QRectF squareRect() const;
+
     class ScanLayer;
 
     const QImage &picture();

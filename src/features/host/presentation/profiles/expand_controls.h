@@ -29,12 +29,16 @@ public:
     void show(const AppStrings &strings, const ExpandControlsState &state, const ExpandButtonPlacement &placement);
     void hide();
 
-    QToolButton *expandRight() const { return m_buttons[0]; }
-    QToolButton *shrinkWidth() const { return m_buttons[1]; }
-    QToolButton *expandDown() const { return m_buttons[2]; }
     QToolButton *shrinkHeight() const { return m_buttons[3]; }
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct ExpandControlsParts;
+
+    QToolButton *expandRight() const { return m_buttons[0]; }
+    QToolButton *shrinkWidth() const { return m_buttons[1]; }
+    QToolButton *expandDown() const { return m_buttons[2]; }
+
     std::array<QToolButton *, 4> m_buttons{};
     Step m_step;
 };

@@ -65,8 +65,6 @@ class GridTile final : public QWidget, public TileDropTarget
 
 public:
     static constexpr std::chrono::milliseconds longPressDelay{500};
-    static constexpr std::chrono::milliseconds barAnimation{180};
-    static constexpr std::chrono::milliseconds lookAnimation{220};
 
     GridTile(AppStateScope &scope, GridTileHandlers handlers, QWidget *parent);
     ~GridTile() override;
@@ -74,17 +72,6 @@ public:
     // Returns early when nothing changed.
     void setInputs(GridTileInputs inputs);
     const GridTileInputs &inputs() const { return m_inputs; }
-    const TileSizeClass &sizeClass() const { return m_size; }
-    bool isAnimating() const { return m_animation != nullptr; }
-    // The accent bar's drawn width now.
-    double barWidth() const;
-    double contentScale() const { return m_contentScale; }
-    QStringList labelLines() const { return m_labelLines; }
-    QStringList subtitleLines() const { return m_subtitleLines; }
-
-    // Draws the tile from scratch, at full opacity, without any cached picture: what its cached
-    // drawing must equal.
-    void paintUncached(QPainter &painter);
 
     bool canAcceptTileDrop(const TileDragPayload &payload) const override;
     void tileDragHover(const TileDragPayload &payload, bool inside) override;
@@ -99,6 +86,23 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct GridTileParts;
+
+    const TileSizeClass &sizeClass() const { return m_size; }
+    bool isAnimating() const { return m_animation != nullptr; }
+    // The accent bar's drawn width now.
+    double barWidth() const;
+    double contentScale() const { return m_contentScale; }
+    QStringList labelLines() const { return m_labelLines; }
+    QStringList subtitleLines() const { return m_subtitleLines; }
+    // Draws the tile from scratch, at full opacity, without any cached picture: what its cached
+    // drawing must equal.
+    void paintUncached(QPainter &painter);
+
+    static constexpr std::chrono::milliseconds barAnimation{180};
+    static constexpr std::chrono::milliseconds lookAnimation{220};
+
     struct Look
     {
         QColor background;

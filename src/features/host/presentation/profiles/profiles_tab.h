@@ -48,8 +48,6 @@ class ProfilesTab final : public QWidget
 
 public:
     static constexpr std::chrono::milliseconds paneFade{220};
-    static constexpr int minPaneWidth = 320;
-    static constexpr int maxPaneWidth = 520;
 
     QSize minimumSizeHint() const override;
 
@@ -70,6 +68,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static constexpr int minPaneWidth = 320;
+    static constexpr int maxPaneWidth = 520;
+
     // Removes the profile, then shows `next` in the tab if it is still there.
     static QCoro::Task<void> removeProfileThenSelect(QPointer<ProfilesTab> tab, AppStateScope *scope,
                                                      HostProfileControl *host, std::string id,

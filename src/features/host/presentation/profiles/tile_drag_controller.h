@@ -69,12 +69,13 @@ public:
 
     // The pointer moved or was released there (the event filter calls these).
     void moveTo(QPoint globalPosition);
-    void dropAt(QPoint globalPosition);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void dropAt(QPoint globalPosition);
+
     explicit TileDragController(QWidget *window);
     QWidget *targetAt(QPoint globalPosition) const;
     void setHover(QWidget *target);

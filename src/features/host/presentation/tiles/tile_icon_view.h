@@ -21,7 +21,6 @@ public:
     // A changed look makes a new icon; the same look keeps the running one (a playing Rive file).
     void setAction(const ActionDefinition &action);
     void setColor(const QColor &color);
-    void setIconSize(int size);
 
     const TileIcon &icon() const { return *m_icon; }
 
@@ -29,6 +28,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void setIconSize(int size);
+
     void setIcon(std::shared_ptr<TileIcon> icon);
 
     std::shared_ptr<TileIcon> m_icon;

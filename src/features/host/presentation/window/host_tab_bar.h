@@ -43,7 +43,6 @@ class HostTabBar final : public QWidget
 public:
     static constexpr int tabCount = 3;
     static constexpr int barHeight = 60;
-    static constexpr int cornerRadius = 22;
 
     explicit HostTabBar(QWidget *parent = nullptr);
 
@@ -61,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr int cornerRadius = 22;
+
     std::array<HostTabButton *, tabCount> m_buttons{};
     int m_current = 0;
     CachedPainting<QRectF> m_picture; // the bar with its indicator under that tab

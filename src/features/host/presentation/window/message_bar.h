@@ -24,9 +24,6 @@ class MessageBar final : public QLabel
 public:
     enum class Kind { info, failure };
     static constexpr std::chrono::seconds lifetime{4};
-    // A bar that offers an action stays long enough to read it and reach its button, and as
-    // long as the pointer rests on it.
-    static constexpr std::chrono::seconds actionLifetime{10};
 
     // A button at the bar's end ("Undo"); a press runs it and closes the bar.
     struct Action
@@ -55,6 +52,10 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // A bar that offers an action stays long enough to read it and reach its button, and as
+    // long as the pointer rests on it.
+    static constexpr std::chrono::seconds actionLifetime{10};
+
     MessageBar(QWidget *window, const QString &text, Kind kind, TimerSource *expiryTimers, Action action);
     static MessageBar *replace(QWidget *anchor, const QString &text, Kind kind, TimerSource *expiryTimers,
                                Action action);

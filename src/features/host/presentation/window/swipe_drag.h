@@ -15,11 +15,6 @@ namespace bruneld {
 class SwipeDrag
 {
 public:
-    // A drag shorter than this, or more vertical than horizontal, is no swipe (a click stays one).
-    static constexpr double minDistance = 10;
-    // Samples older than this before the last one do not count for the end velocity.
-    static constexpr std::chrono::milliseconds velocityWindow{100};
-
     void begin(QPointF position, TimePoint at);
     void move(QPointF position, TimePoint at);
     // The horizontal end velocity in px/s when the drag was a horizontal one; none otherwise.
@@ -28,6 +23,11 @@ public:
     bool isActive() const { return m_active; }
 
 private:
+    // A drag shorter than this, or more vertical than horizontal, is no swipe (a click stays one).
+    static constexpr double minDistance = 10;
+    // Samples older than this before the last one do not count for the end velocity.
+    static constexpr std::chrono::milliseconds velocityWindow{100};
+
     struct Sample
     {
         QPointF position;

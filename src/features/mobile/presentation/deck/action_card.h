@@ -29,8 +29,20 @@ public:
     ~ActionCard() override;
 
     void setPreview(const ActionButtonPreview &preview) override;
-    const ActionButtonPreview &preview() const { return m_preview; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    // The tests' reach into what no owner of it calls.
+    friend struct ActionCardParts;
+
+    const ActionButtonPreview &preview() const { return m_preview; }
     bool isPressed() const { return m_pressed; }
     // How far the look has gone towards pressed, 0 to 1: the scale over 140 ms, the border, glow
     // and edge bar over 220 ms, both on the scope's clock.
@@ -45,15 +57,6 @@ public:
     // Where the icon and the label go in the tile's box, in the box's coordinates.
     ActionCardFace face() const { return labelFace(QRectF(rect()).adjusted(3, 3, -3, -3)); }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-
-private:
     void setPressed(bool pressed);
     void triggerHaptics(HapticPattern pattern);
     void triggerPrimaryAction();

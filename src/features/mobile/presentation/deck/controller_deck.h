@@ -57,18 +57,21 @@ public:
 
     // Later tile kinds plug in here; tiles of that kind on the page are made anew.
     void setTileFactory(DeckTileKind kind, DeckTileFactory factory);
-    SyncedImageLoader &images() { return m_images; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The tests' reach into what no owner of it calls.
+    friend struct ControllerDeckParts;
+
+    SyncedImageLoader &images() { return m_images; }
     int currentPage() const { return m_page; }
     int pageCount() const { return m_layout.pageCount; }
     DeckPanel *panel() const { return m_panel; }
     // The tile of an action on the current page, or null.
     DeckTileView *tileFor(const std::string &actionId) const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
     struct PlacedTile
     {
         DeckTileKind kind = DeckTileKind::action;

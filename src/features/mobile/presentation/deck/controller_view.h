@@ -43,12 +43,12 @@ public:
 
     ControllerView(AppStateScope &scope, ControllerTabHooks hooks, QWidget *parent = nullptr);
 
-    static constexpr std::chrono::milliseconds unsentToastDuration{1500};
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr std::chrono::milliseconds unsentToastDuration{1500};
+
     void refresh();
     void refreshNotice(const QRect &deckRect);
 

@@ -27,7 +27,6 @@ public:
     explicit DeckPanel(Handlers handlers, QWidget *parent = nullptr);
 
     static constexpr int innerMargin = 14;
-    static constexpr qreal backgroundRadius = 24;
 
     // Draws the backgrounds of these sizes (logical pixels) on a worker, so that a later resize
     // to one of them (the pager appearing or going) only copies a ready picture. Pictures of
@@ -41,6 +40,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    static constexpr qreal backgroundRadius = 24;
+
     // The panel's background at a size and pixel ratio, as it is drawn.
     static QImage renderBackground(QSize size, double ratio);
 

@@ -68,7 +68,6 @@ public:
     double ambient() const { return m_ambient.value(); }
     double interaction() const;
     double pulse() const;
-    bool releasePending() const;
 
     // Cancels a pending release, runs the backlight up and the ambient loop; a pulse from 0
     // when asked.
@@ -80,6 +79,11 @@ public:
     void setPaused(bool paused);
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct GestureTileLightsParts;
+
+    bool releasePending() const;
+
     void release();
 
     TimerSource &m_timers;

@@ -36,12 +36,7 @@ public:
 
     void setPreview(const ActionButtonPreview &preview) override;
 
-    // What scrolls now: the last refresh's text, or the fallback while it has none.
-    QString shownText() const;
-    bool hasRefreshTimer() const { return m_refreshTimer != nullptr; }
     QColor accent() const;
-    // Where the screen, the scrolling text and the label go in this tile now.
-    TickerFaceLayout faceLayout() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -51,6 +46,15 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct LcdTickerCardParts;
+
+    // What scrolls now: the last refresh's text, or the fallback while it has none.
+    QString shownText() const;
+    bool hasRefreshTimer() const { return m_refreshTimer != nullptr; }
+    // Where the screen, the scrolling text and the label go in this tile now.
+    TickerFaceLayout faceLayout() const;
+
     static QCoro::Task<void> fetchMarket(QPointer<LcdTickerCard> card, int generation, MarketDataAccess access,
                                          LcdTickerSettings settings);
     static QCoro::Task<void> fetchFeeds(QPointer<LcdTickerCard> card, int generation, LcdTickerSettings settings);

@@ -24,14 +24,10 @@ public:
     ~KeyLogicStickCard() override;
 
     QPointF knobOffset() const { return m_drive.knobOffset(); }
-    std::optional<std::string_view> activeTrigger() const { return m_drive.activeTrigger(); }
-    bool isRepeating() const { return m_drive.repeating(); }
     // The line under the label: the held direction, empty at rest.
     QString caption() const;
     // Where the pad, the label and the caption go in this tile now.
     TileFace face() const;
-    // How often the kept picture was made, for tests.
-    int pictureRenders() const { return m_picture.renders(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +39,14 @@ protected:
     void lightsMoved() override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct KeyLogicStickCardParts;
+
+    std::optional<std::string_view> activeTrigger() const { return m_drive.activeTrigger(); }
+    bool isRepeating() const { return m_drive.repeating(); }
+    // How often the kept picture was made, for tests.
+    int pictureRenders() const { return m_picture.renders(); }
+
     struct Look
     {
         StickSurfaceLook surface;

@@ -28,7 +28,6 @@ class KeyLogicTrackpadCard final : public DeckTileView
 
 public:
     static constexpr std::chrono::milliseconds statusHold{820};
-    static constexpr std::chrono::milliseconds secondaryClickDelay{300};
 
     KeyLogicTrackpadCard(const DeckTileContext &context, QWidget *parent = nullptr);
     ~KeyLogicTrackpadCard() override;
@@ -40,10 +39,7 @@ public:
     QString status() const;
     // Where the icon, the label and the status go inside the frame now.
     TileFace face() const;
-    const MagicTrackpadStateMachine &recogniser() const { return *m_trackpad; }
     double pulse() const;
-    // How often the kept picture was made, for tests.
-    int pictureRenders() const { return m_picture.renders(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -56,6 +52,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct KeyLogicTrackpadCardParts;
+
+    const MagicTrackpadStateMachine &recogniser() const { return *m_trackpad; }
+    // How often the kept picture was made, for tests.
+    int pictureRenders() const { return m_picture.renders(); }
+
+    static constexpr std::chrono::milliseconds secondaryClickDelay{300};
+
     using Time = MagicTrackpadStateMachine::Time;
 
     std::unique_ptr<MagicTrackpadStateMachine> createTrackpadStateMachine() const;

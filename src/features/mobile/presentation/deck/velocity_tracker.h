@@ -11,13 +11,13 @@ namespace bruneld {
 class VelocityTracker
 {
 public:
-    static constexpr quint64 windowMs = 100;
-
     void reset() { m_samples.clear(); }
     void add(QPointF position, quint64 timestampMs);
     QPointF velocity() const; // px/s
 
 private:
+    static constexpr quint64 windowMs = 100;
+
     struct Sample
     {
         QPointF position;

@@ -17,7 +17,6 @@ public:
     ~VolumeKnobCard() override;
 
     double rotation() const { return m_drive.rotation(); }
-    double dragAccumulator() const { return m_drive.dragAccumulator(); }
     // "Tap: MUTE", in the language of the settings.
     QString caption() const;
     // Where the knob, the label and the caption go in this tile now.
@@ -30,6 +29,11 @@ protected:
     void panMoved(QPointF point) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct VolumeKnobCardParts;
+
+    double dragAccumulator() const { return m_drive.dragAccumulator(); }
+
     void sendVolumeAction(const std::string &value);
 
     VolumeKnobDrive m_drive;

@@ -20,12 +20,8 @@ public:
     ~KeyLogicWheelCard() override;
 
     double rotation() const { return m_drive.rotation(); }
-    double accumulatedDegrees() const { return m_drive.accumulatedDegrees(); }
-    bool isDragging() const { return m_drive.dragging(); }
     // Where the dial and the label go in this tile now.
     TileFace face() const;
-    // How often the kept picture was made, for tests.
-    int pictureRenders() const { return m_picture.renders(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -37,6 +33,14 @@ protected:
     void lightsMoved() override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct KeyLogicWheelCardParts;
+
+    double accumulatedDegrees() const { return m_drive.accumulatedDegrees(); }
+    bool isDragging() const { return m_drive.dragging(); }
+    // How often the kept picture was made, for tests.
+    int pictureRenders() const { return m_picture.renders(); }
+
     WheelSurfaceLook look() const;
     void paintTile(QPainter &painter, const WheelSurfaceLook &now) const;
     void sendTrigger(std::string_view trigger);

@@ -109,13 +109,17 @@ public:
     // Made once; later calls with as many segments change only their texts.
     void setSegments(const std::vector<Segment> &segments);
     void setCurrent(std::optional<std::int64_t> value);
-    QPushButton *segment(std::int64_t value) const;
-    std::optional<std::int64_t> current() const;
 
 Q_SIGNALS:
     void chosen(std::int64_t value);
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct SegmentRowParts;
+
+    QPushButton *segment(std::int64_t value) const;
+    std::optional<std::int64_t> current() const;
+
     QString m_namePrefix;
     QHBoxLayout *m_layout;
     QButtonGroup *m_group;

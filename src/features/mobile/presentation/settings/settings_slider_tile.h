@@ -32,9 +32,12 @@ public:
     // Called with the new value as the user moves the slider.
     void setOnChanged(std::function<void(double)> onChanged) { m_onChanged = std::move(onChanged); }
 
+private:
+    // The tests' reach into what no owner of it calls.
+    friend struct SettingsSliderTileParts;
+
     QSlider *slider() const { return m_slider; }
 
-private:
     SliderScale m_scale;
     QLabel *m_title;
     QLabel *m_subtitle;

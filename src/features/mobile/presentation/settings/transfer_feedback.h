@@ -29,7 +29,6 @@ class TransferFeedback final : public QObject
 
 public:
     static constexpr std::chrono::seconds progressDuration{2};
-    static constexpr std::chrono::seconds resultDuration{3};
 
     // Messages appear over `anchor`'s window; pickers are asked on its behalf.
     TransferFeedback(AppStateScope &scope, QWidget *anchor);
@@ -48,6 +47,8 @@ public:
     void showMessage(const QString &text, std::chrono::milliseconds duration, bool error = false);
 
 private:
+    static constexpr std::chrono::seconds resultDuration{3};
+
     struct Batch
     {
         int index;

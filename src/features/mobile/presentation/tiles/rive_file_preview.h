@@ -23,13 +23,17 @@ public:
 
     void setPath(const QString &path);
     const QString &path() const { return m_load->path(); }
-    RiveFileLoad::Phase phase() const { return m_load->phase(); }
-    bool showsFallbackIcon() const { return phase() == RiveFileLoad::Phase::failed; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct RiveFilePreviewParts;
+
+    RiveFileLoad::Phase phase() const { return m_load->phase(); }
+    bool showsFallbackIcon() const { return phase() == RiveFileLoad::Phase::failed; }
+
     void startLoad(const QString &path);
 
     RiveDecoderFactory m_decoderFactory;

@@ -30,7 +30,6 @@ class ScrapingTileContent final : public QWidget
 
 public:
     static constexpr std::chrono::seconds cardRotation = ScrapingFetchLoop::cardRotation;
-    static constexpr std::chrono::milliseconds crossFade{280};
 
     ScrapingTileContent(AppStateScope &scope, SyncedImageLoader &images, QWidget *parent = nullptr);
     ~ScrapingTileContent() override;
@@ -44,17 +43,9 @@ public:
     const std::optional<QString> &error() const { return m_loop.error(); }
     bool isLoading() const { return m_loop.isLoading(); }
     bool hasValue() const { return m_loop.hasValue(); }
-    bool hasRefreshTimer() const { return m_loop.hasRefreshTimer(); }
-    bool hasRotationTimer() const { return m_loop.hasRotationTimer(); }
     QString statusText() const;
     QString badgeText() const;
-    QString positionText() const;
     enum class Showing { spinner, card, value, icon };
-    // The status line's type.
-    static QFont statusFont();
-    Showing showing() const;
-    // Where the pill, the status line and the value or card go now.
-    ScrapingFaceLayout faceLayout() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -62,6 +53,20 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct ScrapingTileContentParts;
+
+    bool hasRefreshTimer() const { return m_loop.hasRefreshTimer(); }
+    bool hasRotationTimer() const { return m_loop.hasRotationTimer(); }
+    QString positionText() const;
+    // The status line's type.
+    static QFont statusFont();
+    Showing showing() const;
+    // Where the pill, the status line and the value or card go now.
+    ScrapingFaceLayout faceLayout() const;
+
+    static constexpr std::chrono::milliseconds crossFade{280};
+
     struct CardFace
     {
         ScrapedMediaCard card;

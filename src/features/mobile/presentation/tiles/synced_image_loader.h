@@ -49,9 +49,6 @@ class SyncedImageLoader final : public QObject
 
 public:
     static constexpr qint64 maxLocalFileBytes = 8 * 1024 * 1024;
-    // QImageReader's limit for one decoded image.
-    static constexpr int decodeAllocationLimitMb = 64;
-    static constexpr qint64 cacheBytes = 96 * 1024 * 1024;
 
     explicit SyncedImageLoader(QObject *parent = nullptr);
     ~SyncedImageLoader() override;
@@ -67,9 +64,16 @@ public:
     // The bytes of a local file that is regular and small enough; nothing otherwise.
     static std::optional<QByteArray> readLocalFile(const QString &path);
 
+private:
+    // The tests' reach into what no owner of it calls.
+    friend struct SyncedImageLoaderParts;
+
     int pendingCount() const { return int(m_pending.size()); }
 
-private:
+    // QImageReader's limit for one decoded image.
+    static constexpr int decodeAllocationLimitMb = 64;
+    static constexpr qint64 cacheBytes = 96 * 1024 * 1024;
+
     struct Waiter
     {
         QPointer<QObject> receiver;

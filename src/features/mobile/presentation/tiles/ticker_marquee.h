@@ -38,15 +38,6 @@ public:
     // A headline with a link was tapped; taps elsewhere go on to the parent.
     void setOnOpenLink(std::function<void(const QString &url)> onOpenLink) { m_onOpenLink = std::move(onOpenLink); }
 
-    // Width of one repetition, the loop's length in ms, and the row's shift for a loop value.
-    double segmentWidth() const { return m_segment; }
-    // The loop runs only while the marquee is shown.
-    bool isScrolling() const;
-    int loopMs() const;
-    double shiftAt(double value) const;
-    // The headline under a point of the widget at the current shift, if it has a link.
-    std::optional<QString> linkAt(QPointF point) const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -56,6 +47,18 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct TickerMarqueeParts;
+
+    // Width of one repetition, the loop's length in ms, and the row's shift for a loop value.
+    double segmentWidth() const { return m_segment; }
+    // The loop runs only while the marquee is shown.
+    bool isScrolling() const;
+    int loopMs() const;
+    double shiftAt(double value) const;
+    // The headline under a point of the widget at the current shift, if it has a link.
+    std::optional<QString> linkAt(QPointF point) const;
+
     void measure();
     // Where the row is drawn now: the shift on whole device pixels.
     double drawnShift() const;

@@ -4,6 +4,7 @@
 #include "app/app_fonts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_grid.h"
 #include "features/host/presentation/deck/desktop_fullscreen_tile.h"
+#include "features/host/presentation/deck/desktop_fullscreen_tile_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_view.h"
 #include "features/host/presentation/live_tiles/scraping_tile.h"
 #include "test_paths.h"
@@ -112,7 +113,7 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
     };
     ASSERT_TRUE(waitUntil([&] {
         auto *scraping = tileOf("price") ? dynamic_cast<ScrapingTile *>(liveContentOf(tileOf("price"))) : nullptr;
-        return scraping && !scraping->value().isEmpty() && tileOf("tea")->isFinishedTimer();
+        return scraping && !scraping->value().isEmpty() && DesktopDeckTileParts::isFinishedTimer(*tileOf("tea"));
     }));
     // Let the lights and the fades come to rest.
     timers.advance(1s);
@@ -124,8 +125,8 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
             kinds.insert(liveContentOf(tile)->kind());
     EXPECT_EQ(kinds, (std::set<LiveTileKind>{LiveTileKind::wheel, LiveTileKind::stick, LiveTileKind::timer,
                                              LiveTileKind::lcdTicker, LiveTileKind::scraping}));
-    EXPECT_TRUE(tileOf("tea")->isFinishedTimer());
-    EXPECT_FALSE(tileOf("pasta")->isFinishedTimer());
+    EXPECT_TRUE(DesktopDeckTileParts::isFinishedTimer(*tileOf("tea")));
+    EXPECT_FALSE(DesktopDeckTileParts::isFinishedTimer(*tileOf("pasta")));
     EXPECT_TRUE(fullscreenPageBarOf(deck)->isVisible());
     EXPECT_EQ(fullscreenChipsOf(deck).size(), 2);
     EXPECT_EQ(fullscreenExitOf(deck)->text(), japanese() ? QStringLiteral("解除 (Esc)") : QStringLiteral("Exit (Esc)"));

@@ -4,11 +4,17 @@
 #include "app/paint_helpers.h"
 #include "features/host/presentation/deck/desktop_fullscreen_grid.h"
 #include "features/host/presentation/deck/desktop_fullscreen_tile.h"
+#include "features/host/presentation/deck/desktop_fullscreen_tile_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_view.h"
+#include "features/host/presentation/deck/desktop_fullscreen_view_parts.h"
 #include "features/host/presentation/live_tiles/scraping_tile.h"
+#include "features/host/presentation/live_tiles/scraping_tile_parts.h"
 #include "features/host/presentation/live_tiles/ticker_tile.h"
+#include "features/host/presentation/live_tiles/ticker_tile_parts.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
+#include "features/host/presentation/live_tiles/timer_tile_parts.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
+#include "features/host/presentation/live_tiles/wheel_tile_parts.h"
 #include "features/host/presentation/window/message_bar.h"
 
 #include "features/host/presentation/deck/fullscreen_parts.h"
@@ -152,7 +158,7 @@ TEST_F(DeckTest, PagesChevronsChipsAndTheSwipe)
     runTask(host->updateProfile(host->activeProfile()->copyWith({.name = "Renamed"})));
     settleEvents();
     EXPECT_EQ(view.view().shownPage, 1);
-    EXPECT_EQ(view.pageIndex(), 1);
+    EXPECT_EQ(DesktopFullscreenViewParts::pageIndex(view), 1);
 }
 
 TEST_F(DeckTest, OnePageHasNoBarAndNoSwipe)
@@ -184,7 +190,7 @@ TEST_F(DeckTest, ADragInsideAWheelIsTheWheels)
     QTest::mouseMove(wheel, inSquare + QPoint(-200, 0));
     QTest::mouseRelease(wheel, Qt::LeftButton, {}, inSquare + QPoint(-200, 0));
     EXPECT_EQ(view.view().shownPage, 0);
-    EXPECT_NE(wheel->rotation(), 0);
+    EXPECT_NE(WheelTileParts::rotation(*wheel), 0);
 }
 
 TEST_F(DeckTest, SpannedAndEmptyTiles)
@@ -416,14 +422,14 @@ TEST_F(DeckTest, AFinishedTimerTileTurnsRed)
     DesktopDeckTile *teaTile = tile("tea");
     ASSERT_TRUE(teaTile);
     ASSERT_TRUE(liveContentOf(teaTile));
-    EXPECT_FALSE(teaTile->isFinishedTimer());
+    EXPECT_FALSE(DesktopDeckTileParts::isFinishedTimer(*teaTile));
     QTest::mouseClick(teaTile, Qt::LeftButton);
     settleEvents();
     timers.advance(1s);
     settleEvents();
     timers.advance(1s);
     settleEvents();
-    ASSERT_TRUE(waitUntil([&] { return tile("tea")->isFinishedTimer(); }));
+    ASSERT_TRUE(waitUntil([&] { return DesktopDeckTileParts::isFinishedTimer(*tile("tea")); }));
     EXPECT_EQ(tile("tea"), teaTile) << "the tile is reused";
 }
 
@@ -518,7 +524,8 @@ TEST_F(DeckTest, ARunningTimerRepaintsOnlyItsRingOnceASecond)
         timers.advance(500ms);
         settleEvents();
         EXPECT_EQ(counter.paints[ring], 1) << "one frame a second";
-        EXPECT_TRUE(QRegion(ring->ringRect().toAlignedRect()).contains(counter.regions[ring].boundingRect()))
+        EXPECT_TRUE(
+            QRegion(TimerTileParts::ringRect(*ring).toAlignedRect()).contains(counter.regions[ring].boundingRect()))
             << "only the ring and the time left";
         EXPECT_EQ(counter.paints[tile("save")], 0);
     }
@@ -550,30 +557,31 @@ TEST_F(DeckTest, AHiddenDeckRunsNoTileTimers)
     ASSERT_TRUE(waitUntil([&] { return pageFetches() == 1; }));
     ASSERT_TRUE(waitUntil([&] {
         auto *shown = qobject_cast<ScrapingTile *>(liveContentOf(tile("cards")));
-        return shown && !shown->isFetching();
+        return shown && !ScrapingTileParts::isFetching(*shown);
     }));
     settleEvents();
     auto *ticker = qobject_cast<TickerTile *>(liveContentOf(tile("lcd")));
     auto *cards = qobject_cast<ScrapingTile *>(liveContentOf(tile("cards")));
     ASSERT_TRUE(ticker && cards);
-    EXPECT_TRUE(ticker->isScrolling());
-    EXPECT_TRUE(cards->hasRefreshTimer() && cards->hasRotationTimer());
+    EXPECT_TRUE(TickerTileParts::isScrolling(*ticker));
+    EXPECT_TRUE(ScrapingTileParts::hasRefreshTimer(*cards) && ScrapingTileParts::hasRotationTimer(*cards));
 
     window->showMinimized();
     EXPECT_TRUE(waitUntil([&] { return window->isMinimized(); }));
     settleEvents();
-    EXPECT_FALSE(ticker->isScrolling()) << "nothing moves while the deck cannot be seen";
-    EXPECT_FALSE(cards->hasRefreshTimer() || cards->hasRotationTimer());
+    EXPECT_FALSE(TickerTileParts::isScrolling(*ticker)) << "nothing moves while the deck cannot be seen";
+    EXPECT_FALSE(ScrapingTileParts::hasRefreshTimer(*cards) || ScrapingTileParts::hasRotationTimer(*cards));
     timers.advance(60s);
     settleEvents();
-    ASSERT_TRUE(waitUntil([&] { return !cards->isFetching(); })) << "a fetch that started has reached the server";
+    ASSERT_TRUE(waitUntil([&] { return !ScrapingTileParts::isFetching(*cards); }))
+        << "a fetch that started has reached the server";
     EXPECT_EQ(pageFetches(), 1) << "no fetch while minimised";
 
     // Shown again: the refresh that fell due meanwhile comes at once.
     window->showNormal();
     ASSERT_TRUE(waitUntil([&] { return pageFetches() == 2; }));
-    EXPECT_TRUE(ticker->isScrolling());
-    EXPECT_TRUE(cards->hasRefreshTimer());
+    EXPECT_TRUE(TickerTileParts::isScrolling(*ticker));
+    EXPECT_TRUE(ScrapingTileParts::hasRefreshTimer(*cards));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The timer and LCD ticker tiles: what they show, how they move, and that clicks pass through.
 
+#include "features/host/presentation/live_tiles/desktop_ticker_marquee_parts.h"
 #include "features/host/presentation/live_tiles/ticker_tile.h"
+#include "features/host/presentation/live_tiles/ticker_tile_parts.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
+#include "features/host/presentation/live_tiles/timer_tile_parts.h"
 
 #include "features/host/presentation/live_tiles/live_tile_fixture.h"
 
@@ -48,25 +51,25 @@ TEST_F(DisplayTileTest, TimerRingFollowsTheRunningTimer)
     ASSERT_TRUE(tile);
     EXPECT_TRUE(tile->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(tile->statusText(), QStringLiteral("Counting down"));
-    EXPECT_EQ(tile->shownProgress(), 0) << "the ring fills from empty";
+    EXPECT_EQ(TimerTileParts::shownProgress(*tile), 0) << "the ring fills from empty";
     timers.advance(850ms);
-    EXPECT_DOUBLE_EQ(tile->shownProgress(), 0.25);
+    EXPECT_DOUBLE_EQ(TimerTileParts::shownProgress(*tile), 0.25);
 
     tile->setInputs(
         timerInputs({{"runtimeRemainingSeconds", 0}, {"runtimeIsFinished", true}, {"runtimeAwaitingTapReset", true}}));
     settings.setLanguage(AppLanguage::japanese);
     EXPECT_EQ(tile->statusText(), QStringLiteral("タップで戻す"));
     timers.advance(420ms);
-    EXPECT_DOUBLE_EQ(tile->shownProgress(), 1.0);
+    EXPECT_DOUBLE_EQ(TimerTileParts::shownProgress(*tile), 1.0);
     EXPECT_EQ(tile->colour(), QColor::fromRgba(0xFFD75A44)) << "finished is red whatever the accent";
-    EXPECT_LE(tile->naturalSize().height(), 160);
+    EXPECT_LE(TimerTileParts::naturalSize(*tile).height(), 160);
 }
 
 TEST_F(DisplayTileTest, TimerContentIsScaledDownInSmallTiles)
 {
     auto *tile = makeTile<TimerTile>(LiveTileKind::timer, timerInputs(Json::object(), true), {60, 60});
     ASSERT_TRUE(tile);
-    EXPECT_GT(tile->naturalSize().height(), 60);
+    EXPECT_GT(TimerTileParts::naturalSize(*tile).height(), 60);
     const QImage picture = tile->grab().toImage();
     EXPECT_FALSE(picture.isNull());
 }
@@ -76,29 +79,31 @@ TEST_F(DisplayTileTest, TickerCycleRestartsOnlyWhenItsLengthChanges)
     auto *tile = makeTile<TickerTile>(LiveTileKind::lcdTicker, tickerInputs({{"text", "A||B"}}), {200, 80});
     ASSERT_TRUE(tile);
     EXPECT_TRUE(tile->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_TRUE(tile->isScrolling());
+    EXPECT_TRUE(TickerTileParts::isScrolling(*tile));
     EXPECT_TRUE(drawsLabel(tile, {{"text", "A||B"}}));
-    const DesktopTickerMarquee &marquee = tile->marquee();
-    EXPECT_EQ(marquee.cycle(), tickerMarqueeCycle(marquee.segmentWidth(), 32));
-    EXPECT_GE(marquee.cycle(), 4000ms);
-    EXPECT_GE(marquee.copies(), 2);
+    const DesktopTickerMarquee &marquee = TickerTileParts::marquee(*tile);
+    EXPECT_EQ(DesktopTickerMarqueeParts::cycle(marquee),
+              tickerMarqueeCycle(DesktopTickerMarqueeParts::segmentWidth(marquee), 32));
+    EXPECT_GE(DesktopTickerMarqueeParts::cycle(marquee), 4000ms);
+    EXPECT_GE(DesktopTickerMarqueeParts::copies(marquee), 2);
 
     timers.advance(1000ms);
     const double progress = marquee.progress();
     EXPECT_GT(progress, 0);
-    EXPECT_LT(marquee.shift(), 0);
+    EXPECT_LT(DesktopTickerMarqueeParts::shift(marquee), 0);
     // A new label leaves the cycle as it was: the scroll goes on.
     tile->setInputs(tickerInputs({{"text", "A||B"}, {"scrollDirection", "left"}}));
     EXPECT_DOUBLE_EQ(marquee.progress(), progress);
 
     // A long text takes longer than 4 s a cycle: the scroll starts over.
     tile->setInputs(tickerInputs({{"text", QString(80, u'W').toStdString()}, {"scrollSpeed", 18}}));
-    EXPECT_GT(marquee.cycle(), 4000ms);
-    EXPECT_EQ(marquee.cycle(), tickerMarqueeCycle(marquee.segmentWidth(), 18));
+    EXPECT_GT(DesktopTickerMarqueeParts::cycle(marquee), 4000ms);
+    EXPECT_EQ(DesktopTickerMarqueeParts::cycle(marquee),
+              tickerMarqueeCycle(DesktopTickerMarqueeParts::segmentWidth(marquee), 18));
     EXPECT_EQ(marquee.progress(), 0);
 
     tile->hide();
-    EXPECT_FALSE(tile->isScrolling()) << "no frames while hidden";
+    EXPECT_FALSE(TickerTileParts::isScrolling(*tile)) << "no frames while hidden";
 }
 
 // Its frames repaint the scrolling row alone, and what they leave shows as the whole tile drawn
@@ -126,7 +131,7 @@ TEST_F(DisplayTileTest, TickerFramesRepaintOnlyTheRowAndMatchAFreshDrawing)
     }
     tile->removeEventFilter(&regions);
     ASSERT_FALSE(regions.painted.isEmpty());
-    const QRectF panel = tile->panelRect();
+    const QRectF panel = TickerTileParts::panelRect(*tile);
     EXPECT_TRUE(panel.contains(QRectF(regions.painted.boundingRect()))) << "the frames reached beyond the panel";
     EXPECT_LT(regions.painted.boundingRect().height(), panel.height() - 8);
 
@@ -142,8 +147,9 @@ TEST_F(DisplayTileTest, TickerRightScrollsTheOtherWay)
     ASSERT_TRUE(tile);
     EXPECT_FALSE(drawsLabel(tile, {{"text", "Hello"}, {"scrollDirection", "right"}}));
     timers.advance(1000ms);
-    const DesktopTickerMarquee &marquee = tile->marquee();
-    EXPECT_DOUBLE_EQ(marquee.shift(), -marquee.segmentWidth() * (1 - marquee.progress()));
+    const DesktopTickerMarquee &marquee = TickerTileParts::marquee(*tile);
+    EXPECT_DOUBLE_EQ(DesktopTickerMarqueeParts::shift(marquee),
+                     -DesktopTickerMarqueeParts::segmentWidth(marquee) * (1 - marquee.progress()));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The wheel and stick tiles with the mouse: what they send to the engine and what they feel.
 
+#include "features/host/presentation/live_tiles/key_logic_tile_parts.h"
 #include "features/host/presentation/live_tiles/stick_tile.h"
+#include "features/host/presentation/live_tiles/stick_tile_parts.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
+#include "features/host/presentation/live_tiles/wheel_tile_parts.h"
 #include "features/host/presentation/window/modal_card.h"
 
 #include "features/host/presentation/live_tiles/live_tile_fixture.h"
@@ -119,18 +122,18 @@ TEST_F(KeyLogicTileTest, WheelSendsOneStepPerThresholdAndKeepsTheRest)
     const QPointF centre = wheel->squareRect().center();
     QTest::mousePress(wheel, Qt::LeftButton, {}, at(centre, 40, 0));
     QTest::mouseMove(wheel, at(centre, 1000, 40));
-    EXPECT_NEAR(wheel->accumulatedDegrees(), 4, 0.05);
+    EXPECT_NEAR(WheelTileParts::accumulatedDegrees(*wheel), 4, 0.05);
     EXPECT_THAT(haptics.calls, ElementsAre("selection", "selection"));
     expectRuns(right, 2);
 
     // Back by 5 degrees: -1 kept, nothing sent.
     QTest::mouseMove(wheel, at(centre, 1000, 35));
-    EXPECT_NEAR(wheel->accumulatedDegrees(), -1, 0.05);
+    EXPECT_NEAR(WheelTileParts::accumulatedDegrees(*wheel), -1, 0.05);
     QTest::mouseRelease(wheel, Qt::LeftButton, {}, at(centre, 1000, 35));
     expectRuns(right, 2);
     EXPECT_EQ(haptics.calls.size(), 2u);
-    EXPECT_EQ(wheel->accumulatedDegrees(), 0);
-    EXPECT_NEAR(wheel->rotation(), 35 * pi / 180, 0.01);
+    EXPECT_EQ(WheelTileParts::accumulatedDegrees(*wheel), 0);
+    EXPECT_NEAR(WheelTileParts::rotation(*wheel), 35 * pi / 180, 0.01);
 }
 
 TEST_F(KeyLogicTileTest, WheelTakesTheShortWayAcrossTheLeftOfTheDial)
@@ -147,8 +150,8 @@ TEST_F(KeyLogicTileTest, WheelTakesTheShortWayAcrossTheLeftOfTheDial)
     QTest::mouseMove(wheel, to);
     // From just over -pi to just under +pi: a few degrees counter-clockwise, not almost a turn.
     const auto degrees = [&](QPoint p) { return std::atan2(p.y() - centre.y(), p.x() - centre.x()) * 180 / pi; };
-    EXPECT_NEAR(wheel->accumulatedDegrees(), degrees(to) - degrees(from) - 360, 1e-9);
-    EXPECT_LT(wheel->accumulatedDegrees(), -2);
+    EXPECT_NEAR(WheelTileParts::accumulatedDegrees(*wheel), degrees(to) - degrees(from) - 360, 1e-9);
+    EXPECT_LT(WheelTileParts::accumulatedDegrees(*wheel), -2);
     QTest::mouseRelease(wheel, Qt::LeftButton, {}, at(centre, 1000, 178));
     settleEvents();
     EXPECT_THAT(automation.lines(), IsEmpty());
@@ -162,7 +165,7 @@ TEST_F(KeyLogicTileTest, WheelStepsWithoutATargetAreSpentSilently)
     const QPointF centre = wheel->squareRect().center();
     QTest::mousePress(wheel, Qt::LeftButton, {}, at(centre, 40, 0));
     QTest::mouseMove(wheel, at(centre, 1000, -40));
-    EXPECT_NEAR(wheel->accumulatedDegrees(), -4, 0.05);
+    EXPECT_NEAR(WheelTileParts::accumulatedDegrees(*wheel), -4, 0.05);
     QTest::mouseRelease(wheel, Qt::LeftButton, {}, at(centre, 1000, -40));
     settleEvents();
     EXPECT_THAT(automation.lines(), IsEmpty());
@@ -182,7 +185,7 @@ TEST_F(KeyLogicTileTest, WheelClickSendsTapOnlyWithATapTarget)
     // Released 260 ms after the click; back over 260 ms.
     timers.advance(700ms);
     EXPECT_EQ(wheel->interaction(), 0);
-    EXPECT_FALSE(wheel->isHolding());
+    EXPECT_FALSE(KeyLogicTileParts::isHolding(*wheel));
 
     wheel->setInputs(inputs({{"controlSurface", "wheel"}, {"tapActionId", "tap"}}));
     QTest::mouseClick(wheel, Qt::LeftButton, {}, wheel->squareRect().center().toPoint());
@@ -235,12 +238,12 @@ TEST_F(StickTileTest, SendsTheHeldDirectionAtOnceAndOnEveryRepeat)
     EXPECT_EQ(tile->caption(), QStringLiteral("8-way directional stick"));
 
     press(tile, {5, 0}); // 5 / 23.76 = 0.21, inside the dead zone of 0.26
-    EXPECT_FALSE(tile->activeTrigger());
+    EXPECT_FALSE(StickTileParts::activeTrigger(*tile));
     settleEvents();
     EXPECT_THAT(automation.lines(), IsEmpty());
 
     QTest::mouseMove(tile, (tile->squareRect().center() + QPointF(10, 0)).toPoint());
-    EXPECT_EQ(tile->activeTrigger(), "right");
+    EXPECT_EQ(StickTileParts::activeTrigger(*tile), "right");
     EXPECT_THAT(haptics.calls, ElementsAre("selection"));
     expectRuns(right, 1);
     timers.advance(160ms);
@@ -251,19 +254,19 @@ TEST_F(StickTileTest, SendsTheHeldDirectionAtOnceAndOnEveryRepeat)
     // Further right in the same sector: nothing extra, the repeat goes on. The knob stops at
     // the travel radius, 0.18 of the side.
     QTest::mouseMove(tile, (tile->squareRect().center() + QPointF(40, 2)).toPoint());
-    EXPECT_NEAR(tile->knobOffset().x(), 23.76 * std::cos(std::atan2(2.0, 40.0)), 1e-9);
+    EXPECT_NEAR(StickTileParts::knobOffset(*tile).x(), 23.76 * std::cos(std::atan2(2.0, 40.0)), 1e-9);
     expectRuns(right, 3);
     EXPECT_EQ(haptics.calls.size(), 1u);
 
     // Up-right falls back to its sides: "right" is the one with a target.
     QTest::mouseMove(tile, (tile->squareRect().center() + QPointF(20, -20)).toPoint());
-    EXPECT_EQ(tile->activeTrigger(), "upRight");
+    EXPECT_EQ(StickTileParts::activeTrigger(*tile), "upRight");
     expectRuns(right, 4);
 
     QTest::mouseRelease(tile, Qt::LeftButton, {}, (tile->squareRect().center() + QPointF(20, -20)).toPoint());
-    EXPECT_FALSE(tile->activeTrigger());
-    EXPECT_EQ(tile->knobOffset(), QPointF());
-    EXPECT_FALSE(tile->isRepeating());
+    EXPECT_FALSE(StickTileParts::activeTrigger(*tile));
+    EXPECT_EQ(StickTileParts::knobOffset(*tile), QPointF());
+    EXPECT_FALSE(StickTileParts::isRepeating(*tile));
     timers.advance(1s);
     expectRuns(right, 4);
 }
@@ -273,8 +276,8 @@ TEST_F(StickTileTest, ADirectionWithoutATargetShowsAndSendsNothing)
     StickTile *tile = stick({{"rightActionId", "cw"}});
     ASSERT_TRUE(tile);
     press(tile, {0, -20});
-    EXPECT_EQ(tile->activeTrigger(), "up");
-    EXPECT_FALSE(tile->isRepeating());
+    EXPECT_EQ(StickTileParts::activeTrigger(*tile), "up");
+    EXPECT_FALSE(StickTileParts::isRepeating(*tile));
     timers.advance(500ms);
     settleEvents();
     EXPECT_THAT(automation.lines(), IsEmpty());
@@ -357,8 +360,8 @@ TEST_F(StickTileTest, AHoldThatLosesThePointerStopsRepeating)
         press(tile, {20, 0});
         expectRuns(right, 1);
         row.lose(tile);
-        EXPECT_FALSE(tile->isRepeating()) << row.name;
-        EXPECT_FALSE(tile->activeTrigger()) << row.name;
+        EXPECT_FALSE(StickTileParts::isRepeating(*tile)) << row.name;
+        EXPECT_FALSE(StickTileParts::activeTrigger(*tile)) << row.name;
         timers.advance(1s);
         expectRuns(right, 1);
         QTest::mouseRelease(tile, Qt::LeftButton);

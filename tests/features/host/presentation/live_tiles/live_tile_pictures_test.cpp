@@ -5,8 +5,10 @@
 #include "features/host/presentation/deck/desktop_fullscreen_tile.h"
 #include "features/host/presentation/live_tiles/scraping_tile.h"
 #include "features/host/presentation/live_tiles/stick_tile.h"
+#include "features/host/presentation/live_tiles/stick_tile_parts.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
+#include "features/host/presentation/live_tiles/wheel_tile_parts.h"
 
 #include "app/app_fonts.h"
 #include "features/host/presentation/live_tiles/live_tile_fixture.h"
@@ -105,14 +107,14 @@ TEST_F(LiveTilePictureTest, WheelAndStickFollowSizeAccentAndState)
         held.push_back(picture(wheel));
         QTest::mouseRelease(wheel, Qt::LeftButton, {}, centre + QPoint(0, 40));
         timers.advance(2s);
-        ASSERT_NE(wheel->rotation(), 0);
+        ASSERT_NE(WheelTileParts::rotation(*wheel), 0);
     });
     expectFreshPictures<StickTile>(LiveTileKind::stick, "stick3d", [this](StickTile *stick) {
         const QPoint centre = stick->squareRect().center().toPoint();
         QTest::mousePress(stick, Qt::LeftButton, {}, centre);
         QTest::mouseMove(stick, centre + QPoint(30, -30));
         timers.advance(300ms);
-        ASSERT_EQ(stick->activeTrigger(), "upRight");
+        ASSERT_EQ(StickTileParts::activeTrigger(*stick), "upRight");
         held.push_back(picture(stick));
         QTest::mouseRelease(stick, Qt::LeftButton, {}, centre + QPoint(30, -30));
         timers.advance(2s);

@@ -2,6 +2,7 @@
 // cards rotate, and where card pictures may come from.
 
 #include "features/host/presentation/live_tiles/scraping_tile.h"
+#include "features/host/presentation/live_tiles/scraping_tile_parts.h"
 
 #include "features/host/presentation/live_tiles/live_tile_fixture.h"
 #include "features/host/presentation/tile_fixtures.h"
@@ -62,7 +63,7 @@ protected:
     }
     bool settled(ScrapingTile *scraping)
     {
-        return waitUntil([&] { return !scraping->isFetching(); }, 5000);
+        return waitUntil([&] { return !ScrapingTileParts::isFetching(*scraping); }, 5000);
     }
     int requests() const { return int(server.requests().size()); }
 
@@ -75,9 +76,9 @@ TEST_F(ScrapingTileTest, UnconfiguredFetchesNothingAndStartsNoTimer)
     ASSERT_TRUE(scraping);
     EXPECT_TRUE(scraping->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(scraping->statusText(), QStringLiteral("Set URL and selector"));
-    EXPECT_FALSE(scraping->hasRefreshTimer());
-    EXPECT_FALSE(scraping->isFetching());
-    EXPECT_EQ(scraping->showing(), ScrapingTile::Showing::icon);
+    EXPECT_FALSE(ScrapingTileParts::hasRefreshTimer(*scraping));
+    EXPECT_FALSE(ScrapingTileParts::isFetching(*scraping));
+    EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::icon);
     timers.advance(60s);
     settleEvents();
     ASSERT_TRUE(settled(scraping)) << "a fetch that started has reached the server";
@@ -89,12 +90,12 @@ TEST_F(ScrapingTileTest, PeriodZeroFetchesOnceOnOpen)
     ScrapingTile *scraping = tile(inputs(textPayload("/price")));
     ASSERT_TRUE(scraping);
     EXPECT_EQ(scraping->statusText(), QStringLiteral("Fetching..."));
-    EXPECT_EQ(scraping->showing(), ScrapingTile::Showing::spinner);
+    EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::spinner);
     ASSERT_TRUE(settled(scraping));
     EXPECT_EQ(scraping->value(), QStringLiteral("1,234"));
-    EXPECT_EQ(scraping->showing(), ScrapingTile::Showing::value);
+    EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::value);
     EXPECT_EQ(scraping->statusText(), QStringLiteral("Fetched on open"));
-    EXPECT_FALSE(scraping->hasRefreshTimer());
+    EXPECT_FALSE(ScrapingTileParts::hasRefreshTimer(*scraping));
     timers.advance(120s);
     settleEvents();
     ASSERT_TRUE(settled(scraping)) << "a fetch that started has reached the server";
@@ -135,7 +136,7 @@ TEST_F(ScrapingTileTest, APeriodRefreshesOnTheClockAndSkipsTicksDuringAFetch)
     // from Qt's network thread, so the server is given a quiet while to see none.
     QTest::qWait(100);
     EXPECT_EQ(requests(), 5);
-    EXPECT_TRUE(hanging->isFetching());
+    EXPECT_TRUE(ScrapingTileParts::isFetching(*hanging));
     EXPECT_EQ(hanging->statusText(), QStringLiteral("取得中..."));
 }
 
@@ -188,7 +189,7 @@ TEST_F(ScrapingTileTest, NothingFoundKeepsTheValueInTextMode)
     ASSERT_TRUE(settled(scraping));
     EXPECT_EQ(scraping->error(), QStringLiteral("Element not found"));
     EXPECT_EQ(scraping->statusText(), QStringLiteral("Element not found"));
-    EXPECT_EQ(scraping->showing(), ScrapingTile::Showing::icon);
+    EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::icon);
 }
 
 TEST_F(ScrapingTileTest, CardsRotateEveryFourSecondsWithACounter)
@@ -201,7 +202,7 @@ TEST_F(ScrapingTileTest, CardsRotateEveryFourSecondsWithACounter)
     ASSERT_EQ(single->cards().size(), 1u);
     EXPECT_EQ(single->cardIndex(), 0) << "one card: no counter (scrapingCardCounter's own test)";
     EXPECT_EQ(single->badgeText(), QStringLiteral("1"));
-    EXPECT_FALSE(single->hasRotationTimer());
+    EXPECT_FALSE(ScrapingTileParts::hasRotationTimer(*single));
     EXPECT_EQ(single->value(), QStringLiteral("Card 1"));
     EXPECT_EQ(single->statusText(), QStringLiteral("1 cards loaded"));
     delete single;
@@ -210,7 +211,7 @@ TEST_F(ScrapingTileTest, CardsRotateEveryFourSecondsWithACounter)
     ASSERT_TRUE(scraping);
     ASSERT_TRUE(settled(scraping));
     ASSERT_EQ(scraping->cards().size(), 5u);
-    EXPECT_EQ(scraping->showing(), ScrapingTile::Showing::card);
+    EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::card);
     // The counter reads the card on show: scrapingCardCounter(cardIndex, 5).
     std::vector<int> shown{scraping->cardIndex()};
     for (int i = 0; i < 5; ++i) {
@@ -238,18 +239,18 @@ TEST_F(ScrapingTileTest, NoCardsClearsTheCards)
     ASSERT_TRUE(settled(scraping));
     EXPECT_EQ(scraping->error(), QStringLiteral("No cards found"));
     EXPECT_EQ(scraping->value(), QString());
-    EXPECT_EQ(scraping->showing(), ScrapingTile::Showing::icon);
+    EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::icon);
 }
 
 TEST_F(ScrapingTileTest, ATinyTileShowsOnlyTheIconAndStillFetches)
 {
     ScrapingTile *scraping = tile(inputs(textPayload("/price")), {18, 18});
     ASSERT_TRUE(scraping);
-    EXPECT_EQ(scraping->showing(), ScrapingTile::Showing::iconOnly);
+    EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::iconOnly);
     ASSERT_TRUE(settled(scraping));
     EXPECT_EQ(requests(), 1);
     EXPECT_EQ(scraping->value(), QStringLiteral("1,234"));
-    EXPECT_EQ(scraping->showing(), ScrapingTile::Showing::iconOnly);
+    EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::iconOnly);
 }
 
 TEST_F(ScrapingTileTest, CardPicturesLoadOverTheWebOnly)
@@ -263,7 +264,7 @@ TEST_F(ScrapingTileTest, CardPicturesLoadOverTheWebOnly)
     ScrapingTile *web = tile(inputs(cardsPayload("/web")));
     ASSERT_TRUE(web);
     ASSERT_TRUE(settled(web));
-    ASSERT_TRUE(waitUntil([&] { return web->showsCardPicture(); }));
+    ASSERT_TRUE(waitUntil([&] { return ScrapingTileParts::showsCardPicture(*web); }));
     delete web;
 
     ScrapingTile *local = tile(inputs(cardsPayload("/local")));
@@ -271,9 +272,9 @@ TEST_F(ScrapingTileTest, CardPicturesLoadOverTheWebOnly)
     ASSERT_TRUE(settled(local));
     ASSERT_EQ(local->cards().size(), 1u);
     ASSERT_TRUE(QString::fromStdString(local->cards().front().imageUrl).startsWith("file:"));
-    EXPECT_EQ(local->showing(), ScrapingTile::Showing::card);
+    EXPECT_EQ(ScrapingTileParts::showing(*local), ScrapingTile::Showing::card);
     settleEvents(); // a file is read on this side, through queued events and the pool
-    EXPECT_FALSE(local->showsCardPicture()) << "the dark box with the icon";
+    EXPECT_FALSE(ScrapingTileParts::showsCardPicture(*local)) << "the dark box with the icon";
 }
 
 } // namespace

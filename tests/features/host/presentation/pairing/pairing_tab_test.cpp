@@ -1,4 +1,5 @@
 #include "features/host/presentation/pairing/pairing_tab.h"
+#include "features/host/presentation/pairing/qr_card_parts.h"
 
 #include "features/host/presentation/pairing/qr_card.h"
 #include "features/host/presentation/pairing/qr_code_image.h"
@@ -35,8 +36,8 @@ TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
     PairingTab *tab = pairingTab();
     ASSERT_NE(tab, nullptr);
     QrCard *card = namedChild<QrCard>(tab, QStringLiteral("pairingQrCard"));
-    EXPECT_EQ(card->code().toStdString(), pairingSession(*host).code);
-    card->freezeScanLine(0.0);
+    EXPECT_EQ(QrCardParts::code(*card).toStdString(), pairingSession(*host).code);
+    QrCardParts::freezeScanLine(*card, 0.0);
     EXPECT_EQ(decodeQrCode(card->grab().toImage()), pairingSession(*host).qrData());
 
     // The running sweep: it moves on the scope's clock, and the code still reads at most places.
@@ -47,8 +48,8 @@ TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
     QCoreApplication::processEvents(); // the sweep starts once the card is on screen
     timers.advance(600ms);
-    EXPECT_GT(fresh.scanProgress(), 0.0);
-    EXPECT_LT(fresh.scanProgress(), 1.0);
+    EXPECT_GT(QrCardParts::scanProgress(fresh), 0.0);
+    EXPECT_LT(QrCardParts::scanProgress(fresh), 1.0);
     int readable = 0;
     for (int i = 0; i < 6; ++i) {
         timers.advance(400ms);
@@ -56,18 +57,18 @@ TEST_F(PairingTabTest, TheQrSquareDecodesAndFollowsARenewalInPlace)
     }
     EXPECT_GE(readable, 3) << "a few grabs find the code readable while the line crosses it";
 
-    const auto runningBefore = namedChild<QrCard>(tab, QStringLiteral("pairingQrCard"))->runningTime();
+    const auto runningBefore = QrCardParts::runningTime(*namedChild<QrCard>(tab, QStringLiteral("pairingQrCard")));
     const std::string oldData = pairingSession(*host).qrData();
     card = namedChild<QrCard>(tab, QStringLiteral("pairingQrCard"));
-    card->freezeScanLine(0.0);
+    QrCardParts::freezeScanLine(*card, 0.0);
     timers.advance(1860s); // past the session's 30 minutes and the next expiry check
     ASSERT_NE(pairingSession(*host).qrData(), oldData);
     settleEvents();
     EXPECT_EQ(pairingTab(), tab) << "updated in place";
     EXPECT_EQ(namedChild<QrCard>(tab, QStringLiteral("pairingQrCard")), card);
-    EXPECT_EQ(card->code().toStdString(), pairingSession(*host).code);
+    EXPECT_EQ(QrCardParts::code(*card).toStdString(), pairingSession(*host).code);
     EXPECT_EQ(decodeQrCode(card->grab().toImage()), pairingSession(*host).qrData());
-    EXPECT_GE(card->runningTime(), runningBefore);
+    EXPECT_GE(QrCardParts::runningTime(*card), runningBefore);
 }
 
 TEST_F(PairingTabTest, TheSweepKeepsItsPhaseAcrossARenewal)
@@ -76,17 +77,17 @@ TEST_F(PairingTabTest, TheSweepKeepsItsPhaseAcrossARenewal)
     openScreen();
     QrCard *card = namedChild<QrCard>(pairingTab(), QStringLiteral("pairingQrCard"));
     timers.advance(1000ms);
-    const auto before = card->runningTime();
+    const auto before = QrCardParts::runningTime(*card);
     EXPECT_GT(before.count(), 900);
     timers.advance(1860s);
     settleEvents();
-    EXPECT_GE(card->runningTime(), before + 1800s) << "the animation was not restarted";
-    EXPECT_TRUE(card->isAnimating());
+    EXPECT_GE(QrCardParts::runningTime(*card), before + 1800s) << "the animation was not restarted";
+    EXPECT_TRUE(QrCardParts::isAnimating(*card));
 
     // Left and shown again, Pairing starts afresh.
     clickTab(HostHomeScreen::settingsTab);
     clickTab(HostHomeScreen::pairingTab);
-    EXPECT_EQ(namedChild<QrCard>(pairingTab(), QStringLiteral("pairingQrCard"))->runningTime().count(), 0);
+    EXPECT_EQ(QrCardParts::runningTime(*namedChild<QrCard>(pairingTab(), QStringLiteral("pairingQrCard"))).count(), 0);
 }
 
 TEST(QrCardTest, AnEmptyTextShowsTheSixteenSquarePlaceholder)
@@ -96,11 +97,11 @@ TEST(QrCardTest, AnEmptyTextShowsTheSixteenSquarePlaceholder)
     card.setContent("", "");
     card.resize(QrCard::contentWidth, QrCard::contentHeight());
     card.show();
-    card.freezeScanLine(0.0);
+    QrCardParts::freezeScanLine(card, 0.0);
     const QImage picture = card.grab().toImage();
     EXPECT_FALSE(decodeQrCode(picture));
     // Eight dark 28 x 28 squares inside the light square.
-    const QRect square = card.squareRect().toAlignedRect().adjusted(14, 14, -14, -14);
+    const QRect square = QrCardParts::squareRect(card).toAlignedRect().adjusted(14, 14, -14, -14);
     int dark = 0;
     for (int y = square.top(); y <= square.bottom(); ++y)
         for (int x = square.left(); x <= square.right(); ++x)
@@ -108,13 +109,13 @@ TEST(QrCardTest, AnEmptyTextShowsTheSixteenSquarePlaceholder)
     EXPECT_NEAR(dark, 8 * 28 * 28, 8 * 28 * 4);
 
     timers.advance(1200ms);
-    EXPECT_DOUBLE_EQ(card.scanProgress(), 0.0) << "frozen";
+    EXPECT_DOUBLE_EQ(QrCardParts::scanProgress(card), 0.0) << "frozen";
     QrCard running(timers);
     running.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&running));
     QCoreApplication::processEvents();
     timers.advance(1200ms);
-    EXPECT_NEAR(running.scanProgress(), 0.5, 0.05) << "the line still runs without a code";
+    EXPECT_NEAR(QrCardParts::scanProgress(running), 0.5, 0.05) << "the line still runs without a code";
 }
 
 // The card is kept as a picture between frames of its scan line: a new code, text or size
@@ -126,19 +127,19 @@ TEST(QrCardTest, ItsKeptPictureFollowsCodeTextAndSize)
         QrCard card(timers);
         card.setContent(code, data);
         card.resize(size);
-        card.freezeScanLine(line);
+        QrCardParts::freezeScanLine(card, line);
         return card.grab().toImage();
     };
     QrCard card(timers);
     card.setContent("QU-AAAA", "first payload");
     card.resize(QrCard::contentWidth, QrCard::contentHeight());
-    card.freezeScanLine(0.3);
+    QrCardParts::freezeScanLine(card, 0.3);
     EXPECT_EQ(card.grab().toImage(), drawn("QU-AAAA", "first payload", card.size(), 0.3));
 
     card.setContent("QU-AAAA", "second payload");
     EXPECT_EQ(card.grab().toImage(), drawn("QU-AAAA", "second payload", card.size(), 0.3));
     card.setContent("QU-BBBB", "second payload");
-    card.freezeScanLine(0.7);
+    QrCardParts::freezeScanLine(card, 0.7);
     EXPECT_EQ(card.grab().toImage(), drawn("QU-BBBB", "second payload", card.size(), 0.7));
     card.resize(200, 260);
     EXPECT_EQ(card.grab().toImage(), drawn("QU-BBBB", "second payload", QSize(200, 260), 0.7));
@@ -173,10 +174,10 @@ TEST(QrCardTest, ScaledDownToFitNeverUp)
     ManualTimerSource timers;
     QrCard card(timers);
     card.resize(1000, 1000);
-    EXPECT_DOUBLE_EQ(card.scale(), 1.0);
-    EXPECT_EQ(card.squareRect().width(), QrCard::squareSize);
+    EXPECT_DOUBLE_EQ(QrCardParts::scale(card), 1.0);
+    EXPECT_EQ(QrCardParts::squareRect(card).width(), QrCardParts::squareSize);
     card.resize(152, 1000);
-    EXPECT_DOUBLE_EQ(card.scale(), 0.5);
+    EXPECT_DOUBLE_EQ(QrCardParts::scale(card), 0.5);
 }
 
 TEST_F(PairingTabTest, ContentSizes)

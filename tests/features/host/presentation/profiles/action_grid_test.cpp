@@ -1,6 +1,7 @@
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/profiles/grid_stepper.h"
+#include "features/host/presentation/profiles/grid_tile_parts.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
 #include "features/host/presentation/profiles/top_bar_parts.h"
@@ -116,19 +117,19 @@ TEST_F(ProfilesTabTest, TileSizeClassesShowTheirParts)
     openTab();
     GridTile *big = tile(0);
     EXPECT_TRUE(menuButtonOf(big)->isVisible());
-    EXPECT_EQ(big->subtitleLines(), QStringList{QStringLiteral("with a subtitle")});
+    EXPECT_EQ(GridTileParts::subtitleLines(*big), QStringList{QStringLiteral("with a subtitle")});
     EXPECT_EQ(menuButtonOf(big)->toolTip(), QStringLiteral("Button Menu"));
 
     // The tight 70 x 60 cell, drawn by the same widget.
     GridTile *small = tile(2);
     small->resize(70, 60);
-    EXPECT_TRUE(small->sizeClass().tight);
-    EXPECT_TRUE(small->sizeClass().compact);
-    EXPECT_EQ(small->sizeClass().iconSize, 14);
-    EXPECT_EQ(small->sizeClass().labelFontSize, 8);
-    EXPECT_LE(small->labelLines().size(), 2);
+    EXPECT_TRUE(GridTileParts::sizeClass(*small).tight);
+    EXPECT_TRUE(GridTileParts::sizeClass(*small).compact);
+    EXPECT_EQ(GridTileParts::sizeClass(*small).iconSize, 14);
+    EXPECT_EQ(GridTileParts::sizeClass(*small).labelFontSize, 8);
+    EXPECT_LE(GridTileParts::labelLines(*small).size(), 2);
     EXPECT_FALSE(menuButtonOf(small)->isVisibleTo(small));
-    EXPECT_LE(small->contentScale(), 1.0);
+    EXPECT_LE(GridTileParts::contentScale(*small), 1.0);
 }
 
 TEST_F(ProfilesTabTest, TilesCarryTheirKeysNamesAndCursor)

@@ -2,6 +2,7 @@
 // afresh, across every input the pictures are keyed on, so a cache cannot go stale unseen.
 
 #include "features/host/presentation/profiles/grid_tile.h"
+#include "features/host/presentation/profiles/grid_tile_parts.h"
 
 #include "app/app_fonts.h"
 #include "features/host/presentation/profiles/grid_tile_frame.h"
@@ -155,7 +156,7 @@ protected:
     {
         QImage layer = blank(tile->size());
         QPainter painter(&layer);
-        tile->paintUncached(painter);
+        GridTileParts::paintUncached(*tile, painter);
         painter.end();
         QImage image = blank(tile->size());
         QPainter faded(&image);
@@ -215,7 +216,7 @@ TEST_F(GridTileCacheTest, CachedTileEqualsTheTileDrawnAfreshAfterEveryChange)
         SCOPED_TRACE(step.name);
         step.change(*tile);
         timers.advance(400ms); // past the look's animation
-        ASSERT_FALSE(tile->isAnimating());
+        ASSERT_FALSE(GridTileParts::isAnimating(*tile));
         const QImage first = cached();
         EXPECT_LE(largestDifference(first, uncached(step.opacity)), kTolerance);
         EXPECT_EQ(largestDifference(cached(), first), 0) << "the second paint is the cached picture";
@@ -246,11 +247,11 @@ TEST_F(GridTileCacheTest, OnlyTheSameActionAtTheSameSlotAnimatesItsLook)
         SCOPED_TRACE(row.name);
         tile->setInputs(filled(0xFFE1A13C));
         timers.advance(400ms);
-        ASSERT_FALSE(tile->isAnimating());
+        ASSERT_FALSE(GridTileParts::isAnimating(*tile));
         tile->setInputs(row.next);
-        EXPECT_EQ(tile->isAnimating(), row.animates);
+        EXPECT_EQ(GridTileParts::isAnimating(*tile), row.animates);
         if (!row.animates) {
-            EXPECT_EQ(tile->barWidth(), 4);
+            EXPECT_EQ(GridTileParts::barWidth(*tile), 4);
             EXPECT_LE(largestDifference(cached(), uncached()), kTolerance);
             GridTile fresh(scope, {}, nullptr);
             fresh.resize(tile->size());

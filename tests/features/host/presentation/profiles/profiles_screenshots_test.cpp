@@ -5,12 +5,14 @@
 #include "app/app_fonts.h"
 #include "app/app_theme.h"
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/library_on_screen.h"
 #include "features/host/presentation/action_editor/library/action_library_card.h"
 #include "features/host/presentation/action_editor/profile_editor_dialog.h"
 #include "features/host/presentation/live_tiles/scraping_tile.h"
 #include "features/host/presentation/profiles/expand_controls.h"
+#include "features/host/presentation/profiles/grid_tile_parts.h"
 #include "test_paths.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
@@ -87,7 +89,7 @@ protected:
 
     QImage grabWindow()
     {
-        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
+        RichBackdropParts::freezeAt(*screen->findChild<RichBackdrop *>(), 0.35);
         timers.advance(1s); // every fade and look change at its end
         settleEvents();
         return window->grab().toImage();
@@ -121,7 +123,7 @@ TEST_P(ProfilesScreenshots, TheProfilesTab)
     const QLabel *name = topBar()->findChild<QLabel *>(QStringLiteral("selectedProfileName"));
     ASSERT_NE(name, nullptr);
     expectRealGlyphs(name->text(), name->font()); // the seed names are Japanese in both languages
-    expectRealGlyphs(tile(selected)->labelLines().join(QString()), tileLabelFont());
+    expectRealGlyphs(GridTileParts::labelLines(*tile(selected)).join(QString()), tileLabelFont());
     if (japanese())
         expectRealGlyphs(grid().expandToggle()->text(), grid().expandToggle()->font());
     EXPECT_EQ(grid().expandToggle()->text(), text("Expand Mode", "拡張モード"));
@@ -196,7 +198,7 @@ TEST_P(ProfilesScreenshots, GridLooks)
                      .accent = QColor(0x66, 0xBB, 0x6A)});
     strip.show();
     settleEvents();
-    EXPECT_TRUE(iconOnly.sizeClass().iconOnly);
+    EXPECT_TRUE(GridTileParts::sizeClass(iconOnly).iconOnly);
     {
         QImage combined(shot.width(), shot.height() + int(strip.height() * shot.devicePixelRatio()), shot.format());
         combined.setDevicePixelRatio(shot.devicePixelRatio());
@@ -218,10 +220,10 @@ TEST_P(ProfilesScreenshots, GridLooks)
         EXPECT_GT(pixel.red(), pixel.green() + 8) << pixel.name().toStdString();
     }
     EXPECT_TRUE(grid().expandButton("expandRight")->isVisible());
-    EXPECT_FALSE(tile(1)->subtitleLines().isEmpty());
+    EXPECT_FALSE(GridTileParts::subtitleLines(*tile(1)).isEmpty());
     EXPECT_FALSE(menuButtonOf(tile(4))->isVisibleTo(tile(4))) << "empty: no menu";
     EXPECT_EQ(entries.first(), text("Edit", "編集"));
-    expectRealGlyphs(tile(5)->labelLines().join(QString()), tileLabelFont());
+    expectRealGlyphs(GridTileParts::labelLines(*tile(5)).join(QString()), tileLabelFont());
     if (japanese()) {
         for (const QString &entry : entries)
             expectRealGlyphs(entry, menuFont);
@@ -324,7 +326,7 @@ TEST_P(ProfilesScreenshots, TheReplacedBarAndTheProfileDialog)
     settleEvents();
     MessageBar *bar = MessageBar::current(tab);
     ASSERT_NE(bar, nullptr);
-    screen->findChild<RichBackdrop *>()->freezeAt(0.35);
+    RichBackdropParts::freezeAt(*screen->findChild<RichBackdrop *>(), 0.35);
     settleEvents();
     const QImage withBar = window->grab().toImage();
     EXPECT_TRUE(withBar.save(path(QStringLiteral("replaced-bar"))));

@@ -1,6 +1,8 @@
 #include "app/app_fonts.h"
 #include "app/kept_picture_effect.h"
+#include "app/kept_picture_effect_parts.h"
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
 #include "features/host/presentation/action_editor/inspector/action_inspect_pane.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
@@ -10,6 +12,7 @@
 #include "features/host/presentation/action_editor/profile_editor_dialog.h"
 #include "features/host/presentation/live_tiles/key_logic_tile.h"
 #include "features/host/presentation/live_tiles/timer_tile.h"
+#include "features/host/presentation/live_tiles/timer_tile_parts.h"
 #include "features/host/presentation/profiles/grid_page_bar.h"
 #include "features/host/presentation/window/modal_card.h"
 
@@ -519,7 +522,7 @@ TEST_F(ProfilesTabTest, ARunningTimerRepaintsOnlyItsRingInTheGrid)
     ASSERT_TRUE(timerTile);
     auto *ring = timerTile->findChild<TimerTile *>();
     ASSERT_TRUE(ring);
-    const QRect ringRect = ring->ringRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect ringRect = TimerTileParts::ringRect(*ring).toAlignedRect().adjusted(-1, -1, 1, 1);
     const QRect ringInTile(ring->mapTo(timerTile, ringRect.topLeft()), ringRect.size());
 
     PaintRecorder recorder(tab);
@@ -533,8 +536,8 @@ TEST_F(ProfilesTabTest, ARunningTimerRepaintsOnlyItsRingInTheGrid)
 
     // Nor are the pictures of the profile bar and the side pane made again.
     const auto pictures = [&] {
-        return qobject_cast<KeptPictureEffect *>(topBar()->graphicsEffect())->renders()
-               + qobject_cast<KeptPictureEffect *>(sidePane()->graphicsEffect())->renders();
+        return KeptPictureEffectParts::renders(*qobject_cast<KeptPictureEffect *>(topBar()->graphicsEffect()))
+               + KeptPictureEffectParts::renders(*qobject_cast<KeptPictureEffect *>(sidePane()->graphicsEffect()));
     };
     const int made = pictures();
     timers.advance(1s);
@@ -556,11 +559,11 @@ protected:
         backdrop = screen->findChild<RichBackdrop *>();
         bar = qobject_cast<KeptPictureEffect *>(topBar()->graphicsEffect());
         pane = qobject_cast<KeptPictureEffect *>(sidePane()->graphicsEffect());
-        ASSERT_TRUE(backdrop && backdrop->isAnimating());
+        ASSERT_TRUE(backdrop && RichBackdropParts::isAnimating(*backdrop));
         ASSERT_TRUE(bar && pane);
         ASSERT_TRUE(picturesAtRest());
     }
-    int renders() const { return bar->renders() + pane->renders(); }
+    int renders() const { return KeptPictureEffectParts::renders(*bar) + KeptPictureEffectParts::renders(*pane); }
     // How far what the window shows lies from a drawing of it afresh in which every child of the
     // bar and the pane paints itself. Within two levels: a picture's half-transparent pixels are
     // rounded once more on their way to the window.
@@ -586,10 +589,10 @@ TEST_F(ProfilesTabPicturesTest, TheBackdropsFramesRepaintNothingOnTheBarOrThePan
     EXPECT_LE(differenceFromFresh(), 2);
     ASSERT_TRUE(picturesAtRest()); // drawing afresh made the pictures again
     const int before = renders();
-    const std::uint64_t painted = backdrop->paintedFrames();
+    const std::uint64_t painted = RichBackdropParts::paintedFrames(*backdrop);
     PaintRecorder recorder(tab);
     test::advanceWholeFrames(timers, *backdrop, 4);
-    EXPECT_GE(backdrop->paintedFrames(), painted + 4);
+    EXPECT_GE(RichBackdropParts::paintedFrames(*backdrop), painted + 4);
     for (QWidget *group : {static_cast<QWidget *>(topBar()), sidePane()})
         for (QWidget *child : group->findChildren<QWidget *>())
             EXPECT_TRUE(recorder.regions[child].isEmpty())
@@ -657,8 +660,8 @@ TEST_F(ProfilesTabPicturesTest, TheSearchFieldsCursorKeepsBlinking)
     QLineEdit *search = LibraryOnScreen(inspectPane()).searchField();
     search->setFocus();
     ASSERT_TRUE(waitUntil([&] { return search->hasFocus(); }));
-    const int before = pane->renders();
-    EXPECT_TRUE(waitUntil([&] { return pane->renders() >= before + 2; }));
+    const int before = KeptPictureEffectParts::renders(*pane);
+    EXPECT_TRUE(waitUntil([&] { return KeptPictureEffectParts::renders(*pane) >= before + 2; }));
 }
 
 } // namespace

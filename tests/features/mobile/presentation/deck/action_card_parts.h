@@ -4,6 +4,7 @@
 // scraping action or a Rive file (its child by object name), and the span badge on its corner.
 // Each is null while the tile shows none.
 
+#include "features/mobile/presentation/deck/action_card.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/presentation/tiles/rive_file_preview.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
@@ -39,3 +40,19 @@ inline SpanBadge *spanBadgeOn(const QWidget *tile)
 }
 
 } // namespace bruneld::test
+
+namespace bruneld {
+
+struct ActionCardParts
+{
+    static const QImage &drawnImage(const ActionCard &of) { return of.drawnImage(); }
+    static ActionCardFace face(const ActionCard &of) { return of.face(); }
+    static bool isPressed(const ActionCard &of) { return of.isPressed(); }
+    static QFont labelFont() { return ActionCard::labelFont(); }
+    static double pressDecorationProgress(const ActionCard &of) { return of.pressDecorationProgress(); }
+    static double pressScaleProgress(const ActionCard &of) { return of.pressScaleProgress(); }
+    static const ActionButtonPreview &preview(const ActionCard &of) { return of.preview(); }
+    static bool showsFallbackIcon(const ActionCard &of) { return of.showsFallbackIcon(); }
+};
+
+} // namespace bruneld

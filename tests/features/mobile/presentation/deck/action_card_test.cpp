@@ -2,6 +2,7 @@
 // plays, and what it draws.
 
 #include "features/mobile/presentation/deck/action_card_parts.h"
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_fixture.h"
 
 #include <QBuffer>
@@ -25,11 +26,11 @@ TEST_F(ActionCardTest, TapWithoutADoubleTapLinkSendsAsTheFingerLiftsWithPatternT
 
     // The phone's clock stands still throughout: nothing here may wait on a timer.
     QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 5);
-    EXPECT_TRUE(tile->isPressed());
+    EXPECT_TRUE(ActionCardParts::isPressed(*tile));
     EXPECT_TRUE(haptics.calls.empty());
     QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 40);
     // Still inside the release's own turn of the loop: the request has gone out.
-    EXPECT_FALSE(tile->isPressed());
+    EXPECT_FALSE(ActionCardParts::isPressed(*tile));
     EXPECT_EQ(haptics.calls, (Lines{"vibrate 15 255", "medium"}));
     ASSERT_TRUE(waitUntil([&] { return !keystrokes().empty(); }));
     EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f1)"}));
@@ -39,7 +40,7 @@ TEST_F(ActionCardTest, TapWithoutADoubleTapLinkSendsAsTheFingerLiftsWithPatternT
     ActionCard *off = card("act-off");
     ASSERT_TRUE(off);
     QTest::mousePress(off, Qt::LeftButton, {}, off->rect().center(), 500);
-    EXPECT_TRUE(off->isPressed());
+    EXPECT_TRUE(ActionCardParts::isPressed(*off));
     QTest::mouseRelease(off, Qt::LeftButton, {}, off->rect().center(), 40);
     EXPECT_EQ(haptics.calls, (Lines{"vibrate 15 255"}));
     QTest::mousePress(off, Qt::LeftButton, {}, off->rect().center(), 500);
@@ -116,17 +117,18 @@ TEST_F(ActionCardTest, PressedLookAnimatesOnThePhonesClock)
     const QImage resting = tile->grab().toImage();
 
     QTest::mousePress(tile, Qt::LeftButton, {}, tile->rect().center(), 5);
-    EXPECT_DOUBLE_EQ(tile->pressScaleProgress(), 0) << "nothing moves before the clock does";
-    EXPECT_DOUBLE_EQ(tile->pressDecorationProgress(), 0);
+    EXPECT_DOUBLE_EQ(ActionCardParts::pressScaleProgress(*tile), 0) << "nothing moves before the clock does";
+    EXPECT_DOUBLE_EQ(ActionCardParts::pressDecorationProgress(*tile), 0);
     phoneTimers.advance(std::chrono::milliseconds(70));
-    EXPECT_NEAR(tile->pressScaleProgress(), 0.5, 1e-9);
-    EXPECT_NEAR(tile->pressDecorationProgress(), 70.0 / 220, 1e-9);
+    EXPECT_NEAR(ActionCardParts::pressScaleProgress(*tile), 0.5, 1e-9);
+    EXPECT_NEAR(ActionCardParts::pressDecorationProgress(*tile), 70.0 / 220, 1e-9);
     phoneTimers.advance(std::chrono::milliseconds(70));
-    EXPECT_DOUBLE_EQ(tile->pressScaleProgress(), 1) << "the scale takes 140 ms";
-    EXPECT_NEAR(tile->pressDecorationProgress(), 140.0 / 220, 1e-9) << "the decoration is still on its way";
+    EXPECT_DOUBLE_EQ(ActionCardParts::pressScaleProgress(*tile), 1) << "the scale takes 140 ms";
+    EXPECT_NEAR(ActionCardParts::pressDecorationProgress(*tile), 140.0 / 220, 1e-9)
+        << "the decoration is still on its way";
     const QImage partway = tile->grab().toImage();
     phoneTimers.advance(std::chrono::milliseconds(80));
-    EXPECT_DOUBLE_EQ(tile->pressDecorationProgress(), 1);
+    EXPECT_DOUBLE_EQ(ActionCardParts::pressDecorationProgress(*tile), 1);
     const QImage pressed = tile->grab().toImage();
     EXPECT_NE(partway, resting);
     EXPECT_NE(partway, pressed) << "the border, glow and bar are drawn as far as the animation has got";
@@ -135,18 +137,18 @@ TEST_F(ActionCardTest, PressedLookAnimatesOnThePhonesClock)
     // 110 ms it had covered.
     QTest::mouseRelease(tile, Qt::LeftButton, {}, tile->rect().center(), 40);
     phoneTimers.advance(std::chrono::milliseconds(220));
-    ASSERT_DOUBLE_EQ(tile->pressDecorationProgress(), 0);
+    ASSERT_DOUBLE_EQ(ActionCardParts::pressDecorationProgress(*tile), 0);
     const QPoint centre = tile->rect().center();
     QTest::mousePress(tile, Qt::LeftButton, {}, centre, 5);
     phoneTimers.advance(std::chrono::milliseconds(110));
     QTest::mouseMove(tile, centre + QPoint(QGuiApplication::styleHints()->startDragDistance() + 4, 0), 10);
-    EXPECT_FALSE(tile->isPressed());
-    EXPECT_NEAR(tile->pressDecorationProgress(), 0.5, 1e-9);
+    EXPECT_FALSE(ActionCardParts::isPressed(*tile));
+    EXPECT_NEAR(ActionCardParts::pressDecorationProgress(*tile), 0.5, 1e-9);
     phoneTimers.advance(std::chrono::milliseconds(55));
-    EXPECT_NEAR(tile->pressDecorationProgress(), 0.25, 1e-9);
+    EXPECT_NEAR(ActionCardParts::pressDecorationProgress(*tile), 0.25, 1e-9);
     phoneTimers.advance(std::chrono::milliseconds(55));
-    EXPECT_DOUBLE_EQ(tile->pressDecorationProgress(), 0);
-    EXPECT_DOUBLE_EQ(tile->pressScaleProgress(), 0);
+    EXPECT_DOUBLE_EQ(ActionCardParts::pressDecorationProgress(*tile), 0);
+    EXPECT_DOUBLE_EQ(ActionCardParts::pressScaleProgress(*tile), 0);
     QTest::mouseRelease(tile, Qt::LeftButton, {},
                         centre + QPoint(QGuiApplication::styleHints()->startDragDistance() + 4, 0), 10);
     EXPECT_EQ(tile->grab().toImage(), resting);
@@ -167,9 +169,9 @@ TEST_F(ActionCardTest, DoubleTapAndLongPressTargets)
     ActionCard *main = card("act-main");
     tap(main);
     EXPECT_TRUE(keystrokesAfterSettling().empty()) << "a second tap may still come";
-    EXPECT_TRUE(main->isPressed()) << "pressed until the tap is confirmed";
+    EXPECT_TRUE(ActionCardParts::isPressed(*main)) << "pressed until the tap is confirmed";
     advanceDoubleTap();
-    EXPECT_FALSE(main->isPressed());
+    EXPECT_FALSE(ActionCardParts::isPressed(*main));
     EXPECT_EQ(haptics.calls, (Lines{"medium"}));
     ASSERT_TRUE(waitUntil([&] { return !keystrokes().empty(); }));
     EXPECT_EQ(keystrokesAfterSettling(), (Lines{"sendKeystroke(f1)"}));
@@ -181,7 +183,7 @@ TEST_F(ActionCardTest, DoubleTapAndLongPressTargets)
     QTest::mouseRelease(main, Qt::LeftButton, {}, centre, 40);
     QTest::mousePress(main, Qt::LeftButton, {}, centre, 110);
     QTest::mouseRelease(main, Qt::LeftButton, {}, centre, 40);
-    EXPECT_FALSE(main->isPressed());
+    EXPECT_FALSE(ActionCardParts::isPressed(*main));
     EXPECT_EQ(haptics.calls, (Lines{"pattern 0,30,50,60,80 / 0,64,128,192,255"}));
     advanceDoubleTap();
     ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 2; }));
@@ -228,7 +230,7 @@ TEST_F(ActionCardTest, ALinkRemovedWhileATapWaitsLetsBothTapsCount)
     useDeck({linked, keyAction("act-double", "f2")});
     ASSERT_TRUE(waitUntil([&] {
         settle();
-        return !card("act-main")->preview().onDoubleTapActionId;
+        return !ActionCardParts::preview(*card("act-main")).onDoubleTapActionId;
     }));
     EXPECT_TRUE(keystrokes().empty());
     ActionCard *tile = card("act-main");
@@ -242,11 +244,11 @@ TEST_F(ActionCardTest, NextPageTileAsksTheHostAndKeepsThePhonesPage)
 {
     useDeck({deckAction("act-next", "Next", ActionKind::nextPage), keyAction("a", "f1"), keyAction("b", "f2")}, 1, 1);
     connectAndShow();
-    ASSERT_EQ(deck().pageCount(), 3);
+    ASSERT_EQ(ControllerDeckParts::pageCount(deck()), 3);
     tap(card("act-next"));
     settle();
     EXPECT_EQ(activeProfile().currentPageNumber, 0);
-    EXPECT_EQ(deck().currentPage(), 0);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0);
     ASSERT_TRUE(waitUntil([&] { return !executedLabels().empty(); }));
     EXPECT_EQ(executedLabels(), (Lines{"Next"}));
 }
@@ -304,7 +306,7 @@ TEST_F(ActionCardTest, SwipeRulesWithAndWithoutLinks)
     drag(withLinks, withLinks->rect().center(), {-40, 0}, 3, 10);
     ASSERT_TRUE(waitUntil([&] { return keystrokes().size() == 2; }));
     EXPECT_EQ(keystrokes().back(), "sendKeystroke(f4)");
-    EXPECT_EQ(deck().currentPage(), 0) << "a swipe on a tile never turns the page";
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0) << "a swipe on a tile never turns the page";
 }
 
 QByteArray pngBytes(QSize size, QColor color)
@@ -346,15 +348,17 @@ TEST_F(ActionCardTest, SyncedImagesFitTintAndFallBack)
     ActionCard *cover = card("act-large");
     ActionCard *margins = card("act-tall");
     ASSERT_TRUE(cover && margins);
-    ASSERT_TRUE(waitUntil([&] { return !cover->drawnImage().isNull() && !margins->drawnImage().isNull(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !ActionCardParts::drawnImage(*cover).isNull() && !ActionCardParts::drawnImage(*margins).isNull();
+    }));
     // A tile of 4 x 4 cells or more: the 2:1 picture covers the whole tile, cropped.
-    const QSizeF coverSize = cover->drawnImage().deviceIndependentSize();
+    const QSizeF coverSize = ActionCardParts::drawnImage(*cover).deviceIndependentSize();
     EXPECT_NEAR(coverSize.width(), cover->width(), 1.0) << "cropped to fill";
     EXPECT_NEAR(coverSize.height(), cover->height(), 1.0);
-    EXPECT_EQ(cover->drawnImage().pixelColor(2, 2), QColor(Qt::red)) << "not tinted";
+    EXPECT_EQ(ActionCardParts::drawnImage(*cover).pixelColor(2, 2), QColor(Qt::red)) << "not tinted";
 
     // A smaller one: the whole picture inside 6 px margins.
-    const QImage &tinted = margins->drawnImage();
+    const QImage &tinted = ActionCardParts::drawnImage(*margins);
     const QSizeF marginsSize = tinted.deviceIndependentSize();
     EXPECT_NEAR(marginsSize.width(), margins->width() - 12, 1.0);
     EXPECT_NEAR(marginsSize.width() / marginsSize.height(), 2.0, 0.05) << "contain keeps the aspect";
@@ -363,9 +367,9 @@ TEST_F(ActionCardTest, SyncedImagesFitTintAndFallBack)
     EXPECT_GT(shade.blue(), shade.red()) << "source-in in the blue accent";
 
     // Two decodes run at once, so the two failures may land in either order.
-    ASSERT_TRUE(waitUntil([&] { return card("act-broken")->showsFallbackIcon(); }));
-    EXPECT_TRUE(waitUntil([&] { return card("act-nocomma")->showsFallbackIcon(); }));
-    EXPECT_FALSE(cover->showsFallbackIcon());
+    ASSERT_TRUE(waitUntil([&] { return ActionCardParts::showsFallbackIcon(*card("act-broken")); }));
+    EXPECT_TRUE(waitUntil([&] { return ActionCardParts::showsFallbackIcon(*card("act-nocomma")); }));
+    EXPECT_FALSE(ActionCardParts::showsFallbackIcon(*cover));
 }
 
 TEST_F(ActionCardTest, LocalImagesAreReadOnlyWhenRegularAndSmall)
@@ -415,16 +419,17 @@ TEST_F(ActionCardTest, FinishedTimerTurnsRedAndAsksForTheResetTap)
     connectAndShow();
     ActionCard *tile = card("act-timer");
     ASSERT_TRUE(tile);
-    EXPECT_FALSE(isFinishedTimer(tile->preview()));
+    EXPECT_FALSE(isFinishedTimer(ActionCardParts::preview(*tile)));
     tap(tile);
     ASSERT_TRUE(waitUntil([&] { return !timerRuntimes(*phone).empty(); }));
     hostTimers.advance(std::chrono::seconds(3));
     ASSERT_TRUE(waitUntil([&] {
         settle();
-        return isFinishedTimer(card("act-timer")->preview());
+        return isFinishedTimer(ActionCardParts::preview(*card("act-timer")));
     }));
     tile = card("act-timer");
-    EXPECT_EQ(timerStatusText(AppStrings(AppLanguage::english), tile->preview().payload), "Tap to reset");
+    EXPECT_EQ(timerStatusText(AppStrings(AppLanguage::english), ActionCardParts::preview(*tile).payload),
+              "Tap to reset");
     const QImage face = tile->grab().toImage();
     const QColor middle = face.pixelColor(face.width() / 2, 10 * face.devicePixelRatio());
     EXPECT_GT(middle.red(), middle.blue()) << "the finished tile is dark red";

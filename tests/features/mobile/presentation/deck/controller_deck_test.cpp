@@ -1,6 +1,7 @@
 // The Controller tab on a real session: pages and pager, deck swipes and their suppression by
 // control-surface tiles, the page indicator, the span badge and the full-screen toggle.
 
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_fixture.h"
 
 #include "features/mobile/presentation/deck/page_indicator_card.h"
@@ -49,7 +50,8 @@ protected:
     // A swipe on the panel's margin, where no tile is.
     void swipePanel(QPoint by, int steps, int stepMs)
     {
-        drag(deck().panel(), QPoint(6, deck().panel()->height() / 2), by, steps, stepMs);
+        drag(ControllerDeckParts::panel(deck()), QPoint(6, ControllerDeckParts::panel(deck())->height() / 2), by, steps,
+             stepMs);
         settle();
     }
     void fastLeft() { swipePanel({-60, 0}, 3, 10); }
@@ -74,9 +76,9 @@ TEST_F(ControllerDeckTest, EmptySlotsTakeNoCellAndDisabledTilesAreDimmed)
     dimmed.isEnabled = false;
     useDeck({placeholder(0), placeholder(1), placeholder(2)});
     connectAndShow();
-    EXPECT_EQ(deck().pageCount(), 1);
+    EXPECT_EQ(ControllerDeckParts::pageCount(deck()), 1);
     EXPECT_FALSE(pager()->isVisible());
-    EXPECT_TRUE(deck().panel()->findChildren<DeckTileView *>().empty());
+    EXPECT_TRUE(ControllerDeckParts::panel(deck())->findChildren<DeckTileView *>().empty());
 
     useDeck({placeholder(0), dimmed, keyAction("act-next", "f1")}, 1, 2);
     ASSERT_TRUE(waitUntil([&] {
@@ -84,10 +86,10 @@ TEST_F(ControllerDeckTest, EmptySlotsTakeNoCellAndDisabledTilesAreDimmed)
         return card("act-dimmed") != nullptr;
     }));
     ASSERT_TRUE(card("act-dimmed"));
-    EXPECT_TRUE(card("act-dimmed")->preview().disabled);
+    EXPECT_TRUE(ActionCardParts::preview(*card("act-dimmed")).disabled);
     EXPECT_EQ(card("act-dimmed")->x(), card("act-next")->x() - card("act-next")->width() - 12)
         << "placed in the first cell, the placeholder left out";
-    EXPECT_EQ(deck().pageCount(), 1);
+    EXPECT_EQ(ControllerDeckParts::pageCount(deck()), 1);
 }
 
 TEST_F(ControllerDeckTest, PagerTurnsPagesAndClampsAStoredPageBeyondTheLast)
@@ -97,8 +99,8 @@ TEST_F(ControllerDeckTest, PagerTurnsPagesAndClampsAStoredPageBeyondTheLast)
     profile.currentPageNumber = 9;
     runTask(host->updateProfile(profile));
     connectAndShow();
-    ASSERT_EQ(deck().pageCount(), 3);
-    EXPECT_EQ(deck().currentPage(), 2) << "beyond the last shows the last";
+    ASSERT_EQ(ControllerDeckParts::pageCount(deck()), 3);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 2) << "beyond the last shows the last";
     ASSERT_TRUE(pager()->isVisible());
     EXPECT_EQ(pagerText(), "Page 3 / 3");
     EXPECT_FALSE(pagerButton("mobile-deck-next-page")->isEnabled());
@@ -106,7 +108,7 @@ TEST_F(ControllerDeckTest, PagerTurnsPagesAndClampsAStoredPageBeyondTheLast)
 
     QTest::mouseClick(pagerButton("mobile-deck-previous-page"), Qt::LeftButton);
     settle();
-    EXPECT_EQ(deck().currentPage(), 1);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 1);
     EXPECT_EQ(pagerText(), "Page 2 / 3");
     EXPECT_TRUE(card("act-2"));
     EXPECT_FALSE(card("act-4")) << "tiles of other pages are gone";
@@ -126,18 +128,18 @@ TEST_F(ControllerDeckTest, PanelSwipesTurnPagesAndSwitchProfilesWithTheirSetting
     useDeck(keys(5), 1, 2);
     connectAndShow();
     swipePanel({-40, 0}, 8, 40); // slow and short
-    EXPECT_EQ(deck().currentPage(), 0);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0);
     fastLeft();
-    EXPECT_EQ(deck().currentPage(), 1);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 1);
     swipePanel({100, 0}, 10, 60); // slow and long to the right
-    EXPECT_EQ(deck().currentPage(), 0);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0);
     ActionCard *first = card("act-0");
     settings.setMobileControllerIconHeightScale(1.2);
     settle();
     EXPECT_EQ(card("act-0"), first) << "the tile is kept across refreshes";
     settings.setMobileSwipePageSwitchEnabled(false);
     fastLeft();
-    EXPECT_EQ(deck().currentPage(), 0);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0);
     settings.setMobileSwipePageSwitchEnabled(true);
 
     // Up from the last profile wraps to the first, with the name in the message bar.
@@ -171,9 +173,9 @@ TEST_F(ControllerDeckTest, FullScreenHidesThePagerButHorizontalSwipesStillTurnPa
     EXPECT_TRUE(settings.mobileControllerFullscreen());
     EXPECT_EQ(view->findChild<FullscreenToggleButton *>()->objectName(), "mobile-fullscreen-exit-button");
     EXPECT_FALSE(pager()->isVisible());
-    EXPECT_EQ(deck().panel()->height(), deck().height()) << "the panel takes the pager's room";
+    EXPECT_EQ(ControllerDeckParts::panel(deck())->height(), deck().height()) << "the panel takes the pager's room";
     fastLeft();
-    EXPECT_EQ(deck().currentPage(), 1);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 1);
     QTest::mouseClick(view->findChild<FullscreenToggleButton *>(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(settings.mobileControllerFullscreen());
@@ -235,25 +237,25 @@ TEST_F(ControllerDeckTest, AFingerOnAControlSurfaceRefusesDeckSwipes)
     deck().setTileFactory(DeckTileKind::wheel, [](const DeckTileContext &, QWidget *parent) -> DeckTileView * {
         return new TestControlSurfaceTile(parent);
     });
-    auto *wheel = dynamic_cast<TestControlSurfaceTile *>(deck().tileFor("act-wheel"));
+    auto *wheel = dynamic_cast<TestControlSurfaceTile *>(ControllerDeckParts::tileFor(deck(), "act-wheel"));
     ASSERT_TRUE(wheel);
 
     // Held for the whole swipe.
     touch(wheel, QEvent::TouchBegin, QEventPoint::Pressed);
     fastLeft();
-    EXPECT_EQ(deck().currentPage(), 0);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0);
     fastUp();
     EXPECT_EQ(activeProfile().id, phone->profiles().front()->id);
     touch(wheel, QEvent::TouchEnd, QEventPoint::Released);
     fastLeft();
-    EXPECT_EQ(deck().currentPage(), 1) << "lifted: the deck swipes again";
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 1) << "lifted: the deck swipes again";
     swipePanel({60, 0}, 3, 10);
-    ASSERT_EQ(deck().currentPage(), 0);
-    wheel = dynamic_cast<TestControlSurfaceTile *>(deck().tileFor("act-wheel"));
+    ASSERT_EQ(ControllerDeckParts::currentPage(deck()), 0);
+    wheel = dynamic_cast<TestControlSurfaceTile *>(ControllerDeckParts::tileFor(deck(), "act-wheel"));
     ASSERT_TRUE(wheel);
 
     // Put down during the swipe and lifted before its end.
-    QWidget *panel = deck().panel();
+    QWidget *panel = ControllerDeckParts::panel(deck());
     const QPoint start(6, panel->height() / 2);
     QTest::mousePress(panel, Qt::LeftButton, {}, start, 5);
     QTest::mouseMove(panel, start + QPoint(-30, 0), 10);
@@ -262,18 +264,18 @@ TEST_F(ControllerDeckTest, AFingerOnAControlSurfaceRefusesDeckSwipes)
     QTest::mouseMove(panel, start + QPoint(-60, 0), 10);
     QTest::mouseRelease(panel, Qt::LeftButton, {}, start + QPoint(-60, 0), 1);
     settle();
-    EXPECT_EQ(deck().currentPage(), 0);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0);
 
     // A drag across the tile belongs to it, also when it leaves the tile.
     drag(wheel, wheel->rect().center(), {-wheel->width() * 2, 0}, 6, 10);
     settle();
     EXPECT_GT(wheel->moves, 0);
-    EXPECT_EQ(deck().currentPage(), 0);
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0);
 
     fastLeft();
-    EXPECT_EQ(deck().currentPage(), 1) << "free again";
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 1) << "free again";
     swipePanel({60, 0}, 3, 10);
-    EXPECT_EQ(deck().currentPage(), 0) << "the wheel's page is gone, and with it its fingers";
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0) << "the wheel's page is gone, and with it its fingers";
 }
 
 // A half turn on the deck's own wheel, driven through the window from the press, is ten steps
@@ -289,7 +291,7 @@ TEST_F(ControllerDeckTest, AHalfTurnOnTheDecksWheelCountsFromThePress)
              keyAction("act-cw", "right"), keyAction("act-ccw", "left")},
             3, 5);
     connectAndShow();
-    QWidget *wheel = deck().tileFor("act-wheel");
+    QWidget *wheel = ControllerDeckParts::tileFor(deck(), "act-wheel");
     ASSERT_TRUE(wheel);
     const QPointF centre(wheel->width() / 2.0, wheel->height() / 2.0);
     const double radius = 0.35 * std::min(wheel->width(), wheel->height());
@@ -330,20 +332,20 @@ TEST_F(ControllerDeckTest, PageIndicatorAndSpanBadge)
     third.actions = {indicator};
     runTask(host->updateProfile(third));
     connectAndShow();
-    auto *card = qobject_cast<PageIndicatorCard *>(deck().tileFor("act-indicator"));
+    auto *card = qobject_cast<PageIndicatorCard *>(ControllerDeckParts::tileFor(deck(), "act-indicator"));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->figures(), "1 / 6");
     EXPECT_EQ(card->caption(), "Page Indicator");
     phone->switchProfile(phone->profiles().at(2)->id);
     settleSwitch();
-    card = qobject_cast<PageIndicatorCard *>(deck().tileFor("act-indicator"));
+    card = qobject_cast<PageIndicatorCard *>(ControllerDeckParts::tileFor(deck(), "act-indicator"));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->figures(), "3 / 6");
 
     // Swipes that start on it reach the deck.
     phone->switchProfile(phone->profiles().front()->id);
     settleSwitch();
-    card = qobject_cast<PageIndicatorCard *>(deck().tileFor("act-indicator"));
+    card = qobject_cast<PageIndicatorCard *>(ControllerDeckParts::tileFor(deck(), "act-indicator"));
     ASSERT_TRUE(card);
     drag(card, card->rect().center(), {0, -60}, 3, 10);
     settleSwitch();
@@ -351,13 +353,14 @@ TEST_F(ControllerDeckTest, PageIndicatorAndSpanBadge)
     phone->switchProfile(phone->profiles().front()->id);
     settleSwitch();
 
-    SpanBadge *badge = spanBadgeOn(deck().tileFor("act-spanned"));
+    SpanBadge *badge = spanBadgeOn(ControllerDeckParts::tileFor(deck(), "act-spanned"));
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->text(), "2×3");
     EXPECT_TRUE(badge->isVisible());
-    EXPECT_EQ(badge->pos(), deck().tileFor("act-spanned")->pos() + QPoint(10, 10));
-    EXPECT_FALSE(spanBadgeOn(deck().tileFor("act-more")));
-    EXPECT_NEAR(deck().tileFor("act-spanned")->width(), 2 * deck().tileFor("act-more")->width() + 12, 1)
+    EXPECT_EQ(badge->pos(), ControllerDeckParts::tileFor(deck(), "act-spanned")->pos() + QPoint(10, 10));
+    EXPECT_FALSE(spanBadgeOn(ControllerDeckParts::tileFor(deck(), "act-more")));
+    EXPECT_NEAR(ControllerDeckParts::tileFor(deck(), "act-spanned")->width(),
+                2 * ControllerDeckParts::tileFor(deck(), "act-more")->width() + 12, 1)
         << "two cells and the gap between";
 }
 

@@ -3,12 +3,15 @@
 // text, the span badge, the timer face), never pixel by pixel.
 
 #include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_panel.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/lcd_ticker_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card_parts.h"
 #include "features/mobile/presentation/deck/page_pager_row.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
+#include "features/mobile/presentation/tiles/scraping_tile_content_parts.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 #include "features/mobile/view_models/action_card_model.h"
 #include "state/seeds/seed_workspace.h"
@@ -91,7 +94,7 @@ TEST_P(ControllerScreenshots, SeedDeck)
     MobileState *mobile = stage.mobile.get();
     // Content tiles on the page have their text before the picture is taken.
     ScrapingTileContent *weather = nullptr;
-    if (auto *tile = qobject_cast<ActionCard *>(deck.tileFor("act-adv-005")))
+    if (auto *tile = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, "act-adv-005")))
         weather = scrapingFaceOf(tile);
     if (weather) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !weather->isLoading(); }, 5000));
@@ -107,20 +110,20 @@ TEST_P(ControllerScreenshots, SeedDeck)
     // Every tile of the page with its label in real glyphs, inside the window.
     int labelled = 0;
     for (const ActionDefinition &action : mobile->activeProfile()->actions) {
-        auto *tile = qobject_cast<ActionCard *>(deck.tileFor(action.id));
+        auto *tile = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, action.id));
         if (!tile)
             continue;
         ++labelled;
         EXPECT_TRUE(
             QRect(QPoint(0, 0), shot.size).contains(tile->geometry().translated(deck.mapTo(window, QPoint(0, 0)))))
             << action.id;
-        expectRealGlyphs(QString::fromStdString(action.label), ActionCard::labelFont());
+        expectRealGlyphs(QString::fromStdString(action.label), ActionCardParts::labelFont());
         // The label's rectangle stays in the tile's box and, on an icon tile, off its icon.
-        const ActionCardFace face = tile->face();
+        const ActionCardFace face = ActionCardParts::face(*tile);
         const QRectF box(QPointF(0, 0), QSizeF(tile->size()) - QSizeF(6, 6));
         if (face.labelLines > 0) {
             EXPECT_TRUE(box.contains(face.label)) << action.id;
-            if (actionCardContent(tile->preview()) == ActionCardContent::icon) {
+            if (actionCardContent(ActionCardParts::preview(*tile)) == ActionCardContent::icon) {
                 EXPECT_FALSE(face.label.intersects(face.icon)) << action.id;
             }
         }
@@ -135,18 +138,18 @@ TEST_P(ControllerScreenshots, SeedDeck)
     EXPECT_EQ(label->text(), japanese ? QStringLiteral("ページ 1 / 2") : QStringLiteral("Page 1 / 2"));
     expectRealGlyphs(*label);
 
-    SpanBadge *badge = spanBadgeOn(deck.tileFor("act-shot-wide"));
+    SpanBadge *badge = spanBadgeOn(ControllerDeckParts::tileFor(deck, "act-shot-wide"));
     ASSERT_TRUE(badge);
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(badge->text(), QStringLiteral("2×2"));
 
     if (std::string_view(shot.profileId) == "prof-006") {
-        auto *ticker = qobject_cast<LcdTickerCard *>(deck.tileFor("act-adv-002c"));
+        auto *ticker = qobject_cast<LcdTickerCard *>(ControllerDeckParts::tileFor(deck, "act-adv-002c"));
         ASSERT_TRUE(ticker);
         EXPECT_TRUE(ticker->isVisible());
         EXPECT_TRUE(marqueeOf(ticker).isVisible()) << "a screen too small for its text";
-        EXPECT_EQ(ticker->shownText(), QStringLiteral("QUILLET   NEXT STOP: CREATIVE CONTROL"));
-        expectRealGlyphs(ticker->shownText(), marqueeOf(ticker).font());
+        EXPECT_EQ(LcdTickerCardParts::shownText(*ticker), QStringLiteral("QUILLET   NEXT STOP: CREATIVE CONTROL"));
+        expectRealGlyphs(LcdTickerCardParts::shownText(*ticker), marqueeOf(ticker).font());
         // The scrolling text is drawn: pixels of the accent in the black screen.
         const QImage screen = marqueeOf(ticker).grab().toImage();
         int lit = 0;
@@ -160,15 +163,15 @@ TEST_P(ControllerScreenshots, SeedDeck)
         EXPECT_EQ(weather->value(), QStringLiteral("18"));
         const QString status = weather->statusText();
         EXPECT_EQ(status, japanese ? QStringLiteral("タップで更新") : QStringLiteral("Tap to refresh"));
-        expectRealGlyphs(status, ScrapingTileContent::statusFont());
+        expectRealGlyphs(status, ScrapingTileContentParts::statusFont());
     }
 
-    auto *timer = qobject_cast<ActionCard *>(deck.tileFor("act-shot-timer"));
+    auto *timer = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, "act-shot-timer"));
     ASSERT_TRUE(timer);
-    EXPECT_EQ(timerFaceTime(timer->preview().payload), QStringLiteral("5:00"));
-    const QString status = timerStatusText(AppStrings(shot.language), timer->preview().payload);
+    EXPECT_EQ(timerFaceTime(ActionCardParts::preview(*timer).payload), QStringLiteral("5:00"));
+    const QString status = timerStatusText(AppStrings(shot.language), ActionCardParts::preview(*timer).payload);
     EXPECT_EQ(status, japanese ? QStringLiteral("待機中") : QStringLiteral("Ready"));
-    expectRealGlyphs(status, ActionCard::labelFont());
+    expectRealGlyphs(status, ActionCardParts::labelFont());
     // The time is drawn: white pixels in the face's middle.
     const QImage face = timer->grab().toImage();
     int white = 0;

@@ -6,6 +6,7 @@
 
 #include "features/mobile/presentation/deck/action_card.h"
 #include "features/mobile/presentation/deck/controller_deck.h"
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/controller_view.h"
 #include "features/mobile/presentation/deck/deck_panel.h"
 #include "platform/phone/phone_services.h"
@@ -161,7 +162,10 @@ protected:
     {
         return *view->findChild<ControllerDeck *>(QStringLiteral("mobile-controller-deck"));
     }
-    ActionCard *card(const std::string &id) const { return qobject_cast<ActionCard *>(deck().tileFor(id)); }
+    ActionCard *card(const std::string &id) const
+    {
+        return qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck(), id));
+    }
     const Profile &activeProfile() const { return *phone->activeProfile(); }
 
     void advanceDoubleTap()

@@ -2,6 +2,7 @@
 // for review, in both languages, under build/screenshots/; checked for the tiles it must show
 // and their labels in real glyphs, never pixel by pixel.
 
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
 #include "features/mobile/presentation/deck/stick_card.h"
@@ -51,10 +52,10 @@ TEST_P(GestureScreenshots, GestureDeck)
     ControllerDeck &deck = stage.show(size);
     QWidget *window = stage.window.get();
 
-    auto *stick = qobject_cast<KeyLogicStickCard *>(deck.tileFor("act-stick"));
-    auto *wheel = qobject_cast<KeyLogicWheelCard *>(deck.tileFor("act-wheel"));
-    auto *pad = qobject_cast<KeyLogicTrackpadCard *>(deck.tileFor("act-pad"));
-    auto *knob = qobject_cast<VolumeKnobCard *>(deck.tileFor("act-knob"));
+    auto *stick = qobject_cast<KeyLogicStickCard *>(ControllerDeckParts::tileFor(deck, "act-stick"));
+    auto *wheel = qobject_cast<KeyLogicWheelCard *>(ControllerDeckParts::tileFor(deck, "act-wheel"));
+    auto *pad = qobject_cast<KeyLogicTrackpadCard *>(ControllerDeckParts::tileFor(deck, "act-pad"));
+    auto *knob = qobject_cast<VolumeKnobCard *>(ControllerDeckParts::tileFor(deck, "act-knob"));
     ASSERT_TRUE(stick && wheel && pad && knob);
     EXPECT_EQ(pad->status(), japanese ? QStringLiteral("準備完了") : QStringLiteral("READY"));
     EXPECT_EQ(knob->caption(), japanese ? QStringLiteral("タップ: ") + "MUTE" : QStringLiteral("Tap: MUTE"));
@@ -79,7 +80,7 @@ TEST_P(GestureScreenshots, GestureDeck)
     // Landscape: short cells, the stick's pad and caption scaled to them.
     stage.resize(size.transposed());
     stage.settle();
-    stick = qobject_cast<KeyLogicStickCard *>(deck.tileFor("act-stick"));
+    stick = qobject_cast<KeyLogicStickCard *>(ControllerDeckParts::tileFor(deck, "act-stick"));
     ASSERT_TRUE(stick);
     const QPoint middle = stick->rect().center();
     QTest::mousePress(stick, Qt::LeftButton, {}, middle, 5);

@@ -2,6 +2,11 @@
 // a manual clock drives repeats and fades, and the host's recorded input shows what arrived.
 
 #include "features/mobile/presentation/deck/deck_fixture.h"
+#include "features/mobile/presentation/deck/gesture_tile_parts.h"
+#include "features/mobile/presentation/deck/stick_card_parts.h"
+#include "features/mobile/presentation/deck/trackpad_card_parts.h"
+#include "features/mobile/presentation/deck/volume_knob_card_parts.h"
+#include "features/mobile/presentation/deck/wheel_card_parts.h"
 
 #include "features/mobile/presentation/deck/stick_card.h"
 #include "features/mobile/presentation/deck/trackpad_card.h"
@@ -114,19 +119,19 @@ TEST_F(GestureTileTest, StickDirectionsFollowTheDeadZoneAndTheRim)
     // r = 0.22 x 200 = 44; the dead zone 0.26 x 44 = 11.44.
     press(centre());
     moveTo(centre() + QPointF(0, -11));
-    EXPECT_EQ(stick->activeTrigger(), std::nullopt);
+    EXPECT_EQ(KeyLogicStickCardParts::activeTrigger(*stick), std::nullopt);
     EXPECT_EQ(stick->knobOffset(), QPointF(0, -11));
     EXPECT_TRUE(stick->caption().isEmpty());
     moveTo(centre() + QPointF(0, -12));
-    EXPECT_EQ(stick->activeTrigger(), "up");
+    EXPECT_EQ(KeyLogicStickCardParts::activeTrigger(*stick), "up");
     EXPECT_EQ(stick->caption(), "UP");
     moveTo(centre() + QPointF(0, -300));
     EXPECT_EQ(stick->knobOffset(), QPointF(0, -44)) << "held on the rim";
-    EXPECT_EQ(stick->activeTrigger(), "up");
+    EXPECT_EQ(KeyLogicStickCardParts::activeTrigger(*stick), "up");
     moveTo(centre() + QPointF(-300, 0));
-    EXPECT_EQ(stick->activeTrigger(), "left");
+    EXPECT_EQ(KeyLogicStickCardParts::activeTrigger(*stick), "left");
     EXPECT_EQ(stick->caption(), "LEFT") << "shown without a target";
-    EXPECT_FALSE(stick->isRepeating());
+    EXPECT_FALSE(KeyLogicStickCardParts::isRepeating(*stick));
     release(centre() + QPointF(-300, 0));
     EXPECT_EQ(stick->knobOffset(), QPointF(0, 0));
     EXPECT_TRUE(stick->caption().isEmpty());
@@ -156,13 +161,13 @@ TEST_F(GestureTileTest, AHeldStickDirectionRepeatsUntilItChangesOrLifts)
     EXPECT_EQ(hostInput(), std::vector<std::string>{"sendKeystroke(pageup)"});
 
     release(centre() + QPointF(25, -25));
-    EXPECT_FALSE(stick->isRepeating());
+    EXPECT_FALSE(KeyLogicStickCardParts::isRepeating(*stick));
     EXPECT_EQ(stick->knobOffset(), QPointF(0, 0));
     // The light fades 180 ms after the release.
     phoneTimers.advance(179ms);
-    EXPECT_TRUE(stick->lights().releasePending());
+    EXPECT_TRUE(GestureTileLightsParts::releasePending(stick->lights()));
     phoneTimers.advance(1ms);
-    EXPECT_FALSE(stick->lights().releasePending());
+    EXPECT_FALSE(GestureTileLightsParts::releasePending(stick->lights()));
     phoneTimers.advance(240ms);
     EXPECT_EQ(stick->lights().interaction(), 0);
     phoneTimers.advance(1s);
@@ -205,7 +210,7 @@ TEST_F(GestureTileTest, StickRepeatPeriodIsClampedAndHidingEndsTheHold)
         EXPECT_EQ(hostInput().size(), 1u);
         // Nothing repeats on unseen.
         stick->hide();
-        EXPECT_FALSE(stick->isRepeating());
+        EXPECT_FALSE(KeyLogicStickCardParts::isRepeating(*stick));
         EXPECT_EQ(stick->knobOffset(), QPointF(0, 0));
         phoneTimers.advance(5s);
         EXPECT_TRUE(hostInput().empty());
@@ -220,7 +225,7 @@ TEST_F(GestureTileTest, AStickHeldWhileItsWindowGoesInactiveStops)
     ASSERT_TRUE(QTest::qWaitForWindowActive(stick));
     press(centre());
     moveTo(centre() + QPointF(0, -30));
-    ASSERT_TRUE(stick->isRepeating());
+    ASSERT_TRUE(KeyLogicStickCardParts::isRepeating(*stick));
 
     // The release goes to the other window: this one never hears of it.
     QWidget other;
@@ -228,8 +233,8 @@ TEST_F(GestureTileTest, AStickHeldWhileItsWindowGoesInactiveStops)
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_FALSE(stick->isRepeating());
-    EXPECT_EQ(stick->activeTrigger(), std::nullopt);
+    EXPECT_FALSE(KeyLogicStickCardParts::isRepeating(*stick));
+    EXPECT_EQ(KeyLogicStickCardParts::activeTrigger(*stick), std::nullopt);
     hostInput();
     phoneTimers.advance(1s);
     EXPECT_TRUE(hostInput().empty());
@@ -277,16 +282,16 @@ TEST_F(GestureTileTest, WheelStepsSpendTheTurnInThresholds)
     press(onCircle(0));
     moveTo(onCircle(40));
     EXPECT_EQ(hostInput(), (std::vector<std::string>{"sendKeystroke(right)", "sendKeystroke(right)"}));
-    EXPECT_NEAR(wheel->accumulatedDegrees(), 4, 1e-6);
+    EXPECT_NEAR(KeyLogicWheelCardParts::accumulatedDegrees(*wheel), 4, 1e-6);
     moveTo(onCircle(30));
     EXPECT_TRUE(hostInput().empty());
-    EXPECT_NEAR(wheel->accumulatedDegrees(), -6, 1e-6);
+    EXPECT_NEAR(KeyLogicWheelCardParts::accumulatedDegrees(*wheel), -6, 1e-6);
     moveTo(onCircle(17.9));
     EXPECT_EQ(hostInput(), std::vector<std::string>{"sendKeystroke(left)"});
     EXPECT_EQ(haptics.calls.size(), 3u);
 
     release(onCircle(17.9));
-    EXPECT_EQ(wheel->accumulatedDegrees(), 0);
+    EXPECT_EQ(KeyLogicWheelCardParts::accumulatedDegrees(*wheel), 0);
 
     // Across the left of the centre: a small turn, not nearly a whole one. Lifting then loses
     // the 11 degrees, so two more turns of 15 send nothing.
@@ -295,7 +300,7 @@ TEST_F(GestureTileTest, WheelStepsSpendTheTurnInThresholds)
     const double before = wheel->rotation();
     moveTo(onCircle(-179));
     EXPECT_NEAR(wheel->rotation() - before, 2 * pi / 180, 1e-6);
-    EXPECT_NEAR(wheel->accumulatedDegrees(), 11, 1e-6);
+    EXPECT_NEAR(KeyLogicWheelCardParts::accumulatedDegrees(*wheel), 11, 1e-6);
     release(onCircle(-179));
     for (int drag = 0; drag < 2; ++drag) {
         press(onCircle(0));
@@ -308,8 +313,8 @@ TEST_F(GestureTileTest, WheelStepsSpendTheTurnInThresholds)
     press(onCircle(0));
     moveTo(onCircle(15));
     wheel->hide();
-    EXPECT_FALSE(wheel->isDragging());
-    EXPECT_EQ(wheel->accumulatedDegrees(), 0);
+    EXPECT_FALSE(KeyLogicWheelCardParts::isDragging(*wheel));
+    EXPECT_EQ(KeyLogicWheelCardParts::accumulatedDegrees(*wheel), 0);
 }
 
 // A half turn as a mouse makes it, on whole pixels from the press to the opposite side, is ten
@@ -338,7 +343,7 @@ TEST_F(GestureTileTest, WheelThresholdClampsAndUntargetedSteps)
     EXPECT_EQ(hostInput().size(), 2u) << "3 acts as 6";
     moveTo(onCircle(-11));
     EXPECT_TRUE(hostInput().empty()) << "steps without a target are spent silently";
-    EXPECT_NEAR(wheel->accumulatedDegrees(), -5, 1e-6);
+    EXPECT_NEAR(KeyLogicWheelCardParts::accumulatedDegrees(*wheel), -5, 1e-6);
     EXPECT_EQ(haptics.calls.size(), 2u);
     release(onCircle(-11));
 
@@ -371,9 +376,9 @@ TEST_F(GestureTileTest, WheelTapSendsWithATargetAndFadesAfter260Ms)
     EXPECT_EQ(haptics.calls, std::vector<std::string>{"selection"});
     phoneTimers.advance(259ms);
     EXPECT_EQ(wheel->lights().interaction(), 1);
-    EXPECT_TRUE(wheel->lights().releasePending());
+    EXPECT_TRUE(GestureTileLightsParts::releasePending(wheel->lights()));
     phoneTimers.advance(1ms);
-    EXPECT_FALSE(wheel->lights().releasePending());
+    EXPECT_FALSE(GestureTileLightsParts::releasePending(wheel->lights()));
     phoneTimers.advance(260ms);
     EXPECT_EQ(wheel->lights().interaction(), 0);
 
@@ -383,7 +388,7 @@ TEST_F(GestureTileTest, WheelTapSendsWithATargetAndFadesAfter260Ms)
     press(centre());
     release(centre());
     EXPECT_TRUE(hostInput().empty());
-    EXPECT_TRUE(wheel->lights().releasePending()) << "lit all the same";
+    EXPECT_TRUE(GestureTileLightsParts::releasePending(wheel->lights())) << "lit all the same";
 }
 
 // The knob's kind never survives JSON: its preview is made here, for a host volume action.
@@ -425,7 +430,7 @@ TEST_F(GestureTileTest, VolumeKnobStepsEvery14PixelsAndTapsItsValue)
             release(centre() + by);
         }
         EXPECT_EQ(hostInput(), row.sent);
-        EXPECT_EQ(knob->dragAccumulator(), 0);
+        EXPECT_EQ(VolumeKnobCardParts::dragAccumulator(*knob), 0);
         if (row.sent.empty()) {
             EXPECT_EQ(knob->rotation(), startRotation);
         }
@@ -535,7 +540,7 @@ TEST_F(GestureTileTest, KeptPicturesMatchAFreshDrawingAfterEachChange)
                 pressAndMove(wheel, onCircle(0), onCircle(60));
                 phoneTimers.advance(1s); // the lights settle while it is held
             },
-            [](const KeyLogicWheelCard &wheel) { return wheel.pictureRenders(); });
+            [](const KeyLogicWheelCard &wheel) { return KeyLogicWheelCardParts::pictureRenders(wheel); });
     }
     {
         SCOPED_TRACE("stick");
@@ -545,7 +550,7 @@ TEST_F(GestureTileTest, KeptPicturesMatchAFreshDrawingAfterEachChange)
                 pressAndMove(stick, centre(), centre() + QPointF(0, -60));
                 phoneTimers.advance(1s);
             },
-            [](const KeyLogicStickCard &stick) { return stick.pictureRenders(); });
+            [](const KeyLogicStickCard &stick) { return KeyLogicStickCardParts::pictureRenders(stick); });
     }
     {
         SCOPED_TRACE("trackpad");
@@ -555,7 +560,7 @@ TEST_F(GestureTileTest, KeptPicturesMatchAFreshDrawingAfterEachChange)
                 pressAndMove(pad, centre(), centre() + QPointF(30, 20));
                 phoneTimers.advance(1s);
             },
-            [](const KeyLogicTrackpadCard &pad) { return pad.pictureRenders(); });
+            [](const KeyLogicTrackpadCard &pad) { return KeyLogicTrackpadCardParts::pictureRenders(pad); });
     }
     automation.clear();
 }

@@ -5,6 +5,8 @@
 // apart, and, turned, tiles that share the deck's height rather than leave its lower part empty.
 
 #include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/action_card_parts.h"
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_panel.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
@@ -93,7 +95,7 @@ ShownParts partsOf(DeckTileView *tile, const QWidget *deck)
         fromFace(pad->face());
     } else if (auto *card = qobject_cast<ActionCard *>(tile)) {
         // The card's face is in its box, 3 px inside the tile.
-        const ActionCardFace face = card->face();
+        const ActionCardFace face = ActionCardParts::face(*card);
         parts.control = face.icon.translated(at + QPointF(3, 3));
         if (!face.label.isEmpty())
             parts.texts.push_back(face.label.translated(at + QPointF(3, 3)));
@@ -131,7 +133,7 @@ TEST_P(LandscapeDeckScreenshots, GesturePageInEveryShape)
         for (const char *id :
              {"act-pad", "act-stick", "act-wheel", "act-knob", "act-up", "act-left", "act-down", "act-right"}) {
             SCOPED_TRACE(id);
-            DeckTileView *tile = deck->tileFor(id);
+            DeckTileView *tile = ControllerDeckParts::tileFor(*deck, id);
             ASSERT_TRUE(tile && tile->isVisible());
             tiles |= QRectF(tile->mapTo(deck, QPoint(0, 0)), QSizeF(tile->size()));
             // The whole tile is the touch target.

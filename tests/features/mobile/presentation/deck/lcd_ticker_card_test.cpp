@@ -1,4 +1,5 @@
 #include "features/mobile/presentation/deck/lcd_ticker_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card_parts.h"
 
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 
@@ -42,16 +43,17 @@ protected:
 TEST_F(LcdTickerCardTest, CustomTextScrollsWithoutATimer)
 {
     LcdTickerCard &ticker = show(Json{{"text", "A\nB||C"}});
-    EXPECT_EQ(ticker.shownText(), "A" + bullet + "B" + bullet + "C");
-    EXPECT_FALSE(ticker.hasRefreshTimer());
+    EXPECT_EQ(LcdTickerCardParts::shownText(ticker), "A" + bullet + "B" + bullet + "C");
+    EXPECT_FALSE(LcdTickerCardParts::hasRefreshTimer(ticker));
     EXPECT_EQ(timers.activeTimerCount(), 0);
     // Each repetition ends with the separator too.
-    EXPECT_DOUBLE_EQ(marqueeOf(&ticker).segmentWidth(),
-                     QFontMetricsF(marqueeOf(&ticker).font()).horizontalAdvance(ticker.shownText() + bullet));
+    EXPECT_DOUBLE_EQ(
+        TickerMarqueeParts::segmentWidth(marqueeOf(&ticker)),
+        QFontMetricsF(marqueeOf(&ticker).font()).horizontalAdvance(LcdTickerCardParts::shownText(ticker) + bullet));
 
     ticker.setPreview(preview("lcdTicker", Json{{"source", "custom"}, {"text", "  "}}, "Label"));
-    EXPECT_EQ(ticker.shownText(), QStringLiteral("Label"));
-    EXPECT_FALSE(ticker.hasRefreshTimer());
+    EXPECT_EQ(LcdTickerCardParts::shownText(ticker), QStringLiteral("Label"));
+    EXPECT_FALSE(LcdTickerCardParts::hasRefreshTimer(ticker));
 }
 
 TEST_F(LcdTickerCardTest, FeedsRefreshOnTheirPeriod)
@@ -67,15 +69,16 @@ TEST_F(LcdTickerCardTest, FeedsRefreshOnTheirPeriod)
         server.route("/feed", {.body = rss({QStringLiteral("One"), QStringLiteral("Two")})});
         LcdTickerCard &ticker = show(
             Json{{"source", "rss"}, {"rssUrl", server.url("/feed").toStdString()}, {"refreshMinutes", row.minutes}});
-        ASSERT_TRUE(settleUntil([&] { return ticker.hasRefreshTimer(); }));
-        EXPECT_EQ(ticker.shownText(), "One" + bullet + "Two");
+        ASSERT_TRUE(settleUntil([&] { return LcdTickerCardParts::hasRefreshTimer(ticker); }));
+        EXPECT_EQ(LcdTickerCardParts::shownText(ticker), "One" + bullet + "Two");
         EXPECT_EQ(linksAcross(marqueeOf(&ticker)), std::set<QString>{QStringLiteral("https://n.test/a?x=1&y=2")});
         timers.advance(row.period - 1s);
         // The clock runs its timers inside advance(): a refresh begun there drops the timer.
-        EXPECT_TRUE(ticker.hasRefreshTimer());
+        EXPECT_TRUE(LcdTickerCardParts::hasRefreshTimer(ticker));
         EXPECT_EQ(server.requests().size(), 1);
         timers.advance(1s);
-        EXPECT_TRUE(settleUntil([&] { return server.requests().size() == 2 && ticker.hasRefreshTimer(); }));
+        EXPECT_TRUE(
+            settleUntil([&] { return server.requests().size() == 2 && LcdTickerCardParts::hasRefreshTimer(ticker); }));
         EXPECT_EQ(timers.activeTimerCount(), 1);
         delete card;
         EXPECT_EQ(timers.activeTimerCount(), 0);
@@ -88,24 +91,25 @@ TEST_F(LcdTickerCardTest, OffScreenItFetchesNothingAndCatchesUpWhenBack)
     server.route("/feed", {.body = rss({QStringLiteral("One")})});
     LcdTickerCard &ticker =
         show(Json{{"source", "rss"}, {"rssUrl", server.url("/feed").toStdString()}, {"refreshMinutes", "1"}});
-    ASSERT_TRUE(settleUntil([&] { return ticker.hasRefreshTimer(); }));
+    ASSERT_TRUE(settleUntil([&] { return LcdTickerCardParts::hasRefreshTimer(ticker); }));
     // Another tab in front: the deck is hidden, and so is every tile on it.
     deckPanel->hide();
-    EXPECT_FALSE(ticker.hasRefreshTimer());
+    EXPECT_FALSE(LcdTickerCardParts::hasRefreshTimer(ticker));
     EXPECT_EQ(timers.activeTimerCount(), 0);
     timers.advance(10min);
     QCoreApplication::processEvents(); // no timer ran: only what the hide queued could fetch
     EXPECT_EQ(server.requests().size(), 1);
     // Back in view after its period: it fetches at once and keeps its period again.
     deckPanel->show();
-    EXPECT_TRUE(settleUntil([&] { return server.requests().size() == 2 && ticker.hasRefreshTimer(); }));
+    EXPECT_TRUE(
+        settleUntil([&] { return server.requests().size() == 2 && LcdTickerCardParts::hasRefreshTimer(ticker); }));
     // Back within its period: the rest of the period, no fetch at once.
     timers.advance(30s);
     deckPanel->hide();
     deckPanel->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(server.requests().size(), 2);
-    EXPECT_TRUE(ticker.hasRefreshTimer()) << "a refresh begun on the show drops the timer";
+    EXPECT_TRUE(LcdTickerCardParts::hasRefreshTimer(ticker)) << "a refresh begun on the show drops the timer";
     timers.advance(30s);
     EXPECT_TRUE(settleUntil([&] { return server.requests().size() == 3; }));
 
@@ -113,12 +117,12 @@ TEST_F(LcdTickerCardTest, OffScreenItFetchesNothingAndCatchesUpWhenBack)
     deckPanel->hide();
     auto *unseen = new LcdTickerCard(context, deckPanel.get());
     unseen->setPreview(preview("lcdTicker", Json{{"source", "rss"}, {"rssUrl", server.url("/feed").toStdString()}}));
-    ASSERT_TRUE(settleUntil([&] { return unseen->hasRefreshTimer(); }));
+    ASSERT_TRUE(settleUntil([&] { return LcdTickerCardParts::hasRefreshTimer(*unseen); }));
     const qsizetype before = server.requests().size();
     timers.advance(15min);
     // Only the server would see a fetch begun in the tick: the card looks the same either way.
     QTest::qWait(20);
-    EXPECT_FALSE(unseen->hasRefreshTimer());
+    EXPECT_FALSE(LcdTickerCardParts::hasRefreshTimer(*unseen));
     EXPECT_EQ(server.requests().size(), before);
 }
 
@@ -130,16 +134,16 @@ TEST_F(LcdTickerCardTest, FeedsWithoutHeadlinesShowTheFallbackAndKeepTrying)
         show(Json{{"source", "rss"},
                   {"text", "No news"},
                   {"rssUrl", (server.url("/missing") + u'\n' + server.url("/empty")).toStdString()}});
-    ASSERT_TRUE(settleUntil([&] { return ticker.hasRefreshTimer(); }));
-    EXPECT_EQ(ticker.shownText(), QStringLiteral("No news"));
+    ASSERT_TRUE(settleUntil([&] { return LcdTickerCardParts::hasRefreshTimer(ticker); }));
+    EXPECT_EQ(LcdTickerCardParts::shownText(ticker), QStringLiteral("No news"));
     EXPECT_EQ(server.requests().size(), 2);
     timers.advance(15min);
     EXPECT_TRUE(settleUntil([&] { return server.requests().size() == 4; }));
 
     // No address at all: the fallback, and nothing to refresh.
     ticker.setPreview(preview("lcdTicker", Json{{"source", "rss"}, {"text", "Quiet"}}));
-    EXPECT_EQ(ticker.shownText(), QStringLiteral("Quiet"));
-    EXPECT_FALSE(ticker.hasRefreshTimer());
+    EXPECT_EQ(LcdTickerCardParts::shownText(ticker), QStringLiteral("Quiet"));
+    EXPECT_FALSE(LcdTickerCardParts::hasRefreshTimer(ticker));
 }
 
 TEST_F(LcdTickerCardTest, TheNewestRefreshOwnsTheTextAndTheTimer)
@@ -150,17 +154,17 @@ TEST_F(LcdTickerCardTest, TheNewestRefreshOwnsTheTextAndTheTimer)
     LcdTickerCard &ticker = show(Json{{"source", "rss"}, {"rssUrl", server.url("/slow").toStdString()}});
     ASSERT_TRUE(settleUntil([&] { return server.requests().size() == 1; }));
     ticker.setPreview(preview("lcdTicker", Json{{"source", "rss"}, {"rssUrl", server.url("/fast").toStdString()}}));
-    ASSERT_TRUE(settleUntil([&] { return ticker.hasRefreshTimer(); }));
-    EXPECT_EQ(ticker.shownText(), QStringLiteral("New"));
+    ASSERT_TRUE(settleUntil([&] { return LcdTickerCardParts::hasRefreshTimer(ticker); }));
+    EXPECT_EQ(LcdTickerCardParts::shownText(ticker), QStringLiteral("New"));
     server.releaseHeld();
     // The old answer, dropped, leaves no sign of its coming: time is all there is to give it.
     QTest::qWait(200);
-    EXPECT_EQ(ticker.shownText(), QStringLiteral("New"));
+    EXPECT_EQ(LcdTickerCardParts::shownText(ticker), QStringLiteral("New"));
     EXPECT_EQ(timers.activeTimerCount(), 1);
 
     // Back to a custom text: its text shows, not the last headlines.
     ticker.setPreview(preview("lcdTicker", Json{{"source", "custom"}, {"text", "Plain"}}));
-    EXPECT_EQ(ticker.shownText(), QStringLiteral("Plain"));
+    EXPECT_EQ(LcdTickerCardParts::shownText(ticker), QStringLiteral("Plain"));
     EXPECT_TRUE(linksAcross(marqueeOf(&ticker)).empty()) << "the headlines are gone";
     EXPECT_EQ(timers.activeTimerCount(), 0);
 }
@@ -174,25 +178,26 @@ TEST_F(LcdTickerCardTest, MarketQuotesOrTheFallback)
     const Json payload{{"source", "market"}, {"symbols", " aapl, ,msft "}, {"marketItems", "Quotes||off"}};
     // Terms not acknowledged: no request, the fallback, and another look every period.
     LcdTickerCard &ticker = show(payload);
-    ASSERT_TRUE(settleUntil([&] { return ticker.hasRefreshTimer(); }));
-    EXPECT_EQ(ticker.shownText(), "Quotes" + bullet + "off");
+    ASSERT_TRUE(settleUntil([&] { return LcdTickerCardParts::hasRefreshTimer(ticker); }));
+    EXPECT_EQ(LcdTickerCardParts::shownText(ticker), "Quotes" + bullet + "off");
     EXPECT_TRUE(server.requests().isEmpty());
 
     settings.setMarketDataAcknowledged(true);
     settings.setMarketDataEndpoint(server.url("/quote").toStdString());
     timers.advance(15min);
-    ASSERT_TRUE(settleUntil([&] { return ticker.shownText() != "Quotes" + bullet + "off"; }));
-    EXPECT_EQ(ticker.shownText(), QStringLiteral("AAPL AAPL 150 ▼2.50%"));
+    ASSERT_TRUE(settleUntil([&] { return LcdTickerCardParts::shownText(ticker) != "Quotes" + bullet + "off"; }));
+    EXPECT_EQ(LcdTickerCardParts::shownText(ticker), QStringLiteral("AAPL AAPL 150 ▼2.50%"));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(server.requests().front().contains("symbols=aapl%2Cmsft"));
 
     // The service goes away: the fallback, and the next period asks again.
     settings.setMarketDataEndpoint("http://127.0.0.1:1/quote");
     timers.advance(15min);
-    ASSERT_TRUE(settleUntil([&] { return ticker.shownText() == "Quotes" + bullet + "off"; }));
+    ASSERT_TRUE(settleUntil([&] { return LcdTickerCardParts::shownText(ticker) == "Quotes" + bullet + "off"; }));
     settings.setMarketDataEndpoint(server.url("/quote").toStdString());
     timers.advance(15min);
-    EXPECT_TRUE(settleUntil([&] { return ticker.shownText() == QStringLiteral("AAPL AAPL 150 ▼2.50%"); }));
+    EXPECT_TRUE(
+        settleUntil([&] { return LcdTickerCardParts::shownText(ticker) == QStringLiteral("AAPL AAPL 150 ▼2.50%"); }));
 }
 
 TEST_F(LcdTickerCardTest, ARefreshThatEndsAfterTheTileChangesNothing)

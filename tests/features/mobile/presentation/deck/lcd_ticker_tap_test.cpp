@@ -3,7 +3,9 @@
 // tile still reach the deck.
 
 #include "features/mobile/presentation/deck/lcd_ticker_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card_parts.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
+#include "features/mobile/presentation/tiles/ticker_marquee_parts.h"
 
 #include "features/mobile/presentation/deck/deck_fixture.h"
 #include "features/mobile/presentation/tiles/lcd_ticker_parts.h"
@@ -25,14 +27,18 @@ protected:
         return deckAction(std::move(id), std::move(label), ActionKind::lcdTicker, std::move(payload));
     }
 
-    LcdTickerCard *tickerTile(const std::string &id) const { return qobject_cast<LcdTickerCard *>(deck().tileFor(id)); }
+    LcdTickerCard *tickerTile(const std::string &id) const
+    {
+        return qobject_cast<LcdTickerCard *>(ControllerDeckParts::tileFor(deck(), id));
+    }
 
     // A point of the marquee well inside a headline that opens, if there is one.
     static std::optional<QPoint> linkPoint(const TickerMarquee &marquee)
     {
         for (int x = 30; x < marquee.width() - 30; x += 4) {
             const QPointF at(x, marquee.height() / 2.0);
-            if (marquee.linkAt(at) && marquee.linkAt(at - QPointF(25, 0)) && marquee.linkAt(at + QPointF(25, 0)))
+            if (TickerMarqueeParts::linkAt(marquee, at) && TickerMarqueeParts::linkAt(marquee, at - QPointF(25, 0))
+                && TickerMarqueeParts::linkAt(marquee, at + QPointF(25, 0)))
                 return at.toPoint();
         }
         return std::nullopt;
@@ -84,8 +90,8 @@ TEST_F(LcdTickerTapTest, AHeadlineWithAWebLinkOpensItAndSendsNothing)
     LcdTickerCard *script = tickerTile("act-script");
     ASSERT_TRUE(web && script);
     ASSERT_TRUE(waitUntil([&] {
-        return web->shownText().startsWith(QString::fromUtf8(title))
-               && script->shownText().startsWith(QString::fromUtf8(title));
+        return LcdTickerCardParts::shownText(*web).startsWith(QString::fromUtf8(title))
+               && LcdTickerCardParts::shownText(*script).startsWith(QString::fromUtf8(title));
     }));
 
     const std::optional<QPoint> link = linkPoint(marqueeOf(web));

@@ -4,14 +4,17 @@
 // tile's face is checked where it is drawn: no text over its control and none out of its cell.
 
 #include "features/mobile/presentation/deck/action_card.h"
+#include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/lcd_ticker_card.h"
+#include "features/mobile/presentation/deck/lcd_ticker_card_parts.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/presentation/deck/stick_card.h"
 #include "features/mobile/presentation/deck/trackpad_card.h"
 #include "features/mobile/presentation/deck/volume_knob_card.h"
 #include "features/mobile/presentation/deck/wheel_card.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
+#include "features/mobile/presentation/tiles/scraping_tile_content_parts.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
 
 #include "features/mobile/presentation/deck/action_card_parts.h"
@@ -86,14 +89,14 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
     const bool japanese = shot.language == AppLanguage::japanese;
     ControllerDeck &deck = stage.show(shot.size);
 
-    auto *key = qobject_cast<ActionCard *>(deck.tileFor("act-key"));
-    auto *timer = qobject_cast<ActionCard *>(deck.tileFor("act-timer"));
-    auto *weather = qobject_cast<ActionCard *>(deck.tileFor("act-weather"));
-    auto *ticker = qobject_cast<LcdTickerCard *>(deck.tileFor("act-ticker"));
-    auto *stick = qobject_cast<KeyLogicStickCard *>(deck.tileFor("act-stick"));
-    auto *wheel = qobject_cast<KeyLogicWheelCard *>(deck.tileFor("act-wheel"));
-    auto *pad = qobject_cast<KeyLogicTrackpadCard *>(deck.tileFor("act-pad"));
-    auto *knob = qobject_cast<VolumeKnobCard *>(deck.tileFor("act-knob"));
+    auto *key = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, "act-key"));
+    auto *timer = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, "act-timer"));
+    auto *weather = qobject_cast<ActionCard *>(ControllerDeckParts::tileFor(deck, "act-weather"));
+    auto *ticker = qobject_cast<LcdTickerCard *>(ControllerDeckParts::tileFor(deck, "act-ticker"));
+    auto *stick = qobject_cast<KeyLogicStickCard *>(ControllerDeckParts::tileFor(deck, "act-stick"));
+    auto *wheel = qobject_cast<KeyLogicWheelCard *>(ControllerDeckParts::tileFor(deck, "act-wheel"));
+    auto *pad = qobject_cast<KeyLogicTrackpadCard *>(ControllerDeckParts::tileFor(deck, "act-pad"));
+    auto *knob = qobject_cast<VolumeKnobCard *>(ControllerDeckParts::tileFor(deck, "act-knob"));
     ASSERT_TRUE(key && timer && weather && ticker && stick && wheel && pad && knob);
     ASSERT_TRUE(scrapingFaceOf(weather));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !scrapingFaceOf(weather)->isLoading(); }, 5000));
@@ -107,19 +110,21 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
 
     // The action tiles: label off the icon, the time and the value.
     for (ActionCard *card : {key, timer, weather}) {
-        SCOPED_TRACE(card->preview().id);
-        const ActionCardFace face = card->face();
+        SCOPED_TRACE(ActionCardParts::preview(*card).id);
+        const ActionCardFace face = ActionCardParts::face(*card);
         const QRectF box(QPointF(0, 0), QSizeF(card->size()) - QSizeF(6, 6));
         EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(face.icon));
         if (face.labelLines > 0) {
-            expectFaceApart(box, card->preview().kind == "scraping" ? face.room : face.icon, face.label, "label");
-            expectRealGlyphs(QString::fromStdString(card->preview().label), ActionCard::labelFont());
+            expectFaceApart(box, ActionCardParts::preview(*card).kind == "scraping" ? face.room : face.icon, face.label,
+                            "label");
+            expectRealGlyphs(QString::fromStdString(ActionCardParts::preview(*card).label),
+                             ActionCardParts::labelFont());
         }
     }
     // The scraped value keeps a line of its own above the label.
     ScrapingTileContent &content = *scrapingFaceOf(weather);
     EXPECT_EQ(content.value(), QStringLiteral("18"));
-    const ScrapingFaceLayout scraping = content.faceLayout();
+    const ScrapingFaceLayout scraping = ScrapingTileContentParts::faceLayout(content);
     EXPECT_GE(scraping.content.height(), kScrapingMinimumContent);
     expectFaceApart(QRectF(content.rect()), scraping.content, scraping.pill, "refresh pill");
     expectFaceApart(QRectF(content.rect()), scraping.content, scraping.status, "status line");
@@ -142,14 +147,14 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
         expectRealGlyphs(label, gestureLabelFont());
 
     // The ticker's text scrolls in real glyphs, clear of the span badge and of its label.
-    const TickerFaceLayout face = ticker->faceLayout();
+    const TickerFaceLayout face = LcdTickerCardParts::faceLayout(*ticker);
     SpanBadge *badge = spanBadgeOn(ticker);
     ASSERT_TRUE(badge);
     const QRectF badgeInTile = QRectF(badge->geometry()).translated(-QPointF(ticker->pos()));
     EXPECT_FALSE(face.text.intersects(badgeInTile));
     expectFaceApart(QRectF(ticker->rect()), face.screen, face.label, "ticker label");
     EXPECT_TRUE(marqueeOf(ticker).isVisible());
-    expectRealGlyphs(ticker->shownText(), marqueeOf(ticker).font());
+    expectRealGlyphs(LcdTickerCardParts::shownText(*ticker), marqueeOf(ticker).font());
     const QImage screen = marqueeOf(ticker).grab().toImage();
     int lit = 0;
     for (int y = 0; y < screen.height(); ++y)

@@ -2,6 +2,7 @@
 // through its recogniser, and what the host did with the bodies shows in its recorded input.
 
 #include "features/mobile/presentation/deck/deck_fixture.h"
+#include "features/mobile/presentation/deck/trackpad_card_parts.h"
 #include "shared/gestures/magic_trackpad_state_machine_parts.h"
 
 #include "features/mobile/presentation/deck/trackpad_card.h"
@@ -31,7 +32,7 @@ protected:
         pad.isEnabled = enabled;
         useDeck({pad, keyAction("act-zoom", "ctrl+plus"), keyAction("act-menu", "shift+f10")}, 1, 3);
         connectAndShow({390, 500});
-        card = qobject_cast<KeyLogicTrackpadCard *>(deck().tileFor("act-pad"));
+        card = qobject_cast<KeyLogicTrackpadCard *>(ControllerDeckParts::tileFor(deck(), "act-pad"));
         ASSERT_TRUE(card);
         automation.clear();
     }
@@ -188,7 +189,7 @@ TEST_F(TrackpadCardTest, MovesLeaveTheStatusAndATapThenDragHoldsTheButton)
     for (int step = 1; step <= 4; ++step)
         fingerMove(at(0.5 - 0.05 * step, 0.5 + 0.03 * step));
     EXPECT_EQ(card->status(), "DRAG");
-    EXPECT_TRUE(MagicTrackpadStateMachineParts::buttonDown(card->recogniser()));
+    EXPECT_TRUE(MagicTrackpadStateMachineParts::buttonDown(KeyLogicTrackpadCardParts::recogniser(*card)));
     input = hostInput();
     EXPECT_EQ(count(input, "sendMouseAction(leftClick, 1)"), 1) << "the tap before the drag";
     EXPECT_EQ(count(input, "setMouseButton(left, down)"), 1);
@@ -205,7 +206,7 @@ TEST_F(TrackpadCardTest, TheHeldButtonComesUpWhenTheTileChangesOrGoes)
         fingersDown({at(0.5, 0.5)});
         for (int step = 1; step <= 3; ++step)
             fingerMove(at(0.5 + 0.05 * step, 0.5));
-        ASSERT_TRUE(MagicTrackpadStateMachineParts::buttonDown(card->recogniser()));
+        ASSERT_TRUE(MagicTrackpadStateMachineParts::buttonDown(KeyLogicTrackpadCardParts::recogniser(*card)));
         ASSERT_EQ(count(hostInput(), "setMouseButton(left, down)"), 1);
     };
 
@@ -213,12 +214,12 @@ TEST_F(TrackpadCardTest, TheHeldButtonComesUpWhenTheTileChangesOrGoes)
     // A sync that keeps the recogniser's settings keeps the drag.
     startDrag();
     updatePad(padPayload({{"label", "same recogniser"}}));
-    EXPECT_TRUE(MagicTrackpadStateMachineParts::buttonDown(card->recogniser()));
+    EXPECT_TRUE(MagicTrackpadStateMachineParts::buttonDown(KeyLogicTrackpadCardParts::recogniser(*card)));
     EXPECT_TRUE(hostInput().empty());
 
     // A new click pressure makes a new recogniser: the old one's button comes up first.
     updatePad(padPayload({{"clickPressure", 0.8}}));
-    EXPECT_FALSE(MagicTrackpadStateMachineParts::buttonDown(card->recogniser()));
+    EXPECT_FALSE(MagicTrackpadStateMachineParts::buttonDown(KeyLogicTrackpadCardParts::recogniser(*card)));
     EXPECT_EQ(hostInput(), std::vector<std::string>{"setMouseButton(left, up)"});
     fingersUp({at(0.65, 0.5)});
     EXPECT_TRUE(hostInput().empty()) << "released once";
@@ -233,7 +234,7 @@ TEST_F(TrackpadCardTest, TheHeldButtonComesUpWhenTheTileChangesOrGoes)
     // Taken off the deck mid-drag.
     startDrag();
     useDeck({keyAction("act-zoom", "ctrl+plus")}, 1, 3);
-    ASSERT_TRUE(waitUntil([&] { return deck().tileFor("act-pad") == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return ControllerDeckParts::tileFor(deck(), "act-pad") == nullptr; }));
     EXPECT_EQ(hostInput(), std::vector<std::string>{"setMouseButton(left, up)"});
 }
 

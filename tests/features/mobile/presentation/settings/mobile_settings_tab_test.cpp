@@ -8,6 +8,7 @@
 #include "features/mobile/presentation/settings/profile_settings_card.h"
 #include "features/mobile/presentation/settings/settings_controls.h"
 #include "features/mobile/presentation/settings/settings_slider_tile.h"
+#include "features/mobile/presentation/settings/settings_slider_tile_parts.h"
 #include "features/mobile/presentation/settings/settings_text_field.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 #include "features/mobile/presentation/widgets/phone_message_bar.h"
@@ -358,10 +359,10 @@ TEST_F(MobileSettingsTabTest, EveryAppControlChangesItsSettingAndShowsTheStoredV
     EXPECT_TRUE(settings.mobileControllerFillAvailableSpace());
     settle();
     auto *height = find<SettingsSliderTile>("settingsIconHeight");
-    EXPECT_FALSE(height->slider()->isEnabled());
+    EXPECT_FALSE(SettingsSliderTileParts::slider(*height)->isEnabled());
     EXPECT_EQ(namedChild<QLabel>(height, QStringLiteral("subtitle"))->text(), "Automatic while fill is enabled");
     EXPECT_EQ(namedChild<QLabel>(height, QStringLiteral("value"))->text(), "");
-    height->slider()->setValue(9);
+    SettingsSliderTileParts::slider(*height)->setValue(9);
     EXPECT_NEAR(settings.mobileControllerIconHeightScale(), 0.9, 1e-9);
 
     tab = &reopenSettings();

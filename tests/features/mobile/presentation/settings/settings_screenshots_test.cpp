@@ -3,6 +3,7 @@
 // glyphs and for the segments that mark the stored values.
 
 #include "app/rich_backdrop.h"
+#include "app/rich_backdrop_parts.h"
 #include "features/mobile/presentation/settings/mobile_settings_tab.h"
 #include "features/mobile/presentation/settings/settings_controls.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
@@ -37,7 +38,7 @@ protected:
 
     QImage take(const QString &name)
     {
-        screen->findChild<RichBackdrop *>()->freezeAt(0.35);
+        RichBackdropParts::freezeAt(*screen->findChild<RichBackdrop *>(), 0.35);
         settle();
         const QImage picture = window->grab().toImage();
         EXPECT_EQ(picture.size(), QSize(390, 844));

@@ -4,6 +4,7 @@
 // without one fails the test.
 
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
+#include "features/mobile/presentation/tiles/ticker_marquee_parts.h"
 
 #include <QString>
 #include <QWidget>
@@ -27,7 +28,7 @@ inline std::set<QString> linksAcross(const TickerMarquee &marquee)
 {
     std::set<QString> links;
     for (int x = 0; x < marquee.width(); x += 2)
-        if (const std::optional<QString> link = marquee.linkAt(QPointF(x, marquee.height() / 2.0)))
+        if (const std::optional<QString> link = TickerMarqueeParts::linkAt(marquee, QPointF(x, marquee.height() / 2.0)))
             links.insert(*link);
     return links;
 }

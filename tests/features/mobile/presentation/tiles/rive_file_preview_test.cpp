@@ -1,4 +1,5 @@
 #include "features/mobile/presentation/tiles/rive_file_preview.h"
+#include "features/mobile/presentation/tiles/rive_file_preview_parts.h"
 
 #include "features/mobile/presentation/tiles/tile_fixture.h"
 
@@ -41,18 +42,18 @@ TEST(RiveFilePreviewTest, FilesThatCannotBePlayedShowTheFallbackIcon)
         SCOPED_TRACE(path.toStdString());
         RiveFilePreview preview(path, nullptr, counting);
         preview.resize(120, 120);
-        EXPECT_EQ(preview.phase(), RiveFileLoad::Phase::pending);
+        EXPECT_EQ(RiveFilePreviewParts::phase(preview), RiveFileLoad::Phase::pending);
         // A FIFO with no writer would block a reader for good: it must not even be opened.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.showsFallbackIcon(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return RiveFilePreviewParts::showsFallbackIcon(preview); }, 3000));
     }
     EXPECT_EQ(*decodes, 1) << "only the regular file reaches the decoder";
 
     // The built-in decoder decodes nothing: a path change loads again and falls back too.
     RiveFilePreview preview(missing);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.showsFallbackIcon(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return RiveFilePreviewParts::showsFallbackIcon(preview); }, 3000));
     preview.setPath(undecodable);
-    EXPECT_EQ(preview.phase(), RiveFileLoad::Phase::pending);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.showsFallbackIcon(); }, 3000));
+    EXPECT_EQ(RiveFilePreviewParts::phase(preview), RiveFileLoad::Phase::pending);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RiveFilePreviewParts::showsFallbackIcon(preview); }, 3000));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
+#include "features/mobile/presentation/tiles/scraping_tile_content_parts.h"
 
 #include "features/mobile/presentation/deck/action_card.h"
 #include "features/mobile/presentation/tiles/rive_file_preview.h"
@@ -93,27 +94,27 @@ TEST_F(ScrapingTileContentTest, WithoutAnAddressAndASelectorNothingIsFetched)
     noUrl["url"] = "  ";
     for (const Json &payload : {noSelector, noUrl}) {
         ScrapingTileContent &face = show(payload);
-        EXPECT_EQ(face.showing(), Showing::icon);
+        EXPECT_EQ(ScrapingTileContentParts::showing(face), Showing::icon);
         EXPECT_EQ(face.statusText(), QStringLiteral("Set URL and selector"));
         tapTile();
         EXPECT_FALSE(face.isLoading()) << "a fetch begins at once";
         EXPECT_EQ(requests(), 0);
-        EXPECT_FALSE(face.hasRefreshTimer());
+        EXPECT_FALSE(ScrapingTileContentParts::hasRefreshTimer(face));
     }
     // Given both, it fetches at once.
     change(textPayload("/value"));
     EXPECT_EQ(content->statusText(), QStringLiteral("Fetching..."));
-    EXPECT_EQ(content->showing(), Showing::spinner);
+    EXPECT_EQ(ScrapingTileContentParts::showing(*content), Showing::spinner);
     ASSERT_TRUE(settled());
     EXPECT_EQ(content->value(), QStringLiteral("42"));
-    EXPECT_EQ(content->showing(), Showing::value);
+    EXPECT_EQ(ScrapingTileContentParts::showing(*content), Showing::value);
 }
 
 TEST_F(ScrapingTileContentTest, WithoutAPeriodItFetchesOnceThenOnTaps)
 {
     server->route("/value", {.body = "<p id='v'>42</p>", .hold = true});
     ScrapingTileContent &face = show(textPayload("/value", 0));
-    EXPECT_FALSE(face.hasRefreshTimer());
+    EXPECT_FALSE(ScrapingTileContentParts::hasRefreshTimer(face));
     ASSERT_TRUE(settleUntil([&] { return requests() == 1; }));
     // Two quick taps while the fetch runs ask for nothing more.
     tapTile();
@@ -135,7 +136,7 @@ TEST_F(ScrapingTileContentTest, ATickDuringALongFetchIsDropped)
 {
     server->route("/value", {.body = "<p id='v'>42</p>", .hold = true});
     ScrapingTileContent &face = show(textPayload("/value", 30));
-    ASSERT_TRUE(face.hasRefreshTimer());
+    ASSERT_TRUE(ScrapingTileContentParts::hasRefreshTimer(face));
     ASSERT_TRUE(settleUntil([&] { return requests() == 1; }));
     timers.advance(30s);
     // The tick reached the loop inside advance(); a fetch it let through shows after the release.
@@ -163,11 +164,11 @@ TEST_F(ScrapingTileContentTest, OffScreenItFetchesAndTurnsNothingAndCatchesUpWhe
     };
     ScrapingTileContent &face = show(cardsPayload("/cards", 30));
     ASSERT_TRUE(settled());
-    ASSERT_TRUE(face.hasRefreshTimer());
-    ASSERT_TRUE(face.hasRotationTimer());
+    ASSERT_TRUE(ScrapingTileContentParts::hasRefreshTimer(face));
+    ASSERT_TRUE(ScrapingTileContentParts::hasRotationTimer(face));
     deckPanel->hide();
-    EXPECT_FALSE(face.hasRefreshTimer());
-    EXPECT_FALSE(face.hasRotationTimer());
+    EXPECT_FALSE(ScrapingTileContentParts::hasRefreshTimer(face));
+    EXPECT_FALSE(ScrapingTileContentParts::hasRotationTimer(face));
     EXPECT_EQ(timers.activeTimerCount(), 0);
     const int index = face.cardIndex();
     timers.advance(5min);
@@ -177,8 +178,8 @@ TEST_F(ScrapingTileContentTest, OffScreenItFetchesAndTurnsNothingAndCatchesUpWhe
     deckPanel->show();
     ASSERT_TRUE(settleUntil([&] { return pages() == 2; }));
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(face.hasRefreshTimer());
-    EXPECT_TRUE(face.hasRotationTimer());
+    EXPECT_TRUE(ScrapingTileContentParts::hasRefreshTimer(face));
+    EXPECT_TRUE(ScrapingTileContentParts::hasRotationTimer(face));
     // A change of settings while off screen waits for the screen too.
     deckPanel->hide();
     change(textPayload("/value", 30));
@@ -197,27 +198,27 @@ TEST_F(ScrapingTileContentTest, CardsRotateAndKeepTheirIndexInRange)
     ASSERT_EQ(face.cards().size(), 5u);
     EXPECT_EQ(face.statusText(), QStringLiteral("5 cards loaded"));
     EXPECT_EQ(face.value(), QStringLiteral("Card 1"));
-    EXPECT_TRUE(face.hasRotationTimer());
+    EXPECT_TRUE(ScrapingTileContentParts::hasRotationTimer(face));
     timers.advance(12s);
     EXPECT_EQ(face.cardIndex(), 3);
-    EXPECT_EQ(face.positionText(), QStringLiteral("4/5"));
+    EXPECT_EQ(ScrapingTileContentParts::positionText(face), QStringLiteral("4/5"));
     EXPECT_EQ(face.badgeText(), QStringLiteral("4"));
 
     server->route("/cards", {.body = cardsPage(2)});
     tapTile();
     ASSERT_TRUE(settled());
     EXPECT_EQ(face.cardIndex(), 1);
-    EXPECT_EQ(face.positionText(), QStringLiteral("2/2"));
+    EXPECT_EQ(ScrapingTileContentParts::positionText(face), QStringLiteral("2/2"));
 
     // One card: no rotation, no position, the badge falls back to its position.
     server->route("/cards", {.body = cardsPage(1)});
     tapTile();
     ASSERT_TRUE(settled());
     EXPECT_EQ(face.cardIndex(), 0);
-    EXPECT_FALSE(face.hasRotationTimer());
-    EXPECT_EQ(face.positionText(), QString());
+    EXPECT_FALSE(ScrapingTileContentParts::hasRotationTimer(face));
+    EXPECT_EQ(ScrapingTileContentParts::positionText(face), QString());
     EXPECT_EQ(face.badgeText(), QStringLiteral("1"));
-    EXPECT_EQ(face.showing(), Showing::card);
+    EXPECT_EQ(ScrapingTileContentParts::showing(face), Showing::card);
 
     // None: cleared, with the failure text.
     server->route("/cards", {.body = "<html><body><p>nothing</p></body></html>"});
@@ -225,7 +226,7 @@ TEST_F(ScrapingTileContentTest, CardsRotateAndKeepTheirIndexInRange)
     ASSERT_TRUE(settled());
     EXPECT_TRUE(face.cards().empty());
     EXPECT_EQ(face.statusText(), QStringLiteral("No cards found"));
-    EXPECT_EQ(face.showing(), Showing::icon);
+    EXPECT_EQ(ScrapingTileContentParts::showing(face), Showing::icon);
 }
 
 TEST_F(ScrapingTileContentTest, FailuresKeepTheLastResult)
@@ -245,7 +246,7 @@ TEST_F(ScrapingTileContentTest, FailuresKeepTheLastResult)
     ASSERT_TRUE(settled());
     EXPECT_EQ(face.error(), std::optional<QString>(QStringLiteral("Update failed")));
     EXPECT_EQ(face.statusText(), QStringLiteral("Showing last result"));
-    EXPECT_EQ(face.showing(), Showing::value);
+    EXPECT_EQ(ScrapingTileContentParts::showing(face), Showing::value);
 }
 
 TEST_F(ScrapingTileContentTest, InJapanese)
@@ -334,8 +335,8 @@ TEST_F(ScrapingTileContentTest, TheActionTileShowsItAndFetchesAgainOnATap)
     content = scrapingFaceOf(&tile);
     ASSERT_TRUE(content);
     // The value ends above the label the tile draws under it.
-    ASSERT_EQ(tile.face().labelLines, 1);
-    EXPECT_LT(content->geometry().bottom(), 3 + tile.face().label.top());
+    ASSERT_EQ(ActionCardParts::face(tile).labelLines, 1);
+    EXPECT_LT(content->geometry().bottom(), 3 + ActionCardParts::face(tile).label.top());
     EXPECT_GT(content->height(), 100);
     ASSERT_TRUE(settled());
     EXPECT_EQ(content->value(), QStringLiteral("42"));
@@ -348,7 +349,7 @@ TEST_F(ScrapingTileContentTest, TheActionTileShowsItAndFetchesAgainOnATap)
     tile.setPreview(animated);
     EXPECT_FALSE(scrapingFaceOf(&tile));
     ASSERT_TRUE(riveFaceOf(&tile));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return riveFaceOf(&tile)->showsFallbackIcon(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RiveFilePreviewParts::showsFallbackIcon(*riveFaceOf(&tile)); }, 3000));
 }
 
 TEST(PhoneScrapingStatusTest, IdleRowsWaitForTaps)

@@ -1,4 +1,5 @@
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
+#include "features/mobile/presentation/tiles/ticker_marquee_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,21 @@ TEST(TickerMarqueeTest, OneLoopMovesTheRowByOneRepetition)
     TickerMarquee::Inputs shortText;
     shortText.text = QStringLiteral("Short");
     marquee.setInputs(shortText);
-    const double segment = marquee.segmentWidth();
+    const double segment = TickerMarqueeParts::segmentWidth(marquee);
     ASSERT_GT(segment, 0);
     // Short texts loop in no less than 4 s; a long one at the given speed.
-    EXPECT_EQ(marquee.loopMs(), 4000);
-    EXPECT_DOUBLE_EQ(marquee.shiftAt(0.25), -segment * 0.25);
+    EXPECT_EQ(TickerMarqueeParts::loopMs(marquee), 4000);
+    EXPECT_DOUBLE_EQ(TickerMarqueeParts::shiftAt(marquee, 0.25), -segment * 0.25);
 
     TickerMarquee::Inputs longText;
     longText.text = QString(200, QLatin1Char('W'));
     longText.speed = 20;
     longText.scrollsRight = true;
     marquee.setInputs(longText);
-    EXPECT_EQ(marquee.loopMs(), static_cast<int>(std::lround(marquee.segmentWidth() / 20 * 1000)));
-    EXPECT_GT(marquee.loopMs(), 4000);
-    EXPECT_DOUBLE_EQ(marquee.shiftAt(0.25), -marquee.segmentWidth() * 0.75);
+    EXPECT_EQ(TickerMarqueeParts::loopMs(marquee),
+              static_cast<int>(std::lround(TickerMarqueeParts::segmentWidth(marquee) / 20 * 1000)));
+    EXPECT_GT(TickerMarqueeParts::loopMs(marquee), 4000);
+    EXPECT_DOUBLE_EQ(TickerMarqueeParts::shiftAt(marquee, 0.25), -TickerMarqueeParts::segmentWidth(marquee) * 0.75);
 }
 
 TEST(TickerMarqueeTest, ScrollsOnlyWhileShown)
@@ -38,16 +40,16 @@ TEST(TickerMarqueeTest, ScrollsOnlyWhileShown)
     TickerMarquee::Inputs inputs;
     inputs.text = QStringLiteral("Moving");
     marquee->setInputs(inputs);
-    EXPECT_FALSE(marquee->isScrolling());
+    EXPECT_FALSE(TickerMarqueeParts::isScrolling(*marquee));
     window.show();
-    EXPECT_TRUE(marquee->isScrolling());
+    EXPECT_TRUE(TickerMarqueeParts::isScrolling(*marquee));
     window.hide();
-    EXPECT_FALSE(marquee->isScrolling());
+    EXPECT_FALSE(TickerMarqueeParts::isScrolling(*marquee));
     inputs.text = QStringLiteral("Changed while hidden");
     marquee->setInputs(inputs);
-    EXPECT_FALSE(marquee->isScrolling());
+    EXPECT_FALSE(TickerMarqueeParts::isScrolling(*marquee));
     window.show();
-    EXPECT_TRUE(marquee->isScrolling());
+    EXPECT_TRUE(TickerMarqueeParts::isScrolling(*marquee));
 }
 
 TEST(TickerMarqueeTest, OnlyHeadlinesWithLinksTakeATap)
@@ -61,11 +63,13 @@ TEST(TickerMarqueeTest, OnlyHeadlinesWithLinksTakeATap)
     marquee.setInputs(headlines);
     std::vector<QString> opened;
     marquee.setOnOpenLink([&](const QString &url) { opened.push_back(url); });
-    const double segment = marquee.segmentWidth();
+    const double segment = TickerMarqueeParts::segmentWidth(marquee);
     // At the loop's start the row begins at the left edge; the last row repeats every segment.
-    EXPECT_EQ(marquee.linkAt(QPointF(2, 20)), std::optional<QString>(QStringLiteral("https://n.test/1")));
-    EXPECT_EQ(marquee.linkAt(QPointF(segment + 2, 20)), std::optional<QString>(QStringLiteral("https://n.test/1")));
-    EXPECT_EQ(marquee.linkAt(QPointF(segment - 2, 20)), std::nullopt);
+    EXPECT_EQ(TickerMarqueeParts::linkAt(marquee, QPointF(2, 20)),
+              std::optional<QString>(QStringLiteral("https://n.test/1")));
+    EXPECT_EQ(TickerMarqueeParts::linkAt(marquee, QPointF(segment + 2, 20)),
+              std::optional<QString>(QStringLiteral("https://n.test/1")));
+    EXPECT_EQ(TickerMarqueeParts::linkAt(marquee, QPointF(segment - 2, 20)), std::nullopt);
     marquee.show();
     QTest::mouseClick(&marquee, Qt::LeftButton, {}, QPoint(6, 20));
     QTest::mouseClick(&marquee, Qt::LeftButton, {}, QPoint(int(segment) - 6, 20));

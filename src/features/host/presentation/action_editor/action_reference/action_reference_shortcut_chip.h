@@ -32,9 +32,6 @@ public:
     void setInputs(const ActionDefinition &action, std::function<void(const ActionDefinition &)> onDoubleTap);
     void setStartDrag(StartDrag startDrag) { m_startDrag = std::move(startDrag); }
 
-    const ActionDefinition &action() const { return m_action; }
-    bool isDragging() const { return m_dragging; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -43,6 +40,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct ActionReferenceShortcutChipParts;
+
+    const ActionDefinition &action() const { return m_action; }
+    bool isDragging() const { return m_dragging; }
+
     static StartDrag defaultStartDrag();
     void applyLook();
     void startDrag(QPoint grab);

@@ -19,8 +19,6 @@ class InspectorMultilineField final : public QWidget
 
 public:
     using OnChanged = std::function<void(const QString &text)>;
-    static constexpr int minimumLines = 2;
-    static constexpr int maximumLines = 4;
 
     InspectorMultilineField(const QString &label, const QString &value, OnChanged onChanged, QWidget *parent = nullptr);
 
@@ -32,6 +30,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static constexpr int minimumLines = 2;
+    static constexpr int maximumLines = 4;
+
     void showValue();
     void fitHeight();
 

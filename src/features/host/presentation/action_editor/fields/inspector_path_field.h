@@ -26,9 +26,6 @@ class InspectorPathField final : public QWidget
 public:
     using OnChanged = std::function<void(const QString &text)>;
 
-    // The button sits beside the text from this width on.
-    static constexpr int rowWidth = 340;
-
     InspectorPathField(HostFileDialogs &dialogs, const QString &label, const QString &path, OnChanged onChanged,
                        QWidget *parent = nullptr);
 
@@ -39,6 +36,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The button sits beside the text from this width on.
+    static constexpr int rowWidth = 340;
+
     void placeButton(bool beside);
     void showPath();
     void browse();

@@ -41,7 +41,6 @@ public:
     IconSearchMessage message() const { return m_message; }
     // Search and Use URL are disabled while a search runs; the Enter key is not.
     bool buttonsEnabled() const { return !m_loading; }
-    bool isClosed() const { return m_closed; }
 
     // Starts a search for the current text. Only the latest search writes results, message and
     // loading flag; an older one that ends later is dropped. A failure keeps the old results.
@@ -60,6 +59,11 @@ Q_SIGNALS:
     void chosen(const QString &imageUrl);
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct IconSearchDialogStateParts;
+
+    bool isClosed() const { return m_closed; }
+
     void closeWith(const QString &imageUrl);
 
     IconSite m_site;

@@ -27,9 +27,6 @@ public:
     ~IconSearchResultCell() override;
 
     const IconSearchResult &result() const { return m_result; }
-    // Whether the picture failed and the broken-image mark shows.
-    bool showsBrokenMark() const;
-    bool pictureReady() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return int(width / aspect); }
@@ -40,6 +37,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct IconSearchResultCellParts;
+
+    // Whether the picture failed and the broken-image mark shows.
+    bool showsBrokenMark() const;
+    bool pictureReady() const;
+
     IconSearchResult m_result;
     std::function<void()> m_onPicked;
     std::shared_ptr<Picture> m_picture;

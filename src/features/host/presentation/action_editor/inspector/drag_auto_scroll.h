@@ -22,10 +22,6 @@ class DragAutoScroll final : public QObject
     Q_OBJECT
 
 public:
-    // The band along each edge where the area scrolls, faster the nearer the edge.
-    static constexpr int edgeBand = 48;
-    static constexpr int maxStep = 24;
-
     // Scrolls on the scope's timers.
     DragAutoScroll(QScrollArea *area, QString mimeType, const AppStateScope &scope);
     ~DragAutoScroll() override;
@@ -36,6 +32,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The band along each edge where the area scrolls, faster the nearer the edge.
+    static constexpr int edgeBand = 48;
+    static constexpr int maxStep = 24;
+
     // The step at a point of the viewport: negative up, positive down, 0 outside the bands.
     int stepAt(QPoint inViewport) const;
     void follow(QPoint global);

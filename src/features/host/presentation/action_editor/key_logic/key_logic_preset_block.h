@@ -29,8 +29,6 @@ public:
     void setInputs(std::vector<KeyLogicPreset> presets, std::function<void(const KeyLogicPreset &)> onChosen,
                    const QString &heading = {});
 
-    const std::vector<KeyLogicPresetChip *> &chips() const { return m_chips; }
-
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -40,6 +38,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct KeyLogicPresetBlockParts;
+
+    const std::vector<KeyLogicPresetChip *> &chips() const { return m_chips; }
+
     // Places the chips for `width` (when `place`) and answers the height it takes.
     int arrange(int width, bool place) const;
 

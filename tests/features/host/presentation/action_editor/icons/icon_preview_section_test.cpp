@@ -1,4 +1,5 @@
 #include "features/host/presentation/action_editor/icons/icon_preview_section.h"
+#include "features/host/presentation/action_editor/icons/icon_search_result_cell_parts.h"
 
 #include "app/app_theme.h"
 #include "features/host/presentation/action_editor/icons/icon_search_dialog.h"
@@ -321,7 +322,12 @@ TEST_F(IconPreviewSectionTest, SearchOpensWithControllerAndAChosenIconKeepsTheRi
 
     auto *first = iconSearchCellsOf(search)[0];
     auto *second = iconSearchCellsOf(search)[1];
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first->pictureReady() && second->showsBrokenMark(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return IconSearchResultCellParts::pictureReady(*first)
+                   && IconSearchResultCellParts::showsBrokenMark(*second);
+        },
+        5000));
     EXPECT_EQ(first->result().title, QStringLiteral("Icon 1"));
 
     // A failed search keeps the icons and says so in red.

@@ -1,4 +1,5 @@
 #include "features/host/presentation/action_editor/icons/icon_search_dialog_state.h"
+#include "features/host/presentation/action_editor/icons/icon_search_dialog_state_parts.h"
 
 #include "support/local_http_server.h"
 #include "support/log_capture.h"
@@ -195,7 +196,7 @@ TEST_F(IconSearchDialogStateTest, ChoosingAnIconClosesWithItsAddress)
     state->choose(state->results().front());
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.front().front().toString(), server.url(QStringLiteral("/i/1.png")));
-    EXPECT_TRUE(state->isClosed());
+    EXPECT_TRUE(IconSearchDialogStateParts::isClosed(*state));
 }
 
 TEST_F(IconSearchDialogStateTest, UseUrl)
@@ -235,10 +236,10 @@ TEST_F(IconSearchDialogStateTest, UseUrl)
         if (!row.chosen.isEmpty()) {
             ASSERT_EQ(chosen.count(), 1) << row.name;
             EXPECT_EQ(chosen.front().front().toString(), row.chosen) << row.name;
-            EXPECT_TRUE(state->isClosed()) << row.name;
+            EXPECT_TRUE(IconSearchDialogStateParts::isClosed(*state)) << row.name;
         } else {
             EXPECT_EQ(chosen.count(), 0) << row.name;
-            EXPECT_FALSE(state->isClosed()) << row.name;
+            EXPECT_FALSE(IconSearchDialogStateParts::isClosed(*state)) << row.name;
             EXPECT_EQ(state->message(), row.message) << row.name;
         }
     }

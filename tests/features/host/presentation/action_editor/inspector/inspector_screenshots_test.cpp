@@ -5,6 +5,7 @@
 #include "features/host/presentation/action_editor/icons/icon_preview_section.h"
 #include "features/host/presentation/action_editor/icons/icon_search_dialog.h"
 #include "features/host/presentation/action_editor/icons/icon_search_result_cell.h"
+#include "features/host/presentation/action_editor/icons/icon_search_result_cell_parts.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector_header.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_area.h"
 #include "features/host/presentation/action_editor/key_capture/key_capture_dialog.h"
@@ -139,7 +140,7 @@ TEST_P(InspectorScreenshots, EditViewPlaceholderAndIconSearch)
             if (iconSearchCellsOf(search).size() != 6)
                 return false;
             for (IconSearchResultCell *cell : iconSearchCellsOf(search))
-                if (!cell->pictureReady())
+                if (!IconSearchResultCellParts::pictureReady(*cell))
                     return false;
             return true;
         },

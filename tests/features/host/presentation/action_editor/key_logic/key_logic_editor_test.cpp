@@ -11,6 +11,7 @@
 #include "features/host/presentation/action_editor/fields/inspector_switch_row.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector.h"
 #include "features/host/presentation/action_editor/key_logic/key_logic_preset_block.h"
+#include "features/host/presentation/action_editor/key_logic/key_logic_preset_block_parts.h"
 #include "features/host/presentation/action_editor/key_logic/key_logic_preset_chip.h"
 #include "shared/runtime/log.h"
 #include "state/engine/action_engine.h"
@@ -145,7 +146,7 @@ protected:
     {
         std::vector<QString> labels;
         if (auto *block = inspector()->findChild<KeyLogicPresetBlock *>(QStringLiteral("keyLogicPresets")))
-            for (KeyLogicPresetChip *shown : block->chips())
+            for (KeyLogicPresetChip *shown : KeyLogicPresetBlockParts::chips(*block))
                 labels.push_back(shown->text());
         return labels;
     }

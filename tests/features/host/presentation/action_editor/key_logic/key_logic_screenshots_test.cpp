@@ -3,6 +3,7 @@
 
 #include "app/app_fonts.h"
 #include "features/host/presentation/action_editor/key_logic/key_logic_preset_block.h"
+#include "features/host/presentation/action_editor/key_logic/key_logic_preset_block_parts.h"
 #include "features/host/presentation/action_editor/key_logic/key_logic_preset_chip.h"
 #include "test_paths.h"
 
@@ -68,15 +69,16 @@ TEST_P(KeyLogicScreenshots, SurfaceEditorWithItsPresets)
     }
     ASSERT_NE(presets, nullptr);
     EXPECT_TRUE(presets->isVisible());
-    ASSERT_FALSE(presets->chips().empty());
-    for (KeyLogicPresetChip *chip : presets->chips()) {
+    ASSERT_FALSE(KeyLogicPresetBlockParts::chips(*presets).empty());
+    for (KeyLogicPresetChip *chip : KeyLogicPresetBlockParts::chips(*presets)) {
         EXPECT_TRUE(chip->isVisible());
         EXPECT_TRUE(presets->rect().contains(chip->geometry())) << chip->text().toStdString();
         expectNoMissingGlyphs(chip->text(), chip->font());
     }
     expectRealGlyphs(*find<QLabel>(QStringLiteral("keyLogicPresetHeading")));
     if (surface == "stick3d")
-        expectRealGlyphs(presets->chips().back()->text(), presets->chips().back()->font());
+        expectRealGlyphs(KeyLogicPresetBlockParts::chips(*presets).back()->text(),
+                         KeyLogicPresetBlockParts::chips(*presets).back()->font());
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, KeyLogicScreenshots, ::testing::Values("button", "wheel", "stick3d", "trackpad"),

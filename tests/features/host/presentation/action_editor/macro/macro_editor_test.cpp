@@ -2,6 +2,7 @@
 #include "features/host/presentation/action_editor/action_reference/action_reference_drag.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_selector.h"
 #include "features/host/presentation/action_editor/action_reference/action_reference_shortcut_chip.h"
+#include "features/host/presentation/action_editor/action_reference/action_reference_shortcut_chip_parts.h"
 #include "features/host/presentation/action_editor/action_reference/reference_selector_parts.h"
 #include "features/host/presentation/action_editor/fields/field_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
@@ -250,7 +251,7 @@ TEST_F(MacroEditorTest, ADroppedChipAndDoubleClicksAppendLinkedSteps)
     EXPECT_FALSE(onScreen().shortcutsCard()->isHidden());
     EXPECT_EQ(sectionTitle(onScreen().shortcutsCard())->text(), QStringLiteral("Action Shortcuts"));
     ASSERT_EQ(onScreen().chips().size(), 2u);
-    EXPECT_EQ(onScreen().chips()[0]->action().id, "a2");
+    EXPECT_EQ(ActionReferenceShortcutChipParts::action(*onScreen().chips()[0]).id, "a2");
 
     ActionReferenceShortcutChip *chip = onScreen().chips()[1];
     bool entered = false;

@@ -1,0 +1,14 @@
+#pragma once
+
+// The tests' way into parts of timer_tile.h that no owner of it calls.
+
+#include "features/host/presentation/live_tiles/timer_tile.h"
+
+namespace bruneld {
+struct TimerTileParts
+{
+    static double shownProgress(const TimerTile &of) { return of.shownProgress(); }
+    static QRectF ringRect(const TimerTile &of) { return of.ringRect(); }
+    static QSizeF naturalSize(const TimerTile &of) { return of.naturalSize(); }
+};
+} // namespace bruneld

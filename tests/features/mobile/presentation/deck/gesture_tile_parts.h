@@ -1,0 +1,12 @@
+#pragma once
+
+// The tests' way into parts of gesture_tile.h that no owner of it calls.
+
+#include "features/mobile/presentation/deck/gesture_tile.h"
+
+namespace bruneld {
+struct GestureTileLightsParts
+{
+    static bool releasePending(const GestureTileLights &of) { return of.releasePending(); }
+};
+} // namespace bruneld

@@ -1,0 +1,12 @@
+#pragma once
+
+// The tests' way into parts of volume_knob_card.h that no owner of it calls.
+
+#include "features/mobile/presentation/deck/volume_knob_card.h"
+
+namespace bruneld {
+struct VolumeKnobCardParts
+{
+    static double dragAccumulator(const VolumeKnobCard &of) { return of.dragAccumulator(); }
+};
+} // namespace bruneld
