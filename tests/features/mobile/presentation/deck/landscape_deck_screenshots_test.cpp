@@ -161,10 +161,10 @@ TEST_P(LandscapeDeckScreenshots, GesturePageInEveryShape)
 
         if (size.width() > size.height()) {
             // The page reaches two of the turned grid's four rows: those two take the height.
-            const double room = deck->panel()->height() - 2 * DeckPanel::innerMargin;
+            const double room = ControllerDeckParts::panel(*deck)->height() - 2 * DeckPanel::innerMargin;
             EXPECT_GE(tiles.height(), 0.75 * room) << tiles.height() << " of " << room;
             // A single cell keeps the turned deck's shape instead of a strip.
-            const QWidget *stick = deck->tileFor("act-stick");
+            const QWidget *stick = ControllerDeckParts::tileFor(*deck, "act-stick");
             EXPECT_LE(stick->width(), 1.2 * stick->height()) << stick->width() << "x" << stick->height();
         }
     }
