@@ -281,6 +281,18 @@ void DesktopDeckTile::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+bool DesktopDeckTile::event(QEvent *event)
+{
+    // The tile paints every pixel of itself with its own colours and fonts, and the window's style
+    // sheet has no rule for it: polishing it under that sheet (matching every rule, setting its
+    // palette and font) was the larger part of making one, and a page shows hundreds at once.
+    if (event->type() == QEvent::Polish) {
+        setAttribute(Qt::WA_WState_Polished);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void DesktopDeckTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
