@@ -8,17 +8,23 @@
 
 namespace bruneld {
 
+ShownGrid shownGrid(std::int64_t gridRows, std::int64_t gridColumns, bool landscape)
+{
+    ShownGrid grid{.rows = usableGridSide(gridRows), .columns = usableGridSide(gridColumns)};
+    if (landscape && grid.rows > grid.columns)
+        std::swap(grid.rows, grid.columns);
+    return grid;
+}
+
 ControllerFrame controllerFrame(QSizeF room, std::int64_t gridRows, std::int64_t gridColumns, double spacingScale)
 {
     ControllerFrame frame;
-    frame.rows = usableGridSide(gridRows);
-    frame.columns = usableGridSide(gridColumns);
     frame.wide = room.width() >= wideControllerWidth;
     const bool landscape = room.width() > room.height();
     frame.landscape = landscape;
-    // A grid made for a phone held upright gets rows of a finger's height when it is turned.
-    if (landscape && frame.rows > frame.columns)
-        std::swap(frame.rows, frame.columns);
+    const ShownGrid grid = shownGrid(gridRows, gridColumns, landscape);
+    frame.rows = grid.rows;
+    frame.columns = grid.columns;
     if (landscape)
         frame.aspectRatio = 1.02;
     else

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <cstdint>
 #include <optional>
 
 namespace bruneld {
@@ -24,8 +25,17 @@ struct ControllerFrame
 
 inline constexpr double wideControllerWidth = 700;
 
-// Rows and columns clamped to 1..128, swapped in a landscape room when there are more rows than
-// columns; wide from 700 px; landscape cells 1.02, wide portrait 0.96, narrow 0.9; spacing 18
+// The grid as a deck shows it: rows and columns clamped to 1..128, swapped in a landscape room
+// when there are more rows than columns (a grid made for a phone held upright gets rows of a
+// finger's height when it is turned).
+struct ShownGrid
+{
+    int rows = 1;
+    int columns = 1;
+};
+ShownGrid shownGrid(std::int64_t gridRows, std::int64_t gridColumns, bool landscape);
+
+// The grid as shown (shownGrid); wide from 700 px; landscape cells 1.02, wide portrait 0.96, narrow 0.9; spacing 18
 // (wide) or 12 times the spacing scale.
 ControllerFrame controllerFrame(QSizeF room, std::int64_t gridRows, std::int64_t gridColumns, double spacingScale);
 

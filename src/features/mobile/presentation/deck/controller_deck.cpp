@@ -246,10 +246,11 @@ void ControllerDeck::onDragEnd(DragAxis axis, double velocity)
     const MobileReading *mobile = m_scope.mobileReading();
     if (!mobile || !mobile->activeProfile())
         return;
-    // The page count as the state stands now, not as the last refresh saw it.
+    // The page count as the state stands now, not as the last refresh saw it, on the grid as the
+    // deck shows it.
     const MobileDashboardSnapshot fresh = mobile->toSnapshot();
-    const int pageCount =
-        packDeck(fresh.actions, usableGridSide(fresh.gridRows), usableGridSide(fresh.gridColumns)).pageCount;
+    const ShownGrid grid = shownGrid(fresh.gridRows, fresh.gridColumns, m_inputs.landscape);
+    const int pageCount = packDeck(fresh.actions, grid.rows, grid.columns).pageCount;
     if (direction == SwipeDirection::positive)
         turnBack(pageCount);
     else

@@ -36,6 +36,8 @@ struct DeckInputs
     bool fillAvailableSpace = false;
     // The deck's height is shared by the rows its tiles reach, not by every row of the grid.
     bool rowsFollowTiles = false;
+    // The room is wider than high: rows and columns are the grid as turned for it.
+    bool landscape = false;
     bool showPager = true;
     AppLanguage language = AppLanguage::english; // the tiles' texts follow it
 

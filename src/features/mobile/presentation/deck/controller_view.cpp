@@ -145,6 +145,7 @@ void ControllerView::refresh()
         // A turned phone has little height: rows left empty would squeeze the tiles into the top
         // of the deck.
         .rowsFollowTiles = frame.landscape,
+        .landscape = frame.landscape,
         .showPager = !fullscreen,
         .language = settings ? settings->language() : AppLanguage::english,
     };

@@ -162,6 +162,28 @@ TEST_F(ControllerDeckTest, PanelSwipesTurnPagesAndSwitchProfilesWithTheirSetting
     EXPECT_EQ(toasts.size(), 2u);
 }
 
+// Two tiles three rows tall fill a page of the upright 3 x 2 grid; turned to 2 x 3 they are two
+// rows tall and the profile is one page: a swipe counts the pages the deck shows.
+TEST_F(ControllerDeckTest, ASwipeCountsThePagesOfTheGridAsShownUprightOrTurned)
+{
+    std::vector<ActionDefinition> actions = keys(4);
+    actions[0].payload["rowSpan"] = 3;
+    actions[1].payload["rowSpan"] = 3;
+    useDeck(actions, 3, 2);
+    connectAndShow({844, 390});
+    ASSERT_EQ(ControllerDeckParts::pageCount(deck()), 1);
+    fastLeft();
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 0);
+    EXPECT_EQ(activeProfile().currentPageNumber, 0) << "no page beyond the last is stored";
+
+    showDeck({390, 844});
+    settle();
+    ASSERT_EQ(ControllerDeckParts::pageCount(deck()), 2);
+    fastLeft();
+    EXPECT_EQ(ControllerDeckParts::currentPage(deck()), 1);
+    EXPECT_EQ(activeProfile().currentPageNumber, 1);
+}
+
 TEST_F(ControllerDeckTest, FullScreenHidesThePagerButHorizontalSwipesStillTurnPages)
 {
     useDeck(keys(5), 1, 2);
