@@ -4,6 +4,7 @@
 #include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
 
 #include "app/app_theme.h"
+#include "app/line_editor.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -83,16 +84,18 @@ InspectorForm::InspectorForm(QWidget *parent) : QWidget(parent), m_layout(new QV
     m_layout->setSpacing(12);
 }
 
-QWidget *InspectorForm::make(InspectorElement &element)
+QWidget *InspectorForm::make(InspectorElement &element) const
 {
     QWidget *made = nullptr;
     switch (element.type) {
     case InspectorElement::Type::field:
         made = new InspectorField(element.caption, element.value, std::move(element.onTextChanged));
         static_cast<InspectorField *>(made)->setCheck(std::move(element.check));
+        static_cast<InspectorField *>(made)->editor()->setLanguage(m_language);
         break;
     case InspectorElement::Type::multilineField:
         made = new InspectorMultilineField(element.caption, element.value, std::move(element.onTextChanged));
+        static_cast<InspectorMultilineField *>(made)->setLanguage(m_language);
         break;
     case InspectorElement::Type::dropdown:
         made = new InspectorDropdownField(element.caption, element.value, std::move(element.items),
@@ -116,7 +119,7 @@ QWidget *InspectorForm::make(InspectorElement &element)
     return made;
 }
 
-void InspectorForm::update(QWidget *widget, InspectorElement &element)
+void InspectorForm::update(QWidget *widget, InspectorElement &element) const
 {
     widget->setObjectName(element.objectName);
     switch (element.type) {
@@ -124,10 +127,12 @@ void InspectorForm::update(QWidget *widget, InspectorElement &element)
         static_cast<InspectorField *>(widget)->setInputs(element.caption, element.value,
                                                          std::move(element.onTextChanged));
         static_cast<InspectorField *>(widget)->setCheck(std::move(element.check));
+        static_cast<InspectorField *>(widget)->editor()->setLanguage(m_language);
         break;
     case InspectorElement::Type::multilineField:
         static_cast<InspectorMultilineField *>(widget)->setInputs(element.caption, element.value,
                                                                   std::move(element.onTextChanged));
+        static_cast<InspectorMultilineField *>(widget)->setLanguage(m_language);
         break;
     case InspectorElement::Type::dropdown:
         static_cast<InspectorDropdownField *>(widget)->setInputs(element.caption, element.value,

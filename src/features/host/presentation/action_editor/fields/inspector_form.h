@@ -6,6 +6,8 @@
 
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 
+#include "state/settings/ui_settings_enums.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -60,6 +62,9 @@ public:
     explicit InspectorForm(QWidget *parent = nullptr);
 
     void setElements(std::vector<InspectorElement> elements);
+    // The language of what the form's text fields say of themselves (a paste cut to their bound).
+    // Applies from the next setElements.
+    void setLanguage(AppLanguage language) { m_language = language; }
 
 private:
     struct Placed
@@ -69,10 +74,11 @@ private:
         QWidget *widget;
     };
 
-    static QWidget *make(InspectorElement &element);
-    static void update(QWidget *widget, InspectorElement &element);
+    QWidget *make(InspectorElement &element) const;
+    void update(QWidget *widget, InspectorElement &element) const;
 
     QVBoxLayout *m_layout;
+    AppLanguage m_language = AppLanguage::english;
     std::vector<Placed> m_widgets;
 };
 

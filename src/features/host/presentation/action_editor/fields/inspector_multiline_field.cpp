@@ -69,6 +69,11 @@ InspectorMultilineField::InspectorMultilineField(const QString &label, const QSt
     fitHeight();
 }
 
+void InspectorMultilineField::setLanguage(AppLanguage language)
+{
+    static_cast<PlainTextEditor *>(m_editor)->setLanguage(language);
+}
+
 void InspectorMultilineField::setInputs(const QString &label, const QString &value, OnChanged onChanged)
 {
     if (m_caption->text() != label) {

@@ -3,6 +3,8 @@
 // A captioned multi-line text field (Enter inserts a line break), 2 to 4 lines high, scrolling
 // beyond. Keeps the user's text across rebuilds by the same rule as InspectorField.
 
+#include "state/settings/ui_settings_enums.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +25,8 @@ public:
     InspectorMultilineField(const QString &label, const QString &value, OnChanged onChanged, QWidget *parent = nullptr);
 
     void setInputs(const QString &label, const QString &value, OnChanged onChanged);
+    // The language of the word that a paste was cut.
+    void setLanguage(AppLanguage language);
 
     const QString &value() const { return m_value; }
 

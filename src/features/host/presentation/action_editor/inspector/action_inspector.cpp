@@ -377,6 +377,7 @@ void ActionInspector::rebuild()
             applyUpdatedAction(current().copyWith({.label = text.toStdString()}));
         },
         QStringLiteral("inspectorTitle")));
+    m_titleForm->setLanguage(s.language());
     m_titleForm->setElements(std::move(title));
     if (auto *field = m_titleForm->findChild<InspectorField *>(QStringLiteral("inspectorTitle"))) {
         // The phone shows no more of a label than this, on one line. (Set only once: Qt empties
@@ -392,6 +393,7 @@ void ActionInspector::rebuild()
 
     m_behavior->setAccent(accent);
     m_behavior->setTexts(s.t(QStringLiteral("Behavior"), QStringLiteral("動作")), kindSummary(s, action));
+    m_kindForm->setLanguage(s.language());
     m_kindForm->setElements(buildKindFields(action));
 
     m_feedback->setAccent(accent);
@@ -412,12 +414,14 @@ void ActionInspector::rebuild()
                 applyUpdatedAction(current().copyWith({.hapticPattern = *pattern}));
         },
         QStringLiteral("inspectorHapticPattern")));
+    m_feedbackForm->setLanguage(s.language());
     m_feedbackForm->setElements(std::move(feedback));
 
     m_gestures->setAccent(accent);
     m_gestures->setTexts(s.t(QStringLiteral("Gestures (Optional)"), QStringLiteral("ジェスチャー (任意)")),
                          s.t(QStringLiteral("Attach follow-up actions for double tap, long press, and swipes."),
                              QStringLiteral("ダブルタップ、長押し、各スワイプに続き動作を割り当てます。")));
+    m_gestureForm->setLanguage(s.language());
     m_gestureForm->setElements(buildGestureFields(action));
 
     setTextIfChanged(m_dangerTitle, s.t(QStringLiteral("Danger Zone"), QStringLiteral("危険な操作")));

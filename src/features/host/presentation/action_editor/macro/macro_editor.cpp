@@ -401,6 +401,7 @@ void MacroEditor::rebuildSteps()
                     updateTasks(updateTaskField(steps(), i, key, std::move(value), options));
                 },
         };
+        widgets.fields->setLanguage(m_inputs.strings.language());
         widgets.fields->setElements(taskFields(context, step));
     }
 }

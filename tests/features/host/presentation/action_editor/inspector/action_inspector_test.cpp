@@ -4,6 +4,7 @@
 #include "features/host/presentation/action_editor/fields/field_parts.h"
 #include "features/host/presentation/action_editor/fields/inspector_dropdown_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_field.h"
+#include "features/host/presentation/action_editor/fields/inspector_multiline_field.h"
 #include "features/host/presentation/action_editor/fields/inspector_section_card.h"
 #include "features/host/presentation/action_editor/fields/inspector_summary_chip.h"
 #include "features/host/presentation/action_editor/inspector/action_inspector_header.h"
@@ -11,12 +12,18 @@
 #include "features/host/presentation/action_editor/inspector_fixture.h"
 #include "support/named_child.h"
 
+#include "app/line_editor.h"
+#include "app/plain_text_editor.h"
+
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 
 namespace bruneld::test {
 namespace {
@@ -83,6 +90,51 @@ TEST_F(ActionInspectorTest, PlaceholderWithoutAnEnabledActionInTheSlot)
     refresh();
     EXPECT_FALSE(showsPlaceholder());
     EXPECT_TRUE(find(QStringLiteral("inspectorAppearance"))->isVisible());
+}
+
+// The word that a paste was cut comes in the language shown, from a single-line field of the
+// behaviour section and from a multi-line one, as it does from the title.
+TEST_F(ActionInspectorTest, AKindsFieldsSayAPasteWasCutInTheLanguageShown)
+{
+    ActionDefinition typing = sampleAction("typing", "Typing");
+    typing.kind = ActionKind::text;
+    typing.payload = Json::object();
+    ActionDefinition sign = sampleAction("sign", "Sign");
+    sign.kind = ActionKind::handSignAction;
+    sign.payload = Json::object();
+    open(sampleProfile({typing, sign}), 0);
+    QGuiApplication::clipboard()->setText(QString(70'000, QLatin1Char('a')));
+    const std::pair<AppLanguage, QString> languages[] = {
+        {AppLanguage::japanese, QStringLiteral("文字までです")},
+        {AppLanguage::english, QStringLiteral("this field holds at most")},
+    };
+    for (const auto &[language, words] : languages) {
+        settings.setLanguage(language);
+        selected = 0;
+        refresh();
+        auto *multiline = inspector->findChild<InspectorMultilineField *>();
+        ASSERT_NE(multiline, nullptr);
+        auto *plain = multiline->findChild<PlainTextEditor *>();
+        QSignalSpy plainCuts(plain, &PlainTextEditor::pasteCut);
+        plain->setFocus();
+        plain->paste();
+        ASSERT_EQ(plainCuts.count(), 1) << int(language);
+        EXPECT_TRUE(plainCuts.takeFirst().at(0).toString().contains(words)) << int(language);
+
+        selected = 1;
+        refresh();
+        LineEditor *line = nullptr;
+        for (auto *field : inspector->findChildren<InspectorField *>())
+            if (field->objectName() != QStringLiteral("inspectorTitle") && field->isVisibleTo(inspector))
+                line = field->editor();
+        ASSERT_NE(line, nullptr);
+        QSignalSpy lineCuts(line, &LineEditor::pasteCut);
+        line->setFocus();
+        line->clear();
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(lineCuts.count(), 1) << int(language);
+        EXPECT_TRUE(lineCuts.takeFirst().at(0).toString().contains(words)) << int(language);
+    }
 }
 
 TEST_F(ActionInspectorTest, HeaderSumsTheActionUpInBothLanguages)
