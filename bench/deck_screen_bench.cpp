@@ -12,7 +12,9 @@
 #include "app/app_fonts.h"
 #include "app/app_theme.h"
 #include "features/host/presentation/deck/desktop_fullscreen_grid.h"
+#include "features/host/presentation/deck/desktop_fullscreen_grid_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_tile.h"
+#include "features/host/presentation/deck/desktop_fullscreen_tile_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_view.h"
 #include "features/host/presentation/live_tiles/wheel_tile.h"
 #include "shared/runtime/timer_source.h"
@@ -191,9 +193,9 @@ void BM_HeldWheelFrame(benchmark::State &state)
 {
     DeckRig rig;
     WheelTile *wheel = nullptr;
-    for (DesktopDeckTile *tile :
-         rig.deck->findChild<DesktopFullscreenGrid *>(QStringLiteral("fullscreenGrid"))->tiles())
-        if (tile->action().id == "dial")
+    for (DesktopDeckTile *tile : DesktopFullscreenGridParts::tiles(
+             *rig.deck->findChild<DesktopFullscreenGrid *>(QStringLiteral("fullscreenGrid"))))
+        if (DesktopDeckTileParts::action(*tile).id == "dial")
             wheel = tile->findChild<WheelTile *>(QString(), Qt::FindDirectChildrenOnly);
     if (!wheel) {
         state.SkipWithError("no wheel on the page");

@@ -25,35 +25,34 @@ struct StyleSpec
     int pixelSize;
     int weight;
     QRgb color;
-    double lineHeight;
 };
 
-// Material 3 sizes; the weights, colours and line heights that carry the brand.
+// Material 3 sizes; the weights and colours that carry the brand.
 StyleSpec styleOf(TextStyle style)
 {
     switch (style) {
     case TextStyle::displayLarge:
-        return {57, 400, AppColors::ink, 0};
+        return {57, 400, AppColors::ink};
     case TextStyle::displayMedium:
-        return {45, 400, AppColors::ink, 0};
+        return {45, 400, AppColors::ink};
     case TextStyle::displaySmall:
-        return {36, 400, AppColors::ink, 0};
+        return {36, 400, AppColors::ink};
     case TextStyle::headlineMedium:
-        return {28, 700, AppColors::ink, 0};
+        return {28, 700, AppColors::ink};
     case TextStyle::titleLarge:
-        return {22, 700, AppColors::ink, 0};
+        return {22, 700, AppColors::ink};
     case TextStyle::titleMedium:
-        return {16, 600, AppColors::ink, 0};
+        return {16, 600, AppColors::ink};
     case TextStyle::labelLarge:
-        return {14, 700, AppColors::ink, 0};
+        return {14, 700, AppColors::ink};
     case TextStyle::labelMedium:
-        return {12, 500, AppColors::ink, 0};
+        return {12, 500, AppColors::ink};
     case TextStyle::bodyLarge:
-        return {16, 400, AppColors::ink, 1.4};
+        return {16, 400, AppColors::ink};
     case TextStyle::bodyMedium:
-        return {14, 400, AppColors::muted, 1.45};
+        return {14, 400, AppColors::muted};
     }
-    return {14, 400, AppColors::ink, 0};
+    return {14, 400, AppColors::ink};
 }
 
 } // namespace
@@ -131,11 +130,6 @@ QFont AppTheme::font(TextStyle style)
 QColor AppTheme::textColor(TextStyle style)
 {
     return QColor::fromRgba(styleOf(style).color);
-}
-
-double AppTheme::lineHeight(TextStyle style)
-{
-    return styleOf(style).lineHeight;
 }
 
 void AppTheme::apply(QWidget &root)

@@ -51,17 +51,17 @@ public:
     static constexpr double cardOpacity = 0.94;
     static constexpr int cardRadius = 18;
 
-    static QPalette palette();
-    // Widgets opt into a look with a dynamic property: "outlined", "chip", "messageBar",
-    // "navigation" set to true. Cards are CardFrame.
-    static QString styleSheet();
     static QFont font(TextStyle style);
     static QColor textColor(TextStyle style);
-    // Line height as a multiple of the font size; 0 for the font's own.
-    static double lineHeight(TextStyle style);
 
-    // Palette, base font and style sheet on one widget tree.
+    // Palette, base font and style sheet on one widget tree. Widgets opt into a look with a
+    // dynamic property: "outlined", "chip", "messageBar", "navigation" set to true. Cards are
+    // CardFrame.
     static void apply(QWidget &root);
+
+private:
+    static QPalette palette();
+    static QString styleSheet();
 };
 
 } // namespace bruneld

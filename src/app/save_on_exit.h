@@ -29,11 +29,6 @@ public:
     // scope: the language of the question; null asks in English.
     SaveOnExit(HostState &host, TimerSource &timers, const AppStateScope *scope = nullptr, QObject *parent = nullptr);
 
-    // Runs the event loop (without user input) until a save pass covering everything has
-    // finished, or `limit` has passed; true when saved. A save that once ran out of time is not
-    // waited for again; after one that finished, only what has changed since is waited for.
-    bool finishSaving();
-
     // Before Exit or a closing window: true to go on quitting. Saves first (as finishSaving);
     // when that fails, "Your changes could not be saved. Quit anyway?" with Quit and Cancel.
     bool confirmQuit();
@@ -41,9 +36,16 @@ public:
     // The run ends (or is ending) with changes the store does not have.
     bool lostChanges() const { return m_lost; }
 
+private:
+    // The tests' reach into what no owner of it calls.
+    friend struct SaveOnExitParts;
+
     static inline const QString questionName = QStringLiteral("quitUnsavedQuestion");
 
-private:
+    // Runs the event loop (without user input) until a save pass covering everything has
+    // finished, or `limit` has passed; true when saved. A save that once ran out of time is not
+    // waited for again; after one that finished, only what has changed since is waited for.
+    bool finishSaving();
     void finishOnQuit();
     bool askQuitAnyway();
     void noteLost();

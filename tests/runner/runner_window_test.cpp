@@ -5,6 +5,7 @@
 #include "runner/runner_window.h"
 
 #include "app/save_on_exit.h"
+#include "app/save_on_exit_parts.h"
 #include "shared/runtime/detached_task.h"
 #include "shared/runtime/timer_source.h"
 
@@ -399,7 +400,7 @@ TEST_F(RunnerExitTest, ExitGivesUpOnTheSaveAfterFiveSeconds)
     EXPECT_TRUE(waitingJustBefore);
     EXPECT_FALSE(storedEdit());
     EXPECT_TRUE(log.contains("[App] The save did not finish within 5 s; ending without it"));
-    EXPECT_FALSE(saveOnExit.finishSaving()) << "a save that ran out of time is not waited for again";
+    EXPECT_FALSE(SaveOnExitParts::finishSaving(saveOnExit)) << "a save that ran out of time is not waited for again";
 
     store.releaseSaves();
     EXPECT_TRUE(waitUntil([&] { return storedEdit(); })) << "the held pass still ends";
@@ -411,7 +412,7 @@ void answerQuitQuestion(const QString &answer, bool *asked)
     auto *poll = new QTimer(QCoreApplication::instance());
     QObject::connect(poll, &QTimer::timeout, [poll, answer, asked] {
         auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!question || question->objectName() != SaveOnExit::questionName)
+        if (!question || question->objectName() != SaveOnExitParts::questionName)
             return;
         *asked = question->text() == QStringLiteral("Your changes could not be saved. Quit anyway?");
         for (QAbstractButton *button : question->buttons())
@@ -461,15 +462,15 @@ TEST_F(RunnerExitTest, NothingRunningMeansOneQuickPass)
 {
     startHosting();
     SaveOnExit saveOnExit(*host, timers);
-    EXPECT_TRUE(saveOnExit.finishSaving());
+    EXPECT_TRUE(SaveOnExitParts::finishSaving(saveOnExit));
     EXPECT_EQ(store.profiles.size(), host->profiles().size());
     // Exit's pass and the quit's: nothing changed in between, nothing more to save.
     const int calls = store.saveCalls;
-    EXPECT_TRUE(saveOnExit.finishSaving());
+    EXPECT_TRUE(SaveOnExitParts::finishSaving(saveOnExit));
     EXPECT_EQ(store.saveCalls, calls);
     store.failSavesWith = "disk full";
     startDetached(host->updateProfile(host->profiles().front().copyWith({.name = std::string("Later")})), "Host");
-    EXPECT_FALSE(saveOnExit.finishSaving());
+    EXPECT_FALSE(SaveOnExitParts::finishSaving(saveOnExit));
     EXPECT_TRUE(log.contains("[App] The save failed: disk full"));
 }
 

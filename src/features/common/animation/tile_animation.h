@@ -22,7 +22,6 @@ class TileAnimation
 {
 public:
     using Curve = double (*)(double);
-    static constexpr std::chrono::milliseconds frameInterval{16};
 
     // onFrame runs on every frame while the value moves, and once when it comes to rest.
     TileAnimation(TimerSource &timers, std::function<void()> onFrame);
@@ -49,6 +48,8 @@ public:
     void setPaused(bool paused);
 
 private:
+    static constexpr std::chrono::milliseconds frameInterval{16};
+
     void startFrames();
     void stopFrames();
     void frame();

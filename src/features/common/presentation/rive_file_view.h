@@ -68,14 +68,16 @@ public:
     RiveFileView(QString path, TileFallbackPainter fallback, QWidget *parent = nullptr,
                  RiveDecoderFactory decoderFactory = {});
 
-    void setPath(const QString &path);
-    QString path() const { return m_load->path(); }
-    RiveFileLoad::Phase phase() const { return m_load->phase(); }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct RiveFileViewParts;
+
+    void setPath(const QString &path);
+    RiveFileLoad::Phase phase() const { return m_load->phase(); }
+
     void startLoad(const QString &path);
 
     TileFallbackPainter m_fallback;

@@ -25,7 +25,6 @@ public:
     static constexpr int blockHeight = 320;
     // What a short screen may take it down to, so that the card around it is seen whole.
     static constexpr int minimumBlockHeight = 150;
-    static constexpr QRgb panelColor = 0xFF10181C;
 
     explicit CameraBlock(TimerSource &timers, QWidget *parent = nullptr);
 
@@ -49,6 +48,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct CameraBlockParts;
+
+    static constexpr QRgb panelColor = 0xFF10181C;
+
     // The panel's margins and gaps, and whether its icon shows.
     struct PanelAir
     {

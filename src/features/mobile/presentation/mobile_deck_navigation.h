@@ -19,9 +19,6 @@ class MobileDeckNavigation final : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int barHeight = 70;
-    static constexpr int marginSide = 14, marginTop = 8, marginBottom = 12;
-
     explicit MobileDeckNavigation(AppStateScope &scope, QWidget *parent = nullptr);
 
     void setSelected(int index);
@@ -36,6 +33,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct MobileDeckNavigationParts;
+
+    static constexpr int barHeight = 70;
+    static constexpr int marginSide = 14, marginTop = 8, marginBottom = 12;
+
     AppStateScope &m_scope;
     std::array<QAbstractButton *, 3> m_buttons{};
     int m_selected = 0;

@@ -23,8 +23,6 @@ class ScannerReticle final : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds frameInterval{33};
-
     ScannerReticle(TimerSource &timers, QWidget *parent = nullptr);
     ~ScannerReticle() override;
 
@@ -38,6 +36,8 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct ScannerReticleParts;
+
+    static constexpr std::chrono::milliseconds frameInterval{33};
 
     // Stops the sweep at that progress (for screenshots).
     void freezeAt(double progress);

@@ -1,4 +1,5 @@
 #include "features/common/presentation/rive_file_view.h"
+#include "features/common/presentation/rive_file_view_parts.h"
 
 #include "support/pool_work.h"
 
@@ -92,7 +93,7 @@ protected:
 
     bool settles(const RiveFileView &view)
     {
-        return QTest::qWaitFor([&] { return view.phase() != RiveFileLoad::Phase::pending; }, 5000);
+        return QTest::qWaitFor([&] { return RiveFileViewParts::phase(view) != RiveFileLoad::Phase::pending; }, 5000);
     }
 
     QTemporaryDir m_dir;
@@ -104,7 +105,7 @@ TEST_F(RiveFileViewTest, MissingFileShowsTheFallback)
     RiveFileView view(m_dir.filePath(QStringLiteral("missing.riv")), paintFallback, nullptr, fakeDecoders());
     view.resize(40, 40);
     ASSERT_TRUE(settles(view));
-    EXPECT_EQ(view.phase(), RiveFileLoad::Phase::failed);
+    EXPECT_EQ(RiveFileViewParts::phase(view), RiveFileLoad::Phase::failed);
     EXPECT_EQ(view.grab().toImage().pixel(20, 20), fallbackColour);
     EXPECT_EQ(m_counters.decodes, 0);
 }
@@ -113,7 +114,7 @@ TEST_F(RiveFileViewTest, ExistingFileShowsTheSpinnerThenTheStandInsFallback)
 {
     RiveFileView view(writeFile(QStringLiteral("a.riv"), "RIVE and more"), paintFallback);
     view.resize(60, 60);
-    EXPECT_EQ(view.phase(), RiveFileLoad::Phase::pending);
+    EXPECT_EQ(RiveFileViewParts::phase(view), RiveFileLoad::Phase::pending);
     const QImage spinner = view.grab().toImage();
     const QRgb background = spinner.pixel(0, 0);
     int inside = 0;
@@ -128,7 +129,7 @@ TEST_F(RiveFileViewTest, ExistingFileShowsTheSpinnerThenTheStandInsFallback)
     EXPECT_EQ(outside, 0); // 20 x 20 in the centre
 
     ASSERT_TRUE(settles(view));
-    EXPECT_EQ(view.phase(), RiveFileLoad::Phase::failed); // this build decodes nothing
+    EXPECT_EQ(RiveFileViewParts::phase(view), RiveFileLoad::Phase::failed); // this build decodes nothing
     EXPECT_EQ(view.grab().toImage().pixel(30, 30), fallbackColour);
 }
 
@@ -140,7 +141,7 @@ TEST_F(RiveFileViewTest, DecodedAnimationPlaysWhileShownAndAChangedPathLoadsAgai
     view.resize(40, 40);
     view.show();
     ASSERT_TRUE(settles(view));
-    ASSERT_EQ(view.phase(), RiveFileLoad::Phase::loaded);
+    ASSERT_EQ(RiveFileViewParts::phase(view), RiveFileLoad::Phase::loaded);
     EXPECT_EQ(view.grab().toImage().pixel(20, 20), animationColour);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_counters.advances >= 3; }, 3000));
 
@@ -149,13 +150,13 @@ TEST_F(RiveFileViewTest, DecodedAnimationPlaysWhileShownAndAChangedPathLoadsAgai
     framesPass(10);
     EXPECT_LE(m_counters.advances, advancesWhenHidden + 1); // the frame asked for before the hide
 
-    view.setPath(first); // same path: the running animation stays
-    EXPECT_EQ(view.phase(), RiveFileLoad::Phase::loaded);
+    RiveFileViewParts::setPath(view, first); // same path: the running animation stays
+    EXPECT_EQ(RiveFileViewParts::phase(view), RiveFileLoad::Phase::loaded);
     EXPECT_EQ(m_counters.decodes, 1);
-    view.setPath(second);
-    EXPECT_EQ(view.phase(), RiveFileLoad::Phase::pending);
+    RiveFileViewParts::setPath(view, second);
+    EXPECT_EQ(RiveFileViewParts::phase(view), RiveFileLoad::Phase::pending);
     ASSERT_TRUE(settles(view));
-    EXPECT_EQ(view.phase(), RiveFileLoad::Phase::loaded);
+    EXPECT_EQ(RiveFileViewParts::phase(view), RiveFileLoad::Phase::loaded);
     EXPECT_EQ(m_counters.decodes, 2);
 }
 
@@ -166,7 +167,7 @@ TEST_F(RiveFileViewTest, UndecodableAndRefusedFilesShowTheFallback)
         RiveFileView view(writeFile(QStringLiteral("x.riv"), bytes), paintFallback, nullptr, fakeDecoders());
         view.resize(40, 40);
         ASSERT_TRUE(settles(view));
-        EXPECT_EQ(view.phase(), RiveFileLoad::Phase::failed);
+        EXPECT_EQ(RiveFileViewParts::phase(view), RiveFileLoad::Phase::failed);
         EXPECT_EQ(view.grab().toImage().pixel(20, 20), fallbackColour);
     }
     // Dropped while its file is still being read: the late result goes nowhere.

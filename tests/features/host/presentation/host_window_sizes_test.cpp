@@ -6,7 +6,9 @@
 #include "app/elided_label.h"
 #include "app/rich_backdrop.h"
 #include "app/rich_backdrop_parts.h"
+#include "features/host/presentation/deck/desktop_fullscreen_grid_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_tile.h"
+#include "features/host/presentation/deck/desktop_fullscreen_tile_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_view.h"
 #include "test_paths.h"
 
@@ -222,9 +224,9 @@ TEST_P(HostWindowSizesTest, TheDeckShowsEveryTileWholeAndExitCoversNone)
     EXPECT_TRUE(deck->rect().contains(exit));
     if (size().width() >= 1600) {
         // A large window is filled by larger tiles with larger labels, not left as margins.
-        const QRectF grid = fullscreenGridOf(deck)->geometry().grid;
+        const QRectF grid = DesktopFullscreenGridParts::geometry(*fullscreenGridOf(deck)).grid;
         EXPECT_GT(grid.width(), 0.8 * deck->width());
-        EXPECT_GT(tiles.front()->sizeClass().labelFontSize, DeckTileSizeClass{}.labelFontSize);
+        EXPECT_GT(DesktopDeckTileParts::sizeClass(*tiles.front()).labelFontSize, DeckTileSizeClass{}.labelFontSize);
     }
     expectNothingCut(QStringLiteral("deck"));
     take(QStringLiteral("deck"));

@@ -4,6 +4,7 @@
 #include "app/kept_picture_effect_parts.h"
 #include "app/rich_backdrop_parts.h"
 #include "features/mobile/presentation/mobile_deck_navigation.h"
+#include "features/mobile/presentation/mobile_deck_navigation_parts.h"
 #include "features/mobile/presentation/scanner_reticle.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
 #include "features/mobile/presentation/widgets/busy_spinner.h"
@@ -606,7 +607,7 @@ TEST_F(PhoneScreenTest, TheBackdropsFramesLeaveTheDeckAndTheBarUnpainted)
     const auto area = [](const QWidget *widget) { return widget->width() * widget->height(); };
     EXPECT_LE(panelPaints->largestArea, area(panel) / 20);
     const int barMargins =
-        area(bar) - (bar->width() - 2 * MobileDeckNavigation::marginSide) * MobileDeckNavigation::barHeight;
+        area(bar) - (bar->width() - 2 * MobileDeckNavigationParts::marginSide) * MobileDeckNavigationParts::barHeight;
     EXPECT_LE(barPaints->largestArea, barMargins + area(bar) / 20);
 
     const QImage after = shown();
@@ -711,7 +712,7 @@ TEST_F(PhoneScreenTest, TheNavigationBarSelectsTabsAndFullScreenDropsIt)
     EXPECT_EQ(phoneTabDestination(screen, 0)->text(), QStringLiteral("Pair"));
     EXPECT_EQ(phoneTabDestination(screen, 1)->text(), QStringLiteral("Controller"));
     EXPECT_EQ(phoneTabDestination(screen, 2)->text(), QStringLiteral("Settings"));
-    EXPECT_EQ(navigation->height(), MobileDeckNavigation::barHeight + 20);
+    EXPECT_EQ(navigation->height(), MobileDeckNavigationParts::barHeight + 20);
     for (int index : {2, 1, 0}) {
         QTest::mouseClick(phoneTabDestination(screen, index), Qt::LeftButton);
         settle();

@@ -4,6 +4,7 @@
 
 #include "app/rich_backdrop.h"
 #include "app/rich_backdrop_parts.h"
+#include "features/mobile/presentation/camera_block_parts.h"
 #include "features/mobile/presentation/scanner_reticle.h"
 #include "features/mobile/presentation/scanner_reticle_parts.h"
 #include "features/mobile/presentation/waiting_approval_dialog.h"
@@ -96,8 +97,8 @@ protected:
         if (block().lineLabel()->isVisible())
             expectRealGlyphs(*block().lineLabel());
         const QRect area = blockRect();
-        EXPECT_TRUE(
-            near(picture.pixelColor(area.left() + 30, area.top() + 12), QColor::fromRgba(CameraBlock::panelColor), 12));
+        EXPECT_TRUE(near(picture.pixelColor(area.left() + 30, area.top() + 12),
+                         QColor::fromRgba(CameraBlockParts::panelColor), 12));
     }
 };
 

@@ -37,11 +37,6 @@ public:
     // Called with the horizontal end velocity of a swipe (px/s).
     void setOnSwipe(std::function<void(double)> onSwipe) { m_onSwipe = std::move(onSwipe); }
 
-    const DeckGridGeometry &geometry() const { return m_geometry; }
-    // The tiles in the view's order (placeholders first); cells cut off whole by the edges have none.
-    std::vector<DesktopDeckTile *> tiles() const;
-    DesktopDeckTile *tileAtCell(int cell) const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -51,6 +46,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct DesktopFullscreenGridParts;
+
+    const DeckGridGeometry &geometry() const { return m_geometry; }
+    // The tiles in the view's order (placeholders first); cells cut off whole by the edges have none.
+    std::vector<DesktopDeckTile *> tiles() const;
+    DesktopDeckTile *tileAtCell(int cell) const;
+
     CachedPainting<QSize> &shadowPicture(QSize size);
     DeckCellRange cellsInView() const;
     void layoutTiles();

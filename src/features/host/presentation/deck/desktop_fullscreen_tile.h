@@ -41,11 +41,6 @@ public:
     // Handed on to each live content this tile makes, so the deck sees drags that start on it.
     void setPointerObserver(QObject *observer);
 
-    const ActionDefinition &action() const { return m_action; }
-    bool isEmpty() const { return m_empty; }
-    QColor accent() const { return m_accent; }
-    DeckTileSizeClass sizeClass() const;
-
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -57,6 +52,11 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct DesktopDeckTileParts;
+
+    const ActionDefinition &action() const { return m_action; }
+    bool isEmpty() const { return m_empty; }
+    QColor accent() const { return m_accent; }
+    DeckTileSizeClass sizeClass() const;
 
     bool isFinishedTimer() const { return m_finishedTimer; }
 

@@ -34,12 +34,6 @@ public:
     void refresh();
     void refreshTexts();
 
-    const DesktopDeckView &view() const;
-
-    // Runs the action of the active profile and reports it in a message bar; an empty one does
-    // nothing.
-    void executeAction(const ActionDefinition &action);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -49,6 +43,11 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct DesktopFullscreenViewParts;
+
+    const DesktopDeckView &view() const;
+    // Runs the action of the active profile and reports it in a message bar; an empty one does
+    // nothing.
+    void executeAction(const ActionDefinition &action);
 
     int pageIndex() const { return m_pageIndex; }
 

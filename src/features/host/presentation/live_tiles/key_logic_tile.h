@@ -56,10 +56,11 @@ public:
     double ambient() const { return m_ambient.value(); }
     double interaction() const;
     double pulse() const;
+
+protected:
     // The line under the label (the stick's caption); none by default.
     virtual QString caption() const { return {}; }
 
-protected:
     KeyLogicTile(AppStateScope &scope, QWidget *parent, double regularReserve, std::chrono::milliseconds ambientCycle,
                  std::chrono::milliseconds interactionBack);
     ~KeyLogicTile() override;

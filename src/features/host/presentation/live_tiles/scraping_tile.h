@@ -33,13 +33,9 @@ public:
     void setInputs(const LiveTileInputs &inputs) override;
 
     const ScrapingTileSettings &settings() const { return m_loop.settings(); }
-    const QString &value() const { return m_loop.value(); }
-    const std::vector<ScrapedMediaCard> &cards() const { return m_loop.cards(); }
     int cardIndex() const { return m_loop.cardIndex(); }
-    const std::optional<QString> &error() const { return m_loop.error(); }
     bool isLoading() const { return m_loop.isLoading(); }
     bool hasValue() const { return m_loop.hasValue(); }
-    QString statusText() const;
     QString badgeText() const;
     // What the tile draws now.
     enum class Showing { iconOnly, spinner, card, value, icon };
@@ -52,6 +48,11 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct ScrapingTileParts;
+
+    const QString &value() const { return m_loop.value(); }
+    const std::vector<ScrapedMediaCard> &cards() const { return m_loop.cards(); }
+    const std::optional<QString> &error() const { return m_loop.error(); }
+    QString statusText() const;
 
     bool isFetching() const { return m_loop.isFetching(); }
     bool hasRefreshTimer() const { return m_loop.hasRefreshTimer(); }

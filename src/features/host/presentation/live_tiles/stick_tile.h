@@ -23,8 +23,6 @@ public:
 
     LiveTileKind kind() const override { return LiveTileKind::stick; }
 
-    QString caption() const override;
-
 protected:
     void click() override;
     void dragStart(QPointF position) override;
@@ -37,6 +35,8 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct StickTileParts;
+
+    QString caption() const override;
 
     QPointF knobOffset() const { return m_drive.knobOffset(); }
     std::optional<std::string_view> activeTrigger() const { return m_drive.activeTrigger(); }

@@ -21,10 +21,6 @@ public:
     LiveTileKind kind() const override { return LiveTileKind::timer; }
     void setInputs(const LiveTileInputs &inputs) override;
 
-    const DesktopTimerView &view() const { return m_view; }
-    QString statusText() const;
-    QColor colour() const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -33,6 +29,10 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct TimerTileParts;
+
+    const DesktopTimerView &view() const { return m_view; }
+    QString statusText() const;
+    QColor colour() const;
 
     double shownProgress() const { return m_arc.value(); }
     // The size the content takes before it is scaled down to fit.

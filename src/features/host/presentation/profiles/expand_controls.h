@@ -29,8 +29,6 @@ public:
     void show(const AppStrings &strings, const ExpandControlsState &state, const ExpandButtonPlacement &placement);
     void hide();
 
-    QToolButton *shrinkHeight() const { return m_buttons[3]; }
-
 private:
     // The tests' reach into what no owner of it calls.
     friend struct ExpandControlsParts;

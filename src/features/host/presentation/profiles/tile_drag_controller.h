@@ -61,19 +61,21 @@ public:
     // while `source` exists. False while another drag runs.
     bool start(QWidget *source, TileDragPayload payload, QPoint globalPosition, QPoint grabOffset,
                std::function<void(bool dropped)> finished = {});
-    void cancel();
 
     bool isDragging() const { return m_payload.has_value(); }
-    const TileDragPayload *payload() const { return m_payload ? &*m_payload : nullptr; }
-    QWidget *card() const;
-
-    // The pointer moved or was released there (the event filter calls these).
-    void moveTo(QPoint globalPosition);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct TileDragControllerParts;
+
+    QWidget *card() const;
+    void cancel();
+
+    // The pointer moved or was released there (the event filter calls these).
+    void moveTo(QPoint globalPosition);
     void dropAt(QPoint globalPosition);
 
     explicit TileDragController(QWidget *window);

@@ -127,7 +127,6 @@ class GestureCard : public DeckTileView
 
 public:
     void setPreview(const ActionButtonPreview &preview) final;
-    const ActionButtonPreview &preview() const { return m_preview; }
 
 protected:
     GestureCard(const DeckTileContext &context, QWidget *parent);
@@ -152,6 +151,11 @@ protected:
     TapOrPan m_pointer;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct GestureCardParts;
+
+    const ActionButtonPreview &preview() const { return m_preview; }
+
     bool m_hasPreview = false;
 };
 

@@ -36,8 +36,6 @@ public:
 
     void setPreview(const ActionButtonPreview &preview) override;
 
-    QColor accent() const;
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -48,6 +46,8 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct LcdTickerCardParts;
+
+    QColor accent() const;
 
     // What scrolls now: the last refresh's text, or the fallback while it has none.
     QString shownText() const;

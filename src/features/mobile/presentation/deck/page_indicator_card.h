@@ -15,12 +15,16 @@ public:
     void setPreview(const ActionButtonPreview &preview) override;
     // The texts as last drawn.
     QString figures() const;
-    QString caption() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct PageIndicatorCardParts;
+
+    QString caption() const;
+
     const DeckTileContext &m_context;
     ActionButtonPreview m_preview;
 };

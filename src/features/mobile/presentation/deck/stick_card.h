@@ -24,10 +24,6 @@ public:
     ~KeyLogicStickCard() override;
 
     QPointF knobOffset() const { return m_drive.knobOffset(); }
-    // The line under the label: the held direction, empty at rest.
-    QString caption() const;
-    // Where the pad, the label and the caption go in this tile now.
-    TileFace face() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,6 +37,11 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct KeyLogicStickCardParts;
+
+    // The line under the label: the held direction, empty at rest.
+    QString caption() const;
+    // Where the pad, the label and the caption go in this tile now.
+    TileFace face() const;
 
     std::optional<std::string_view> activeTrigger() const { return m_drive.activeTrigger(); }
     bool isRepeating() const { return m_drive.repeating(); }

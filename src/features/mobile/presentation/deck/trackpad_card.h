@@ -33,13 +33,6 @@ public:
     ~KeyLogicTrackpadCard() override;
 
     void setPreview(const ActionButtonPreview &preview) override;
-    const ActionButtonPreview &preview() const { return m_preview; }
-
-    // The word the tile shows: the last command's for a moment, else whether it is live.
-    QString status() const;
-    // Where the icon, the label and the status go inside the frame now.
-    TileFace face() const;
-    double pulse() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -54,6 +47,14 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct KeyLogicTrackpadCardParts;
+
+    // Where the icon, the label and the status go inside the frame now.
+    TileFace face() const;
+
+    const ActionButtonPreview &preview() const { return m_preview; }
+    // The word the tile shows: the last command's for a moment, else whether it is live.
+    QString status() const;
+    double pulse() const;
 
     const MagicTrackpadStateMachine &recogniser() const { return *m_trackpad; }
     // How often the kept picture was made, for tests.

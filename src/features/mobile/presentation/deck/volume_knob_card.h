@@ -17,10 +17,6 @@ public:
     ~VolumeKnobCard() override;
 
     double rotation() const { return m_drive.rotation(); }
-    // "Tap: MUTE", in the language of the settings.
-    QString caption() const;
-    // Where the knob, the label and the caption go in this tile now.
-    TileFace face() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -31,6 +27,11 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct VolumeKnobCardParts;
+
+    // "Tap: MUTE", in the language of the settings.
+    QString caption() const;
+    // Where the knob, the label and the caption go in this tile now.
+    TileFace face() const;
 
     double dragAccumulator() const { return m_drive.dragAccumulator(); }
 

@@ -20,8 +20,6 @@ public:
     ~KeyLogicWheelCard() override;
 
     double rotation() const { return m_drive.rotation(); }
-    // Where the dial and the label go in this tile now.
-    TileFace face() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,6 +33,9 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct KeyLogicWheelCardParts;
+
+    // Where the dial and the label go in this tile now.
+    TileFace face() const;
 
     double accumulatedDegrees() const { return m_drive.accumulatedDegrees(); }
     bool isDragging() const { return m_drive.dragging(); }

@@ -37,13 +37,9 @@ public:
     // The first call starts the refresh loop; later ones compare the configuration.
     void setInputs(const ActionButtonPreview &preview, const QColor &accent, int refreshTick);
 
-    const QString &value() const { return m_loop.value(); }
-    const std::vector<ScrapedMediaCard> &cards() const { return m_loop.cards(); }
     int cardIndex() const { return m_loop.cardIndex(); }
-    const std::optional<QString> &error() const { return m_loop.error(); }
     bool isLoading() const { return m_loop.isLoading(); }
     bool hasValue() const { return m_loop.hasValue(); }
-    QString statusText() const;
     QString badgeText() const;
     enum class Showing { spinner, card, value, icon };
 
@@ -55,6 +51,11 @@ protected:
 private:
     // The tests' reach into what no owner of it calls.
     friend struct ScrapingTileContentParts;
+
+    const QString &value() const { return m_loop.value(); }
+    const std::vector<ScrapedMediaCard> &cards() const { return m_loop.cards(); }
+    const std::optional<QString> &error() const { return m_loop.error(); }
+    QString statusText() const;
 
     bool hasRefreshTimer() const { return m_loop.hasRefreshTimer(); }
     bool hasRotationTimer() const { return m_loop.hasRotationTimer(); }

@@ -28,7 +28,6 @@ class PhoneMessageBar final : public QLabel
 
 public:
     static constexpr int margin = 16;
-    static constexpr QRgb errorColor = 0xFFD75A44;
 
     // Shows `text` over `anchor`'s window, replacing the bar shown there.
     static PhoneMessageBar *show(QWidget *anchor, const QString &text, PhoneMessageOptions options,
@@ -43,6 +42,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct PhoneMessageBarParts;
+
+    static constexpr QRgb errorColor = 0xFFD75A44;
+
     PhoneMessageBar(QWidget *window, const QString &text, PhoneMessageOptions options, TimerSource &timers);
     void place();
 

@@ -3,10 +3,12 @@
 
 #include "app/app_fonts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_grid.h"
+#include "features/host/presentation/deck/desktop_fullscreen_grid_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_tile.h"
 #include "features/host/presentation/deck/desktop_fullscreen_tile_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_view.h"
 #include "features/host/presentation/live_tiles/scraping_tile.h"
+#include "features/host/presentation/live_tiles/scraping_tile_parts.h"
 #include "test_paths.h"
 
 #include "features/host/presentation/deck/fullscreen_parts.h"
@@ -106,21 +108,22 @@ TEST_P(DeckScreenshots, EveryLiveKindTwoPagesAndAFinishedTimer)
     settleEvents();
     timers.advance(1s);
     const auto tileOf = [&](const std::string &id) -> DesktopDeckTile * {
-        for (DesktopDeckTile *tile : fullscreenGridOf(deck)->tiles())
-            if (tile->action().id == id)
+        for (DesktopDeckTile *tile : DesktopFullscreenGridParts::tiles(*fullscreenGridOf(deck)))
+            if (DesktopDeckTileParts::action(*tile).id == id)
                 return tile;
         return nullptr;
     };
     ASSERT_TRUE(waitUntil([&] {
         auto *scraping = tileOf("price") ? dynamic_cast<ScrapingTile *>(liveContentOf(tileOf("price"))) : nullptr;
-        return scraping && !scraping->value().isEmpty() && DesktopDeckTileParts::isFinishedTimer(*tileOf("tea"));
+        return scraping && !ScrapingTileParts::value(*scraping).isEmpty()
+               && DesktopDeckTileParts::isFinishedTimer(*tileOf("tea"));
     }));
     // Let the lights and the fades come to rest.
     timers.advance(1s);
     settleEvents();
 
     std::set<LiveTileKind> kinds;
-    for (DesktopDeckTile *tile : fullscreenGridOf(deck)->tiles())
+    for (DesktopDeckTile *tile : DesktopFullscreenGridParts::tiles(*fullscreenGridOf(deck)))
         if (liveContentOf(tile))
             kinds.insert(liveContentOf(tile)->kind());
     EXPECT_EQ(kinds, (std::set<LiveTileKind>{LiveTileKind::wheel, LiveTileKind::stick, LiveTileKind::timer,

@@ -8,5 +8,7 @@ namespace bruneld {
 struct DesktopFullscreenViewParts
 {
     static int pageIndex(const DesktopFullscreenView &of) { return of.pageIndex(); }
+    static const DesktopDeckView &view(const DesktopFullscreenView &of) { return of.view(); }
+    static void executeAction(DesktopFullscreenView &of, const ActionDefinition &action) { of.executeAction(action); }
 };
 } // namespace bruneld

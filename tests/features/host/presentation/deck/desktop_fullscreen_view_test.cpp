@@ -3,6 +3,7 @@
 
 #include "app/paint_helpers.h"
 #include "features/host/presentation/deck/desktop_fullscreen_grid.h"
+#include "features/host/presentation/deck/desktop_fullscreen_grid_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_tile.h"
 #include "features/host/presentation/deck/desktop_fullscreen_tile_parts.h"
 #include "features/host/presentation/deck/desktop_fullscreen_view.h"
@@ -78,8 +79,8 @@ protected:
     DesktopFullscreenView *deck() const { return screen->findChild<DesktopFullscreenView *>(); }
     DesktopDeckTile *tile(const std::string &actionId) const
     {
-        for (DesktopDeckTile *candidate : fullscreenGridOf(deck())->tiles())
-            if (candidate->action().id == actionId)
+        for (DesktopDeckTile *candidate : DesktopFullscreenGridParts::tiles(*fullscreenGridOf(deck())))
+            if (DesktopDeckTileParts::action(*candidate).id == actionId)
                 return candidate;
         return nullptr;
     }
@@ -104,14 +105,14 @@ TEST_F(DeckTest, ShowsThePrimaryProfileWhateverTheTabSelected)
 {
     runTask(host->addProfile(deckProfile("first", {key("a", "a")}, false)));
     DesktopFullscreenView &view = open(deckProfile("second", {key("b", "b")}));
-    EXPECT_EQ(view.view().profileId, "second");
+    EXPECT_EQ(DesktopFullscreenViewParts::view(view).profileId, "second");
     EXPECT_NE(tile("b"), nullptr);
     EXPECT_EQ(fullscreenExitOf(&view)->text(), QStringLiteral("Exit (Esc)"));
     EXPECT_TRUE(view.hasFocus());
 
     runTask(host->setActiveProfile("no-such-profile"));
     settleEvents();
-    EXPECT_FALSE(view.view().hasProfile);
+    EXPECT_FALSE(DesktopFullscreenViewParts::view(view).hasProfile);
     auto *text = view.findChild<QLabel *>(QStringLiteral("noActiveProfile"));
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->isVisible());
@@ -138,7 +139,7 @@ TEST_F(DeckTest, PagesChevronsChipsAndTheSwipe)
     EXPECT_FALSE(fullscreenPreviousOf(&view)->isEnabled());
 
     QTest::mouseClick(fullscreenChipsOf(&view)[2], Qt::LeftButton);
-    EXPECT_EQ(view.view().shownPage, 2);
+    EXPECT_EQ(DesktopFullscreenViewParts::view(view).shownPage, 2);
     EXPECT_FALSE(fullscreenNextOf(&view)->isEnabled());
     EXPECT_TRUE(fullscreenPreviousOf(&view)->isEnabled());
 
@@ -148,8 +149,8 @@ TEST_F(DeckTest, PagesChevronsChipsAndTheSwipe)
         int page;
     } swipes[] = {{-301, 2}, {300, 2}, {-300, 2}, {301, 1}, {301, 0}, {301, 0}, {-301, 1}};
     for (const auto &swipe : swipes) {
-        drag(tile(view.view().tiles.back().action.id), swipe.dx, 1000ms);
-        EXPECT_EQ(view.view().shownPage, swipe.page) << swipe.dx;
+        drag(tile(DesktopFullscreenViewParts::view(view).tiles.back().action.id), swipe.dx, 1000ms);
+        EXPECT_EQ(DesktopFullscreenViewParts::view(view).shownPage, swipe.page) << swipe.dx;
     }
     settleEvents();
     EXPECT_TRUE(automation.lines().empty()) << "a swipe is no click";
@@ -157,7 +158,7 @@ TEST_F(DeckTest, PagesChevronsChipsAndTheSwipe)
     // The page stays while the deck does: refreshes keep it.
     runTask(host->updateProfile(host->activeProfile()->copyWith({.name = "Renamed"})));
     settleEvents();
-    EXPECT_EQ(view.view().shownPage, 1);
+    EXPECT_EQ(DesktopFullscreenViewParts::view(view).shownPage, 1);
     EXPECT_EQ(DesktopFullscreenViewParts::pageIndex(view), 1);
 }
 
@@ -166,7 +167,7 @@ TEST_F(DeckTest, OnePageHasNoBarAndNoSwipe)
     DesktopFullscreenView &view = open(deckProfile("one", {key("a", "a")}));
     EXPECT_FALSE(fullscreenPageBarOf(&view)->isVisible());
     drag(tile("a"), -800, 100ms);
-    EXPECT_EQ(view.view().shownPage, 0);
+    EXPECT_EQ(DesktopFullscreenViewParts::view(view).shownPage, 0);
 }
 
 TEST_F(DeckTest, ADragInsideAWheelIsTheWheels)
@@ -179,7 +180,7 @@ TEST_F(DeckTest, ADragInsideAWheelIsTheWheels)
                                    key("a", "a"), key("b", "b"), key("c", "c"), key("d", "d"), key("e", "e"),
                                    key("f", "f"), key("g", "g"), key("h", "h"), key("i", "i"), key("j", "j"),
                                    key("k", "k"), key("l", "l"), key("m", "m"), key("n", "n"), key("o", "o")}));
-    ASSERT_EQ(view.view().pageCount, 2);
+    ASSERT_EQ(DesktopFullscreenViewParts::view(view).pageCount, 2);
     DesktopDeckTile *dialTile = tile("dial");
     ASSERT_TRUE(dialTile);
     auto *wheel = dynamic_cast<WheelTile *>(liveContentOf(dialTile));
@@ -189,7 +190,7 @@ TEST_F(DeckTest, ADragInsideAWheelIsTheWheels)
     timers.advance(100ms);
     QTest::mouseMove(wheel, inSquare + QPoint(-200, 0));
     QTest::mouseRelease(wheel, Qt::LeftButton, {}, inSquare + QPoint(-200, 0));
-    EXPECT_EQ(view.view().shownPage, 0);
+    EXPECT_EQ(DesktopFullscreenViewParts::view(view).shownPage, 0);
     EXPECT_NE(WheelTileParts::rotation(*wheel), 0);
 }
 
@@ -201,12 +202,12 @@ TEST_F(DeckTest, SpannedAndEmptyTiles)
     ActionDefinition blank = key("blank", "f3");
     blank.label = "  ";
     DesktopFullscreenView &view = open(deckProfile("spans", {big, key("under", "f4"), off, blank}));
-    const DeckGridGeometry &geometry = fullscreenGridOf(&view)->geometry();
+    const DeckGridGeometry &geometry = DesktopFullscreenGridParts::geometry(*fullscreenGridOf(&view));
     DesktopDeckTile *bigTile = tile("big");
     ASSERT_TRUE(bigTile);
     EXPECT_EQ(bigTile->size(), QSize(int(2 * geometry.cellWidth + 12), int(2 * geometry.cellHeight + 12)));
     for (int covered : {1, 5, 6})
-        EXPECT_EQ(fullscreenGridOf(&view)->tileAtCell(covered), nullptr) << covered;
+        EXPECT_EQ(DesktopFullscreenGridParts::tileAtCell(*fullscreenGridOf(&view), covered), nullptr) << covered;
     EXPECT_EQ(tile("under"), nullptr) << "hidden under the span";
 
     // An empty tile does not take the press: it goes on to the grid behind, as on a gap.
@@ -224,9 +225,9 @@ TEST_F(DeckTest, SpannedAndEmptyTiles)
     presses.grid = fullscreenGridOf(&view);
     presses.grid->installEventFilter(&presses);
     for (int cell : {2, 3}) {
-        DesktopDeckTile *empty = fullscreenGridOf(&view)->tileAtCell(cell);
+        DesktopDeckTile *empty = DesktopFullscreenGridParts::tileAtCell(*fullscreenGridOf(&view), cell);
         ASSERT_TRUE(empty);
-        EXPECT_TRUE(empty->isEmpty());
+        EXPECT_TRUE(DesktopDeckTileParts::isEmpty(*empty));
         EXPECT_EQ(empty->accessibleName(), QStringLiteral("Empty"));
         const int before = presses.count;
         QTest::mouseClick(empty, Qt::LeftButton);
@@ -251,7 +252,7 @@ TEST_F(DeckTest, TileBodiesLookAsTheirShapeDrawnDirectly)
     off.isEnabled = false;
     open(deckProfile("bodies", {key("save", "ctrl+s"), off, key("undo", "ctrl+z")}));
     for (const int cell : {0, 1, 2, 3}) {
-        DesktopDeckTile *shown = fullscreenGridOf(deck())->tileAtCell(cell);
+        DesktopDeckTile *shown = DesktopFullscreenGridParts::tileAtCell(*fullscreenGridOf(deck()), cell);
         ASSERT_TRUE(shown);
         const QSizeF size(shown->size());
         const auto canvas = [&] {
@@ -267,20 +268,21 @@ TEST_F(DeckTest, TileBodiesLookAsTheirShapeDrawnDirectly)
             painter.setRenderHint(QPainter::Antialiasing);
             QPainterPath shape;
             shape.addRoundedRect(QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
-            painter.fillPath(shape, withAlpha(Qt::white, shown->isEmpty() ? 0.03 : 0.08));
-            if (!shown->isEmpty()) {
+            painter.fillPath(shape, withAlpha(Qt::white, DesktopDeckTileParts::isEmpty(*shown) ? 0.03 : 0.08));
+            if (!DesktopDeckTileParts::isEmpty(*shown)) {
                 QRadialGradient gradient(QPointF(0, 0), 0.9 * std::max(size.width(), size.height()));
-                gradient.setColorAt(0, withAlpha(shown->accent(), 0.20));
-                gradient.setColorAt(1, withAlpha(shown->accent(), 0));
+                gradient.setColorAt(0, withAlpha(DesktopDeckTileParts::accent(*shown), 0.20));
+                gradient.setColorAt(1, withAlpha(DesktopDeckTileParts::accent(*shown), 0));
                 painter.fillPath(shape, gradient);
             }
-            painter.setPen(QPen(withAlpha(Qt::white, shown->isEmpty() ? 0.08 : 0.16), 1));
+            painter.setPen(QPen(withAlpha(Qt::white, DesktopDeckTileParts::isEmpty(*shown) ? 0.08 : 0.16), 1));
             painter.drawPath(shape);
         }
         // The frame around the content: the icon and label are drawn over the middle.
-        const QRect content =
-            shown->rect().adjusted(shown->sizeClass().innerMargin - 1, shown->sizeClass().innerMargin - 1,
-                                   1 - shown->sizeClass().innerMargin, 1 - shown->sizeClass().innerMargin);
+        const QRect content = shown->rect().adjusted(DesktopDeckTileParts::sizeClass(*shown).innerMargin - 1,
+                                                     DesktopDeckTileParts::sizeClass(*shown).innerMargin - 1,
+                                                     1 - DesktopDeckTileParts::sizeClass(*shown).innerMargin,
+                                                     1 - DesktopDeckTileParts::sizeClass(*shown).innerMargin);
         int largest = 0;
         for (int y = 0; y < drawn.height(); ++y) {
             for (int x = 0; x < drawn.width(); ++x) {
@@ -301,19 +303,19 @@ TEST_F(DeckTest, TileSizeClassesFollowTheArea)
     // 436 px of grid area with 5 columns: 77.6 px cells, compact but not tight.
     DesktopFullscreenView &narrow = open(deckProfile("narrow", {key("a", "a")}), {436 + 64, 600});
     EXPECT_DOUBLE_EQ(fullscreenGridOf(&narrow)->width(), 436);
-    EXPECT_NEAR(fullscreenGridOf(&narrow)->geometry().cellWidth, 77.6, 1e-9);
-    EXPECT_TRUE(tile("a")->sizeClass().compact);
-    EXPECT_FALSE(tile("a")->sizeClass().tight);
+    EXPECT_NEAR(DesktopFullscreenGridParts::geometry(*fullscreenGridOf(&narrow)).cellWidth, 77.6, 1e-9);
+    EXPECT_TRUE(DesktopDeckTileParts::sizeClass(*tile("a")).compact);
+    EXPECT_FALSE(DesktopDeckTileParts::sizeClass(*tile("a")).tight);
 
     window->resize(2400 + 64, 900);
     EXPECT_TRUE(waitUntil([&] { return window->size() == QSize(2400 + 64, 900); }));
     settleEvents();
-    const DeckGridGeometry &wide = fullscreenGridOf(deck())->geometry();
+    const DeckGridGeometry &wide = DesktopFullscreenGridParts::geometry(*fullscreenGridOf(deck()));
     EXPECT_EQ(wide.cellWidth, 300);
     EXPECT_NEAR(wide.grid.left(), fullscreenGridOf(deck())->width() - wide.grid.right(), 1e-9) << "centred";
     EXPECT_GT(wide.grid.left(), 100);
     EXPECT_EQ(tile("a")->width(), 300);
-    EXPECT_GT(tile("a")->sizeClass().labelFontSize, DeckTileSizeClass{}.labelFontSize);
+    EXPECT_GT(DesktopDeckTileParts::sizeClass(*tile("a")).labelFontSize, DeckTileSizeClass{}.labelFontSize);
 }
 
 TEST_F(DeckTest, APageLargerThanTheWindowMakesTilesOnlyForTheCellsInView)
@@ -328,13 +330,13 @@ TEST_F(DeckTest, APageLargerThanTheWindowMakesTilesOnlyForTheCellsInView)
     // Each cell has a tile exactly while it (or its shadow) reaches into the grid's area, at its place.
     const auto expectTilesFollowTheArea = [&](const char *when) {
         DesktopFullscreenGrid *grid = fullscreenGridOf(deck());
-        const DeckGridGeometry &geometry = grid->geometry();
+        const DeckGridGeometry &geometry = DesktopFullscreenGridParts::geometry(*grid);
         int inView = 0;
         for (int cell = 0; cell < 40 * 40; ++cell) {
             const QRect place = geometry.cellRect(cell / 40, cell % 40).toRect();
             const bool shows = grid->rect().intersects(place.adjusted(-4, 0, 4, 8));
             inView += shows;
-            DesktopDeckTile *tile = grid->tileAtCell(cell);
+            DesktopDeckTile *tile = DesktopFullscreenGridParts::tileAtCell(*grid, cell);
             ASSERT_EQ(tile != nullptr, shows) << when << ", cell " << cell;
             if (tile) {
                 EXPECT_EQ(tile->geometry(), place) << when << ", cell " << cell;
@@ -344,12 +346,13 @@ TEST_F(DeckTest, APageLargerThanTheWindowMakesTilesOnlyForTheCellsInView)
         EXPECT_EQ(int(grid->findChildren<DesktopDeckTile *>().size()), inView) << when << ": no tiles kept out of view";
     };
     expectTilesFollowTheArea("shown");
-    EXPECT_EQ(fullscreenGridOf(&view)->tileAtCell(0), nullptr) << "the far corner is cut off";
+    EXPECT_EQ(DesktopFullscreenGridParts::tileAtCell(*fullscreenGridOf(&view), 0), nullptr)
+        << "the far corner is cut off";
 
     // The middle tile is the page's own: named and pressed as before.
-    DesktopDeckTile *middle = fullscreenGridOf(&view)->tileAtCell(20 * 40 + 20);
+    DesktopDeckTile *middle = DesktopFullscreenGridParts::tileAtCell(*fullscreenGridOf(&view), 20 * 40 + 20);
     ASSERT_TRUE(middle);
-    EXPECT_EQ(middle->action().id, "k820");
+    EXPECT_EQ(DesktopDeckTileParts::action(*middle).id, "k820");
     EXPECT_EQ(middle->accessibleName(), QStringLiteral("Key 820"));
     QTest::mouseClick(middle, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !automation.lines().empty(); }));
@@ -382,13 +385,13 @@ TEST_F(DeckTest, ScrapingResultsAndFailuresShowInBars)
     EXPECT_EQ(barText(), QStringLiteral("Scraped: 1,234"));
     EXPECT_EQ(MessageBar::current(window.get())->kind(), MessageBar::Kind::info);
 
-    view.executeAction(ActionDefinition{.id = "ghost", .label = "Ghost"});
+    DesktopFullscreenViewParts::executeAction(view, ActionDefinition{.id = "ghost", .label = "Ghost"});
     ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("Could not")); }));
     EXPECT_EQ(barText(), QStringLiteral("Could not run \"Ghost\": This tile is no longer on the computer."));
     EXPECT_EQ(MessageBar::current(window.get())->kind(), MessageBar::Kind::failure);
 
     settings.setLanguage(AppLanguage::japanese);
-    view.executeAction(ActionDefinition{.id = "ghost", .label = "Ghost"});
+    DesktopFullscreenViewParts::executeAction(view, ActionDefinition{.id = "ghost", .label = "Ghost"});
     ASSERT_TRUE(waitUntil([&] { return barText().startsWith(QStringLiteral("「")); }));
     EXPECT_EQ(barText(), QStringLiteral("「Ghost」を実行できませんでした: This tile is no longer on the computer."));
 }
@@ -530,7 +533,7 @@ TEST_F(DeckTest, ARunningTimerRepaintsOnlyItsRingOnceASecond)
         EXPECT_EQ(counter.paints[tile("save")], 0);
     }
     EXPECT_EQ(refreshes, 0) << "a count that moved refreshes no screen";
-    EXPECT_EQ(ring->view().remainingSeconds, 54);
+    EXPECT_EQ(TimerTileParts::view(*ring).remainingSeconds, 54);
 }
 
 TEST_F(DeckTest, AHiddenDeckRunsNoTileTimers)

@@ -50,7 +50,7 @@ TEST_F(DisplayTileTest, TimerRingFollowsTheRunningTimer)
         LiveTileKind::timer, timerInputs({{"runtimeRemainingSeconds", 45}, {"runtimeIsRunning", true}}), {160, 160});
     ASSERT_TRUE(tile);
     EXPECT_TRUE(tile->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(tile->statusText(), QStringLiteral("Counting down"));
+    EXPECT_EQ(TimerTileParts::statusText(*tile), QStringLiteral("Counting down"));
     EXPECT_EQ(TimerTileParts::shownProgress(*tile), 0) << "the ring fills from empty";
     timers.advance(850ms);
     EXPECT_DOUBLE_EQ(TimerTileParts::shownProgress(*tile), 0.25);
@@ -58,10 +58,10 @@ TEST_F(DisplayTileTest, TimerRingFollowsTheRunningTimer)
     tile->setInputs(
         timerInputs({{"runtimeRemainingSeconds", 0}, {"runtimeIsFinished", true}, {"runtimeAwaitingTapReset", true}}));
     settings.setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(tile->statusText(), QStringLiteral("タップで戻す"));
+    EXPECT_EQ(TimerTileParts::statusText(*tile), QStringLiteral("タップで戻す"));
     timers.advance(420ms);
     EXPECT_DOUBLE_EQ(TimerTileParts::shownProgress(*tile), 1.0);
-    EXPECT_EQ(tile->colour(), QColor::fromRgba(0xFFD75A44)) << "finished is red whatever the accent";
+    EXPECT_EQ(TimerTileParts::colour(*tile), QColor::fromRgba(0xFFD75A44)) << "finished is red whatever the accent";
     EXPECT_LE(TimerTileParts::naturalSize(*tile).height(), 160);
 }
 

@@ -235,7 +235,7 @@ TEST_F(StickTileTest, SendsTheHeldDirectionAtOnceAndOnEveryRepeat)
     StickTile *tile = stick({{"rightActionId", "cw"}});
     ASSERT_TRUE(tile);
     ASSERT_EQ(tile->side(), 132);
-    EXPECT_EQ(tile->caption(), QStringLiteral("8-way directional stick"));
+    EXPECT_EQ(StickTileParts::caption(*tile), QStringLiteral("8-way directional stick"));
 
     press(tile, {5, 0}); // 5 / 23.76 = 0.21, inside the dead zone of 0.26
     EXPECT_FALSE(StickTileParts::activeTrigger(*tile));

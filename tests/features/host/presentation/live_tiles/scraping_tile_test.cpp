@@ -75,7 +75,7 @@ TEST_F(ScrapingTileTest, UnconfiguredFetchesNothingAndStartsNoTimer)
     ScrapingTile *scraping = tile(inputs({{"url", server.url("/price").toStdString()}, {"refreshSeconds", 30}}));
     ASSERT_TRUE(scraping);
     EXPECT_TRUE(scraping->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(scraping->statusText(), QStringLiteral("Set URL and selector"));
+    EXPECT_EQ(ScrapingTileParts::statusText(*scraping), QStringLiteral("Set URL and selector"));
     EXPECT_FALSE(ScrapingTileParts::hasRefreshTimer(*scraping));
     EXPECT_FALSE(ScrapingTileParts::isFetching(*scraping));
     EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::icon);
@@ -89,12 +89,12 @@ TEST_F(ScrapingTileTest, PeriodZeroFetchesOnceOnOpen)
 {
     ScrapingTile *scraping = tile(inputs(textPayload("/price")));
     ASSERT_TRUE(scraping);
-    EXPECT_EQ(scraping->statusText(), QStringLiteral("Fetching..."));
+    EXPECT_EQ(ScrapingTileParts::statusText(*scraping), QStringLiteral("Fetching..."));
     EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::spinner);
     ASSERT_TRUE(settled(scraping));
-    EXPECT_EQ(scraping->value(), QStringLiteral("1,234"));
+    EXPECT_EQ(ScrapingTileParts::value(*scraping), QStringLiteral("1,234"));
     EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::value);
-    EXPECT_EQ(scraping->statusText(), QStringLiteral("Fetched on open"));
+    EXPECT_EQ(ScrapingTileParts::statusText(*scraping), QStringLiteral("Fetched on open"));
     EXPECT_FALSE(ScrapingTileParts::hasRefreshTimer(*scraping));
     timers.advance(120s);
     settleEvents();
@@ -108,7 +108,7 @@ TEST_F(ScrapingTileTest, PeriodZeroFetchesOnceOnOpen)
     settleEvents();
     ASSERT_TRUE(settled(scraping)) << "a fetch that started has reached the server";
     EXPECT_EQ(requests(), 1);
-    EXPECT_EQ(scraping->value(), QStringLiteral("1,234"));
+    EXPECT_EQ(ScrapingTileParts::value(*scraping), QStringLiteral("1,234"));
 }
 
 TEST_F(ScrapingTileTest, APeriodRefreshesOnTheClockAndSkipsTicksDuringAFetch)
@@ -116,9 +116,9 @@ TEST_F(ScrapingTileTest, APeriodRefreshesOnTheClockAndSkipsTicksDuringAFetch)
     ScrapingTile *scraping = tile(inputs(textPayload("/price", 30)));
     ASSERT_TRUE(scraping);
     ASSERT_TRUE(settled(scraping));
-    EXPECT_EQ(scraping->statusText(), QStringLiteral("Auto refresh every 30s"));
+    EXPECT_EQ(ScrapingTileParts::statusText(*scraping), QStringLiteral("Auto refresh every 30s"));
     settings.setLanguage(AppLanguage::japanese);
-    EXPECT_EQ(scraping->statusText(), QStringLiteral("30秒ごとに更新"));
+    EXPECT_EQ(ScrapingTileParts::statusText(*scraping), QStringLiteral("30秒ごとに更新"));
     timers.advance(30s);
     ASSERT_TRUE(waitUntil([&] { return requests() == 2; }));
     ASSERT_TRUE(settled(scraping));
@@ -137,7 +137,7 @@ TEST_F(ScrapingTileTest, APeriodRefreshesOnTheClockAndSkipsTicksDuringAFetch)
     QTest::qWait(100);
     EXPECT_EQ(requests(), 5);
     EXPECT_TRUE(ScrapingTileParts::isFetching(*hanging));
-    EXPECT_EQ(hanging->statusText(), QStringLiteral("取得中..."));
+    EXPECT_EQ(ScrapingTileParts::statusText(*hanging), QStringLiteral("取得中..."));
 }
 
 TEST_F(ScrapingTileTest, ASettingsChangeDuringAFetchDropsItsResultAndFetchesAnew)
@@ -154,15 +154,15 @@ TEST_F(ScrapingTileTest, ASettingsChangeDuringAFetchDropsItsResultAndFetchesAnew
     // this side: the server is given a quiet while to see none.
     QTest::qWait(50);
     EXPECT_EQ(requests(), 0) << "never two fetches at a time";
-    EXPECT_EQ(scraping->statusText(), QStringLiteral("Fetching..."));
+    EXPECT_EQ(ScrapingTileParts::statusText(*scraping), QStringLiteral("Fetching..."));
 
     // The old fetch ends (its server goes away): its failure belongs to the old settings.
     slow.reset();
     ASSERT_TRUE(waitUntil([&] { return requests() == 1; }));
     ASSERT_TRUE(settled(scraping));
-    EXPECT_EQ(scraping->value(), QStringLiteral("1,234"));
-    EXPECT_FALSE(scraping->error());
-    EXPECT_EQ(scraping->statusText(), QStringLiteral("Fetched on open"));
+    EXPECT_EQ(ScrapingTileParts::value(*scraping), QStringLiteral("1,234"));
+    EXPECT_FALSE(ScrapingTileParts::error(*scraping));
+    EXPECT_EQ(ScrapingTileParts::statusText(*scraping), QStringLiteral("Fetched on open"));
 }
 
 TEST_F(ScrapingTileTest, AFailureAfterASuccessKeepsTheLastResult)
@@ -173,13 +173,13 @@ TEST_F(ScrapingTileTest, AFailureAfterASuccessKeepsTheLastResult)
         tile(inputs({{"url", own->url("/price").toStdString()}, {"selector", ".price"}, {"refreshSeconds", 30}}));
     ASSERT_TRUE(scraping);
     ASSERT_TRUE(settled(scraping));
-    EXPECT_EQ(scraping->value(), QStringLiteral("42"));
+    EXPECT_EQ(ScrapingTileParts::value(*scraping), QStringLiteral("42"));
     own.reset();
     timers.advance(30s);
-    ASSERT_TRUE(waitUntil([&] { return scraping->error().has_value(); }));
-    EXPECT_EQ(scraping->error(), QStringLiteral("Update failed"));
-    EXPECT_EQ(scraping->value(), QStringLiteral("42"));
-    EXPECT_EQ(scraping->statusText(), QStringLiteral("Showing last result"));
+    ASSERT_TRUE(waitUntil([&] { return ScrapingTileParts::error(*scraping).has_value(); }));
+    EXPECT_EQ(ScrapingTileParts::error(*scraping), QStringLiteral("Update failed"));
+    EXPECT_EQ(ScrapingTileParts::value(*scraping), QStringLiteral("42"));
+    EXPECT_EQ(ScrapingTileParts::statusText(*scraping), QStringLiteral("Showing last result"));
 }
 
 TEST_F(ScrapingTileTest, NothingFoundKeepsTheValueInTextMode)
@@ -187,8 +187,8 @@ TEST_F(ScrapingTileTest, NothingFoundKeepsTheValueInTextMode)
     ScrapingTile *scraping = tile(inputs(textPayload("/empty")));
     ASSERT_TRUE(scraping);
     ASSERT_TRUE(settled(scraping));
-    EXPECT_EQ(scraping->error(), QStringLiteral("Element not found"));
-    EXPECT_EQ(scraping->statusText(), QStringLiteral("Element not found"));
+    EXPECT_EQ(ScrapingTileParts::error(*scraping), QStringLiteral("Element not found"));
+    EXPECT_EQ(ScrapingTileParts::statusText(*scraping), QStringLiteral("Element not found"));
     EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::icon);
 }
 
@@ -199,18 +199,18 @@ TEST_F(ScrapingTileTest, CardsRotateEveryFourSecondsWithACounter)
     ScrapingTile *single = tile(inputs(cardsPayload("/one")));
     ASSERT_TRUE(single);
     ASSERT_TRUE(settled(single));
-    ASSERT_EQ(single->cards().size(), 1u);
+    ASSERT_EQ(ScrapingTileParts::cards(*single).size(), 1u);
     EXPECT_EQ(single->cardIndex(), 0) << "one card: no counter (scrapingCardCounter's own test)";
     EXPECT_EQ(single->badgeText(), QStringLiteral("1"));
     EXPECT_FALSE(ScrapingTileParts::hasRotationTimer(*single));
-    EXPECT_EQ(single->value(), QStringLiteral("Card 1"));
-    EXPECT_EQ(single->statusText(), QStringLiteral("1 cards loaded"));
+    EXPECT_EQ(ScrapingTileParts::value(*single), QStringLiteral("Card 1"));
+    EXPECT_EQ(ScrapingTileParts::statusText(*single), QStringLiteral("1 cards loaded"));
     delete single;
 
     ScrapingTile *scraping = tile(inputs(cardsPayload("/five", 30)));
     ASSERT_TRUE(scraping);
     ASSERT_TRUE(settled(scraping));
-    ASSERT_EQ(scraping->cards().size(), 5u);
+    ASSERT_EQ(ScrapingTileParts::cards(*scraping).size(), 5u);
     EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::card);
     // The counter reads the card on show: scrapingCardCounter(cardIndex, 5).
     std::vector<int> shown{scraping->cardIndex()};
@@ -227,7 +227,7 @@ TEST_F(ScrapingTileTest, CardsRotateEveryFourSecondsWithACounter)
     ASSERT_EQ(scraping->cardIndex(), 3);
     server.route("/five", {.body = cardsPage(2)});
     timers.advance(30s - 12s - 20s);
-    ASSERT_TRUE(waitUntil([&] { return scraping->cards().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return ScrapingTileParts::cards(*scraping).size() == 2; }));
     EXPECT_EQ(scraping->cardIndex() % 2, 1);
 }
 
@@ -237,8 +237,8 @@ TEST_F(ScrapingTileTest, NoCardsClearsTheCards)
     ScrapingTile *scraping = tile(inputs(cardsPayload("/none")));
     ASSERT_TRUE(scraping);
     ASSERT_TRUE(settled(scraping));
-    EXPECT_EQ(scraping->error(), QStringLiteral("No cards found"));
-    EXPECT_EQ(scraping->value(), QString());
+    EXPECT_EQ(ScrapingTileParts::error(*scraping), QStringLiteral("No cards found"));
+    EXPECT_EQ(ScrapingTileParts::value(*scraping), QString());
     EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::icon);
 }
 
@@ -249,7 +249,7 @@ TEST_F(ScrapingTileTest, ATinyTileShowsOnlyTheIconAndStillFetches)
     EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::iconOnly);
     ASSERT_TRUE(settled(scraping));
     EXPECT_EQ(requests(), 1);
-    EXPECT_EQ(scraping->value(), QStringLiteral("1,234"));
+    EXPECT_EQ(ScrapingTileParts::value(*scraping), QStringLiteral("1,234"));
     EXPECT_EQ(ScrapingTileParts::showing(*scraping), ScrapingTile::Showing::iconOnly);
 }
 
@@ -270,8 +270,8 @@ TEST_F(ScrapingTileTest, CardPicturesLoadOverTheWebOnly)
     ScrapingTile *local = tile(inputs(cardsPayload("/local")));
     ASSERT_TRUE(local);
     ASSERT_TRUE(settled(local));
-    ASSERT_EQ(local->cards().size(), 1u);
-    ASSERT_TRUE(QString::fromStdString(local->cards().front().imageUrl).startsWith("file:"));
+    ASSERT_EQ(ScrapingTileParts::cards(*local).size(), 1u);
+    ASSERT_TRUE(QString::fromStdString(ScrapingTileParts::cards(*local).front().imageUrl).startsWith("file:"));
     EXPECT_EQ(ScrapingTileParts::showing(*local), ScrapingTile::Showing::card);
     settleEvents(); // a file is read on this side, through queued events and the pool
     EXPECT_FALSE(ScrapingTileParts::showsCardPicture(*local)) << "the dark box with the icon";

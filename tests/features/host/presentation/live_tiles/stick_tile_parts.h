@@ -10,5 +10,6 @@ struct StickTileParts
     static std::optional<std::string_view> activeTrigger(const StickTile &of) { return of.activeTrigger(); }
     static bool isRepeating(const StickTile &of) { return of.isRepeating(); }
     static QPointF knobOffset(const StickTile &of) { return of.knobOffset(); }
+    static QString caption(const StickTile &of) { return of.caption(); }
 };
 } // namespace bruneld

@@ -4,6 +4,7 @@
 #include "features/host/presentation/profiles/grid_tile_parts.h"
 
 #include "features/host/presentation/profiles/profiles_fixture.h"
+#include "features/host/presentation/profiles/tile_drag_controller_parts.h"
 #include "features/host/presentation/profiles/top_bar_parts.h"
 
 #include <QAccessible>
@@ -190,7 +191,7 @@ TEST_F(ProfilesTabTest, DraggingATileMovesItUnlessItIsItsOwnSlot)
     ASSERT_TRUE(TileDragController::of(source).isDragging());
     EXPECT_EQ(selectedSlot(), 0) << "a drag selects its tile";
     EXPECT_TRUE(source->inputs().dragSource);
-    ASSERT_NE(TileDragController::of(source).card(), nullptr);
+    ASSERT_NE(TileDragControllerParts::card(TileDragController::of(source)), nullptr);
     GridTile *target = tile(7);
     const std::map<int, QImage> unhovered = grid().tilePictures();
     QTest::mouseMove(target, target->rect().center());

@@ -11,6 +11,7 @@
 #include "features/host/presentation/action_editor/library/action_library_card.h"
 #include "features/host/presentation/action_editor/profile_editor_dialog.h"
 #include "features/host/presentation/live_tiles/scraping_tile.h"
+#include "features/host/presentation/live_tiles/scraping_tile_parts.h"
 #include "features/host/presentation/profiles/expand_controls.h"
 #include "features/host/presentation/profiles/grid_tile_parts.h"
 #include "test_paths.h"
@@ -278,7 +279,7 @@ TEST_P(ProfilesScreenshots, GridWithLiveTiles)
     };
     ASSERT_TRUE(waitUntil([&] {
         auto *scraping = dynamic_cast<ScrapingTile *>(liveOf("price"));
-        return scraping && !scraping->value().isEmpty();
+        return scraping && !ScrapingTileParts::value(*scraping).isEmpty();
     }));
 
     std::set<LiveTileKind> kinds;

@@ -532,7 +532,7 @@ TEST_F(ProfilesTabTest, ARunningTimerRepaintsOnlyItsRingInTheGrid)
     EXPECT_TRUE(QRegion(ringInTile).contains(recorder.regions[timerTile].boundingRect()))
         << "the tile's own picture stays; only what lies under the ring is drawn again";
     EXPECT_TRUE(recorder.regions[tile(1)].isEmpty()) << "the other tiles stay as they are";
-    EXPECT_EQ(ring->view().remainingSeconds, 58);
+    EXPECT_EQ(TimerTileParts::view(*ring).remainingSeconds, 58);
 
     // Nor are the pictures of the profile bar and the side pane made again.
     const auto pictures = [&] {
@@ -542,7 +542,7 @@ TEST_F(ProfilesTabTest, ARunningTimerRepaintsOnlyItsRingInTheGrid)
     const int made = pictures();
     timers.advance(1s);
     settleEvents();
-    EXPECT_EQ(ring->view().remainingSeconds, 57);
+    EXPECT_EQ(TimerTileParts::view(*ring).remainingSeconds, 57);
     EXPECT_EQ(pictures(), made);
 }
 

@@ -3,6 +3,7 @@
 
 #include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_fixture.h"
+#include "features/mobile/presentation/deck/page_indicator_card_parts.h"
 
 #include "features/mobile/presentation/deck/page_indicator_card.h"
 #include "features/mobile/presentation/deck/page_pager_row.h"
@@ -357,7 +358,7 @@ TEST_F(ControllerDeckTest, PageIndicatorAndSpanBadge)
     auto *card = qobject_cast<PageIndicatorCard *>(ControllerDeckParts::tileFor(deck(), "act-indicator"));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->figures(), "1 / 6");
-    EXPECT_EQ(card->caption(), "Page Indicator");
+    EXPECT_EQ(PageIndicatorCardParts::caption(*card), "Page Indicator");
     phone->switchProfile(phone->profiles().at(2)->id);
     settleSwitch();
     card = qobject_cast<PageIndicatorCard *>(ControllerDeckParts::tileFor(deck(), "act-indicator"));

@@ -160,8 +160,8 @@ TEST_P(ControllerScreenshots, SeedDeck)
         EXPECT_GT(lit, 30);
 
         ASSERT_TRUE(weather);
-        EXPECT_EQ(weather->value(), QStringLiteral("18"));
-        const QString status = weather->statusText();
+        EXPECT_EQ(ScrapingTileContentParts::value(*weather), QStringLiteral("18"));
+        const QString status = ScrapingTileContentParts::statusText(*weather);
         EXPECT_EQ(status, japanese ? QStringLiteral("タップで更新") : QStringLiteral("Tap to refresh"));
         expectRealGlyphs(status, ScrapingTileContentParts::statusFont());
     }

@@ -6,8 +6,11 @@
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
 #include "features/mobile/presentation/deck/gesture_tile.h"
 #include "features/mobile/presentation/deck/stick_card.h"
+#include "features/mobile/presentation/deck/stick_card_parts.h"
 #include "features/mobile/presentation/deck/trackpad_card.h"
+#include "features/mobile/presentation/deck/trackpad_card_parts.h"
 #include "features/mobile/presentation/deck/volume_knob_card.h"
+#include "features/mobile/presentation/deck/volume_knob_card_parts.h"
 #include "features/mobile/presentation/deck/wheel_card.h"
 
 #include "support/glyph_check.h"
@@ -57,21 +60,22 @@ TEST_P(GestureScreenshots, GestureDeck)
     auto *pad = qobject_cast<KeyLogicTrackpadCard *>(ControllerDeckParts::tileFor(deck, "act-pad"));
     auto *knob = qobject_cast<VolumeKnobCard *>(ControllerDeckParts::tileFor(deck, "act-knob"));
     ASSERT_TRUE(stick && wheel && pad && knob);
-    EXPECT_EQ(pad->status(), japanese ? QStringLiteral("準備完了") : QStringLiteral("READY"));
-    EXPECT_EQ(knob->caption(), japanese ? QStringLiteral("タップ: ") + "MUTE" : QStringLiteral("Tap: MUTE"));
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*pad), japanese ? QStringLiteral("準備完了") : QStringLiteral("READY"));
+    EXPECT_EQ(VolumeKnobCardParts::caption(*knob),
+              japanese ? QStringLiteral("タップ: ") + "MUTE" : QStringLiteral("Tap: MUTE"));
     for (QWidget *tile : std::initializer_list<QWidget *>{stick, wheel, pad, knob}) {
         EXPECT_TRUE(tile->isVisible());
         EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(tile->geometry().translated(deck.mapTo(window, QPoint()))));
     }
     for (const char *label : {"Camera stick", "Timeline wheel", "Trackpad", "Volume"})
         expectRealGlyphs(QString::fromLatin1(label), pixelFont(13, QFont::Black));
-    expectRealGlyphs(knob->caption(), pixelFont(10, QFont::Medium));
+    expectRealGlyphs(VolumeKnobCardParts::caption(*knob), pixelFont(10, QFont::Medium));
 
     // The stick pushed up shows its direction.
     const QPoint centre = stick->rect().center();
     QTest::mousePress(stick, Qt::LeftButton, {}, centre, 5);
     QTest::mouseMove(stick, centre + QPoint(0, -60), 10);
-    EXPECT_EQ(stick->caption(), "UP");
+    EXPECT_EQ(KeyLogicStickCardParts::caption(*stick), "UP");
 
     EXPECT_TRUE(stage.save(QStringLiteral("phone_gesture_tiles_390x844_%1.png")
                                .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"))));
@@ -85,7 +89,7 @@ TEST_P(GestureScreenshots, GestureDeck)
     const QPoint middle = stick->rect().center();
     QTest::mousePress(stick, Qt::LeftButton, {}, middle, 5);
     QTest::mouseMove(stick, middle + QPoint(0, -60), 10);
-    EXPECT_EQ(stick->caption(), "UP");
+    EXPECT_EQ(KeyLogicStickCardParts::caption(*stick), "UP");
     EXPECT_TRUE(stage.save(QStringLiteral("phone_gesture_tiles_844x390_%1.png")
                                .arg(japanese ? QStringLiteral("ja") : QStringLiteral("en"))));
     QTest::mouseRelease(stick, Qt::LeftButton, {}, middle + QPoint(0, -60), 1);

@@ -9,4 +9,9 @@ struct GestureTileLightsParts
 {
     static bool releasePending(const GestureTileLights &of) { return of.releasePending(); }
 };
+
+struct GestureCardParts
+{
+    static const ActionButtonPreview &preview(const GestureCard &of) { return of.preview(); }
+};
 } // namespace bruneld

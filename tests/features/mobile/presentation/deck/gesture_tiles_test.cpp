@@ -121,20 +121,20 @@ TEST_F(GestureTileTest, StickDirectionsFollowTheDeadZoneAndTheRim)
     moveTo(centre() + QPointF(0, -11));
     EXPECT_EQ(KeyLogicStickCardParts::activeTrigger(*stick), std::nullopt);
     EXPECT_EQ(stick->knobOffset(), QPointF(0, -11));
-    EXPECT_TRUE(stick->caption().isEmpty());
+    EXPECT_TRUE(KeyLogicStickCardParts::caption(*stick).isEmpty());
     moveTo(centre() + QPointF(0, -12));
     EXPECT_EQ(KeyLogicStickCardParts::activeTrigger(*stick), "up");
-    EXPECT_EQ(stick->caption(), "UP");
+    EXPECT_EQ(KeyLogicStickCardParts::caption(*stick), "UP");
     moveTo(centre() + QPointF(0, -300));
     EXPECT_EQ(stick->knobOffset(), QPointF(0, -44)) << "held on the rim";
     EXPECT_EQ(KeyLogicStickCardParts::activeTrigger(*stick), "up");
     moveTo(centre() + QPointF(-300, 0));
     EXPECT_EQ(KeyLogicStickCardParts::activeTrigger(*stick), "left");
-    EXPECT_EQ(stick->caption(), "LEFT") << "shown without a target";
+    EXPECT_EQ(KeyLogicStickCardParts::caption(*stick), "LEFT") << "shown without a target";
     EXPECT_FALSE(KeyLogicStickCardParts::isRepeating(*stick));
     release(centre() + QPointF(-300, 0));
     EXPECT_EQ(stick->knobOffset(), QPointF(0, 0));
-    EXPECT_TRUE(stick->caption().isEmpty());
+    EXPECT_TRUE(KeyLogicStickCardParts::caption(*stick).isEmpty());
     EXPECT_EQ(hostInput(), std::vector<std::string>{"sendKeystroke(up)"});
     EXPECT_EQ(haptics.calls, std::vector<std::string>{"selection"}) << "none for the direction without a target";
 }
@@ -446,12 +446,12 @@ TEST_F(GestureTileTest, VolumeKnobStepsEvery14PixelsAndTapsItsValue)
     }
 
     knob->setPreview(knobPreview(Json::object()));
-    EXPECT_EQ(knob->caption(), "Tap: MUTE");
+    EXPECT_EQ(VolumeKnobCardParts::caption(*knob), "Tap: MUTE");
     press(centre());
     release(centre());
     EXPECT_EQ(hostInput(), std::vector<std::string>{"sendVolumeAction(mute, 2)"});
     knob->setPreview(knobPreview(Json{{"tapValue", "up"}}));
-    EXPECT_EQ(knob->caption(), "Tap: UP");
+    EXPECT_EQ(VolumeKnobCardParts::caption(*knob), "Tap: UP");
     press(centre());
     release(centre());
     EXPECT_EQ(hostInput(), std::vector<std::string>{"sendVolumeAction(up, 2)"});

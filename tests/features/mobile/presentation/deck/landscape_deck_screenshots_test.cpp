@@ -12,9 +12,13 @@
 #include "features/mobile/presentation/deck/gesture_tile.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/presentation/deck/stick_card.h"
+#include "features/mobile/presentation/deck/stick_card_parts.h"
 #include "features/mobile/presentation/deck/trackpad_card.h"
+#include "features/mobile/presentation/deck/trackpad_card_parts.h"
 #include "features/mobile/presentation/deck/volume_knob_card.h"
+#include "features/mobile/presentation/deck/volume_knob_card_parts.h"
 #include "features/mobile/presentation/deck/wheel_card.h"
+#include "features/mobile/presentation/deck/wheel_card_parts.h"
 #include "features/mobile/view_models/tile_face_layout.h"
 
 #include "support/language_param.h"
@@ -83,16 +87,16 @@ ShownParts partsOf(DeckTileView *tile, const QWidget *deck)
         parts.labelLines = face.labelLines;
     };
     if (auto *stick = qobject_cast<KeyLogicStickCard *>(tile)) {
-        fromFace(stick->face());
+        fromFace(KeyLogicStickCardParts::face(*stick));
         parts.gesture = true;
     } else if (auto *wheel = qobject_cast<KeyLogicWheelCard *>(tile)) {
-        fromFace(wheel->face());
+        fromFace(KeyLogicWheelCardParts::face(*wheel));
         parts.gesture = true;
     } else if (auto *knob = qobject_cast<VolumeKnobCard *>(tile)) {
-        fromFace(knob->face());
+        fromFace(VolumeKnobCardParts::face(*knob));
         parts.gesture = true;
     } else if (auto *pad = qobject_cast<KeyLogicTrackpadCard *>(tile)) {
-        fromFace(pad->face());
+        fromFace(KeyLogicTrackpadCardParts::face(*pad));
     } else if (auto *card = qobject_cast<ActionCard *>(tile)) {
         // The card's face is in its box, 3 px inside the tile.
         const ActionCardFace face = ActionCardParts::face(*card);

@@ -6,13 +6,18 @@
 #include "features/mobile/presentation/deck/action_card.h"
 #include "features/mobile/presentation/deck/controller_deck_parts.h"
 #include "features/mobile/presentation/deck/deck_shot_stage.h"
+#include "features/mobile/presentation/deck/gesture_tile_parts.h"
 #include "features/mobile/presentation/deck/lcd_ticker_card.h"
 #include "features/mobile/presentation/deck/lcd_ticker_card_parts.h"
 #include "features/mobile/presentation/deck/span_badge.h"
 #include "features/mobile/presentation/deck/stick_card.h"
+#include "features/mobile/presentation/deck/stick_card_parts.h"
 #include "features/mobile/presentation/deck/trackpad_card.h"
+#include "features/mobile/presentation/deck/trackpad_card_parts.h"
 #include "features/mobile/presentation/deck/volume_knob_card.h"
+#include "features/mobile/presentation/deck/volume_knob_card_parts.h"
 #include "features/mobile/presentation/deck/wheel_card.h"
+#include "features/mobile/presentation/deck/wheel_card_parts.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content.h"
 #include "features/mobile/presentation/tiles/scraping_tile_content_parts.h"
 #include "features/mobile/presentation/tiles/ticker_marquee.h"
@@ -123,7 +128,7 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
     }
     // The scraped value keeps a line of its own above the label.
     ScrapingTileContent &content = *scrapingFaceOf(weather);
-    EXPECT_EQ(content.value(), QStringLiteral("18"));
+    EXPECT_EQ(ScrapingTileContentParts::value(content), QStringLiteral("18"));
     const ScrapingFaceLayout scraping = ScrapingTileContentParts::faceLayout(content);
     EXPECT_GE(scraping.content.height(), kScrapingMinimumContent);
     expectFaceApart(QRectF(content.rect()), scraping.content, scraping.pill, "refresh pill");
@@ -138,12 +143,12 @@ TEST_P(TileKindsScreenshots, EveryKindStaysLegibleInItsCell)
         expectFaceApart(QRectF(QPointF(0, 0), cell), face.control, face.caption, "caption");
         EXPECT_TRUE(tile->isVisible());
     };
-    checkGesture(stick, stick->face(), QSizeF(stick->size()), "stick");
-    checkGesture(wheel, wheel->face(), QSizeF(wheel->size()), "wheel");
-    checkGesture(knob, knob->face(), QSizeF(knob->size()), "knob");
-    checkGesture(pad, pad->face(), QSizeF(pad->size()), "trackpad");
-    for (const QString &label :
-         {QString::fromStdString(stick->preview().label), QString::fromStdString(wheel->preview().label)})
+    checkGesture(stick, KeyLogicStickCardParts::face(*stick), QSizeF(stick->size()), "stick");
+    checkGesture(wheel, KeyLogicWheelCardParts::face(*wheel), QSizeF(wheel->size()), "wheel");
+    checkGesture(knob, VolumeKnobCardParts::face(*knob), QSizeF(knob->size()), "knob");
+    checkGesture(pad, KeyLogicTrackpadCardParts::face(*pad), QSizeF(pad->size()), "trackpad");
+    for (const QString &label : {QString::fromStdString(GestureCardParts::preview(*stick).label),
+                                 QString::fromStdString(GestureCardParts::preview(*wheel).label)})
         expectRealGlyphs(label, gestureLabelFont());
 
     // The ticker's text scrolls in real glyphs, clear of the span badge and of its label.

@@ -47,8 +47,10 @@ protected:
             }
         }
         runTask(host->updateProfile(profile));
-        ASSERT_TRUE(
-            waitUntil([&] { return card->preview().payload == payload && card->preview().disabled == !enabled; }));
+        ASSERT_TRUE(waitUntil([&] {
+            return KeyLogicTrackpadCardParts::preview(*card).payload == payload
+                   && KeyLogicTrackpadCardParts::preview(*card).disabled == !enabled;
+        }));
     }
 
     // Touch events carry the real clock (QTest gives them no time stamp of the test's own): a
@@ -108,28 +110,28 @@ TEST_F(TrackpadCardTest, ATapOfThePlainTrackpadClicksOnTheHost)
 {
     showPad(padPayload());
     fingerTap({at(0.5, 0.5)});
-    EXPECT_EQ(card->status(), "CLICK");
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*card), "CLICK");
     EXPECT_EQ(hostInput(), std::vector<std::string>{"sendMouseAction(leftClick, 1)"});
     EXPECT_EQ(haptics.calls, std::vector<std::string>{"selection"});
 
     // The mouse is pointer 0.
     phoneTimers.advance(1s);
     tap(card);
-    EXPECT_EQ(card->status(), "CLICK");
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*card), "CLICK");
     EXPECT_EQ(hostInput(), std::vector<std::string>{"sendMouseAction(leftClick, 1)"});
 
     // The status word holds for 820 ms after its last change.
     phoneTimers.advance(819ms);
-    EXPECT_EQ(card->status(), "CLICK");
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*card), "CLICK");
     phoneTimers.advance(1ms);
-    EXPECT_EQ(card->status(), "READY");
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*card), "READY");
 }
 
 TEST_F(TrackpadCardTest, ANamedTapActionRunsInsteadAndNoTargetOnlyShowsTheLabel)
 {
     showPad(padPayload({{"tapActionId", "act-zoom"}}));
     fingerTap({at(0.5, 0.5)});
-    EXPECT_EQ(card->status(), "CLICK");
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*card), "CLICK");
     EXPECT_EQ(hostInput(), std::vector<std::string>{"sendKeystroke(ctrl+plus)"});
     EXPECT_EQ(haptics.calls, std::vector<std::string>{"selection"});
 
@@ -137,7 +139,7 @@ TEST_F(TrackpadCardTest, ANamedTapActionRunsInsteadAndNoTargetOnlyShowsTheLabel)
     updatePad(Json{{"controlSurface", "trackpad"}});
     waitOutDoubleTap();
     fingerTap({at(0.5, 0.5)});
-    EXPECT_EQ(card->status(), "CLICK");
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*card), "CLICK");
     EXPECT_TRUE(hostInput().empty());
     EXPECT_EQ(haptics.calls.size(), 1u) << "no haptic for a gesture that goes nowhere";
 }
@@ -147,7 +149,7 @@ TEST_F(TrackpadCardTest, TwoFingerTapsBecomeASecondaryClickLaterOrOneSmartZoom)
     showPad(padPayload());
     const QPointF left = at(0.4, 0.5), right = at(0.6, 0.5);
     fingerTap({left, right});
-    EXPECT_EQ(card->status(), "RIGHT CLICK");
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*card), "RIGHT CLICK");
     phoneTimers.advance(299ms);
     EXPECT_TRUE(hostInput().empty());
     phoneTimers.advance(1ms);
@@ -157,7 +159,7 @@ TEST_F(TrackpadCardTest, TwoFingerTapsBecomeASecondaryClickLaterOrOneSmartZoom)
     fingerTap({left, right});
     phoneTimers.advance(100ms);
     fingerTap({left, right});
-    EXPECT_EQ(card->status(), "SMART ZOOM");
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*card), "SMART ZOOM");
     phoneTimers.advance(1s);
     EXPECT_EQ(hostInput(), std::vector<std::string>{"sendMouseAction(smartZoom, 1)"})
         << "the first tap's click dropped";
@@ -165,7 +167,7 @@ TEST_F(TrackpadCardTest, TwoFingerTapsBecomeASecondaryClickLaterOrOneSmartZoom)
     // A disabled tile still shows the two-finger tap at once, and sends nothing.
     updatePad(padPayload(), false);
     fingerTap({left, right});
-    EXPECT_EQ(card->status(), "RIGHT CLICK");
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*card), "RIGHT CLICK");
     phoneTimers.advance(1s);
     fingerTap({at(0.5, 0.5)});
     EXPECT_TRUE(hostInput().empty());
@@ -178,7 +180,7 @@ TEST_F(TrackpadCardTest, MovesLeaveTheStatusAndATapThenDragHoldsTheButton)
     for (int step = 1; step <= 6; ++step)
         fingerMove(at(0.3 + 0.04 * step, 0.5));
     fingersUp({at(0.54, 0.5)});
-    EXPECT_EQ(card->status(), "READY");
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*card), "READY");
     std::vector<std::string> input = hostInput();
     EXPECT_GT(count(input, "moveMouse("), 0);
     EXPECT_EQ(count(input, "setMouseButton("), 0);
@@ -188,7 +190,7 @@ TEST_F(TrackpadCardTest, MovesLeaveTheStatusAndATapThenDragHoldsTheButton)
     fingersDown({at(0.5, 0.5)});
     for (int step = 1; step <= 4; ++step)
         fingerMove(at(0.5 - 0.05 * step, 0.5 + 0.03 * step));
-    EXPECT_EQ(card->status(), "DRAG");
+    EXPECT_EQ(KeyLogicTrackpadCardParts::status(*card), "DRAG");
     EXPECT_TRUE(MagicTrackpadStateMachineParts::buttonDown(KeyLogicTrackpadCardParts::recogniser(*card)));
     input = hostInput();
     EXPECT_EQ(count(input, "sendMouseAction(leftClick, 1)"), 1) << "the tap before the drag";

@@ -8,5 +8,7 @@ namespace bruneld {
 struct VolumeKnobCardParts
 {
     static double dragAccumulator(const VolumeKnobCard &of) { return of.dragAccumulator(); }
+    static QString caption(const VolumeKnobCard &of) { return of.caption(); }
+    static TileFace face(const VolumeKnobCard &of) { return of.face(); }
 };
 } // namespace bruneld

@@ -10,5 +10,6 @@ struct KeyLogicWheelCardParts
     static double accumulatedDegrees(const KeyLogicWheelCard &of) { return of.accumulatedDegrees(); }
     static bool isDragging(const KeyLogicWheelCard &of) { return of.isDragging(); }
     static int pictureRenders(const KeyLogicWheelCard &of) { return of.pictureRenders(); }
+    static TileFace face(const KeyLogicWheelCard &of) { return of.face(); }
 };
 } // namespace bruneld

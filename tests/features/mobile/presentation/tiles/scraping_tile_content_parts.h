@@ -13,5 +13,9 @@ struct ScrapingTileContentParts
     static ScrapingTileContent::Showing showing(const ScrapingTileContent &of) { return of.showing(); }
     static ScrapingFaceLayout faceLayout(const ScrapingTileContent &of) { return of.faceLayout(); }
     static QFont statusFont() { return ScrapingTileContent::statusFont(); }
+    static const QString &value(const ScrapingTileContent &of) { return of.value(); }
+    static const std::vector<ScrapedMediaCard> &cards(const ScrapingTileContent &of) { return of.cards(); }
+    static const std::optional<QString> &error(const ScrapingTileContent &of) { return of.error(); }
+    static QString statusText(const ScrapingTileContent &of) { return of.statusText(); }
 };
 } // namespace bruneld

@@ -95,7 +95,7 @@ TEST_F(ScrapingTileContentTest, WithoutAnAddressAndASelectorNothingIsFetched)
     for (const Json &payload : {noSelector, noUrl}) {
         ScrapingTileContent &face = show(payload);
         EXPECT_EQ(ScrapingTileContentParts::showing(face), Showing::icon);
-        EXPECT_EQ(face.statusText(), QStringLiteral("Set URL and selector"));
+        EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("Set URL and selector"));
         tapTile();
         EXPECT_FALSE(face.isLoading()) << "a fetch begins at once";
         EXPECT_EQ(requests(), 0);
@@ -103,10 +103,10 @@ TEST_F(ScrapingTileContentTest, WithoutAnAddressAndASelectorNothingIsFetched)
     }
     // Given both, it fetches at once.
     change(textPayload("/value"));
-    EXPECT_EQ(content->statusText(), QStringLiteral("Fetching..."));
+    EXPECT_EQ(ScrapingTileContentParts::statusText(*content), QStringLiteral("Fetching..."));
     EXPECT_EQ(ScrapingTileContentParts::showing(*content), Showing::spinner);
     ASSERT_TRUE(settled());
-    EXPECT_EQ(content->value(), QStringLiteral("42"));
+    EXPECT_EQ(ScrapingTileContentParts::value(*content), QStringLiteral("42"));
     EXPECT_EQ(ScrapingTileContentParts::showing(*content), Showing::value);
 }
 
@@ -124,7 +124,7 @@ TEST_F(ScrapingTileContentTest, WithoutAPeriodItFetchesOnceThenOnTaps)
     EXPECT_EQ(requests(), 1);
     server->releaseHeld();
     ASSERT_TRUE(settled());
-    EXPECT_EQ(face.statusText(), QStringLiteral("Tap to refresh"));
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("Tap to refresh"));
     timers.advance(24h);
     EXPECT_FALSE(face.isLoading()) << "the clock runs its timers inside advance()";
     EXPECT_EQ(requests(), 1);
@@ -145,7 +145,7 @@ TEST_F(ScrapingTileContentTest, ATickDuringALongFetchIsDropped)
     timers.advance(10s); // the fetch takes 40 s
     server->releaseHeld();
     ASSERT_TRUE(settled());
-    EXPECT_EQ(face.statusText(), QStringLiteral("Auto refresh every 30s"));
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("Auto refresh every 30s"));
     timers.advance(19s);
     EXPECT_FALSE(face.isLoading()) << "the clock runs its timers inside advance()";
     EXPECT_EQ(requests(), 1);
@@ -188,16 +188,16 @@ TEST_F(ScrapingTileContentTest, OffScreenItFetchesAndTurnsNothingAndCatchesUpWhe
     deckPanel->show();
     ASSERT_TRUE(settleUntil([&] { return pages() == 3; }));
     ASSERT_TRUE(settled());
-    EXPECT_EQ(face.value(), QStringLiteral("42"));
+    EXPECT_EQ(ScrapingTileContentParts::value(face), QStringLiteral("42"));
 }
 
 TEST_F(ScrapingTileContentTest, CardsRotateAndKeepTheirIndexInRange)
 {
     ScrapingTileContent &face = show(cardsPayload("/cards"));
     ASSERT_TRUE(settled());
-    ASSERT_EQ(face.cards().size(), 5u);
-    EXPECT_EQ(face.statusText(), QStringLiteral("5 cards loaded"));
-    EXPECT_EQ(face.value(), QStringLiteral("Card 1"));
+    ASSERT_EQ(ScrapingTileContentParts::cards(face).size(), 5u);
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("5 cards loaded"));
+    EXPECT_EQ(ScrapingTileContentParts::value(face), QStringLiteral("Card 1"));
     EXPECT_TRUE(ScrapingTileContentParts::hasRotationTimer(face));
     timers.advance(12s);
     EXPECT_EQ(face.cardIndex(), 3);
@@ -224,8 +224,8 @@ TEST_F(ScrapingTileContentTest, CardsRotateAndKeepTheirIndexInRange)
     server->route("/cards", {.body = "<html><body><p>nothing</p></body></html>"});
     tapTile();
     ASSERT_TRUE(settled());
-    EXPECT_TRUE(face.cards().empty());
-    EXPECT_EQ(face.statusText(), QStringLiteral("No cards found"));
+    EXPECT_TRUE(ScrapingTileContentParts::cards(face).empty());
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("No cards found"));
     EXPECT_EQ(ScrapingTileContentParts::showing(face), Showing::icon);
 }
 
@@ -236,16 +236,16 @@ TEST_F(ScrapingTileContentTest, FailuresKeepTheLastResult)
     server->route("/value", {.body = "<p id='other'>x</p>"});
     tapTile();
     ASSERT_TRUE(settled());
-    EXPECT_EQ(face.error(), std::optional<QString>(QStringLiteral("Element not found")));
-    EXPECT_EQ(face.statusText(), QStringLiteral("Showing last result"));
-    EXPECT_EQ(face.value(), QStringLiteral("42"));
+    EXPECT_EQ(ScrapingTileContentParts::error(face), std::optional<QString>(QStringLiteral("Element not found")));
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("Showing last result"));
+    EXPECT_EQ(ScrapingTileContentParts::value(face), QStringLiteral("42"));
 
     // The server goes away: the request fails, the value stays.
     server.reset();
     tapTile();
     ASSERT_TRUE(settled());
-    EXPECT_EQ(face.error(), std::optional<QString>(QStringLiteral("Update failed")));
-    EXPECT_EQ(face.statusText(), QStringLiteral("Showing last result"));
+    EXPECT_EQ(ScrapingTileContentParts::error(face), std::optional<QString>(QStringLiteral("Update failed")));
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("Showing last result"));
     EXPECT_EQ(ScrapingTileContentParts::showing(face), Showing::value);
 }
 
@@ -253,19 +253,19 @@ TEST_F(ScrapingTileContentTest, InJapanese)
 {
     settings.setLanguage(AppLanguage::japanese);
     ScrapingTileContent &face = show(textPayload("/empty"));
-    EXPECT_EQ(face.statusText(), QStringLiteral("取得中..."));
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("取得中..."));
     ASSERT_TRUE(settled());
-    EXPECT_EQ(face.statusText(), QStringLiteral("要素が見つかりません"));
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("要素が見つかりません"));
     change(cardsPayload("/value"));
     ASSERT_TRUE(settled());
-    EXPECT_EQ(face.statusText(), QStringLiteral("カードが見つかりません"));
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("カードが見つかりません"));
     change(textPayload("/value", 45));
     ASSERT_TRUE(settled());
-    EXPECT_EQ(face.statusText(), QStringLiteral("45秒ごとに更新"));
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("45秒ごとに更新"));
     server.reset();
     tapTile();
     ASSERT_TRUE(settled());
-    EXPECT_EQ(face.statusText(), QStringLiteral("前回結果を表示中"));
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("前回結果を表示中"));
 }
 
 TEST_F(ScrapingTileContentTest, OnlyTheFetchConfigurationRestartsTheLoop)
@@ -304,14 +304,14 @@ TEST_F(ScrapingTileContentTest, AChangeDuringAFetchDropsItsResultAndFetchesTheNe
     ScrapingTileContent &face = show(textPayload("/old"));
     ASSERT_TRUE(settleUntil([&] { return requests() == 1; }));
     change(textPayload("/new"));
-    EXPECT_EQ(face.statusText(), QStringLiteral("Fetching..."));
+    EXPECT_EQ(ScrapingTileContentParts::statusText(face), QStringLiteral("Fetching..."));
     // Only the server would see a second fetch, and the first one's answer is held.
     QTest::qWait(50);
     EXPECT_EQ(requests(), 1) << "never two fetches at a time";
     server->releaseHeld();
     ASSERT_TRUE(settleUntil([&] { return requests() == 2; }));
     ASSERT_TRUE(settled());
-    EXPECT_EQ(face.value(), QStringLiteral("new"));
+    EXPECT_EQ(ScrapingTileContentParts::value(face), QStringLiteral("new"));
 }
 
 TEST_F(ScrapingTileContentTest, ARemovedTileDropsItsResult)
@@ -339,7 +339,7 @@ TEST_F(ScrapingTileContentTest, TheActionTileShowsItAndFetchesAgainOnATap)
     EXPECT_LT(content->geometry().bottom(), 3 + ActionCardParts::face(tile).label.top());
     EXPECT_GT(content->height(), 100);
     ASSERT_TRUE(settled());
-    EXPECT_EQ(content->value(), QStringLiteral("42"));
+    EXPECT_EQ(ScrapingTileContentParts::value(*content), QStringLiteral("42"));
     QTest::mouseClick(&tile, Qt::LeftButton, {}, tile.rect().center());
     EXPECT_TRUE(settleUntil([&] { return requests() == 2; })) << "the tap fetches again";
 

@@ -2,7 +2,7 @@
 
 // Whether a message bar shows as an error, as a user sees it: in the error red.
 
-#include "features/mobile/presentation/widgets/phone_message_bar.h"
+#include "features/mobile/presentation/widgets/phone_message_bar_parts.h"
 
 #include <QColor>
 
@@ -10,7 +10,7 @@ namespace bruneld::test {
 
 inline bool showsAsError(const PhoneMessageBar *bar)
 {
-    return bar && bar->styleSheet().contains(QColor::fromRgba(PhoneMessageBar::errorColor).name());
+    return bar && bar->styleSheet().contains(QColor::fromRgba(PhoneMessageBarParts::errorColor).name());
 }
 
 } // namespace bruneld::test

@@ -60,9 +60,13 @@ public:
     void clear() { m_captured.clear(); }
 
     const std::string &captured() const { return m_captured; }
-    const std::vector<HeldKey> &held() const { return m_held; }
 
 private:
+    // The tests' reach into what no owner of it calls.
+    friend struct KeyCombinationCaptureParts;
+
+    const std::vector<HeldKey> &held() const { return m_held; }
+
     std::string m_captured;
     std::vector<HeldKey> m_held;
 };

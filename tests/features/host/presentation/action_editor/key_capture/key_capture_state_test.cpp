@@ -1,4 +1,5 @@
 #include "features/host/presentation/action_editor/key_capture/key_capture_state.h"
+#include "features/host/presentation/action_editor/key_capture/key_capture_state_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST(KeyCombinationCapture, AKeyLeavesByItsNativeCodeWhateverItsNameIsThen)
         EXPECT_EQ(capture.captured(), std::string("shift+") + shifted);
         capture.keyUp("shift", 50);
         capture.keyUp(shifted == std::string("!") ? "1" : "equal", 10);
-        EXPECT_TRUE(capture.held().empty()) << shifted;
+        EXPECT_TRUE(KeyCombinationCaptureParts::held(capture).empty()) << shifted;
         capture.clear();
         capture.keyDown("q", 24);
         EXPECT_EQ(capture.captured(), "q") << shifted;
@@ -133,12 +134,12 @@ TEST(KeyCombinationCapture, StopsAt32Names)
     EXPECT_EQ(capturedCount(capture.captured()), 32);
     capture.keyDown("k32");
     EXPECT_EQ(capturedCount(capture.captured()), 32) << "a 33rd name is not added";
-    EXPECT_EQ(capture.held().size(), 32u);
+    EXPECT_EQ(KeyCombinationCaptureParts::held(capture).size(), 32u);
     capture.keyDown("k5");
-    EXPECT_EQ(capture.held().size(), 32u) << "a repeat of a held key is accepted";
+    EXPECT_EQ(KeyCombinationCaptureParts::held(capture).size(), 32u) << "a repeat of a held key is accepted";
     capture.clear();
     EXPECT_EQ(capture.captured(), "");
-    EXPECT_EQ(capture.held().size(), 32u) << "Clear leaves the held keys";
+    EXPECT_EQ(KeyCombinationCaptureParts::held(capture).size(), 32u) << "Clear leaves the held keys";
 }
 
 TEST(KeyCombinationCapture, CountsNames)
