@@ -41,6 +41,11 @@ constexpr std::chrono::milliseconds perMiBTimeAllowance{10000};
 // not made, so this is the product's own time, not the sanitizer's).
 constexpr std::chrono::milliseconds desktopBlockLimit{2000};
 
+// The most lines a line-driven target acts on in one input: each line costs its harness a round
+// trip (a loopback socket, the library's thread), so tens of thousands of tiny lines are the
+// harness's time, not the product's; what a hostile peer does is said in far fewer.
+constexpr std::size_t maxInputLines = 256;
+
 // The longest log line a target accepts: lines quote at most a short prefix of what a peer sends.
 constexpr std::size_t maxLogLineBytes = 4096;
 

@@ -127,9 +127,7 @@ struct AnswerFuzz
             at = end + 1;
             if (line.empty())
                 continue;
-            // Each line is a round trip to the library's thread: tens of thousands of them are
-            // the harness's time, not the session's.
-            if (++lines > maxLines)
+            if (++lines > bruneld::fuzz::maxInputLines)
                 break;
             const std::string text = expand(line.substr(1));
             if (line.front() == 'A') {
@@ -145,8 +143,6 @@ struct AnswerFuzz
         }
         bruneld::test::runTask(host.close(), 10s);
     }
-
-    static constexpr std::size_t maxLines = 256;
 
     bruneld::RtcSession host{bruneld::RtcSession::loopbackOptions()};
     std::string answer;

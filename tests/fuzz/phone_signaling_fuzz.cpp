@@ -348,9 +348,7 @@ public:
             at = end + 1;
             if (line.empty())
                 continue;
-            // Each line costs the harness a round trip on the loopback socket: tens of thousands
-            // of tiny lines are the harness's time, not the phone's.
-            if (++lines > maxLines)
+            if (++lines > bruneld::fuzz::maxInputLines)
                 break;
             const char kind = line.front();
             if (kind != 'S' && signalingSent) {
@@ -402,8 +400,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t maxLines = 256;
-
     void sendFrame(const std::string &text)
     {
         const QPointer<QWebSocket> socket = bruneld::SignalingServerParts::socketOf(m_world.server, m_world.client);

@@ -119,7 +119,7 @@ void ControllerDeck::placeTiles()
                                                  -DeckPanel::innerMargin, -DeckPanel::innerMargin);
     const std::optional<DeckCellGeometry> geometry = deckCellGeometry({
         .inner = QSizeF(inner.size()),
-        .rows = m_inputs.rowsFollowTiles ? deckRowsInUse(m_layout, m_inputs.rows) : m_inputs.rows,
+        .rows = m_inputs.landscape ? deckRowsInUse(m_layout, m_inputs.rows) : m_inputs.rows,
         .columns = m_inputs.columns,
         .spacing = m_inputs.spacing,
         .aspectRatio = m_inputs.aspectRatio,

@@ -34,9 +34,9 @@ struct DeckInputs
     double heightScale = 1.0;
     MobileControllerGridAlignment alignment = MobileControllerGridAlignment::top;
     bool fillAvailableSpace = false;
-    // The deck's height is shared by the rows its tiles reach, not by every row of the grid.
-    bool rowsFollowTiles = false;
-    // The room is wider than high: rows and columns are the grid as turned for it.
+    // The room is wider than high: rows and columns are the grid as turned for it, and the deck's
+    // height is shared by the rows its tiles reach, not by every row of the grid (a turned phone
+    // has little height: rows left empty would squeeze the tiles into the top of the deck).
     bool landscape = false;
     bool showPager = true;
     AppLanguage language = AppLanguage::english; // the tiles' texts follow it

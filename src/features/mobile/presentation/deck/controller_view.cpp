@@ -142,9 +142,6 @@ void ControllerView::refresh()
         .heightScale = settings ? settings->mobileControllerIconHeightScale() : 1.0,
         .alignment = settings ? settings->mobileControllerGridAlignment() : MobileControllerGridAlignment::top,
         .fillAvailableSpace = settings && settings->mobileControllerFillAvailableSpace(),
-        // A turned phone has little height: rows left empty would squeeze the tiles into the top
-        // of the deck.
-        .rowsFollowTiles = frame.landscape,
         .landscape = frame.landscape,
         .showPager = !fullscreen,
         .language = settings ? settings->language() : AppLanguage::english,

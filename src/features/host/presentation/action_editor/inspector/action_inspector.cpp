@@ -384,7 +384,6 @@ void ActionInspector::rebuild()
         // the field's undo history whenever its bound is set.)
         if (field->editor()->maxLength() != int(kMaxShownTextCharacters))
             field->editor()->setMaxLength(int(kMaxShownTextCharacters));
-        field->editor()->setLanguage(s.language());
     }
     m_accentRow->setInputs(s.t(QStringLiteral("Accent Color"), QStringLiteral("アクセントカラー")),
                            QRgb(std::uint32_t(action.accentValue & 0xFFFFFFFF)), [this](QRgb preset) {
